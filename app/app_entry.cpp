@@ -545,10 +545,11 @@ NetworkingManager::Screens backOfficeScreens()
     NetworkingManager::Screens http;
     // The client's loader and "Session Expired" dialogs.
     addNetworkDialogs(http);
-    http.fullReset = []() -> QCoro::Task<> {
+    http.fullReset = []() -> QCoro::Task<QString> {
         const ResetOutcome outcome = co_await AppResetService::fullReset();
         if (!outcome.ok)
             throw std::runtime_error(outcome.error.toStdString());
+        co_return outcome.notice;
     };
     http.logout = []() -> QCoro::Task<> {
         const ResetOutcome outcome = co_await AppResetService::logout();

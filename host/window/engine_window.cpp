@@ -1,6 +1,7 @@
 #include "window/engine_window.h"
 
 #include "plugins/native_plugins.h"
+#include "window/stop_signals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,11 +78,18 @@ int runHost(int argc, char** argv)
     const engine::EngineProject project =
         makeEngineProject(QCoreApplication::applicationDirPath(), readLaunchArguments(argc, argv));
 
+    return runWindow(project);
+}
+
+int runWindow(const engine::EngineProject& project)
+{
     int exitCode = 1;
     {
         EngineWindow window(project);
         if (window.openWindow(QStringLiteral("Kelvor POS"), QPoint(10, 10), QSize(1280, 720))) {
             window.setQuitWhenClosed(true);
+            // A stop asked by the system closes the window, as the user would.
+            StopSignals stop([&window] { window.close(); });
             QApplication::exec();
             exitCode = 0;
         }

@@ -44,4 +44,8 @@ private:
 // The whole program: returns the process exit code.
 int runHost(int argc, char** argv);
 
+// Opens the window on the project and runs the event loop until the window is closed, by the
+// user or by a stop the system asks for (see StopSignals): 0, or 1 when the window cannot open.
+int runWindow(const engine::EngineProject& project);
+
 }  // namespace tabrune::host

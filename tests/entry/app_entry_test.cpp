@@ -29,6 +29,7 @@
 #include "order_screen_wiring.h"
 #include "entry/entry_services.h"
 #include "support/installed_cart.h"
+#include "support/report_capture.h"
 #include "features/access/drawer_access.h"
 
 #include <QDialog>
@@ -265,12 +266,31 @@ TEST_F(Entry, DeviceRemovedWithUnsentWorkKeepsACopyAndSaysWhere)
     ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(QStringLiteral("OrderBillSettlement"), payment)).ok());
     backOffice.answer("GET", QUrl(AppUrl::GETMENU()).path(QUrl::FullyEncoded).toUtf8(),
                       test::BackOfficeStandIn::deviceRemoved("This device was removed"));
-    (void)QCoro::waitFor(SyncRepository::fetchMenu(nullptr));
+    QVariantList reports;
+    {
+        const test::ReportCapture capture;
+        (void)QCoro::waitFor(SyncRepository::fetchMenu(nullptr));
+        QCoreApplication::processEvents();
+        reports = capture.reports;
+    }
     EXPECT_EQ(rowCount(QStringLiteral("OrderTable")), 0);
+    // The removal's own message says that the unsent sales were kept, and where.
     QString copyPath;
-    for (auto* toast : view->view()->window()->findChildren<QLabel*>(QStringLiteral("toast")))
-        if (toast->text().contains(QStringLiteral("not yet sent")))
-            copyPath = toast->text().mid(toast->text().lastIndexOf(QLatin1Char(' ')) + 1);
+    QString removal;
+    for (const QString& text : ToastHost::visibleToasts(view->view()->window()))
+        if (text.startsWith(QStringLiteral("This device was removed")))
+            removal = text;
+    ASSERT_TRUE(removal.contains(QStringLiteral("not yet sent"))) << removal.toStdString();
+    copyPath = removal.mid(removal.lastIndexOf(QLatin1Char(' ')) + 1);
+    EXPECT_TRUE(copyPath.contains(QStringLiteral(".before-reset-"))) << copyPath.toStdString();
+    // And so does the log, with the removal.
+    bool logged = false;
+    for (const QVariant& r : reports) {
+        const QVariantMap record = r.toMap();
+        logged = logged || (record.value(QStringLiteral("reason")).toString() == QStringLiteral("NetworkingManager.handleDeviceKilled") &&
+                            record.value(QStringLiteral("error")).toString().contains(copyPath));
+    }
+    EXPECT_TRUE(logged) << reports.size() << " reports";
     ASSERT_FALSE(copyPath.isEmpty());
     DatabaseHelper copy(copyPath);
     auto payments = QCoro::waitFor(copy.query(QStringLiteral("OrderBillSettlement")));

@@ -3,6 +3,7 @@
 #include "core/config/app_string.h"
 
 #include "core/database/schema/schema_builder.h"
+#include "core/database/write_ahead_log.h"
 
 #include <sqlite3.h>
 
@@ -185,6 +186,10 @@ DbStatus DatabaseHelper::openAndMigrate(SqliteConnection& slot, const QString& p
     const QFileInfo existing(path);
     if (existing.exists() && existing.size() == 0)
         return DbError{SQLITE_NOTADB, QStringLiteral("The database file %1 is damaged: it is empty").arg(path)};
+    // The same for a log that holds the till's last writes but none SQLite could take.
+    if (existing.exists())
+        if (const auto why = wal::damage(path))
+            return DbError{SQLITE_CORRUPT, *why};
     // The file holds the restaurant's sales: it is the user's own (0600), and SQLite gives its
     // journal files the mode of the file. A new file is created so before SQLite opens it; an
     // older file readable by others is narrowed to its owner once it opened (never widened).

@@ -271,16 +271,23 @@ QCoro::Task<> NetworkingManager::handleDeviceKilled(QString tokenUsed, QString m
     state().deviceRemovedRunning = true;
     try {
         const auto h = hookTable();
+        QString kept;
         if (h.fullReset) {
-            co_await h.fullReset();
+            kept = co_await h.fullReset();
         } else {
             const PrefResult r = co_await Session::instance().clear();
             if (!r.ok)
                 throw std::runtime_error(r.error.toStdString());
         }
-        const QString notice = message.trimmed().isEmpty()
-                                   ? QStringLiteral("Cannot process request. Device might be killed. Please contact admin.")
-                                   : message;
+        QString notice = message.trimmed().isEmpty()
+                             ? QStringLiteral("Cannot process request. Device might be killed. Please contact admin.")
+                             : message;
+        if (!kept.isEmpty()) {
+            // Staff read where the unsent sales went in the notice they are shown, and the log
+            // keeps it with the removal.
+            notice += QStringLiteral("\n\n") + kept;
+            AppErrors::report(notice, {}, QStringLiteral("NetworkingManager.handleDeviceKilled"), ErrorSeverity::recoverable);
+        }
         if (h.toast)
             h.toast(notice);
         if (h.showBrandCodeScreen)

@@ -64,8 +64,10 @@ public:
         // next refusal raises the hook again. `context` is the calling screen or null.
         std::function<bool(QObject* context, std::function<void()> loginAgain)> sessionExpired;
         // The device was removed from the account (errorCode "100"): the till's full reset,
-        // then `toast` with the back office's message and `showBrandCodeScreen`.
-        std::function<QCoro::Task<>()> fullReset;
+        // then `toast` with the back office's message and `showBrandCodeScreen`. The reset
+        // answers what became of the work not yet sent (kept in a copy, and where), empty when
+        // there was none; the toast says it after the back office's message.
+        std::function<QCoro::Task<QString>()> fullReset;
         std::function<QCoro::Task<>()> logout;
         std::function<void()> showBrandCodeScreen;      // replaces the whole stack
         std::function<void()> showLoginScreen;          // replaces the whole stack

@@ -245,6 +245,7 @@ QCoro::Task<ResetOutcome> AppResetService::fullReset()
 
     ResetOutcome outcome;
     outcome.backupPath = wiped.backupPath;
+    outcome.notice = wiped.notice;
     if (!wiped.ok) {
         outcome.ok = false;
         outcome.error = wiped.error;

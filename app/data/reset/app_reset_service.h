@@ -35,6 +35,9 @@ struct ResetOutcome {
     // fullReset: where the copy of the database was kept before the wipe (unsent orders or
     // payments were present); empty when no copy was needed.
     QString backupPath;
+    // fullReset: what staff were told of the unsent work (kept in a copy, and where); empty
+    // when there was nothing to tell.
+    QString notice;
 };
 
 class AppResetService {

@@ -157,6 +157,12 @@ QCoro::Task<bool> AuthApiService::restaurantDetail(QWidget* context)
     Json data = answer.data;
     // The LAN secret is never stored with the profile (the data sync keeps it securely).
     (void)records::venue::takeTillSyncSecret(data);
+    // An answer that cannot be right is not stored: the last good profile stays.
+    if (const QString why = records::venue::unreadableVenueAnswer(data); !why.isEmpty()) {
+        AppErrors::report(QStringLiteral("Restaurant detail: ") + why, {}, QStringLiteral("AuthApiService.restaurantDetail"),
+                          ErrorSeverity::recoverable);
+        co_return false;
+    }
     const QString text = QString::fromStdString(data.dump());
     auto stamp = [&](const char* key) {
         if (!data.is_object() || !data.contains(key))

@@ -79,7 +79,7 @@ QString unusableRestaurantDetail(const Json& data)
         return error;
     if (!detail->uuid || detail->uuid->trimmed().isEmpty())
         return QStringLiteral("the restaurant has no uuid");
-    return {};
+    return records::venue::implausibleVenueValue(*detail);
 }
 
 QCoro::Task<> keepTillSyncSecret(QString secret)

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <limits>
 #include <optional>
 
 namespace tabrune::till_sync {
@@ -47,17 +48,26 @@ QString plainAddress(const QHostAddress& address)
 }
 
 // A "Content-Length" value: digits only (no sign, blank or other form a number reader would
-// take), at most 18 of them so that it fits; none for anything else.
+// take), at most 18 of them so that it fits; none for anything else. A number of more than 18
+// digits (not counting leading zeros) is larger than any body a route takes: `kTooLarge`.
+constexpr qint64 kTooLarge = std::numeric_limits<qint64>::max();
 std::optional<qint64> contentLength(const QByteArray& value)
 {
-    if (value.isEmpty() || value.size() > 18)
+    if (value.isEmpty())
         return std::nullopt;
-    qint64 n = 0;
-    for (const char c : value) {
+    for (const char c : value)
         if (c < '0' || c > '9')
             return std::nullopt;
+    qsizetype zeros = 0;  // leading
+    while (zeros < value.size() && value[zeros] == '0')
+        ++zeros;
+    if (value.size() - zeros > 18)
+        return kTooLarge;
+    if (value.size() > 18)
+        return std::nullopt;  // zeros that stretch a small number past 18 digits
+    qint64 n = 0;
+    for (const char c : value)
         n = n * 10 + (c - '0');
-    }
     return n;
 }
 
@@ -100,6 +110,8 @@ struct LanHttpServer::Guard {
     QByteArray nonce;
     QByteArray bodyDigest;  // what the accepted key proof signed
     QString address;
+    quint64 arrival = 0;  // the order connections came in
+    bool keyed = false;   // the request proved the restaurant's key
     std::unique_ptr<ClockTimer> deadline;
 };
 
@@ -120,8 +132,11 @@ protected:
         QString address = plainAddress(socket->peerAddress());
         const auto from = owner_->perAddress_.find(address);
         const int fromThere = from == owner_->perAddress_.end() ? 0 : from->second;
-        if (owner_->openConnections() >= owner_->limits_.maxConnections ||
-            fromThere >= owner_->limits_.maxConnectionsPerAddress) {
+        // A full server makes room by closing the longest waiting connection that has not proved
+        // the key and is not being answered: no crowd of idle connections can shut out a till
+        // of this restaurant, or a display whose request comes at once.
+        if (fromThere >= owner_->limits_.maxConnectionsPerAddress ||
+            (owner_->openConnections() >= owner_->limits_.maxConnections && !owner_->closeLongestWaiting())) {
             // Over a limit: a clear answer, and the socket never reaches the parser.
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             socket->write(rawAnswer(503, "application/json", R"({"status":"busy"})"));
@@ -172,19 +187,41 @@ void LanHttpServer::accept(QTcpSocket* socket, QString address)
 {
     auto guard = std::make_unique<Guard>();
     guard->address = address;
+    guard->arrival = ++arrivals_;
     guards_[socket] = std::move(guard);
     ++perAddress_[address];
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onBytes(socket); });
-    connect(socket, &QObject::destroyed, this, [this, socket] {
-        const auto it = guards_.find(socket);
-        if (it == guards_.end())
-            return;
-        const auto from = perAddress_.find(it->second->address);
-        if (from != perAddress_.end() && --from->second <= 0)
-            perAddress_.erase(from);
-        guards_.erase(it);
-    });
+    connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
     armDeadline(socket, limits_.headerDeadlineMs);
+}
+
+void LanHttpServer::forget(QTcpSocket* socket)
+{
+    const auto it = guards_.find(socket);
+    if (it == guards_.end())
+        return;
+    const auto from = perAddress_.find(it->second->address);
+    if (from != perAddress_.end() && --from->second <= 0)
+        perAddress_.erase(from);
+    guards_.erase(it);
+}
+
+bool LanHttpServer::closeLongestWaiting()
+{
+    QTcpSocket* longest = nullptr;
+    quint64 arrival = 0;
+    for (const auto& [socket, guard] : guards_)
+        if (!guard->keyed && !guard->dispatched && (!longest || guard->arrival < arrival)) {
+            longest = socket;
+            arrival = guard->arrival;
+        }
+    if (!longest)
+        return false;
+    if (!guards_[longest]->refused)
+        refuse(longest, 503, "application/json", R"({"status":"busy"})");
+    // Its place is free at once; the socket goes when it is closed.
+    forget(longest);
+    return true;
 }
 
 int LanHttpServer::openConnectionsFrom(const QHostAddress& address) const
@@ -309,6 +346,7 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
                 refuse(socket, 403, "application/json", R"({"status":"error","message":"Not this restaurant"})");
                 return;
             }
+            g.keyed = true;
         }
         if (length > g.route->maxBody) {
             refuse(socket, 413, "application/json", R"({"status":"too large"})");

@@ -6,7 +6,9 @@
 // (413) at once, and cuts a connection that sends more than it declared or is too slow. Each
 // connection carries one request and is closed after the answer; at most `maxConnections` are
 // open at a time, at most `maxConnectionsPerAddress` of them from one peer address (a connection
-// over either limit is answered 503 and closed at once).
+// over that limit is answered 503 and closed at once). A connection that finds the server full
+// takes the place of the longest waiting one that has neither proved the till key nor been
+// handed to its route (answered 503 and closed); only when there is none is it refused itself.
 
 #include "core/time/clock.h"
 #include "features/till_sync/lan_routes.h"
@@ -47,6 +49,8 @@ private:
     struct Guard;
     class Listener;
     void accept(QTcpSocket* socket, QString address);
+    void forget(QTcpSocket* socket);
+    bool closeLongestWaiting();
     void onBytes(QTcpSocket* socket);
     void refuse(QTcpSocket* socket, int status, const QByteArray& contentType, const QByteArray& body);
     void armDeadline(QTcpSocket* socket, qint64 ms);
@@ -60,6 +64,7 @@ private:
     QTcpServer* listener_ = nullptr;
     std::unordered_map<QTcpSocket*, std::unique_ptr<Guard>> guards_;
     std::unordered_map<QString, int> perAddress_;  // open connections by peer address
+    quint64 arrivals_ = 0;
 };
 
 }  // namespace tabrune::till_sync

@@ -58,7 +58,9 @@ struct LanServerLimits {
     // displays need (a till or display keeps only a few requests open at a time).
     int maxConnectionsPerAddress = 16;
     int maxHeaderBytes = 16 * 1024;
-    qint64 headerDeadlineMs = 10'000;   // request line and headers complete
+    // Request line and headers complete: a till or display sends them at once, so a connection
+    // that has sent none within this time is idle and closed.
+    qint64 headerDeadlineMs = 2'000;
     qint64 requestDeadlineMs = 30'000;  // whole body received
 };
 

@@ -111,6 +111,13 @@ QString faultKind(const JsonReadResult& read)
     return QStringLiteral("malformed");
 }
 
+// The status a body that is not the expected JSON object is answered with: the sender's fault,
+// 413 for one larger than the reader takes and 400 for any other; 500 stays for the till's own.
+int faultStatus(const JsonReadResult& read)
+{
+    return !read && read.error().kind == JsonReadError::Kind::tooLarge ? 413 : 400;
+}
+
 QString faultText(const JsonReadResult& read)
 {
     return read ? QStringLiteral("not a JSON object") : read.error().message;
@@ -211,7 +218,7 @@ QCoro::Task<LanReply> PosReceiver::receiveData(LanRequest r)
     if (!got.read || !got.read->is_object()) {
         const QString why = faultText(got.read);
         PeerInputReports::report(r.remoteAddress, faultKind(got.read), why, QStringLiteral("PosReceiver._handleReceiveData"));
-        co_return LanReply::json(500, {{"status", "error"}, {"message", "Failed to process data: " + str(why)}});
+        co_return LanReply::json(faultStatus(got.read), {{"status", "error"}, {"message", "Failed to process data: " + str(why)}});
     }
     if (!self)
         co_return LanReply::json(503, {{"status", "error"}, {"message", "Failed to process data: the till is closing"}});
@@ -298,7 +305,7 @@ QCoro::Task<LanReply> PosReceiver::kdsServeOrder(LanRequest r)
         // A display's bad input is its own fault: reported once per display and kind.
         const QString why = faultText(read);
         PeerInputReports::report(r.remoteAddress, faultKind(read), why, QStringLiteral("PosReceiver._handleKdsServeOrder"));
-        co_return LanReply::json(500, {{"status", "error"}, {"message", str(why)}});
+        co_return LanReply::json(faultStatus(read), {{"status", "error"}, {"message", str(why)}});
     }
     const QString orderId = textOf(*read, "orderId");
     const QString action = textOf(*read, "action");

@@ -118,6 +118,75 @@ TEST_F(DatabaseHelperTest, AnEmptiedFileIsRefusedAsDamagedNotTakenForANewTill)
     EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-wal")));
 }
 
+// A till's file whose last writes are all still in the write-ahead log, as a till stopped
+// before any checkpoint leaves it: the main file and its log, copied while the connection that
+// wrote them is open.
+void makeFileWithItsSalesInTheLog(const QString& source, const QString& copy)
+{
+    auto c = openRaw(source);
+    for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0", "CREATE TABLE sales(note)"})
+        ASSERT_TRUE(c.query(QString::fromLatin1(sql)).ok()) << sql;
+    ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO sales SELECT randomblob(1000) FROM "
+                                         "(WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                                         "SELECT i FROM n)"))
+                    .ok());
+    ASSERT_GT(QFileInfo(source + QStringLiteral("-wal")).size(), 1'000'000);
+    ASSERT_TRUE(QFile::copy(source, copy));
+    ASSERT_TRUE(QFile::copy(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+}
+
+TEST_F(DatabaseHelperTest, ALogWithNoValidFrameIsRefusedAsDamagedNotTakenForANewTill)
+{
+    struct Case {
+        const char* name;
+        qint64 from;  // bytes of the log overwritten, from..to
+        qint64 to;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"the log as it was written", 0, 0, false},
+        {"bytes 32 to 6032 overwritten", 32, 6032, true},
+        {"its header overwritten", 0, 32, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = dir_.filePath(QStringLiteral("source-%1.db").arg(n));
+        const QString file = dir_.filePath(QStringLiteral("till-%1.db").arg(n++));
+        makeFileWithItsSalesInTheLog(source, file);
+        if (c.to > c.from) {
+            QFile log(file + QStringLiteral("-wal"));
+            ASSERT_TRUE(log.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(log.seek(c.from));
+            log.write(QByteArray(c.to - c.from, '\x5a'));
+        }
+        const auto readAll = [](const QString& name) {
+            QFile f(name);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray mainBefore = readAll(file);
+        const QByteArray logBefore = readAll(file + QStringLiteral("-wal"));
+        DatabaseHelper helper(file);
+        auto db = await(helper.database());
+        if (!c.damaged) {
+            ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
+            auto sales = await(helper.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM sales")));
+            ASSERT_TRUE(sales.ok()) << sales.error().message.toStdString();
+            EXPECT_GT(sales->front().value(QStringLiteral("n")).toInt(), 0);
+            continue;
+        }
+        ASSERT_FALSE(db.ok()) << "opened as a till with no sales";
+        EXPECT_EQ(db.error().code, SQLITE_CORRUPT);
+        EXPECT_TRUE(db.error().message.contains(QStringLiteral("write-ahead log"))) << db.error().message.toStdString();
+        EXPECT_TRUE(db.error().message.contains(QStringLiteral("damaged"))) << db.error().message.toStdString();
+        EXPECT_TRUE(db.error().message.contains(file)) << db.error().message.toStdString();
+        EXPECT_FALSE(helper.isOpen());
+        // Neither file is touched: the log keeps what a repair can still take from it.
+        EXPECT_EQ(readAll(file), mainBefore);
+        EXPECT_EQ(readAll(file + QStringLiteral("-wal")), logBefore);
+    }
+}
+
 TEST_F(DatabaseHelperTest, FailedUpgradeLeavesTheFileAndReachesEveryCaller)
 {
     // A version-20 file whose item table is gone: the ladder's ALTER TABLE fails half way.

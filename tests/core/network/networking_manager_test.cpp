@@ -167,9 +167,10 @@ TEST_F(NetworkingManagerTest, DeviceRemovedResetsOnceAndOnlyForTheCurrentToken)
     int resets = 0;
     QStringList toasts;
     NetworkingManager::Screens screens;
-    screens.fullReset = [&]() -> QCoro::Task<> {
+    screens.fullReset = [&]() -> QCoro::Task<QString> {
         ++resets;
         co_await Session::instance().clear();
+        co_return QString();
     };
     screens.toast = [&](const QString& t) { toasts << t; };
     const NetworkingManager::ScreensLink link(screens);
@@ -203,9 +204,9 @@ TEST_F(NetworkingManagerTest, AFailingDeviceRemovedResetIsReportedAsItselfNotAsA
 {
     signIn();
     NetworkingManager::Screens screens;
-    screens.fullReset = []() -> QCoro::Task<> {
+    screens.fullReset = []() -> QCoro::Task<QString> {
         throw std::runtime_error("the wipe of the order tables failed");
-        co_return;
+        co_return QString();
     };
     const NetworkingManager::ScreensLink link(screens);
     backOffice.answer("GET", "/dev", BackOfficeStandIn::deviceRemoved("Device removed"));

@@ -190,6 +190,13 @@ Json menuWith(const SampleStore& store, const char* path, Json value)
     return menu;
 }
 
+Json detailWith(const SampleStore& store, const char* path, Json value)
+{
+    Json detail = store.restaurantDetail();
+    detail[Json::json_pointer(path)] = std::move(value);
+    return detail;
+}
+
 struct LooseCase {
     const char* name;
     const char* method;
@@ -224,6 +231,16 @@ TEST_F(DownSyncTest, AnswersThatCannotBeRightFailTheSyncAndKeepTheStoredStore)
          Json{{"uuid", "rest-1"}, {"kot", "yes"}, {"restaurantTitle", 7}}, "Restaurant detail"},
         {"restaurant detail with a numeric uuid", "GET", SampleStore::kRestaurantDetail, Json{{"uuid", 5}},
          "Restaurant detail"},
+        {"a tip percentage of 1e+40", "GET", SampleStore::kRestaurantDetail, detailWith(store, "/tipPercentage", 1e40),
+         "tip percentage"},
+        {"a day opening balance of 1e+40", "GET", SampleStore::kRestaurantDetail,
+         detailWith(store, "/defaultDayOpeningBalance", 1e40), "day opening balance"},
+        {"a kitchen ticket print count of 1e+40", "GET", SampleStore::kRestaurantDetail,
+         detailWith(store, "/kotSetup", Json{{"printCount", 1e40}}), "print count"},
+        {"an idle duration of 1e+40 seconds", "GET", SampleStore::kRestaurantDetail,
+         detailWith(store, "/deviceIdleDurationSeconds", 1e40), "idle duration"},
+        {"a round-off factor of 1e+308", "GET", SampleStore::kRestaurantDetail,
+         detailWith(store, "/currencyDetail", Json{{"roundOffFactor", 1e308}}), "round-off factor"},
         {"staff list refused", "GET", SampleStore::kEmployees, Json(nullptr), "Restaurent Detail Not Found"},
         {"staff list empty", "GET", SampleStore::kEmployees, Json::array(), "Restaurent Detail Not Found"},
         {"staff list of numbers", "GET", SampleStore::kEmployees, Json::array({1, 2}), "Restaurent Detail Not Found"},

@@ -243,11 +243,12 @@ TEST_F(SyncScreenTest, TheDeviceRemovedAtAnyStepOfTheFirstSyncResetsTheTillAndTh
     std::optional<qsizetype> callsAtReset;
     qsizetype onTheirWayAtReset = 0;
     NetworkingManager::Screens screens;
-    screens.fullReset = [&]() -> QCoro::Task<> {
+    screens.fullReset = [&]() -> QCoro::Task<QString> {
         const ResetOutcome outcome = co_await AppResetService::fullReset();
         (void)outcome;
         callsAtReset = backOffice.requests().size();
         onTheirWayAtReset = AttemptLoop::running();
+        co_return QString();
     };
     AppResetService::Neighbours resetNeighbours;
     resetNeighbours.stopSyncs = &sync::DownSync::stopRunning;

@@ -7,10 +7,18 @@
 #include "features/till_sync/lan_http_server.h"
 #include "features/till_sync/till_sync_key.h"
 #include "lan_fixture.h"
+#include "support/report_capture.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
 #include <QTcpSocket>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -85,6 +93,8 @@ protected:
         LanTest::SetUp();
         receiver = std::make_unique<PosReceiver>();
         receiver->markServed = [this](QString address, QString orderId) -> QCoro::Task<bool> {
+            if (orderId == QLatin1String("store-fails"))
+                co_return false;  // the till's own failure
             served.push_back({address, orderId});
             co_return true;
         };
@@ -160,9 +170,22 @@ TEST_F(PosReceiverTest, AnswersOfTheKitchenDisplayPort)
         {"head kds-check", request("HEAD", "/kds-check"), 200, ""},
         {"put orders", request("PUT", "/orders"), 404, "Route not found"},
         {"empty body", request("POST", "/receive-data"), 400, "Empty request body"},
-        {"array", request("POST", "/receive-data", "[1]"), 500, "Failed to process data: "},
-        {"malformed", request("POST", "/receive-data", "{\"a\":"), 500, "Failed to process data: "},
-        {"deep", request("POST", "/receive-data", QByteArray(5000, '[') + QByteArray(5000, ']')), 500, "deeper"},
+        // A display's malformed message is its own fault: 400, never the 500 of the till's own.
+        {"array", request("POST", "/receive-data", "[1]"), 400, "Failed to process data: "},
+        {"malformed", request("POST", "/receive-data", "{\"a\":"), 400, "Failed to process data: "},
+        {"deep", request("POST", "/receive-data", QByteArray(5000, '[') + QByteArray(5000, ']')), 400, "deeper"},
+        {"text", request("POST", "/receive-data", "nope"), 400, "Failed to process data: "},
+        {"serve malformed", request("POST", "/kds-serve-order", "{\"orderId\":"), 400, "\"status\":\"error\""},
+        {"serve array", request("POST", "/kds-serve-order", "[1]"), 400, "not a JSON object"},
+        {"serve numbers", request("POST", "/kds-serve-order", R"({"orderId":5,"action":7})"), 400, "Missing orderId"},
+        {"serve not stored", request("POST", "/kds-serve-order", R"({"orderId":"store-fails","action":"served"})"), 500,
+         "Could not store the served state"},
+        {"a length of 2^63", "POST /receive-data HTTP/1.1\r\nHost: x\r\nContent-Length: 9223372036854775808\r\n\r\n", 413,
+         "too large"},
+        {"a length of 2^64", "POST /kds-serve-order HTTP/1.1\r\nHost: x\r\nContent-Length: 18446744073709551616\r\n\r\n",
+         413, "too large"},
+        {"a length of 30 digits", "POST /receive-data HTTP/1.1\r\nHost: x\r\nContent-Length: 999999999999999999999999999999\r\n\r\n",
+         413, "too large"},
         {"served in capitals", request("POST", "/kds-serve-order", R"({"orderId":"L1","action":"SERVED"})"), 400,
          "Invalid action: SERVED"},
         {"no action", request("POST", "/kds-serve-order", R"({"orderId":"L1"})"), 400, "Missing orderId/posId or action"},
@@ -307,7 +330,7 @@ TEST_F(PosReceiverTest, AManyKeyBodyOfTheWholeCapIsAnsweredAtOnceAndAKeyedProbeM
     Exchange probe(till, request("GET", "/pos-check", {}, {}, true));
     ASSERT_TRUE(pumpUntil([&] { return post.done() && probe.done(); }, 60000));
     // A display's maps are small: thousands of keys are refused as soon as the reader sees them.
-    EXPECT_EQ(statusOf(post.answer), 500);
+    EXPECT_EQ(statusOf(post.answer), 400);
     EXPECT_TRUE(bodyOf(post.answer).contains("Failed to process data: JSON map with more than 1024 keys"))
         << bodyOf(post.answer).left(200).constData();
     EXPECT_LT(post.answeredMs, kPromptMs);
@@ -479,6 +502,110 @@ TEST_F(PosReceiverTest, IdleConnectionsFromOneAddressLeaveRoomForTheOtherTillsAn
     EXPECT_EQ(statusOf(rawExchange(till, request("GET", "/pos-check", {}, {}, true))), 200);
 }
 
+// Idle connections that never send a byte, from the loopback addresses 127.0.0.10 to 127.0.0.40,
+// each address holding as many as the server lets one address hold; every one that is cut is
+// opened again a second later, until `budget` connections have been opened in all. They run on
+// a thread of their own, as the machines of a crowd would.
+class IdleFlood {
+public:
+    IdleFlood(quint16 port, int perAddress, int budget) : port_(port), left_(budget)
+    {
+        thread_.start();
+        context_.moveToThread(&thread_);
+        QMetaObject::invokeMethod(
+            &context_,
+            [this, perAddress] {
+                for (int a = 10; a <= 40; ++a)
+                    for (int i = 0; i < perAddress; ++i)
+                        open(QHostAddress(QStringLiteral("127.0.0.%1").arg(a)));
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~IdleFlood()
+    {
+        QThread* here = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            &context_,
+            [this, here] {
+                left_ = 0;
+                for (QTcpSocket* s : sockets_)
+                    if (s) {
+                        QObject::disconnect(s, nullptr, nullptr, nullptr);
+                        s->abort();
+                        delete s;
+                    }
+                context_.moveToThread(here);
+            },
+            Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+    int cut() const { return cut_.load(); }
+
+private:
+    void open(const QHostAddress& from)
+    {
+        if (left_ <= 0)
+            return;
+        --left_;
+        auto* socket = new QTcpSocket;
+        socket->bind(from, 0);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket, from] {
+            ++cut_;
+            socket->deleteLater();
+            QTimer::singleShot(1000, &context_, [this, from] { open(from); });
+        });
+        socket->connectToHost(QStringLiteral("127.0.0.1"), port_);
+        sockets_.push_back(socket);
+    }
+
+    QThread thread_;
+    QObject context_;
+    quint16 port_;
+    int left_;  // on the flood's thread only
+    std::atomic<int> cut_{0};
+    std::vector<QPointer<QTcpSocket>> sockets_;
+};
+
+TEST_F(PosReceiverTest, AFloodOfIdleConnectionsFromManyAddressesLeavesRoomForTheKeyedTillsAndTheDisplays)
+{
+    struct Case {
+        const char* name;
+        bool tillPort;
+    };
+    for (const Case& c : {Case{"till port, a keyed till", true}, Case{"display port, a display", false}}) {
+        const quint16 port = c.tillPort ? till : kds;
+        LanHttpServer* server = c.tillPort ? receiver->tillServer() : receiver->kdsServer();
+        // 31 addresses of 16 idle connections each: more than the server's places.
+        IdleFlood flood(port, receiver->limits.maxConnectionsPerAddress, 4000);
+        ASSERT_TRUE(pumpUntil([&] { return server->openConnections() >= receiver->limits.maxConnections; }, 20000))
+            << c.name << ": the flood holds " << server->openConnections();
+        // Beside it, 100 requests one after the other from another address, 20 ms apart: the
+        // places they free are taken again by the flood in the meantime.
+        const QHostAddress other(QStringLiteral("127.0.0.2"));
+        std::vector<qint64> ms;
+        int answered = 0;
+        int busy = 0;
+        for (int i = 0; i < 100; ++i) {
+            Exchange e(port, c.tillPort ? request("GET", "/pos-check", {}, {}, true) : request("GET", "/kds-check"), other);
+            ASSERT_TRUE(pumpUntil([&] { return e.done(); }, 10000)) << c.name << ": request " << i << " not answered";
+            const int status = statusOf(e.answer);
+            answered += status == 200;
+            busy += status == 503;
+            ms.push_back(e.answeredMs);
+            pumpUntil([] { return false; }, 20);
+        }
+        std::sort(ms.begin(), ms.end());
+        const qint64 p99 = ms[std::size_t(std::ceil(0.99 * double(ms.size()))) - 1];
+        std::printf("[flood] %s: %d of 100 answered 200, %d answered 503, p50 %lld ms, p99 %lld ms, %d flood connections cut\n",
+                    c.name, answered, busy, static_cast<long long>(ms[ms.size() / 2]), static_cast<long long>(p99), flood.cut());
+        EXPECT_EQ(answered, 100) << c.name;
+        EXPECT_LT(p99, kPromptMs) << c.name;
+        EXPECT_LE(server->openConnections(), receiver->limits.maxConnections) << c.name;
+    }
+}
+
 TEST_F(PosReceiverTest, ALengthThatIsNotPlainDigitsIsABadRequest)
 {
     struct Case {
@@ -507,13 +634,8 @@ TEST_F(PosReceiverTest, ALengthThatIsNotPlainDigitsIsABadRequest)
 
 TEST_F(PosReceiverTest, ADisplaysBadInputIsReportedOncePerDisplayAndKindAndNeverAsCritical)
 {
-    QVariantList reports;
-    PlatformChannels::instance().setMethodHandler(
-        QString::fromLatin1(channels::kPushCore), [&reports](const QString& method, const QVariant& arguments, engine::ReplyFn reply) {
-            if (method == QLatin1String("recordError"))
-                reports << arguments;
-            reply(engine::ChannelReply::success());
-        });
+    const ReportCapture capture;
+    const QVariantList& reports = capture.reports;
     PeerInputReports::forgetForTests();
     const QHostAddress one(QStringLiteral("127.0.0.1"));
     const QHostAddress two(QStringLiteral("127.0.0.3"));
@@ -523,11 +645,11 @@ TEST_F(PosReceiverTest, ADisplaysBadInputIsReportedOncePerDisplayAndKindAndNever
         return statusOf(e.answer);
     };
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(post(one, "/kds-serve-order", "{\"orderId\":"), 500);
-    EXPECT_EQ(post(one, "/kds-serve-order", "[1]"), 500);  // another kind
-    EXPECT_EQ(post(two, "/kds-serve-order", "{\"orderId\":"), 500);  // another display
+        EXPECT_EQ(post(one, "/kds-serve-order", "{\"orderId\":"), 400);
+    EXPECT_EQ(post(one, "/kds-serve-order", "[1]"), 400);  // another kind
+    EXPECT_EQ(post(two, "/kds-serve-order", "{\"orderId\":"), 400);  // another display
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(post(one, "/receive-data", "nope"), 500);  // another route
+        EXPECT_EQ(post(one, "/receive-data", "nope"), 400);  // another route
     QCoreApplication::processEvents();
     ASSERT_EQ(reports.size(), 4);
     for (const QVariant& r : reports) {
@@ -539,7 +661,6 @@ TEST_F(PosReceiverTest, ADisplaysBadInputIsReportedOncePerDisplayAndKindAndNever
     EXPECT_EQ(reports[0].toMap().value(QStringLiteral("reason")).toString(), QStringLiteral("PosReceiver._handleKdsServeOrder"));
     EXPECT_TRUE(reports[2].toMap().value(QStringLiteral("error")).toString().contains(QStringLiteral("127.0.0.3")));
     EXPECT_EQ(reports[3].toMap().value(QStringLiteral("reason")).toString(), QStringLiteral("PosReceiver._handleReceiveData"));
-    PlatformChannels::instance().removeMethodHandler(QString::fromLatin1(channels::kPushCore));
     PeerInputReports::forgetForTests();
 }
 

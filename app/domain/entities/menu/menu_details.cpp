@@ -312,17 +312,12 @@ std::optional<double> numberIn(const Json& v)
 
 std::optional<double> numberIn(const Real& v) { return v; }
 
-QString outOfBounds(const QString& what, const QString& owner, double value)
-{
-    return QStringLiteral("%1 of %2 is out of bounds (%3)").arg(what, owner, QString::number(value, 'g', 6));
-}
-
 template <class V>
 QString checkPrice(const V& raw, const QString& what, const QString& owner)
 {
     const auto value = numberIn(raw);
     if (value && !(std::fabs(*value) <= kMaxMenuPrice))
-        return outOfBounds(what, owner, *value);
+        return outOfBoundsText(what, owner, *value);
     return {};
 }
 
@@ -331,7 +326,7 @@ QString checkPercentage(const V& raw, const QString& what, const QString& owner)
 {
     const auto value = numberIn(raw);
     if (value && !(*value >= 0 && *value <= kMaxTaxPercentage))
-        return outOfBounds(what, owner, *value);
+        return outOfBoundsText(what, owner, *value);
     return {};
 }
 
@@ -343,6 +338,11 @@ QString named(const Text& uuid, const Text& title)
 }
 
 }  // namespace
+
+QString outOfBoundsText(const QString& what, const QString& owner, double value)
+{
+    return QStringLiteral("%1 of %2 is out of bounds (%3)").arg(what, owner, QString::number(value, 'g', 6));
+}
 
 QString implausibleMenuValue(const MenuDetails& menu)
 {

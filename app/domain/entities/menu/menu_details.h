@@ -256,4 +256,7 @@ inline constexpr double kMaxTaxPercentage = 1000;
 // that are not numbers are left to the readers that use them.
 QString implausibleMenuValue(const MenuDetails& menu);
 
+// "<what> of <owner> is out of bounds (<value>)": how a value beyond its bound is named.
+QString outOfBoundsText(const QString& what, const QString& owner, double value);
+
 }  // namespace tabrune::records::menu

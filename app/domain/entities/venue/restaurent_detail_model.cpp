@@ -1,5 +1,7 @@
 #include "domain/entities/venue/restaurent_detail_model.h"
 
+#include "domain/entities/menu/menu_details.h"
+
 namespace tabrune::records::venue {
 
 TABRUNE_RECORD_DEFINE(BrandDetailClass,
@@ -172,6 +174,35 @@ qint64 kotPrintCountFromJson(const Json& v)
         throwTypeError("KotSetup", "printCount", "whole number", v);
     const qint64 count = detail::wholeFromNumber(v);
     return count < 1 ? 1 : count;
+}
+
+QString implausibleVenueValue(const RestaurentDetailModel& detail)
+{
+    using menu::kMaxMenuPrice;
+    using menu::kMaxTaxPercentage;
+    const QString owner = QStringLiteral("the restaurant detail");
+    const auto within = [](double v, double low, double high) { return v >= low && v <= high; };  // NaN is not
+    if (detail.tipPercentage && !within(*detail.tipPercentage, 0, kMaxTaxPercentage))
+        return menu::outOfBoundsText(QStringLiteral("The tip percentage"), owner, *detail.tipPercentage);
+    if (detail.defaultDayOpeningBalance && !within(*detail.defaultDayOpeningBalance, 0, kMaxMenuPrice))
+        return menu::outOfBoundsText(QStringLiteral("The default day opening balance"), owner, *detail.defaultDayOpeningBalance);
+    if (detail.currencyDetail && detail.currencyDetail->roundOffFactor.is_number()) {
+        const double factor = detail.currencyDetail->roundOffFactor.get<double>();
+        if (!within(factor, 0, kMaxMenuPrice))
+            return menu::outOfBoundsText(QStringLiteral("The round-off factor"), owner, factor);
+    }
+    if (detail.kotSetup && detail.kotSetup->printCount > kMaxKotCopies)
+        return menu::outOfBoundsText(QStringLiteral("The kitchen ticket print count"), owner, double(detail.kotSetup->printCount));
+    if (detail.deviceIdleDurationSeconds && *detail.deviceIdleDurationSeconds > kMaxIdleLockSeconds)
+        return menu::outOfBoundsText(QStringLiteral("The device idle duration"), owner, double(*detail.deviceIdleDurationSeconds));
+    return {};
+}
+
+QString unreadableVenueAnswer(const Json& answer)
+{
+    QString error;
+    const auto detail = RestaurentDetailModel::tryFromJson(answer, &error);
+    return detail ? implausibleVenueValue(*detail) : error;
 }
 
 RestaurentDetailModel restaurentDetailModelFromJson(const QByteArray& text)

@@ -219,6 +219,20 @@ struct RestaurentDetailModel {
     TABRUNE_RECORD_DECLARE(RestaurentDetailModel)
 };
 
+// The largest values a real restaurant's profile carries. Money (the day's opening float, the
+// currency's round-off) and tip percentages are held to the menu's bounds.
+inline constexpr qint64 kMaxKotCopies = 20;
+inline constexpr qint64 kMaxIdleLockSeconds = 24 * 60 * 60;
+// Why a read profile cannot be right: the first of the tip percentage (outside 0 to the menu's
+// largest tax percentage), the opening float and the currency's round-off factor (beyond the
+// menu's largest price, or below 0), the kitchen-ticket copies (more than `kMaxKotCopies`) and
+// the idle-lock time (more than `kMaxIdleLockSeconds`); empty when each is within its bound.
+// A value below 1 for the idle lock still means no idle lock.
+QString implausibleVenueValue(const RestaurentDetailModel& detail);
+// Why a back-office answer cannot stand as the profile: it does not read, or it reads with a
+// value out of bounds; empty when it can.
+QString unreadableVenueAnswer(const Json& answer);
+
 // Reads a profile from JSON text (the stored "jsonRestaurentData"): malformed text throws
 // RecordFormatError, a document that is not an object RecordTypeError.
 RestaurentDetailModel restaurentDetailModelFromJson(const QByteArray& text);

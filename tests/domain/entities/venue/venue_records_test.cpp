@@ -93,6 +93,41 @@ TEST(KotSetup, DefaultsAndPrintCountAtLeastOne)
               QStringLiteral("KotSetup(printCount: 2, printOtherStationItem: false, showPaymentStamp: true, kotStyle: null)"));
 }
 
+TEST(RestaurantProfile, NumbersARealRestaurantCannotHaveAreNamedAndTheBoundsThemselvesPass)
+{
+    struct Case {
+        const char* json;
+        const char* fault;  // a part of the text; empty: within bounds
+    };
+    const Case cases[] = {
+        {R"({"tipPercentage":12.5,"defaultDayOpeningBalance":200,"deviceIdleDurationSeconds":300,
+            "kotSetup":{"printCount":3},"currencyDetail":{"roundOffFactor":0.05}})", ""},
+        {R"({"tipPercentage":0,"defaultDayOpeningBalance":0,"deviceIdleDurationSeconds":0})", ""},
+        {R"({"tipPercentage":1000,"defaultDayOpeningBalance":1e9,"deviceIdleDurationSeconds":86400,
+            "kotSetup":{"printCount":20},"currencyDetail":{"roundOffFactor":1e9}})", ""},
+        {R"({"deviceIdleDurationSeconds":-1e40})", ""},  // no idle lock, as any value below 1
+        {R"({"tipPercentage":1e40})", "The tip percentage of the restaurant detail is out of bounds (1e+40)"},
+        {R"({"tipPercentage":-1})", "tip percentage"},
+        {R"({"defaultDayOpeningBalance":1e40})", "The default day opening balance of the restaurant detail is out of bounds"},
+        {R"({"defaultDayOpeningBalance":-50})", "day opening balance"},
+        {R"({"kotSetup":{"printCount":1e40}})", "kitchen ticket print count"},
+        {R"({"kotSetup":{"printCount":21}})", "kitchen ticket print count"},
+        {R"({"deviceIdleDurationSeconds":1e40})", "device idle duration"},
+        {R"({"deviceIdleDurationSeconds":86401})", "device idle duration"},
+        {R"({"currencyDetail":{"roundOffFactor":1e308}})", "round-off factor"},
+        {R"({"currencyDetail":{"roundOffFactor":-1}})", "round-off factor"},
+    };
+    for (const Case& c : cases) {
+        const QString why = implausibleVenueValue(RestaurentDetailModel::fromJson(j(c.json)));
+        if (*c.fault == 0)
+            EXPECT_TRUE(why.isEmpty()) << c.json << ": " << why.toStdString();
+        else
+            EXPECT_TRUE(why.contains(QLatin1String(c.fault))) << c.json << ": " << why.toStdString();
+        EXPECT_EQ(unreadableVenueAnswer(j(c.json)), why) << c.json;
+    }
+    EXPECT_FALSE(unreadableVenueAnswer(j(R"({"kot":"yes"})")).isEmpty());
+}
+
 TEST(NestedRecords, TimingCurrencyAndAddressRoundTrip)
 {
     const auto t = TimingDetail::fromJson(j(R"({"tuesdayAvailabilities":[{"startTime":"09:00","x":1}]})"));

@@ -10,11 +10,13 @@
 #include "features/payment/payment_screen.h"
 #include "features/payment/split_panels.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/ui/text_builders.h"
 #include "support/navigator_window.h"
 #include "support/installed_cart.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -302,6 +304,49 @@ TEST_F(SplitPanelsScreenTest, TheKotButtonNeedsTheStoresKitchenTickets)
     kot->click();
     EXPECT_TRUE(notices.contains("Please contact admin"));
     EXPECT_EQ(topDialog(), nullptr);
+}
+
+// "Other" opens the payment types of the store for what is due: Proceed without a type is refused
+// and keeps the dialog; with "Gift voucher" the order is paid by it, its settlement names the type,
+// and the bill prints it as the payment mode.
+TEST_F(SplitPanelsScreenTest, OtherPaysWithTheChosenPaymentTypeOfTheStore)
+{
+    for (const auto& [key, label] : {std::pair{"Account", "Customer account"}, std::pair{"Voucher", "Gift voucher"}})
+        insert("PaymentTypeTable", {{"paymentKey", key}, {"paymentValue", key}, {"paymentLabel", label}});
+    order("ot-1", "Ordered");
+    line("ot-1", 1, "L1", 12.34, 0.0);
+    PaymentScreen* screen = open("ot-1");
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().paymentLabels.get().size() == 2; }));
+    screen->paymentModeTap("Other");
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+    auto* chooser = topDialog()->findChild<QComboBox*>("paymentTypeChooser");
+    ASSERT_NE(chooser, nullptr);
+    QStringList offered;
+    for (int i = 0; i < chooser->count(); ++i)
+        offered << chooser->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"Customer account", "Gift voucher"}));
+    auto* title = topDialog()->findChild<TextBox*>("dialogTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Amount Due: €12.34");
+    const auto proceed = [&] {
+        for (auto* b : topDialog()->findChildren<QAbstractButton*>())
+            if (b->text() == "Proceed")
+                b->click();
+    };
+    chooser->setCurrentIndex(-1);
+    notices.clear();
+    proceed();
+    EXPECT_TRUE(notices.contains("Select the payment type"));
+    ASSERT_NE(topDialog(), nullptr);  // still open
+    chooser->setCurrentIndex(chooser->findText("Gift voucher"));
+    proceed();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return rows("SELECT * FROM OrderBillSettlement WHERE orderId = 'ot-1'").size() == 1; }));
+    const DbRow paid = rows("SELECT * FROM OrderBillSettlement WHERE orderId = 'ot-1'").front();
+    EXPECT_EQ(paid.value("settlementType").toString(), "Other");
+    EXPECT_EQ(paid.value("otherSettlementType").toString(), "Gift voucher");
+    EXPECT_DOUBLE_EQ(paid.value("amount").toDouble(), 12.34);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return !printer->bills.isEmpty(); }));
+    EXPECT_EQ(printer->bills, QStringList{"ot-1/Gift voucher"});
 }
 
 }  // namespace

@@ -1050,7 +1050,8 @@ namespace {
 // The keys of an order that one entry of the order history carries.
 const char* const kHistoryKeys[] = {
     "orderId", "localOrderId", "posOrderId", "uuid", "orderType", "pointOfSell", "deliveryProvider", "orderStatus",
-    "tableUuid", "tableDetail", "posDeviceDetail", "tokenNumber", "discountValue", "orderTotal", "orderTaxTotal",
+    "tableUuid", "tableDetail", "posDeviceDetail", "tokenNumber", "discountType", "discountValue", "couponDiscountAmount",
+    "orderRoundOffAmount", "orderTotal", "orderTaxTotal",
     "tipAmount", "paymentStatus", "fyInvoiceNumber", "schedule", "createdAtTimestamp", "modifiedAtTimestamp",
     "orderSyncedDateTimestamp", "orderSettledDateTimestamp"};
 

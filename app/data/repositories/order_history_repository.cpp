@@ -27,7 +27,7 @@ QString historyOrderColumns()
                                  n(hist_ot::createdAt),       n(hist_ot::orderSyncedAtTimestamp),
                                  n(hist_ot::orderSettledDateTime), n(hist_ot::modifiedAt), n(hist_ot::orderTotal),
                                  n(hist_ot::orderTaxTotal),   n(hist_ot::tipAmount),       n(hist_ot::pointOfSale),
-                                 n(hist_ot::tokenNumber)};
+                                 n(hist_ot::tokenNumber),     n(hist_ot::orderRoundOffAmount)};
     return columns.join(QStringLiteral(", "));
 }
 

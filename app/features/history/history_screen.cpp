@@ -688,15 +688,7 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
     const int lines = std::max(first->count(), second->count()) + (phone ? 1 : 0);
     row->setMinimumHeight(std::max(64, 14 + 19 * lines));
 
-    // Local orders carry their total in major units; the back office's in minor units.
-    QString amount;
-    if (offline && d.localOrderId.value_or(QString()).isEmpty())
-        amount = money::fixed(d.orderTotal.value_or(0) + d.tipAmount.value_or(0), 2, money::Rounding::decimal);
-    else if (!d.orderTotal)
-        amount = QStringLiteral("0.00");
-    else
-        amount = minorAmountText(*d.orderTotal - (d.localOrderId.value_or(QString()).isEmpty() ? 0.0 : d.discountValue.value_or(0)),
-                                 store.unitSubdivision);
+    const QString amount = historyRowAmount(d, offline, store.unitSubdivision);
     auto* total = rowPart(store.currencySymbol + amount, "history-row-total");
     line->addWidget(total, phone ? 23 : 17);
 

@@ -156,6 +156,40 @@ TEST(HistoryLabels, SettlementAndTransactionTexts)
     EXPECT_EQ(historyTimeText(0), "—");
 }
 
+// A listed order shows what it took: its total (the discount already inside it) with its cash
+// round-off; a discount's value as given (a coupon's 10 %, a flat 5) is never taken off again.
+TEST(HistoryLabels, AListedOrderShowsWhatItTookWithItsRoundOff)
+{
+    const auto server = [](std::optional<double> total, double discountValue, double roundOff, bool fromATill) {
+        Datum d;
+        d.orderTotal = total;
+        d.discountValue = discountValue;
+        d.orderRoundOffAmount = roundOff;
+        if (fromATill)
+            d.localOrderId = QStringLiteral("local-1");
+        return d;
+    };
+    const struct {
+        const char* what;
+        Datum entry;
+        bool offline;
+        const char* shown;
+    } cases[] = {
+        {"WELCOME10 over 79.65, rounded down 0.05", server(7965, 10, -5, true), false, "79.60"},
+        {"96.30 with a coupon of 15 %", server(9630, 15, 0, true), false, "96.30"},
+        {"25.40 with a flat 1.00 off", server(2540, 1, 0, true), false, "25.40"},
+        {"a split of 100.00 rounded down 0.10", server(10000, 0, -10, true), false, "99.90"},
+        {"a till's order not yet at the back office", server(7965, 10, -5, true), true, "79.60"},
+        {"an order of another platform", server(1230, 0, 0, false), false, "12.30"},
+        {"no total", server(std::nullopt, 5, -5, true), false, "0.00"},
+        {"a local row: 14.90 with a 1.50 tip, rounded down 0.05",
+         Datum::fromMap(Json{{"orderTotal", 14.9}, {"tipAmount", 1.5}, {"orderRoundOffAmount", -5}, {"discountValue", 10}}),
+         true, "16.35"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(historyRowAmount(c.entry, c.offline, 100), c.shown) << c.what;
+}
+
 TEST(HistorySendBill, PrefillChecksAndBody)
 {
     OrderDetailModel withMail;

@@ -1010,7 +1010,12 @@ QCoro::Task<> HistoryScreen::runRefund(QPointer<RefundDialog> dialog, int paymen
     }
     if (!self)
         co_return;
-    // The order's detail afresh: the refund shows once the back office lists it.
+    // The list afresh (the Transactions tab lists the refund with its order's payments), then the
+    // order's detail: the refund shows once the back office lists it.
+    auto reloading = controller_.load(this);
+    co_await std::move(reloading);
+    if (!self)
+        co_return;
     std::optional<OrderDetailModel> detail;
     if (controller_.selectedOrderId.get() == orderId) {
         Datum entry;

@@ -250,7 +250,13 @@ TEST_F(HistoryRefund, ACashPaymentIsRefundedOnceAndShowsAsRefunded)
     EXPECT_FALSE(process->isEnabled());
     ASSERT_TRUE(test::waitUntil([&] { return !dialog->isProcessing(); }, 15000));
     EXPECT_EQ(refundsStarted(), 1);
-    EXPECT_TRUE(told.contains(QStringLiteral("Refund Successful! $18.50 refunded"))) << told.join('|').toStdString();
+    // "Refund Successful!" over the screen, with the amount; only its OK closes it.
+    QLabel* refunded = nullptr;
+    for (QLabel* l : s->window()->findChildren<QLabel*>(QStringLiteral("refundSuccessAmount")))
+        refunded = l;
+    ASSERT_NE(refunded, nullptr) << told.join('|').toStdString();
+    EXPECT_EQ(refunded->text(), QStringLiteral("$18.50 refunded"));
+    EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();  // the dialog says it, no toast besides
     // reloaded from the back office: the payment shows as refunded, the refund in the history
     EXPECT_TRUE(dialog->choices().allRefunded);
     ASSERT_EQ(dialog->choices().refunds.size(), 1u);
@@ -265,6 +271,17 @@ TEST_F(HistoryRefund, ACashPaymentIsRefundedOnceAndShowsAsRefunded)
         return QString();
     };
     EXPECT_TRUE(test::waitUntil([&] { return shownStatus() == QStringLiteral("Refunded"); })) << shownStatus().toStdString();
+    // The list is read again: the order's entry carries the refund, which the Transactions tab lists
+    // as a row of its own, -18.50.
+    const auto listedRefund = [&] {
+        for (const Datum& d : s->controller().historyOrders.get())
+            if (d.orderId.value_or(QString()) == orderId)
+                for (const BillSettlementModel& p : d.settlementList)
+                    if (isRefund(p))
+                        return p.amount.value_or(0);
+        return 0.0;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return listedRefund() == -1850; })) << listedRefund();
 
     // asked again through the service, the back office and the till both refuse a second refund
     refund::RefundRequest again = refundRequestFor(orderId, RefundChoices::of(parseSettlements(Json::array({payment(1, "Cash", 1850)}))), 0,

@@ -555,7 +555,12 @@ QWidget* PaymentScreen::buildRightPanel()
     if (!isAccountPayment_) {
         auto* billActions = new BillActions(pc_, orderId_, this);
         bottom->addWidget(billActions->viewBill());
-        bottom->addWidget(billActions->printKotButton());
+        // A pre-paid order goes to the kitchen once it is paid: no kitchen ticket before.
+        const MenuListController* cart = pc_.cart();
+        if (!(cart && cart->isPrePaidOrder()))
+            bottom->addWidget(billActions->printKotButton());
+        else
+            billActions->printKotButton()->hide();
         QPushButton* bill = pill(QStringLiteral("Print Bill"), QColor(0x37, 0x47, 0x4F), QStringLiteral("printBill"));
         connect(bill, &QPushButton::clicked, this, [this] {
             PaymentController& pc = pc_;

@@ -306,6 +306,31 @@ TEST_F(SplitPanelsScreenTest, TheKotButtonNeedsTheStoresKitchenTickets)
     EXPECT_EQ(topDialog(), nullptr);
 }
 
+// A pre-paid order (a takeaway, here all but a dine-in with its post-paid switch) offers no
+// kitchen ticket before it is paid: it prints once the payment is taken.
+TEST_F(SplitPanelsScreenTest, APrePaidOrderOffersNoKitchenTicketBeforeItsPayment)
+{
+    RestaurentDetailModel store = tabrune::test::cart().restaurantDetail.get();
+    store.dineInPostPaid = true;
+    tabrune::test::cart().restaurantDetail.set(store);
+    const struct {
+        const char* orderId;
+        const char* type;
+        bool offered;
+    } cases[] = {{"pre-1", "TakeAway", false}, {"pre-2", "HomeDelivery", false}, {"post-1", "DineIn", true}};
+    qint64 rowId = 0;
+    for (const auto& c : cases) {
+        order(c.orderId, "Ordered");
+        line(c.orderId, ++rowId, QStringLiteral("L-") + QString::fromLatin1(c.orderId), 5.00, 0.0);
+        tabrune::test::cart().orderType.set(QString::fromLatin1(c.type));
+        PaymentScreen* screen = open(c.orderId);
+        auto* kot = screen->findChild<QAbstractButton*>("printKot");
+        EXPECT_EQ(kot && kot->isVisible(), c.offered) << c.type;
+        navigator->pop();
+        drainDatabaseWork();
+    }
+}
+
 // "Other" opens the payment types of the store for what is due: Proceed without a type is refused
 // and keeps the dialog; with "Gift voucher" the order is paid by it, its settlement names the type,
 // and the bill prints it as the payment mode.

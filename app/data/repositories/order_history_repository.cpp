@@ -113,10 +113,4 @@ QCoro::Task<DbResult<std::optional<OrderRows>>> OrderHistoryRepository::orderByE
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<DbRows>> OrderHistoryRepository::orderLines(QString orderId)
-{
-    auto job = [orderId](SqliteConnection& c) -> DbResult<DbRows> { return readOrderLines(c, orderId); };
-    co_return co_await runJob(helper_, std::move(job));
-}
-
 }  // namespace tabrune::data

@@ -4,6 +4,7 @@
 #include "core/errors/app_errors.h"
 #include "core/network/api_response.h"
 #include "data/api/back_office_api.h"
+#include "data/repositories/kitchen_ticket_repository.h"
 #include "data/repositories/order_history_repository.h"
 #include "features/history/history_kot.h"
 #include "shared/ui/toasts.h"
@@ -137,7 +138,8 @@ QCoro::Task<QList<QVariantMap>> HistoryController::reprintLines(QWidget* context
     QList<QVariantMap> lines;
     if (!online) {
         DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
-        auto reading = data::OrderHistoryRepository(db).orderLines(orderId);
+        // The stored lines with their options, as the kitchen ticket printed them.
+        auto reading = data::KitchenTicketRepository(db).orderLines(orderId);
         const DbResult<DbRows> rows = co_await std::move(reading);
         if (!rows) {
             AppErrors::report(rows.error().message, QString(), QStringLiteral("HistoryDataService.reprintLines"),

@@ -1086,12 +1086,8 @@ QCoro::Task<> HistoryScreen::printSelectedKot()
     if (bill::groupByPunchAt(lines).isEmpty()) {
         // No line knows when it went to the kitchen: every line again at once, dated now.
         std::vector<DbRow> rows;
-        for (const QVariantMap& line : lines) {
-            DbRow row;
-            for (auto it = line.constBegin(); it != line.constEnd(); ++it)
-                row.set(it.key(), DbValue::fromVariant(it.value()));
-            rows.push_back(std::move(row));
-        }
+        for (const QVariantMap& line : lines)
+            rows.push_back(bill::reprintRowOf(line));
         kitchen::PrintController tickets(DatabaseHelper::instance(), queue, services_.cart);
         auto printing = tickets.rePrintKOT(orderId, records::print::PrintAction::historyKot, std::move(rows), std::nullopt,
                                            historyOrder);

@@ -684,6 +684,10 @@ TEST(HistoryKot, AServerOrdersLinesAreShapedAsStoredLines)
     EXPECT_EQ(fromHistory.value("printerId").toString(), "");       // the default printer's
     EXPECT_EQ(fromHistory.value("punchAt").toString(), "1700000000000");
     EXPECT_EQ(fromHistory.value("customizations").toList().size(), 2);
+    // The row the ticket builder reads carries the options as the till stores them: JSON text.
+    const DbValue options = bill::reprintRowOf(fromHistory).value(QStringLiteral("customizations"));
+    EXPECT_EQ(Json::parse(options.toString().toStdString(), nullptr, false),
+              (Json::array({{{"title", "Large"}}, {{"title", "Hot"}}})));
 
     const QList<QVariantMap> downSynced = reprintLinesOfServerOrder(
         Json{{"orderId", "BO-1"},
@@ -726,6 +730,8 @@ TEST_F(History, PrintKotOffersTheOrdersBatchesAndWithoutPunchTimesReprintsAtOnce
     // Lines sent to the kitchen in two batches: the dialog lists them, oldest first.
     insert("OrderItemTable", {{"itemId", qint64(901)}, {"localItemId", QStringLiteral("L-5-9")}, {"orderId", QStringLiteral("L-5")},
                               {"itemTitle", QStringLiteral("Tea")}, {"quantity", QStringLiteral("1")}, {"punchAt", QStringLiteral("2000")}});
+    insert("ItemCustomizationTable", {{"itemId", qint64(901)}, {"localItemId", QStringLiteral("L-5-9")},
+                                      {"optionItems", QStringLiteral(R"([{"title":"Extra honey","price":0.5}])")}});
     insert("OrderItemTable", {{"itemId", qint64(902)}, {"localItemId", QStringLiteral("L-5-10")}, {"orderId", QStringLiteral("L-5")},
                               {"itemTitle", QStringLiteral("Scone")}, {"quantity", QStringLiteral("1")}, {"punchAt", QStringLiteral("1000")}});
     const qint64 jobsThen = rowCount(QStringLiteral("PrintJobs"));
@@ -747,6 +753,15 @@ TEST_F(History, PrintKotOffersTheOrdersBatchesAndWithoutPunchTimesReprintsAtOnce
     route->findChild<QCheckBox*>(QStringLiteral("kotBatchCheck-2000"))->setChecked(true);
     route->findChild<QAbstractButton*>(QStringLiteral("kotReprint-RePrintKOT"))->click();
     EXPECT_TRUE(test::waitUntil([&] { return rowCount(QStringLiteral("PrintJobs")) > jobsThen; }));
+    // The ticket carries each line's options, as the first one did.
+    const auto payloads = [] {
+        QByteArray all;
+        const DbRows jobs = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT Payload FROM PrintJobs"))).value();
+        for (const DbRow& job : jobs)
+            all += job.value(QStringLiteral("Payload")).blob().value_or(job.value(QStringLiteral("Payload")).toString().toUtf8());
+        return all.toUpper();
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return payloads().contains("EXTRA HONEY"); })) << payloads().toStdString();
     delete screen;
 }
 

@@ -331,6 +331,25 @@ TEST_F(SplitPanelsScreenTest, APrePaidOrderOffersNoKitchenTicketBeforeItsPayment
     }
 }
 
+// "View Bill" heads the bill with the order's serial, as the screen's header shows it, and lists
+// a line's size under it as the cart does.
+TEST_F(SplitPanelsScreenTest, TheViewedBillShowsTheOrdersSerialAndEachLinesSize)
+{
+    order("vb-1", "Ordered");
+    line("vb-1", 1, "L1", 6.40, 0.58, {{"variationTitle", "Large"}, {"itemVariationTitle", "Size"}, {"itemTitle", "Flat White"}});
+    line("vb-1", 2, "L2", 9.50, 0.86, {{"itemTitle", "Banana Bread"}});
+    open("vb-1");
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return !pc().displaySerialNumber.get().isEmpty(); }));
+    const BillView view = QCoro::waitFor(loadBillView(pc(), QStringLiteral("vb-1")));
+    EXPECT_EQ(view.serialNumber, QStringLiteral("T-1"));
+    OrderBillPanel panel(view, false);
+    EXPECT_EQ(panel.findChild<QLabel*>("billSerial")->text(), QStringLiteral("T-1"));
+    QStringList sizes;
+    for (QLabel* l : panel.findChildren<QLabel*>("billLineVariation"))
+        sizes << l->text();
+    EXPECT_EQ(sizes, QStringList{QStringLiteral("○ Size: Large")});
+}
+
 // "Other" opens the payment types of the store for what is due: Proceed without a type is refused
 // and keeps the dialog; with "Gift voucher" the order is paid by it, its settlement names the type,
 // and the bill prints it as the payment mode.

@@ -412,9 +412,10 @@ QWidget* PaymentScreen::buildKeypad()
     v->addWidget(keypadDisplay_);
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
-    const QStringList keys{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                           QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
-                           QStringLiteral("9"), QStringLiteral("."), QStringLiteral("0"), QStringLiteral("C")};
+    // As the discount keypad: 7 8 9 on top, then 4 5 6, 1 2 3, and 0, the point and clear.
+    const QStringList keys{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("4"),
+                           QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("2"),
+                           QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("."), QStringLiteral("C")};
     for (int i = 0; i < keys.size(); ++i) {
         const QString key = keys[i];
         auto* b = new QPushButton(key);

@@ -350,6 +350,34 @@ TEST_F(SplitPanelsScreenTest, TheViewedBillShowsTheOrdersSerialAndEachLinesSize)
     EXPECT_EQ(sizes, QStringList{QStringLiteral("○ Size: Large")});
 }
 
+// The Partial keypad is laid out as the Discount keypad: 7 8 9 on top, 0 . C at the bottom.
+TEST_F(SplitPanelsScreenTest, ThePartialKeypadRunsFromSevenEightNineDownToZeroPointClear)
+{
+    order("kp-1", "Ordered");
+    line("kp-1", 1, "L1", 10.00, 0.0);
+    PaymentScreen* screen = open("kp-1");
+    ASSERT_NE(tab("Partial"), nullptr);
+    tab("Partial")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().paymentIndex.get() == Section::partial; }));
+    QCoreApplication::processEvents();
+    const QStringList rows[] = {{"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}, {"0", ".", "C"}};
+    const auto at = [&](const QString& key) {
+        auto* b = screen->findChild<QAbstractButton*>(QStringLiteral("key-") + key);
+        EXPECT_NE(b, nullptr) << key.toStdString();
+        return b ? b->mapTo(screen, QPoint(0, 0)) : QPoint();
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const QPoint p = at(rows[r][c]);
+            if (c > 0) {
+                EXPECT_EQ(p.y(), at(rows[r][c - 1]).y()) << rows[r][c].toStdString();
+                EXPECT_GT(p.x(), at(rows[r][c - 1]).x()) << rows[r][c].toStdString();
+            }
+            if (r > 0)
+                EXPECT_GT(p.y(), at(rows[r - 1][c]).y()) << rows[r][c].toStdString();
+        }
+}
+
 // "Other" opens the payment types of the store for what is due: Proceed without a type is refused
 // and keeps the dialog; with "Gift voucher" the order is paid by it, its settlement names the type,
 // and the bill prints it as the payment mode.

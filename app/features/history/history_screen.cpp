@@ -768,10 +768,13 @@ QWidget* HistoryScreen::transactionRow(const Datum& d, const BillSettlementModel
     if (!(settlement && settlement->amount) && offline && d.localOrderId.value_or(QString()).isEmpty())
         amount *= store.unitSubdivision == 0 ? 1 : store.unitSubdivision;
     auto* value = label(minorAmountText(amount, store.unitSubdivision), style);
+    value->setObjectName(QStringLiteral("history-transaction-amount"));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     paymentLine->addWidget(value, 2);
+    paymentLine->addSpacing(16);  // the amount, right-aligned, never runs into the date
     const qint64 at = settlement && settlement->createdAtTimestamp >= 1 ? settlement->createdAtTimestamp : d.createdAtTimestamp.value_or(0);
     auto* time = label(historyTimeText(at), style);
+    time->setObjectName(QStringLiteral("history-transaction-time"));
     if (phone)
         time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     paymentLine->addWidget(time, phone ? 4 : 2);

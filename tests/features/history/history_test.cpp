@@ -522,6 +522,27 @@ TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
     auto* total = screen->findChild<QLabel*>(QStringLiteral("total-Total Bill"));
     ASSERT_TRUE(total);
     EXPECT_EQ(total->text(), "$26.73");
+    // The Transactions tab: each payment's amount stands apart from its date ("12.30  18 Dec 2026").
+    for (auto* b : screen->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Transactions") && b->isVisibleTo(screen)) {
+            b->click();
+            break;
+        }
+    const auto transactionRows = [&] {
+        QList<QPushButton*> out;
+        for (auto* row : screen->findChildren<QPushButton*>(QStringLiteral("history-transaction")))
+            if (row->isVisibleTo(screen))
+                out << row;
+        return out;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return !transactionRows().isEmpty(); }));
+    for (QPushButton* row : transactionRows()) {
+        auto* amount = row->findChild<QLabel*>(QStringLiteral("history-transaction-amount"));
+        auto* when = row->findChild<QLabel*>(QStringLiteral("history-transaction-time"));
+        ASSERT_TRUE(amount && when);
+        // The amount is drawn against its right edge, the date from its left edge.
+        EXPECT_GE(when->geometry().left() - amount->geometry().right(), 12) << amount->text().toStdString() << " | " << when->text().toStdString();
+    }
     screen->findChild<QLineEdit*>(QStringLiteral("history-search"))->setText(QStringLiteral("no-such-order"));
     test::waitUntil([] { return false; }, 50);
     auto* none = screen->findChild<QLabel*>(QStringLiteral("history-no-match"));

@@ -378,6 +378,35 @@ TEST_F(SplitPanelsScreenTest, ThePartialKeypadRunsFromSevenEightNineDownToZeroPo
         }
 }
 
+// The Remainder panel's close mark asks about what the order has: a coupon, or a discount.
+TEST_F(SplitPanelsScreenTest, RemovingACouponAsksAboutTheCouponAndADiscountAboutTheDiscount)
+{
+    order("rc-1", "Ordered");
+    line("rc-1", 1, "L1", 20.00, 0.0);
+    open("rc-1");
+    const struct {
+        const char* couponUuid;
+        const char* question;
+    } cases[] = {{"coupon-5", "Are you sure you want to remove Coupon?"}, {"", "Are you sure you want to remove Discount?"}};
+    for (const auto& c : cases) {
+        pc().couponCodeUuid.set(QString::fromLatin1(c.couponUuid));
+        pc().couponDiscountAmount.set(5.0);
+        auto* close = named<QAbstractButton>("remainderRemoveDiscount");
+        ASSERT_NE(close, nullptr);
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return close->isVisible(); }));
+        close->click();
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+        QStringList texts;
+        for (QLabel* l : topDialog()->findChildren<QLabel*>())
+            texts << l->text();
+        for (TextBox* t : topDialog()->findChildren<TextBox*>())
+            texts << t->text();
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(c.question))) << texts.join('|').toStdString();
+        topDialog()->dismiss();
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() == nullptr; }));
+    }
+}
+
 // "Other" opens the payment types of the store for what is due: Proceed without a type is refused
 // and keeps the dialog; with "Gift voucher" the order is paid by it, its settlement names the type,
 // and the bill prints it as the payment mode.

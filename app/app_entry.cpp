@@ -489,6 +489,9 @@ history::HistoryScreenServices historyScreenServices(HistoryApi& api, MenuListCo
     services.cart = [c = &cart] { return c; };
     if (AppServices* built = AppEntry::instance().services()) {
         services.refunds = built->refunds.get();
+        // A server order shown offline: the copy the accounts' statements saved of it.
+        if (account_screens::AccountOrderDetailService* copies = built->accountOrders.get())
+            services.data.savedCopy = [copies](QString orderId) { return copies->savedCopy(std::move(orderId)); };
         // Bills and kitchen tickets printed again go to the start's print queue.
         if (kitchen::PrintQueueManager* queue = built->printQueue) {
             services.printQueue = queue;

@@ -275,12 +275,19 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
         detail = co_await std::move(asking);
         if (!self || generation != selectGeneration_)
             co_return;
-        if (detail) {
-            mode = settlementLabel(detail->orderBillSettlementList);
-            accountDiscount = accountDiscountOf(detail->orderBillSettlementList, store.unitSubdivision);
-            roundOff = static_cast<double>(static_cast<qint64>(looseNumber(detail->orderRoundOffAmount)))
-                       / (store.unitSubdivision < 1 ? 100.0 : static_cast<double>(store.unitSubdivision));
-        }
+    }
+    // A server order the back office cannot give now: the copy saved when it was shown before.
+    if (!detail && online && services_.savedCopy) {
+        auto reading = services_.savedCopy(id);
+        detail = co_await std::move(reading);
+        if (!self || generation != selectGeneration_)
+            co_return;
+    }
+    if (detail) {
+        mode = settlementLabel(detail->orderBillSettlementList);
+        accountDiscount = accountDiscountOf(detail->orderBillSettlementList, store.unitSubdivision);
+        roundOff = static_cast<double>(static_cast<qint64>(looseNumber(detail->orderRoundOffAmount)))
+                   / (store.unitSubdivision < 1 ? 100.0 : static_cast<double>(store.unitSubdivision));
     }
 
     // The till's own rows: a local order's whole detail, or what the till stores of a server order

@@ -423,6 +423,40 @@ TEST_F(History, TheBackOfficeHistoryIsMergedWithTheLocalOrdersAndTheFirstIsSelec
     EXPECT_TRUE(controller.filteredOfflineOrders().empty());
 }
 
+// A server order selected while the back office cannot be read shows the copy this till saved of
+// it when it was shown before (an account's charged order), not only the list's entry.
+TEST_F(History, AServerOrderShownOfflineComesFromItsSavedCopy)
+{
+    bool readable = true;
+    HistoryServices s = services(true);
+    s.canReadServer = [&readable] { return readable; };
+    QStringList asked;
+    s.savedCopy = [&asked](QString orderId) -> QCoro::Task<std::optional<OrderDetailModel>> {
+        asked << orderId;
+        if (orderId != QLatin1String("BO-0902"))
+            co_return std::nullopt;
+        QString error;
+        co_return OrderDetailModel::tryFromJson(
+            Json{{"orderId", "BO-0902"}, {"orderTotal", 2850},
+                 {"orderBillSettlementList", Json::array({{{"settlementType", "Other"}, {"otherSettlementType", "Menulog"}}})},
+                 {"foodOrderItems", Json::array({{{"title", "Saved Soup"}, {"quantity", 1}, {"itemTotalPrice", 2850}}})}},
+            &error);
+    };
+    HistoryController controller(s);
+    QCoro::waitFor(controller.load(nullptr));
+    Datum server;
+    for (const Datum& d : controller.onlineOrders.get())
+        if (d.orderId.value_or(QString()) == "BO-0902")
+            server = d;
+    ASSERT_TRUE(server.orderId);
+    readable = false;  // the link went down after the list was read
+    QCoro::waitFor(controller.select(server, nullptr));
+    EXPECT_EQ(asked, QStringList{"BO-0902"});
+    ASSERT_EQ(controller.orderDetail.get().foodOrderItems.size(), 1);
+    EXPECT_EQ(controller.orderDetail.get().foodOrderItems[0].title, QStringLiteral("Saved Soup"));
+    EXPECT_EQ(controller.paymentMode.get(), "Menulog");
+}
+
 TEST_F(History, AnUploadedOrderIsListedOnceAsTheBackOfficesEntry)
 {
     storeLocalOrder(QStringLiteral("L-2"), 8, 1'700'000'100'000);

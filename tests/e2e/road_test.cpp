@@ -334,15 +334,10 @@ protected:
             }))
             return paid;
         if (!cashEntryShown) {
-            if (!driver.waitForRoute(QStringLiteral("CashUpScreen")) ||
-                !driver.waitFor([&] { return driver.tapButton(QStringLiteral("Day Opening")); }) ||
-                !driver.waitFor([&] { return driver.tapButton(QStringLiteral("Ok")); }) ||
-                !driver.waitFor([&] { return !driver.labelTexts(QStringLiteral("openingFloat")).isEmpty(); }))
+            if (!driver.openDayFromCashUp())
                 return paid;
             dayOpenedAtTheGate = true;
-            driver.navigator()->pop();
-            if (!driver.waitForRoute(QStringLiteral("PaymentScreen")) ||
-                !driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); }) ||
+            if (!driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); }) ||
                 !driver.waitFor([&] { return driver.typeInto(QStringLiteral("cashEntry"), amount); }))
                 return paid;
         }
@@ -365,6 +360,35 @@ protected:
                 if (order.value("orderType", Json()) == orderType.toStdString())
                     found = order;
         return found;
+    }
+    // From home, through the drawer: the order history, opened on `orderId`, the newest order the
+    // back office keeps.
+    ::testing::AssertionResult historyOpensOn(const QString& orderId)
+    {
+        if (!driver.tapWidget(QStringLiteral("Menu")) ||
+            !driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-History")); }) ||
+            !driver.waitForRoute(QStringLiteral("OrderHistory")))
+            return ::testing::AssertionFailure() << "no order history: " << driver.describe().toStdString();
+        if (!driver.waitFor([&] { return driver.labelTexts(QStringLiteral("history-detail-number")) == QStringList{orderId}; }, 30000))
+            return ::testing::AssertionFailure() << driver.labelTexts(QStringLiteral("history-detail-number")).join(u'|').toStdString()
+                                                 << " instead of " << orderId.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    // From home: a takeaway of `takeawayOrder()`, "Pay", the payment screen showing its 14.90.
+    ::testing::AssertionResult takeawayAtThePaymentScreen()
+    {
+        if (!driver.waitFor([&] { return driver.tapWidget(QStringLiteral("takeawayOrder")); }) ||
+            !driver.waitForRoute(routes::orderEntry))
+            return ::testing::AssertionFailure() << "no takeaway order: " << driver.describe().toStdString();
+        for (const CartItem& item : takeawayOrder())
+            if (::testing::AssertionResult added = addToCart(item); !added)
+                return added;
+        if (!driver.waitFor([&] { return driver.tapButton(QStringLiteral("Pay")); }) || !driver.waitForRoute(QStringLiteral("PaymentScreen")))
+            return ::testing::AssertionFailure() << "no payment screen: " << driver.describe().toStdString();
+        // A tap on a section or a tender waits for the order's balance to be loaded.
+        if (!driver.waitFor([&] { return driver.labelTexts(QStringLiteral("balanceAmount")) == QStringList{QStringLiteral("$14.90")}; }))
+            return ::testing::AssertionFailure() << driver.labelTexts(QStringLiteral("balanceAmount")).join(u'|').toStdString();
+        return ::testing::AssertionSuccess();
     }
     back_office::BackOfficeServer& backOffice() { return *stand().backOffice; }
     bool dayOpenedAtTheGate = false;
@@ -717,12 +741,8 @@ TEST_F(Road, ATakeawayPaidInCashIsRefundedFromTheOrderHistory)
     ASSERT_FALSE(orderId.isEmpty()) << stored.dump(1);
 
     // The order history, from the drawer, opens on the newest order the back office keeps.
-    ASSERT_TRUE(driver.tapWidget(QStringLiteral("Menu"))) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-History")); }))
-        << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("OrderHistory"))) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("history-detail-number")) == QStringList{orderId}; }, 30000))
-        << driver.labelTexts(QStringLiteral("history-detail-number")).join(u'|').toStdString() << " instead of " << orderId.toStdString();
+    const ::testing::AssertionResult opened = historyOpensOn(orderId);
+    ASSERT_TRUE(opened);
 
     // Refund, a reason, Process Refund: the cash goes back at once.
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("history-refund")); })) << driver.describe().toStdString();
@@ -804,21 +824,13 @@ TEST_F(Road, ATakeawaySplitInTwoIsPaidHalfInCashAndHalfByCard)
 {
     ASSERT_TRUE(driver.waitForRoute(routes::home)) << "the road before did not end at home: " << driver.describe().toStdString();
     const qsizetype before = kitchenPrinter().allBytes().size();
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("takeawayOrder")); })) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
     // Worked by hand: the same takeaway as above, 14.90 (GST 1.35). Split in two: 7.45 and 7.45.
     //   Share 1 in cash: 7.45 is taken to the 10 c below, 7.40 (round-off -0.05); 10.00 gives 2.60.
     //   The balance is then 14.90 - 0.05 - 7.40 = 7.45, the second share, charged to the card.
     //   Paid 7.40 + 7.45 = 14.85 = 14.90 - 0.05: the bill's TOTAL.
-    for (const CartItem& item : takeawayOrder()) {
-        const ::testing::AssertionResult added = addToCart(item);
-        ASSERT_TRUE(added);
-    }
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Pay")); })) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("PaymentScreen"))) << driver.describe().toStdString();
-    // The shares grow only once the order's balance is loaded ("+" before that says the bill is 0).
-    ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("balanceAmount")) == QStringList{QStringLiteral("$14.90")}; }))
-        << driver.labelTexts(QStringLiteral("balanceAmount")).join(u'|').toStdString();
+    // (The shares grow only once the order's balance is loaded: "+" before that says the bill is 0.)
+    const ::testing::AssertionResult atPayment = takeawayAtThePaymentScreen();
+    ASSERT_TRUE(atPayment);
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("section-Split")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("splitPlus")); })) << driver.describe().toStdString();
     const auto chips = [&] { return driver.describe(); };
@@ -1172,16 +1184,9 @@ TEST_F(Road, ANewDaysTakeawayPaidByGiftVoucherShowsInTheHistoryAsItWasTaken)
         driver.navigator()->pop();
     ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
     const qsizetype before = kitchenPrinter().allBytes().size();
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("takeawayOrder")); })) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
-    for (const CartItem& item : takeawayOrder()) {
-        const ::testing::AssertionResult added = addToCart(item);
-        ASSERT_TRUE(added);
-    }
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Pay")); })) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("PaymentScreen"))) << driver.describe().toStdString();
+    const ::testing::AssertionResult atPayment = takeawayAtThePaymentScreen();
+    ASSERT_TRUE(atPayment);
     const auto balance = [&] { return driver.labelTexts(QStringLiteral("balanceAmount")); };
-    ASSERT_TRUE(driver.waitFor([&] { return balance() == QStringList{QStringLiteral("$14.90")}; })) << balance().join(u'|').toStdString();
     // No kitchen ticket is offered before the payment.
     auto* kot = driver.screen()->findChild<QAbstractButton*>(QStringLiteral("printKot"));
     EXPECT_TRUE(!kot || !kot->isVisible()) << driver.describe().toStdString();
@@ -1214,13 +1219,7 @@ TEST_F(Road, ANewDaysTakeawayPaidByGiftVoucherShowsInTheHistoryAsItWasTaken)
     ASSERT_TRUE(driver.waitFor([&] { return chooser() != nullptr || driver.tapButton(QStringLiteral("Open Cash Up")); }))
         << driver.describe().toStdString();
     if (!chooser()) {
-        ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpScreen"))) << driver.describe().toStdString();
-        ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Day Opening")); })) << driver.describe().toStdString();
-        ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Ok")); })) << driver.describe().toStdString();
-        ASSERT_TRUE(driver.waitFor([&] { return !driver.labelTexts(QStringLiteral("openingFloat")).isEmpty(); }))
-            << driver.describe().toStdString();
-        driver.navigator()->pop();
-        ASSERT_TRUE(driver.waitForRoute(QStringLiteral("PaymentScreen"))) << driver.describe().toStdString();
+        ASSERT_TRUE(driver.openDayFromCashUp()) << driver.describe().toStdString();
         ASSERT_TRUE(driver.waitFor([&] {
             if (chooser())
                 return true;
@@ -1286,12 +1285,8 @@ TEST_F(Road, ANewDaysTakeawayPaidByGiftVoucherShowsInTheHistoryAsItWasTaken)
     const QString orderId = QString::fromStdString(stored.value("orderId", ""));
 
     // The order history opens on it; the list shows what each order took.
-    ASSERT_TRUE(driver.tapWidget(QStringLiteral("Menu"))) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-History")); }))
-        << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("OrderHistory"))) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("history-detail-number")) == QStringList{orderId}; }, 30000))
-        << driver.labelTexts(QStringLiteral("history-detail-number")).join(u'|').toStdString() << " instead of " << orderId.toStdString();
+    const ::testing::AssertionResult opened = historyOpensOn(orderId);
+    ASSERT_TRUE(opened);
     const auto totals = [&] { return driver.labelTexts(QStringLiteral("history-row-total")); };
     EXPECT_TRUE(driver.waitFor([&] { return totals().contains(QStringLiteral("$9.90")) && totals().contains(QStringLiteral("$14.85")); }))
         << totals().join(u'|').toStdString();

@@ -51,6 +51,7 @@
 #include "features/home/home_screen.h"
 #include "shared/ui/dialog_route.h"
 #include "features/customer/customer_controller.h"
+#include "features/customer/customer_order_port.h"
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_controller.h"
 #include "features/till_sync/till_discovery.h"
@@ -488,6 +489,9 @@ history::HistoryScreenServices historyScreenServices(HistoryApi& api, MenuListCo
     services.cart = [c = &cart] { return c; };
     if (AppServices* built = AppEntry::instance().services()) {
         services.refunds = built->refunds.get();
+        // A server order shown offline: the copy the accounts' statements saved of it.
+        if (account_screens::AccountOrderDetailService* copies = built->accountOrders.get())
+            services.data.savedCopy = [copies](QString orderId) { return copies->savedCopy(std::move(orderId)); };
         // Bills and kitchen tickets printed again go to the start's print queue.
         if (kitchen::PrintQueueManager* queue = built->printQueue) {
             services.printQueue = queue;
@@ -584,6 +588,8 @@ void AppEntry::buildCart()
     AppServices* services = services_.get();
     CartPorts ports = cartPorts(*services_->orderActions, *payments_, [services] { return services->paymentGate.get(); },
                                 kitchenDisplayLink([services] { return services->cart; }), *closedElsewhere_, *printQueue_);
+    // A new order takes the customer and the address chosen in the customer form built below.
+    ports.customer = std::make_shared<CustomerOrderPort>([services] { return services->customers.get(); });
     // One cart per start, owned by its services.
     services_->ownedCart = std::make_unique<MenuListController>(std::move(ports));
     services_->cart = services_->ownedCart.get();

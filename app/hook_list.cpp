@@ -137,7 +137,7 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK_STRUCT(out, "AuthApiService::Neighbours", AuthApiService::Neighbours, AuthApiService::Link::current(),
                         applyMasterPos, refreshBillLogo);
     TABRUNE_HOOK_STRUCT(out, "CartPorts", CartPorts, startedCartPorts(), cartLoader, lineTax, orderSync,
-                        kitchenTicket, kitchenDisplay, payment);
+                        kitchenTicket, kitchenDisplay, payment, customer);
 
     // ---- hooks of process-wide services ----
     // ---- hooks of the LAN server the start built ----

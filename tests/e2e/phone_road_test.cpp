@@ -223,12 +223,7 @@ TEST_F(PhoneRoad, ATakeawayFromThePhoneHomeIsPaidInCashAndItsBillPrinted)
         return cashEntryShown || driver.tapButton(QStringLiteral("Open Cash Up"));
     })) << driver.describe().toStdString();
     if (!cashEntryShown) {
-        ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Day Opening")); })) << driver.describe().toStdString();
-        ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Ok")); })) << driver.describe().toStdString();
-        ASSERT_TRUE(driver.waitFor([&] { return !driver.labelTexts(QStringLiteral("openingFloat")).isEmpty(); }))
-            << driver.describe().toStdString();
-        driver.navigator()->pop();
-        ASSERT_TRUE(driver.waitForRoute(QStringLiteral("PaymentScreen"))) << driver.describe().toStdString();
+        ASSERT_TRUE(driver.openDayFromCashUp()) << driver.describe().toStdString();
         ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); }));
         ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("cashEntry"), QStringLiteral("20")); }))
             << driver.describe().toStdString();

@@ -19,6 +19,7 @@
 #include "core/navigation/route_registry.h"
 #include "core/network/app_url.h"
 #include "features/order_entry/order_entry_widgets.h"
+#include "shared/ui/text_builders.h"
 #include "support/async_helpers.h"
 #include "support/card_terminal_fakes.h"
 #include "support/tcp_sink.h"
@@ -26,6 +27,8 @@
 #include "window/engine_window.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QApplication>
 #include <QSignalSpy>
@@ -331,15 +334,10 @@ protected:
             }))
             return paid;
         if (!cashEntryShown) {
-            if (!driver.waitForRoute(QStringLiteral("CashUpScreen")) ||
-                !driver.waitFor([&] { return driver.tapButton(QStringLiteral("Day Opening")); }) ||
-                !driver.waitFor([&] { return driver.tapButton(QStringLiteral("Ok")); }) ||
-                !driver.waitFor([&] { return !driver.labelTexts(QStringLiteral("openingFloat")).isEmpty(); }))
+            if (!driver.openDayFromCashUp())
                 return paid;
             dayOpenedAtTheGate = true;
-            driver.navigator()->pop();
-            if (!driver.waitForRoute(QStringLiteral("PaymentScreen")) ||
-                !driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); }) ||
+            if (!driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); }) ||
                 !driver.waitFor([&] { return driver.typeInto(QStringLiteral("cashEntry"), amount); }))
                 return paid;
         }
@@ -362,6 +360,35 @@ protected:
                 if (order.value("orderType", Json()) == orderType.toStdString())
                     found = order;
         return found;
+    }
+    // From home, through the drawer: the order history, opened on `orderId`, the newest order the
+    // back office keeps.
+    ::testing::AssertionResult historyOpensOn(const QString& orderId)
+    {
+        if (!driver.tapWidget(QStringLiteral("Menu")) ||
+            !driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-History")); }) ||
+            !driver.waitForRoute(QStringLiteral("OrderHistory")))
+            return ::testing::AssertionFailure() << "no order history: " << driver.describe().toStdString();
+        if (!driver.waitFor([&] { return driver.labelTexts(QStringLiteral("history-detail-number")) == QStringList{orderId}; }, 30000))
+            return ::testing::AssertionFailure() << driver.labelTexts(QStringLiteral("history-detail-number")).join(u'|').toStdString()
+                                                 << " instead of " << orderId.toStdString();
+        return ::testing::AssertionSuccess();
+    }
+    // From home: a takeaway of `takeawayOrder()`, "Pay", the payment screen showing its 14.90.
+    ::testing::AssertionResult takeawayAtThePaymentScreen()
+    {
+        if (!driver.waitFor([&] { return driver.tapWidget(QStringLiteral("takeawayOrder")); }) ||
+            !driver.waitForRoute(routes::orderEntry))
+            return ::testing::AssertionFailure() << "no takeaway order: " << driver.describe().toStdString();
+        for (const CartItem& item : takeawayOrder())
+            if (::testing::AssertionResult added = addToCart(item); !added)
+                return added;
+        if (!driver.waitFor([&] { return driver.tapButton(QStringLiteral("Pay")); }) || !driver.waitForRoute(QStringLiteral("PaymentScreen")))
+            return ::testing::AssertionFailure() << "no payment screen: " << driver.describe().toStdString();
+        // A tap on a section or a tender waits for the order's balance to be loaded.
+        if (!driver.waitFor([&] { return driver.labelTexts(QStringLiteral("balanceAmount")) == QStringList{QStringLiteral("$14.90")}; }))
+            return ::testing::AssertionFailure() << driver.labelTexts(QStringLiteral("balanceAmount")).join(u'|').toStdString();
+        return ::testing::AssertionSuccess();
     }
     back_office::BackOfficeServer& backOffice() { return *stand().backOffice; }
     bool dayOpenedAtTheGate = false;
@@ -714,12 +741,8 @@ TEST_F(Road, ATakeawayPaidInCashIsRefundedFromTheOrderHistory)
     ASSERT_FALSE(orderId.isEmpty()) << stored.dump(1);
 
     // The order history, from the drawer, opens on the newest order the back office keeps.
-    ASSERT_TRUE(driver.tapWidget(QStringLiteral("Menu"))) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-History")); }))
-        << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("OrderHistory"))) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("history-detail-number")) == QStringList{orderId}; }, 30000))
-        << driver.labelTexts(QStringLiteral("history-detail-number")).join(u'|').toStdString() << " instead of " << orderId.toStdString();
+    const ::testing::AssertionResult opened = historyOpensOn(orderId);
+    ASSERT_TRUE(opened);
 
     // Refund, a reason, Process Refund: the cash goes back at once.
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("history-refund")); })) << driver.describe().toStdString();
@@ -801,21 +824,13 @@ TEST_F(Road, ATakeawaySplitInTwoIsPaidHalfInCashAndHalfByCard)
 {
     ASSERT_TRUE(driver.waitForRoute(routes::home)) << "the road before did not end at home: " << driver.describe().toStdString();
     const qsizetype before = kitchenPrinter().allBytes().size();
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("takeawayOrder")); })) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
     // Worked by hand: the same takeaway as above, 14.90 (GST 1.35). Split in two: 7.45 and 7.45.
     //   Share 1 in cash: 7.45 is taken to the 10 c below, 7.40 (round-off -0.05); 10.00 gives 2.60.
     //   The balance is then 14.90 - 0.05 - 7.40 = 7.45, the second share, charged to the card.
     //   Paid 7.40 + 7.45 = 14.85 = 14.90 - 0.05: the bill's TOTAL.
-    for (const CartItem& item : takeawayOrder()) {
-        const ::testing::AssertionResult added = addToCart(item);
-        ASSERT_TRUE(added);
-    }
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Pay")); })) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("PaymentScreen"))) << driver.describe().toStdString();
-    // The shares grow only once the order's balance is loaded ("+" before that says the bill is 0).
-    ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("balanceAmount")) == QStringList{QStringLiteral("$14.90")}; }))
-        << driver.labelTexts(QStringLiteral("balanceAmount")).join(u'|').toStdString();
+    // (The shares grow only once the order's balance is loaded: "+" before that says the bill is 0.)
+    const ::testing::AssertionResult atPayment = takeawayAtThePaymentScreen();
+    ASSERT_TRUE(atPayment);
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("section-Split")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("splitPlus")); })) << driver.describe().toStdString();
     const auto chips = [&] { return driver.describe(); };
@@ -1146,4 +1161,163 @@ TEST_F(Road, TheAccountsStatementOpensEachChargeToItsOrdersLines)
               (QStringList{QStringLiteral("1 × Cappuccino"), QStringLiteral("1 × Toasted Banana Bread")}));
     EXPECT_EQ(driver.labelTexts(QStringLiteral("statementAccountDiscountAmount")), QStringList{QStringLiteral("$1.49")});
     EXPECT_EQ(driver.labelTexts(QStringLiteral("statementChargedAmount")), QStringList{QStringLiteral("$13.41")});
+}
+
+// After the day's end, on the same till: a new day's takeaway, given the "Five off" coupon and paid
+// whole by gift voucher through "Other", then looked up in the order history. Worked by hand:
+//   the takeaway as above, 14.90 (Cappuccino 5.40 with its size and two options, banana bread
+//   9.50), less Five off's 5.00 = 9.90 due;
+//   "Other" takes what is due as it is (no cash rounding): 9.90, under the chosen type "Gift
+//   voucher"; the bill: Discount 5.00, TOTAL $9.90, Payment Mode Gift voucher; the back office
+//   keeps one settlement, Other / Gift voucher, 990 cents.
+//   A pre-paid takeaway offers no kitchen ticket before its payment; each line reaches the
+//   kitchen once, after it.
+//   The history's list shows what each order took: this one $9.90 (its total, the coupon inside
+//   it; not 990 less the coupon's value 5 read as cents, $9.85), the split takeaway $14.85 (its
+//   total 14.90 with its -0.05 round-off; not $14.90).
+//   "Print KOT" from the history reprints the lines with their size and options, as the kitchen
+//   got them first.
+TEST_F(Road, ANewDaysTakeawayPaidByGiftVoucherShowsInTheHistoryAsItWasTaken)
+{
+    // Back home from the Accounts screen.
+    for (int i = 0; i < 5 && driver.route() != routes::home; ++i)
+        driver.navigator()->pop();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+    const qsizetype before = kitchenPrinter().allBytes().size();
+    const ::testing::AssertionResult atPayment = takeawayAtThePaymentScreen();
+    ASSERT_TRUE(atPayment);
+    const auto balance = [&] { return driver.labelTexts(QStringLiteral("balanceAmount")); };
+    // No kitchen ticket is offered before the payment.
+    auto* kot = driver.screen()->findChild<QAbstractButton*>(QStringLiteral("printKot"));
+    EXPECT_TRUE(!kot || !kot->isVisible()) << driver.describe().toStdString();
+
+    // Five off, from the Coupon section.
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("section-Coupon")); })) << driver.describe().toStdString();
+    const auto fiveOffApply = [&]() -> QAbstractButton* {
+        for (QWidget* card : driver.screen()->findChildren<QWidget*>(QStringLiteral("couponCard"))) {
+            if (!card->isVisible())
+                continue;
+            auto* title = card->findChild<QLabel*>(QStringLiteral("couponTitle"));
+            if (title && title->text().startsWith(QStringLiteral("Five off")))
+                return card->findChild<QAbstractButton*>(QStringLiteral("couponApply"));
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return fiveOffApply() != nullptr; })) << driver.describe().toStdString();
+    QTest::mouseClick(fiveOffApply(), Qt::LeftButton);
+    ASSERT_TRUE(driver.waitFor([&] { return balance() == QStringList{QStringLiteral("$9.90")}; })) << balance().join(u'|').toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("section-Remainder")); })) << driver.describe().toStdString();
+
+    // "Other": the new day opens at the gate first, then the payment types.
+    const auto chooser = [&]() -> QComboBox* {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* c = qobject_cast<QComboBox*>(w); c && c->isVisible() && c->objectName() == QLatin1String("paymentTypeChooser"))
+                return c;
+        return nullptr;
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Other")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return chooser() != nullptr || driver.tapButton(QStringLiteral("Open Cash Up")); }))
+        << driver.describe().toStdString();
+    if (!chooser()) {
+        ASSERT_TRUE(driver.openDayFromCashUp()) << driver.describe().toStdString();
+        ASSERT_TRUE(driver.waitFor([&] {
+            if (chooser())
+                return true;
+            driver.tapWidget(QStringLiteral("tender-Other"));
+            return false;
+        })) << driver.describe().toStdString();
+    }
+    QStringList titles;
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* t = qobject_cast<TextBox*>(w); t && t->isVisible() && t->objectName() == QLatin1String("dialogTitle"))
+            titles << t->text();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Amount Due: $9.90"))) << titles.join(u'|').toStdString();
+    QComboBox* types = chooser();
+    QStringList offered;
+    for (int i = 0; i < types->count(); ++i)
+        offered << types->itemText(i);
+    EXPECT_TRUE(offered.contains(QStringLiteral("Gift voucher")) && offered.contains(QStringLiteral("Customer account")))
+        << offered.join(u'|').toStdString();
+    types->setCurrentIndex(types->findText(QStringLiteral("Gift voucher")));
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Proceed"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.route() == routes::home || driver.tapButton(QStringLiteral("OK")); }, 60000))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+
+    // The bill, and the kitchen ticket of each station once, after the payment.
+    ASSERT_TRUE(driver.waitFor([&] { return !billsIn(test::printedTickets(kitchenPrinter().allBytes().mid(before))).isEmpty(); }, 60000))
+        << kitchenPrinter().allBytes().mid(before).toStdString();
+    const QList<QStringList> bills = billsIn(test::printedTickets(kitchenPrinter().allBytes().mid(before)));
+    ASSERT_EQ(bills.size(), 1) << text(bills);
+    EXPECT_EQ(captured(bills.front(), "^TOTAL +(\\S+)$"), "$9.90") << text(bills);
+    EXPECT_EQ(captured(bills.front(), "^Discount +(\\S+)$"), "5.00") << text(bills);
+    EXPECT_EQ(captured(bills.front(), "^Payment Mode +(.+)$"), "Gift voucher") << text(bills);
+    const auto kitchenTickets = [&](const CartItem& item) {
+        QList<QStringList> kots;
+        for (const QStringList& ticket : test::ticketsWith(test::printedTickets(kitchenPrinter().allBytes().mid(before)), item.ticketTitle))
+            if (!ticketHas(ticket, QStringLiteral("TOTAL")))
+                kots << ticket;
+        return kots;
+    };
+    for (const CartItem& item : takeawayOrder()) {
+        EXPECT_TRUE(driver.waitFor([&] { return !kitchenTickets(item).isEmpty(); }, 30000)) << item.title.toStdString();
+        const QList<QStringList> kots = kitchenTickets(item);
+        EXPECT_EQ(kots.size(), 1) << item.title.toStdString() << " is not on one kitchen ticket:\n" << text(kots);
+        if (!kots.isEmpty())
+            EXPECT_EQ(block(kots.front(), item.ticketTitle), lines(item.kitchenBlock)) << text(kots);
+    }
+
+    // The back office keeps the gift voucher's settlement.
+    Json stored;
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            stored = storedOrder(QStringLiteral("TakeAway"));
+            return stored.is_object() && stored.value("paymentStatus", Json()) == "Completed" &&
+                   stored.value("couponCode", Json()) == "FIVEOFF";
+        },
+        60000))
+        << stored.dump(1);
+    ASSERT_EQ(stored["orderBillSettlementList"].size(), 1u) << stored.dump(1);
+    const Json& voucher = stored["orderBillSettlementList"][0];
+    EXPECT_EQ(voucher["settlementType"], "Other");
+    EXPECT_EQ(voucher["otherSettlementType"], "Gift voucher");
+    EXPECT_EQ(voucher["amount"], 990);
+    const QString orderId = QString::fromStdString(stored.value("orderId", ""));
+
+    // The order history opens on it; the list shows what each order took.
+    const ::testing::AssertionResult opened = historyOpensOn(orderId);
+    ASSERT_TRUE(opened);
+    const auto totals = [&] { return driver.labelTexts(QStringLiteral("history-row-total")); };
+    EXPECT_TRUE(driver.waitFor([&] { return totals().contains(QStringLiteral("$9.90")) && totals().contains(QStringLiteral("$14.85")); }))
+        << totals().join(u'|').toStdString();
+    EXPECT_FALSE(totals().contains(QStringLiteral("$9.85"))) << totals().join(u'|').toStdString();
+
+    // "Print KOT": the batches the kitchen got, all ticked, again with their sizes and options.
+    const qsizetype reprintFrom = kitchenPrinter().allBytes().size();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("history-print-kot")); })) << driver.describe().toStdString();
+    const auto batchChecks = [&] {
+        QList<QCheckBox*> checks;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* c = qobject_cast<QCheckBox*>(w); c && c->isVisible() && c->objectName().startsWith(QLatin1String("kotBatchCheck-")))
+                checks << c;
+        return checks;
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return !batchChecks().isEmpty(); }, 30000)) << driver.describe().toStdString();
+    for (QCheckBox* c : batchChecks())
+        c->setChecked(true);
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("kotReprint-RePrintKOT")); })) << driver.describe().toStdString();
+    const auto reprinted = [&] {
+        QList<QStringList> kots;
+        for (const QStringList& ticket :
+             test::ticketsWith(test::printedTickets(kitchenPrinter().allBytes().mid(reprintFrom)), QStringLiteral("Cappuccino")))
+            if (!ticketHas(ticket, QStringLiteral("TOTAL")))
+                kots << ticket;
+        return kots;
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return !reprinted().isEmpty(); }, 60000))
+        << kitchenPrinter().allBytes().mid(reprintFrom).toStdString();
+    EXPECT_EQ(block(reprinted().front(), QStringLiteral("Cappuccino")), lines(takeawayOrder().front().kitchenBlock))
+        << text(reprinted());
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("history-close")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
 }

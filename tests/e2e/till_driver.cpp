@@ -116,6 +116,16 @@ bool TillDriver::typeIntoField(int index, const QString& text) const
     return true;
 }
 
+bool TillDriver::openDayFromCashUp() const
+{
+    if (!waitForRoute(QStringLiteral("CashUpScreen")) || !waitFor([&] { return tapButton(QStringLiteral("Day Opening")); }) ||
+        !waitFor([&] { return tapButton(QStringLiteral("Ok")); }) ||
+        !waitFor([&] { return !labelTexts(QStringLiteral("openingFloat")).isEmpty(); }))
+        return false;
+    navigator()->pop();
+    return waitForRoute(QStringLiteral("PaymentScreen"));
+}
+
 bool TillDriver::tapText(const QString& text) const
 {
     if (tapButton(text))

@@ -42,6 +42,10 @@ public:
     // Taps the visible label or button that shows exactly `text` (a list tile's title).
     bool tapText(const QString& text) const;
 
+    // On the Cash Up screen a payment opened: opens the trading day with the restaurant's float
+    // ("Day Opening", "Ok", the float shown) and goes back to the payment screen.
+    bool openDayFromCashUp() const;
+
     // The texts of the visible labels with this object name (cart line titles, toasts).
     QStringList labelTexts(const QString& objectName) const;
 

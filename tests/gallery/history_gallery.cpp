@@ -171,6 +171,9 @@ TABRUNE_GALLERY("history-refund-dialog-processing", [](Stage& s) {
             process->click();
     }
 });
+TABRUNE_GALLERY("history-refund-successful", [](Stage& s) {
+    refund::RefundService::showRefundSuccessDialog(page(s, 0, true), QStringLiteral("$14.30"));
+});
 TABRUNE_GALLERY("history-orders-first-page", [](Stage& s) { page(s, 0, false, 40); });
 TABRUNE_GALLERY("history-reprint-kot", [](Stage& s) {
     if (auto* kot = page(s, 0, false, 0, true)->findChild<QPushButton*>(QStringLiteral("history-print-kot")))

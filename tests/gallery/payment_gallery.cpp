@@ -87,6 +87,14 @@ TABRUNE_GALLERY("dialog-cash-change", [](Stage& s) {
     showPayment(s, payment::Section::remainder);
     settlement::PostSettlementNavigator::showCashChangeDialog(s.navigator->top(), galleryPayments().moneyText(7.70));
 });
+TABRUNE_GALLERY("dialog-payment-type", [](Stage& s) {
+    payment::PaymentScreen* screen = showPayment(s, payment::Section::remainder);
+    PaymentController& pc = galleryPayments();
+    pc.paymentLabels.set({QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("Customer account"),
+                          QStringLiteral("Gift voucher"), QStringLiteral("Complimentary")});
+    pc.selectedPaymentLabel = QStringLiteral("Gift voucher");
+    screen->showPaymentTypeDialog(32.30);
+});
 TABRUNE_GALLERY("dialog-clear-balance", [](Stage& s) {
     tabrune::test::cart().currencySymbol.set(QStringLiteral("€"));
     payment::ClearBalanceDialog::open(s.screen, galleryPayments().moneyText(30.00), {});

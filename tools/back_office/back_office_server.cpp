@@ -1023,6 +1023,21 @@ QCoro::Task<HttpAnswer> BackOfficeServer::syncOrder(Call& call)
                 title = textOf(device, "posDeviceTitle").isEmpty() ? textOf(device, "value") : textOf(device, "posDeviceTitle");
         origin = Json{{"parentUuid", deviceId.toStdString()}, {"parentTitle", title.toStdString()}};
     }
+    // An account charge names the account by the id this office gave it.
+    for (const Json& settlement : call.body.value("orderBillSettlementList", Json::array())) {
+        if (!settlement.is_object() || textOf(settlement, "settlementType") != QLatin1String("Account"))
+            continue;
+        const QString accountId = textOf(settlement, "accountId");
+        if (accountId.isEmpty())
+            co_return failure(400, QStringLiteral("An account settlement names no account"));
+        if (const DbStatus seeded = co_await seedAccounts(); !seeded)
+            co_return failure(500, seeded.error().message);
+        auto known = co_await store_.accounts(accountId);
+        if (!known)
+            co_return failure(500, known.error().message);
+        if (known->empty())
+            co_return failure(400, QStringLiteral("Account %1 not found").arg(accountId));
+    }
     auto copy = co_await store_.storeOrder(call.body, now(), std::move(origin));
     if (!copy)
         co_return failure(400, copy.error().message);
@@ -1050,7 +1065,8 @@ namespace {
 // The keys of an order that one entry of the order history carries.
 const char* const kHistoryKeys[] = {
     "orderId", "localOrderId", "posOrderId", "uuid", "orderType", "pointOfSell", "deliveryProvider", "orderStatus",
-    "tableUuid", "tableDetail", "posDeviceDetail", "tokenNumber", "discountValue", "orderTotal", "orderTaxTotal",
+    "tableUuid", "tableDetail", "posDeviceDetail", "tokenNumber", "discountType", "discountValue", "couponDiscountAmount",
+    "orderRoundOffAmount", "orderTotal", "orderTaxTotal",
     "tipAmount", "paymentStatus", "fyInvoiceNumber", "schedule", "createdAtTimestamp", "modifiedAtTimestamp",
     "orderSyncedDateTimestamp", "orderSettledDateTimestamp"};
 

@@ -371,6 +371,21 @@ QCoro::Task<DbResult<DbRows>> DiscountDistributionRepository::complementaryHeads
                                             .arg(n(ch::columnKey), n(ch::columnValue), n(ch::columnLabel), n(ch::table)));
 }
 
+QCoro::Task<DbResult<QStringList>> DiscountDistributionRepository::paymentTypeLabels()
+{
+    namespace pt = db::PaymentTypeTable;
+    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(n(pt::paymentLabel), n(pt::table)));
+    if (!rows)
+        co_return rows.error();
+    QStringList labels;
+    for (const DbRow& r : *rows) {
+        const DbValue label = r.value(QLatin1String(pt::paymentLabel));
+        if (label.isText() && !label.toString().isEmpty())
+            labels << label.toString();
+    }
+    co_return labels;
+}
+
 QCoro::Task<DbResult<bool>> DiscountDistributionRepository::hasStoredItemDiscounts(QString orderId)
 {
     DbArgs args1{orderId};

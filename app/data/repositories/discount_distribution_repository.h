@@ -71,6 +71,9 @@ public:
     QCoro::Task<DbResult<QHash<QString, QString>>> scopeNames(QStringList uuids);
     // The complimentary heads (columnKey, columnValue, columnLabel) in table order.
     QCoro::Task<DbResult<DbRows>> complementaryHeads();
+    // The names of the store's payment types (the "Other" tender's choices), in table order;
+    // a row without a name is left out.
+    QCoro::Task<DbResult<QStringList>> paymentTypeLabels();
 
     // `total` split by `weights` (each share rounded to cents, the last taking the rest, no
     // share below 0 or pushing the sum past the total). Weights must sum above 0.

@@ -27,7 +27,7 @@ QString historyOrderColumns()
                                  n(hist_ot::createdAt),       n(hist_ot::orderSyncedAtTimestamp),
                                  n(hist_ot::orderSettledDateTime), n(hist_ot::modifiedAt), n(hist_ot::orderTotal),
                                  n(hist_ot::orderTaxTotal),   n(hist_ot::tipAmount),       n(hist_ot::pointOfSale),
-                                 n(hist_ot::tokenNumber)};
+                                 n(hist_ot::tokenNumber),     n(hist_ot::orderRoundOffAmount)};
     return columns.join(QStringLiteral(", "));
 }
 
@@ -110,12 +110,6 @@ QCoro::Task<DbResult<std::optional<OrderRows>>> OrderHistoryRepository::orderByE
             return std::optional<OrderRows>();
         return readOrderRows(c, (*row)->value(column_text::n(hist_ot::orderId)).toString());
     };
-    co_return co_await runJob(helper_, std::move(job));
-}
-
-QCoro::Task<DbResult<DbRows>> OrderHistoryRepository::orderLines(QString orderId)
-{
-    auto job = [orderId](SqliteConnection& c) -> DbResult<DbRows> { return readOrderLines(c, orderId); };
     co_return co_await runJob(helper_, std::move(job));
 }
 

@@ -30,9 +30,6 @@ public:
     // The order whose local or back-office id is `id`, with all its rows; none when the till
     // does not hold it.
     QCoro::Task<DbResult<std::optional<OrderRows>>> orderByEitherId(QString id);
-    // Every stored line of the order `orderId` (voided ones too), all columns, in the order
-    // they were added.
-    QCoro::Task<DbResult<DbRows>> orderLines(QString orderId);
 
 private:
     DatabaseHelper& helper_;

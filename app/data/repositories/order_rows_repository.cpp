@@ -1,6 +1,7 @@
 #include "data/repositories/order_rows_repository.h"
 
 #include "core/database/schema/columns.h"
+#include "data/accounts/account_store.h"
 #include "data/repositories/cart_line_repository.h"
 #include "data/repositories/column_text.h"
 #include "data/repositories/db_jobs.h"
@@ -123,6 +124,10 @@ DbResult<std::optional<OrderRows>> readOrderRows(SqliteConnection& c, const QStr
     if (!settlements)
         return settlements.error();
     rows.settlements = std::move(*settlements);
+    auto serverIds = AccountStore::serverIdsForSettlements(c, rows.settlements);
+    if (!serverIds)
+        return serverIds.error();
+    rows.serverAccountIds = std::move(*serverIds);
 
     auto logs = readOrderStatusLogs(c, orderId);
     if (!logs)

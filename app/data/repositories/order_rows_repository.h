@@ -26,6 +26,9 @@ struct OrderRows {
     DbRows lineOptions;   // ItemCustomizationTable rows naming one of those lines (by row or local id), by customizationId
     DbRows settlements;   // OrderBillSettlement rows, by seqId
     DbRows statusLogs;    // OrderStatusLogTable rows, by id
+    // For the Account settlements: local account id -> the back office's id of that account,
+    // for the accounts the back office has numbered already.
+    QHash<QString, QString> serverAccountIds;
 };
 
 // A line is voided when its "deleteFlag" is exactly "true".

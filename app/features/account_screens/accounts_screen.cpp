@@ -584,12 +584,10 @@ void AccountsScreen::refreshDetails()
         edit->setObjectName(QStringLiteral("accountEdit"));
         connect(edit, &QPushButton::clicked, this, [this] { editTap(); });
         buttons->addWidget(edit);
-        if (!isChargeMode()) {
-            auto* statement = barButton(QStringLiteral("Print Statement"), false);
-            statement->setObjectName(QStringLiteral("accountPrintStatement"));
-            connect(statement, &QPushButton::clicked, this, [this] { printStatementTap(); });
-            buttons->addWidget(statement);
-        }
+        auto* statement = barButton(QStringLiteral("Print Statement"), false);
+        statement->setObjectName(QStringLiteral("accountPrintStatement"));
+        connect(statement, &QPushButton::clicked, this, [this] { printStatementTap(); });
+        buttons->addWidget(statement);
         if (!isChargeMode() && services_.takePayment) {
             auto* pay = barButton(QStringLiteral("Take Payment"), true);
             pay->setObjectName(QStringLiteral("accountTakePayment"));
@@ -673,6 +671,16 @@ void AccountsScreen::refreshDetails()
                 detailsLayout_->addWidget(none);
             }
             for (const DbRow& line : chargeLines_) {
+                // When the line was added, centred in grey above it.
+                const QString created = rowText(line, "createdAt").trimmed();
+                auto* when = new QLabel(created.isEmpty() ? QStringLiteral("N/A")
+                                                          : QLocale(QLocale::English).toString(
+                                                                QDateTime::fromMSecsSinceEpoch(created.toLongLong()),
+                                                                QStringLiteral("dd MMM yyyy h:mm AP")));
+                when->setObjectName(QStringLiteral("chargeLineTime"));
+                when->setAlignment(Qt::AlignCenter);
+                when->setStyleSheet(QStringLiteral("font-size: 12px; color: #9E9E9E;"));
+                detailsLayout_->addWidget(when);
                 const qint64 quantity = line.value(QStringLiteral("quantity")).isNull() ? 1 : line.value(QStringLiteral("quantity")).toInt(1);
                 QString title = rowText(line, "itemTitle");
                 if (title.isEmpty())

@@ -257,6 +257,9 @@ LaidOutBill layOutBill(const data::StoredBill& stored, const TaxDetails& taxes, 
     values.surcharge = totals.surchargeTotal;
     values.discount = discount;
     values.tip = tip;
+    // The rate the tip was taxed at: the order's once it is closed, the store's until then.
+    const double storedRate = numberRead(h.value(QLatin1String(O::tipPercentage)));
+    values.tipTaxRate = storedRate > 0 ? std::optional<double>(storedRate) : settings.restaurant.tipPercentage;
     values.cardSurcharge = cardSurchargeOf(stored.settlements);
     return LaidOutBill{ReceiptWidget(settings.staff.signedInName, text(O::deliveryProvider).trimmed(), duplicate,
                                      items.texts, facts.info.orderNumber, 0, totals.itemTotal, taxes.finalTaxTotal, date,
@@ -387,7 +390,9 @@ QByteArray BillTicketBuilder::encodeBill(const ReceiptWidget& r, const BillEncod
 
     const double total = finalAmount + v.tip + v.cardSurcharge + r.roundOff() - r.accountDiscount();
     out += BotLayout::totalLine(gen, v.currencySymbol + amountText(total));
-    const double gst = NetGst::compute(r.accountDiscount(), itemsSum, v.discount, r.grandTotal(), surcharge, tax);
+    // A tax invoice states all the tax the customer pays: the tip's own GST too.
+    const double gst = NetGst::compute(r.accountDiscount(), itemsSum, v.discount, r.grandTotal(), surcharge, tax, v.tip,
+                                       v.tipTaxRate);
     out += twoColumns(gen, QStringLiteral("GST Amount "), 8, amountText(gst));
     out += twoColumns(gen, QStringLiteral("Payment Mode              "), 7,
                       r.paymentMode().isEmpty() ? QStringLiteral("N/A") : r.paymentMode());

@@ -40,6 +40,7 @@ struct BillEncodeValues {
     double surcharge = 0;       // the order's line surcharges
     double discount = 0;        // the order's discount
     double tip = 0;             // the voluntary tip
+    std::optional<double> tipTaxRate;  // the tax the tip carries, in percent (none: no tax in it)
     double cardSurcharge = 0;   // the card fees of the order's card tenders
 };
 

@@ -1,6 +1,7 @@
 #include "features/bill/kot_reprint_dialog.h"
 
 #include "features/bill/print_controller.h"
+#include "features/menu/cart_line.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/dimen.h"
@@ -62,6 +63,19 @@ QMap<qint64, QList<QVariantMap>> groupByPunchAt(const QList<QVariantMap>& lines)
         batches[punch] << line;
     }
     return batches;
+}
+
+DbRow reprintRowOf(const QVariantMap& line)
+{
+    DbRow row;
+    for (auto it = line.constBegin(); it != line.constEnd(); ++it) {
+        const int type = it.value().metaType().id();
+        if (type == QMetaType::QVariantList || type == QMetaType::QVariantMap || type == QMetaType::QStringList)
+            row.set(it.key(), QString::fromStdString(cartline::jsonOfVariant(it.value()).dump()));
+        else
+            row.set(it.key(), DbValue::fromVariant(it.value()));
+    }
+    return row;
 }
 
 DialogRoute* KotReprintDialog::open(QWidget* context, const QMap<qint64, QList<QVariantMap>>& batches)
@@ -180,12 +194,8 @@ QCoro::Task<int> KotReprintDialog::reprint(QWidget* context, kitchen::PrintQueue
         const qint64 punch = v.toLongLong();
         qDebug().noquote() << QStringLiteral("GROUPED TIME PUNCH>>>>>") << punch;
         std::vector<DbRow> rows;
-        for (const QVariantMap& line : batches.value(punch)) {
-            DbRow row;
-            for (auto it = line.constBegin(); it != line.constEnd(); ++it)
-                row.set(it.key(), DbValue::fromVariant(it.value()));
-            rows.push_back(std::move(row));
-        }
+        for (const QVariantMap& line : batches.value(punch))
+            rows.push_back(reprintRowOf(line));
         kitchen::PrintController tickets(DatabaseHelper::instance(), queue, cart);
         auto printing = tickets.rePrintKOT(orderId, action, std::move(rows), punch, historyOrder);
         const kitchen::KitchenTicketOutcome outcome = co_await std::move(printing);

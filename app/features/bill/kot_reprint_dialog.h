@@ -33,6 +33,9 @@ namespace tabrune::bill {
 // Lines without a usable punch time are left out (and logged); voided lines are grouped like the
 // others.
 QMap<qint64, QList<QVariantMap>> groupByPunchAt(const QList<QVariantMap>& lines);
+// A reprint line as the row the kitchen ticket builder reads: a list or a map (the options under
+// "customizations", the removed ingredients) becomes its JSON text, as the till stores it.
+DbRow reprintRowOf(const QVariantMap& line);
 
 class KotReprintDialog {
 public:

@@ -685,12 +685,47 @@ QCoro::Task<> TakeawayDeliveryPanel::addAddress()
                 form.selectedAddress.set(a);
     if (!self)
         co_return;
-    if (form.foundCustomer.get() && !text(form.foundCustomer.get()->uuid).isEmpty()) {
-        auto open = showAddAddressDialog(self, form);
-        (void)co_await std::move(open);
-    } else {
+    if (!form.foundCustomer.get() || text(form.foundCustomer.get()->uuid).isEmpty()) {
         Utils::showToast(QStringLiteral("Customer detail not found"));
+        co_return;
     }
+    // The dialog opens on an empty form; leaving it without saving puts the list and the choice
+    // back as they were.
+    const QList<AddressModel> listBefore = form.addressList.get();
+    const std::optional<AddressModel> chosenBefore = form.selectedAddress.get();
+    form.clearAddress();
+    auto open = showAddAddressDialog(self, form);
+    const bool added = co_await std::move(open);
+    if (!self)
+        co_return;
+    if (!added) {
+        form.addressList.set(listBefore);
+        if (chosenBefore)
+            form.selectedAddress.set(*chosenBefore);
+        co_return;
+    }
+    // The customer again with the new address: the back office's addresses with those kept here
+    // (the newest chosen), or offline the local ones (the new one stays chosen).
+    busy_ = true;
+    auto gate = NetworkGate::check();
+    const bool online = co_await std::move(gate);
+    if (!self)
+        co_return;
+    DbStatus reloaded;
+    if (online) {
+        auto lookup = CustomerLookupService::getCustomerDetail(self, form.selectedIsdCode.get(), form.mobileField.text(), form,
+                                                               cart_.unitSubdivision.get());
+        reloaded = co_await std::move(lookup);
+        if (reloaded && !form.addressList.get().isEmpty())
+            form.selectedAddress.set(form.addressList.get().back());
+    } else {
+        auto lookup = form.loadTypedCustomer();
+        reloaded = co_await std::move(lookup);
+    }
+    if (self)
+        busy_ = false;
+    if (!reloaded)
+        AppErrors::report(reloaded.error().message, {}, QStringLiteral("TakeawayDeliveryDialog.addAddress"), ErrorSeverity::recoverable);
 }
 
 QCoro::Task<bool> TakeawayDeliveryPanel::checkout()
@@ -868,6 +903,7 @@ QCoro::Task<bool> AddAddressPanel::save()
         Utils::showToast(**outcome);
         co_return false;
     }
+    Utils::showToast(QStringLiteral("Customer address inserted successfully"));
     if (self)
         Q_EMIT self->saved();
     co_return true;

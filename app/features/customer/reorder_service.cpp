@@ -255,6 +255,8 @@ QCoro::Task<DbStatus> insertReorderOrder(MenuListController& cart, const Reorder
     context.tillName = cart.tillName.get();
     context.tillUuid = cart.serverDeviceId.get();
     context.deliveryProvider = cart.thirdPartyProviderName.get();
+    if (const auto customer = cart.ports().customer)
+        customer->fillNewOrder(context);
     auto created = co_await data::OrderEntryRepository(DatabaseHelper::instance()).insertOrder(order, context);
     if (!created)
         co_return created.error();

@@ -4,6 +4,7 @@
 #include "core/errors/app_errors.h"
 #include "core/network/api_response.h"
 #include "data/api/back_office_api.h"
+#include "data/repositories/kitchen_ticket_repository.h"
 #include "data/repositories/order_history_repository.h"
 #include "features/history/history_kot.h"
 #include "shared/ui/toasts.h"
@@ -137,7 +138,8 @@ QCoro::Task<QList<QVariantMap>> HistoryController::reprintLines(QWidget* context
     QList<QVariantMap> lines;
     if (!online) {
         DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
-        auto reading = data::OrderHistoryRepository(db).orderLines(orderId);
+        // The stored lines with their options, as the kitchen ticket printed them.
+        auto reading = data::KitchenTicketRepository(db).orderLines(orderId);
         const DbResult<DbRows> rows = co_await std::move(reading);
         if (!rows) {
             AppErrors::report(rows.error().message, QString(), QStringLiteral("HistoryDataService.reprintLines"),
@@ -273,12 +275,19 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
         detail = co_await std::move(asking);
         if (!self || generation != selectGeneration_)
             co_return;
-        if (detail) {
-            mode = settlementLabel(detail->orderBillSettlementList);
-            accountDiscount = accountDiscountOf(detail->orderBillSettlementList, store.unitSubdivision);
-            roundOff = static_cast<double>(static_cast<qint64>(looseNumber(detail->orderRoundOffAmount)))
-                       / (store.unitSubdivision < 1 ? 100.0 : static_cast<double>(store.unitSubdivision));
-        }
+    }
+    // A server order the back office cannot give now: the copy saved when it was shown before.
+    if (!detail && online && services_.savedCopy) {
+        auto reading = services_.savedCopy(id);
+        detail = co_await std::move(reading);
+        if (!self || generation != selectGeneration_)
+            co_return;
+    }
+    if (detail) {
+        mode = settlementLabel(detail->orderBillSettlementList);
+        accountDiscount = accountDiscountOf(detail->orderBillSettlementList, store.unitSubdivision);
+        roundOff = static_cast<double>(static_cast<qint64>(looseNumber(detail->orderRoundOffAmount)))
+                   / (store.unitSubdivision < 1 ? 100.0 : static_cast<double>(store.unitSubdivision));
     }
 
     // The till's own rows: a local order's whole detail, or what the till stores of a server order

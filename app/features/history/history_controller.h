@@ -50,6 +50,9 @@ struct HistoryServices {
     std::function<bool()> canReadServer;
     // The store's currency and switches, read at each load.
     std::function<HistoryStore()> store;
+    // The copy of a server order this till saved when it showed it before (an account's charged
+    // order); none when there is no copy. Stands in for the back office's detail it cannot give.
+    std::function<QCoro::Task<std::optional<OrderDetailModel>>(QString orderId)> savedCopy;
 };
 
 class HistoryController : public QObject {

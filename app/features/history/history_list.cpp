@@ -301,6 +301,19 @@ QString minorAmountText(double minor, int subdivision)
     return money::fixed(major, 2, money::Rounding::decimal);
 }
 
+QString historyRowAmount(const Datum& entry, bool offline, int subdivision)
+{
+    const double roundOff = entry.orderRoundOffAmount.value_or(0);
+    if (offline && entry.localOrderId.value_or(QString()).isEmpty()) {
+        const double major = entry.orderTotal.value_or(0) + entry.tipAmount.value_or(0);
+        const qint64 minor = money::scaled(major, subdivision == 0 ? 1 : subdivision, money::Rounding::decimal);
+        return minorAmountText(static_cast<double>(minor) + roundOff, subdivision);
+    }
+    if (!entry.orderTotal)
+        return QStringLiteral("0.00");
+    return minorAmountText(*entry.orderTotal + roundOff, subdivision);
+}
+
 QString orderTypeLabel(const QString& orderType)
 {
     if (orderType == QLatin1String("DineIn"))

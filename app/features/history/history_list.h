@@ -75,6 +75,12 @@ QString settlementTypeLabel(const BillSettlementModel* settlement);
 // An amount of minor units shown in major units: divided by the subdivision (by 1 when it is 0),
 // two decimals.
 QString minorAmountText(double minor, int subdivision);
+// What an order of the list took, two decimals: its total with its tip and its cash round-off.
+// A till's own order row (`offline`, no localOrderId) holds its total and tip in major units and
+// its round-off in minor units; the back office's entries hold all three in minor units, the tip
+// already inside the total. The discount is inside the total in both: an entry's discountValue
+// is the discount as it was given (a coupon's percentage, a flat amount), no amount to subtract.
+QString historyRowAmount(const Datum& entry, bool offline, int subdivision);
 // The display label of an order type ("DineIn" gives "Dine In").
 QString orderTypeLabel(const QString& orderType);
 // A time in ms since the epoch as "dd MMM yyyy, h:mm a" in local time; "—" when not above 0.

@@ -75,14 +75,14 @@ bool canShowRefundButton(const RefundOffer& offer, qint64 nowMs)
 {
     if (!offer.storeAllowsRefunds || !offer.employeeMayRefund || !offer.onlineOrder)
         return false;
-    // An order whose creation time is unknown (missing, not a number, 0 or less) cannot be shown
-    // to be young enough, so it is not offered.
+    // An order is offered until it is 24 hours old; a creation time that is unknown (missing, not
+    // a number, 0 or less) sets no age limit.
     const std::optional<double> created = records::looseNumber(offer.createdAt);
-    if (!created || *created <= 0)
-        return false;
-    const qint64 ageHours = (nowMs - static_cast<qint64>(*created)) / kRefundHourMs;
-    if (ageHours > 23)
-        return false;
+    if (created && *created > 0) {
+        const qint64 ageHours = (nowMs - static_cast<qint64>(*created)) / kRefundHourMs;
+        if (ageHours > 23)
+            return false;
+    }
     if (!offer.settlements.is_array() || offer.settlements.empty())
         return false;
     for (const Json& entry : offer.settlements) {

@@ -688,15 +688,7 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
     const int lines = std::max(first->count(), second->count()) + (phone ? 1 : 0);
     row->setMinimumHeight(std::max(64, 14 + 19 * lines));
 
-    // Local orders carry their total in major units; the back office's in minor units.
-    QString amount;
-    if (offline && d.localOrderId.value_or(QString()).isEmpty())
-        amount = money::fixed(d.orderTotal.value_or(0) + d.tipAmount.value_or(0), 2, money::Rounding::decimal);
-    else if (!d.orderTotal)
-        amount = QStringLiteral("0.00");
-    else
-        amount = minorAmountText(*d.orderTotal - (d.localOrderId.value_or(QString()).isEmpty() ? 0.0 : d.discountValue.value_or(0)),
-                                 store.unitSubdivision);
+    const QString amount = historyRowAmount(d, offline, store.unitSubdivision);
     auto* total = rowPart(store.currencySymbol + amount, "history-row-total");
     line->addWidget(total, phone ? 23 : 17);
 
@@ -776,10 +768,13 @@ QWidget* HistoryScreen::transactionRow(const Datum& d, const BillSettlementModel
     if (!(settlement && settlement->amount) && offline && d.localOrderId.value_or(QString()).isEmpty())
         amount *= store.unitSubdivision == 0 ? 1 : store.unitSubdivision;
     auto* value = label(minorAmountText(amount, store.unitSubdivision), style);
+    value->setObjectName(QStringLiteral("history-transaction-amount"));
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     paymentLine->addWidget(value, 2);
+    paymentLine->addSpacing(16);  // the amount, right-aligned, never runs into the date
     const qint64 at = settlement && settlement->createdAtTimestamp >= 1 ? settlement->createdAtTimestamp : d.createdAtTimestamp.value_or(0);
     auto* time = label(historyTimeText(at), style);
+    time->setObjectName(QStringLiteral("history-transaction-time"));
     if (phone)
         time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     paymentLine->addWidget(time, phone ? 4 : 2);
@@ -1018,7 +1013,12 @@ QCoro::Task<> HistoryScreen::runRefund(QPointer<RefundDialog> dialog, int paymen
     }
     if (!self)
         co_return;
-    // The order's detail afresh: the refund shows once the back office lists it.
+    // The list afresh (the Transactions tab lists the refund with its order's payments), then the
+    // order's detail: the refund shows once the back office lists it.
+    auto reloading = controller_.load(this);
+    co_await std::move(reloading);
+    if (!self)
+        co_return;
     std::optional<OrderDetailModel> detail;
     if (controller_.selectedOrderId.get() == orderId) {
         Datum entry;
@@ -1089,12 +1089,8 @@ QCoro::Task<> HistoryScreen::printSelectedKot()
     if (bill::groupByPunchAt(lines).isEmpty()) {
         // No line knows when it went to the kitchen: every line again at once, dated now.
         std::vector<DbRow> rows;
-        for (const QVariantMap& line : lines) {
-            DbRow row;
-            for (auto it = line.constBegin(); it != line.constEnd(); ++it)
-                row.set(it.key(), DbValue::fromVariant(it.value()));
-            rows.push_back(std::move(row));
-        }
+        for (const QVariantMap& line : lines)
+            rows.push_back(bill::reprintRowOf(line));
         kitchen::PrintController tickets(DatabaseHelper::instance(), queue, services_.cart);
         auto printing = tickets.rePrintKOT(orderId, records::print::PrintAction::historyKot, std::move(rows), std::nullopt,
                                            historyOrder);

@@ -204,6 +204,8 @@ QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft dra
     request.context.scheduled = controller.isOrderScheduled.get();
     if (controller.scheduleDateTime.get())
         request.context.scheduledAtMs = controller.scheduleDateTime.get()->toMSecsSinceEpoch();
+    if (const auto customer = controller.ports().customer)
+        customer->fillNewOrder(request.context);
 
     NewOrderLine& line = request.line;
     line.orderId = orderId;
@@ -417,6 +419,8 @@ QCoro::Task<EntryOutcome> storeMiscItem(MenuListController& controller, MiscEntr
     request.context.tillUuid = controller.serverDeviceId.get();
     request.context.deliveryProvider = controller.thirdPartyProviderUuid.get();
     request.context.scheduled = controller.isOrderScheduled.get();
+    if (const auto customer = controller.ports().customer)
+        customer->fillNewOrder(request.context);
 
     NewOrderLine& line = request.line;
     line.orderId = orderId;

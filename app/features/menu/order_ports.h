@@ -15,6 +15,7 @@
 
 #include "core/database/db_result.h"
 #include "core/database/sqlite_connection.h"
+#include "data/repositories/order_entry_repository.h"
 #include "features/menu/cart_line.h"
 
 #include <QCoro/QCoroTask>
@@ -184,6 +185,14 @@ public:
     virtual void clearPayBusy() = 0;
 };
 
+class OrderCustomerPort {
+public:
+    virtual ~OrderCustomerPort() = default;
+    // Gives a new order the customer chosen in the customer form and, for an order that is not
+    // dine-in, the chosen address, with how a new delivery order keeps its address for its bill.
+    virtual void fillNewOrder(data::OrderEntryContext& context) = 0;
+};
+
 }  // namespace cartport
 
 // The ports the cart uses, given at its construction; any may be null (a test's cart).
@@ -194,6 +203,7 @@ struct CartPorts {
     std::shared_ptr<cartport::KitchenTicketPort> kitchenTicket;
     std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplay;
     std::shared_ptr<cartport::PaymentPort> payment;
+    std::shared_ptr<cartport::OrderCustomerPort> customer;  // no customer on new orders when null
 };
 
 }  // namespace tabrune

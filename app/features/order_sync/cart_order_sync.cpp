@@ -90,8 +90,12 @@ QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString 
     if (!cancelled || !*cancelled) {
         AppErrors::report(cancelled ? QStringLiteral("No open order %1 to delete").arg(orderId) : cancelled.error().message, {},
                           QStringLiteral("OrderDeleteService.deleteOrder"), ErrorSeverity::recoverable);
-        if (showToast)
+        if (showToast) {
+            // Closed meanwhile (another till settled or deleted it): staff hear why first.
+            if (cancelled)
+                Utils::showToast(QStringLiteral("Order not found. maybe order already settled"));
             Utils::showErrorToast(QStringLiteral("Failed to delete order. Please try again."));
+        }
         co_return cancelled;
     }
     qDebug().noquote() << "[ORDER-FLOW] " + orderId + " cancelled (CancelByPos)";

@@ -5,6 +5,7 @@
 #include "core/settings/shared_pref.h"
 #include "core/time/clock.h"
 #include "data/api/back_office_api.h"
+#include "data/repositories/customer_store.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_deletion_repository.h"
 #include "data/repositories/order_down_sync_repository.h"
@@ -19,6 +20,7 @@
 #include "features/order_sync/order_json_builder.h"
 #include "features/order_sync/order_sync_service.h"
 #include "features/tables/table_controller.h"
+#include "shared/format/format_utils.h"
 #include "shared/ui/toasts.h"
 #include "domain/entities/record/json_field_text.h"
 
@@ -34,6 +36,25 @@ using records::order::OrderDetails;
 const QString kSource = QStringLiteral("OrderDownSync.fetchOne");
 
 data::OrderDownSyncRepository downSyncRows() { return data::OrderDownSyncRepository(DatabaseHelper::instance()); }
+
+// What a stored server copy asks of the areas above the database: a delivery order keeps its
+// address for its bill, and staff hear of lines that could not be taken over.
+data::OrderMergeCallbacks downSyncHooks()
+{
+    data::OrderMergeCallbacks hooks;
+    hooks.saveDeliveryAddress = [](const QString& localOrderId, const QString& serverOrderId,
+                                   const records::order::AddressDetail& address) {
+        const QString text = Utils::formatDeliveryAddress(address.addressLine1, address.addressLine2, address.addressLine3,
+                                                          address.pinCode);
+        auto saving = data::CustomerStore(DatabaseHelper::instance())
+                          .saveOrderDeliveryAddress(text, localOrderId,
+                                                    serverOrderId.isEmpty() ? std::nullopt : std::optional<QString>(serverOrderId),
+                                                    Clock::instance().nowMs());
+        (void)saving;  // reports its own failures
+    };
+    hooks.showMessage = [](const QString& message) { Utils::showToast(message); };
+    return hooks;
+}
 
 QCoro::Task<data::OrderStoreContext> storeContext()
 {
@@ -179,7 +200,8 @@ QCoro::Task<DbStatus> storeOnce(OrderDetails copy, data::OrderStoreContext store
     data::SocketInsertOptions options;
     options.savedItemPrintState = saved->printState;
     options.savedLocalDiscount = saved->discount;
-    auto stored = co_await data::OrderMergeRepository(DatabaseHelper::instance()).insertOrderFromSocket(copy, store, options);
+    auto stored =
+        co_await data::OrderMergeRepository(DatabaseHelper::instance()).insertOrderFromSocket(copy, store, options, downSyncHooks());
     if (!stored)
         co_return stored.error();
     co_return DbStatus();
@@ -433,7 +455,8 @@ QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId, Closed
         const data::OrderStoreContext store = co_await storeContext();
         data::SocketInsertOptions options;
         options.replaceLocalCopy = true;  // one transaction; settlements merged, never deleted
-        auto stored = co_await data::OrderMergeRepository(DatabaseHelper::instance()).insertOrderFromSocket(*copy, store, options);
+        auto stored = co_await data::OrderMergeRepository(DatabaseHelper::instance())
+                          .insertOrderFromSocket(*copy, store, options, downSyncHooks());
         if (!stored)
             throw std::runtime_error(stored.error().message.toStdString());
         qDebug().noquote() << "Force replace complete for" << serverOrderId;
@@ -523,7 +546,8 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
     }
     if (!*exists) {
         // The till does not hold the order (any more): the server's copy is stored as it is.
-        auto stored = co_await data::OrderMergeRepository(DatabaseHelper::instance()).insertOrderFromSocket(*order, store);
+        auto stored =
+            co_await data::OrderMergeRepository(DatabaseHelper::instance()).insertOrderFromSocket(*order, store, {}, downSyncHooks());
         if (!stored) {
             AppErrors::report(stored.error().message, QString(), kSource, ErrorSeverity::recoverable);
             co_return DownSyncOneOutcome::failed;
@@ -589,7 +613,7 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
     } else {
         qDebug().noquote() << "Found" << newLines << "new items from server — inserting...";
         auto print = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).getLocalItemPrintStateBeforeDelete(localId);
-        data::OrderMergeCallbacks hooks;
+        data::OrderMergeCallbacks hooks = downSyncHooks();
         hooks.reupload = [](QString id) -> QCoro::Task<bool> {
             auto built = co_await OrderJsonBuilder::syncConstructOrderJson1(id);
             if (!built || !built->has_value())

@@ -451,7 +451,11 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
             e["otherSettlementType"] = orEmpty(st::otherSettlementType);
         e["amount"] = minor(*amount);
         e["paymentTransactionId"] = orEmpty(st::paymentTransactionId);
-        e["accountId"] = orEmpty(st::accountId);
+        // The back office knows an account by its own id once it has numbered it.
+        const QString localAccount = txt(r, st::accountId);
+        e["accountId"] = txt(r, st::settlementType) == QLatin1String("Account") && rows.serverAccountIds.contains(localAccount)
+                             ? s(rows.serverAccountIds.value(localAccount))
+                             : orEmpty(st::accountId);
         e["accountTransactionId"] = orEmpty(st::accountTransactionId);
         e["complementaryHead"] = orEmpty(st::complementaryHead);
         e["complementaryNote"] = orEmpty(st::complementaryNote);

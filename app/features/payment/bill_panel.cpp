@@ -7,6 +7,7 @@
 #include "domain/entities/record/json_field_text.h"
 #include "features/bill/kot_reprint_dialog.h"
 #include "features/bill/print_controller.h"
+#include "features/menu/item_variation.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/order_actions_service.h"
 #include "features/payment/payment_controller.h"
@@ -181,6 +182,12 @@ OrderBillPanel::OrderBillPanel(const BillView& view, bool phone, QWidget* parent
             bv->addWidget(billText(QStringLiteral("+ ") + serve, 14, QStringLiteral("#757575")));
         if (line.value(QStringLiteral("pack")).toString() != QLatin1String("false"))
             bv->addWidget(billText(QStringLiteral("+ Pack Item"), 14, QStringLiteral("#757575")));
+        // The chosen size (or other variation), as the cart shows it.
+        if (const std::optional<QString> variation = LineVariation::ticketLineForRow(line)) {
+            QLabel* size = billText(QStringLiteral("○ ") + *variation, 14, QStringLiteral("#757575"));
+            size->setObjectName(QStringLiteral("billLineVariation"));
+            bv->addWidget(size);
+        }
         for (const QVariant& c : line.value(QStringLiteral("customizations")).toList()) {
             const QVariantMap m = c.toMap();
             auto* row = new QHBoxLayout;
@@ -245,7 +252,12 @@ QCoro::Task<BillView> loadBillView(PaymentController& pc, QString orderId)
         view.serialNumber = c.displaySerialNumber.get();
         co_return view;
     }
-    view.serialNumber = menu->orderId.get() == orderId ? QString::number(menu->orderSno.get()) : c.displaySerialNumber.get();
+    // The serial the payment screen's header shows for its order (as the bill prints it); the
+    // cart's own serial for another order.
+    if (c.orderId.get() == orderId && !c.displaySerialNumber.get().isEmpty())
+        view.serialNumber = c.displaySerialNumber.get();
+    else if (menu->orderId.get() == orderId && menu->orderSno.get() > 0)
+        view.serialNumber = QString::number(menu->orderSno.get());
     auto loaded = co_await menu->fetchCartDataFor(orderId);
     double tax = 0.0;
     double surcharge = 0.0;

@@ -16,6 +16,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/payment/bill_panel.h"
 #include "features/payment/cash_tender_dialog.h"
+#include "features/payment/payment_type_dialog.h"
 #include "features/payment/complimentary_dialog.h"
 #include "features/settlement/discount_controller.h"
 #include "features/payment/payment_controller.h"
@@ -168,6 +169,8 @@ QCoro::Task<> PaymentScreen::openSequence()
         co_return;
     if (loadOrder_)
         co_await pc.discounts().fetchHeads();
+    if (self && loadOrder_)
+        co_await pc.loadPaymentLabels();
     if (!self)
         co_return;
     // The header shows the numbers the bill prints, while this order is still the open one.
@@ -409,9 +412,10 @@ QWidget* PaymentScreen::buildKeypad()
     v->addWidget(keypadDisplay_);
     auto* grid = new QGridLayout;
     grid->setSpacing(8);
-    const QStringList keys{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                           QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"),
-                           QStringLiteral("9"), QStringLiteral("."), QStringLiteral("0"), QStringLiteral("C")};
+    // As the discount keypad: 7 8 9 on top, then 4 5 6, 1 2 3, and 0, the point and clear.
+    const QStringList keys{QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("4"),
+                           QStringLiteral("5"), QStringLiteral("6"), QStringLiteral("1"), QStringLiteral("2"),
+                           QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("."), QStringLiteral("C")};
     for (int i = 0; i < keys.size(); ++i) {
         const QString key = keys[i];
         auto* b = new QPushButton(key);
@@ -552,7 +556,12 @@ QWidget* PaymentScreen::buildRightPanel()
     if (!isAccountPayment_) {
         auto* billActions = new BillActions(pc_, orderId_, this);
         bottom->addWidget(billActions->viewBill());
-        bottom->addWidget(billActions->printKotButton());
+        // A pre-paid order goes to the kitchen once it is paid: no kitchen ticket before.
+        const MenuListController* cart = pc_.cart();
+        if (!(cart && cart->isPrePaidOrder()))
+            bottom->addWidget(billActions->printKotButton());
+        else
+            billActions->printKotButton()->hide();
         QPushButton* bill = pill(QStringLiteral("Print Bill"), QColor(0x37, 0x47, 0x4F), QStringLiteral("printBill"));
         connect(bill, &QPushButton::clicked, this, [this] {
             PaymentController& pc = pc_;
@@ -713,8 +722,7 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         co_await std::move(charging);
         co_return;
     }
-    if (label != QLatin1String("Cash") && label != QLatin1String("Card")) {
-        // "Other" and "Tip" open dialogs of their own that join later.
+    if (label != QLatin1String("Cash") && label != QLatin1String("Card") && label != QLatin1String("Other")) {
         pc_.notice.show(label + QStringLiteral(" is not available on this till yet"));
         co_return;
     }
@@ -743,11 +751,53 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         pc_.notice.show(QStringLiteral("Total bill is settled"));
         co_return;
     }
+    if (label == QLatin1String("Other")) {
+        showPaymentTypeDialog(*amount.amount);
+        co_return;
+    }
     if (label == QLatin1String("Cash"))
         pc.changeDue.set(0.0);
     else
         pc.card.txnReferenceId.set({});
     showCashInOutDialog(label, *amount.amount);
+}
+
+DialogRoute* PaymentScreen::showPaymentTypeDialog(double amount)
+{
+    PaymentController& pc = pc_;
+    PaymentTypeDialogSpec spec;
+    spec.title = QStringLiteral("Amount Due: ") + pc.moneyText(amount);
+    spec.labels = pc.paymentLabels.get();
+    spec.selected = pc.selectedPaymentLabel;
+    spec.notice = pc_.notice;
+    QPointer<PaymentScreen> self(this);
+    return PaymentTypeDialog::open(this, spec, [self, amount](QString chosen) {
+        if (!self)
+            return;
+        auto settle = self->settleOther(chosen, amount);
+        (void)settle;
+    });
+}
+
+QCoro::Task<> PaymentScreen::settleOther(QString paymentType, double amount)
+{
+    QPointer<PaymentScreen> self(this);
+    PaymentController& pc = pc_;
+    pc.selectedPaymentLabel = paymentType;
+    setPaymentRunning(true);
+    settlement::DispatchArgs args;
+    args.cashIn = amount;
+    args.cashOut = 0.0;
+    try {
+        auto dispatched = pc.dispatch().runPaymentDispatch(QStringLiteral("Other"), args);
+        co_await std::move(dispatched);
+    } catch (...) {
+        if (self)
+            setPaymentRunning(false);
+        throw;
+    }
+    if (self)
+        setPaymentRunning(false);
 }
 
 DialogRoute* PaymentScreen::showCashInOutDialog(const QString& label, double amount)

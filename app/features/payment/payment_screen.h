@@ -49,6 +49,8 @@ public:
     void paymentModeTap(const QString& label);
     // Opens the amount dialog of "Cash" or "Card" for `amount` (the rules have passed).
     DialogRoute* showCashInOutDialog(const QString& label, double amount);
+    // The "Other" tender's payment-type dialog for `amount`; Proceed settles it with the type.
+    DialogRoute* showPaymentTypeDialog(double amount);
     // The "Clear Balance" tap of an account payment.
     void clearBalanceTap();
     bool isPaymentRunning() const { return paymentRunning_; }
@@ -62,6 +64,7 @@ private:
     QCoro::Task<> openSequence();
     QCoro::Task<> tenderTap(QString label);
     QCoro::Task<> settleCash(QString token, double cashIn, double cashOut);
+    QCoro::Task<> settleOther(QString paymentType, double amount);
     QCoro::Task<> clearBalance(double amount);
     QCoro::Task<> reloadBill();
     // The discount side (discount_sections.cpp): the Discount, Coupon and Advance panels, the

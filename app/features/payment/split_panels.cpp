@@ -708,7 +708,9 @@ void RemainderPanel::removeDiscountTap()
             pc.notice.show(QStringLiteral("Cannot remove discount after payment has been made"));
             co_return;
         }
-        Utils::showCommonDialog2(panel, QStringLiteral("Are you sure you want to remove Discount?"), [panel](DialogRoute& dialog) {
+        const QString question = pc.couponCodeUuid.get().isEmpty() ? QStringLiteral("Are you sure you want to remove Discount?")
+                                                                    : QStringLiteral("Are you sure you want to remove Coupon?");
+        Utils::showCommonDialog2(panel, question, [panel](DialogRoute& dialog) {
             dialog.closeWith(true);
             if (panel)
                 Q_EMIT panel->removeDiscountConfirmed();

@@ -15,8 +15,10 @@
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/card_terminal/windcave_response.h"
 #include "features/payment/terminal_dialog_frame.h"
+#include "shared/ui/app_dialog.h"
 #include "shared/ui/dialog_panel.h"
 #include "features/payment_log/payment_log_service.h"
+#include "shared/ui/dimen.h"
 #include "shared/ui/toasts.h"
 
 #include <QLabel>
@@ -355,8 +357,45 @@ QCoro::Task<RefundOutcome> RefundService::processRefund(QWidget* context, Refund
     RefundOutcome out = co_await run(screen, claim->record, claim->fresh);
     running_ = false;
     cancelTerminal_ = nullptr;
-    tell(out.message);
+    // The money went back: a refund the back office confirmed, or cash or other money handed back
+    // whose confirmation is still to be retried.
+    const bool handedBack = out.result == RefundResult::done ||
+                            (out.result == RefundResult::notConfirmed && record.settlementType != kCard);
+    if (handedBack && screen && out.record)
+        showRefundSuccessDialog(screen, money(out.record->amountMinor, 100));
+    if (out.result != RefundResult::done || !screen)
+        tell(out.message);
     co_return out;
+}
+
+DialogRoute* RefundService::showRefundSuccessDialog(QWidget* context, const QString& amountText)
+{
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("refundSuccess"));
+    auto* column = new QVBoxLayout(body);
+    column->setSpacing(10);
+    auto* check = new QLabel(QStringLiteral("\u2714"));
+    check->setAlignment(Qt::AlignCenter);
+    check->setStyleSheet(QStringLiteral("color: #2E7D32; font-size: 56px; font-weight: bold;"));
+    auto* title = new QLabel(QStringLiteral("Refund Successful!"));
+    title->setObjectName(QStringLiteral("refundSuccessTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: #212121; font-size: 22px; font-weight: bold;"));
+    auto* amount = new QLabel(amountText + QStringLiteral(" refunded"));
+    amount->setObjectName(QStringLiteral("refundSuccessAmount"));
+    amount->setAlignment(Qt::AlignCenter);
+    amount->setStyleSheet(QStringLiteral("color: #424242; font-size: 18px;"));
+    column->addWidget(check);
+    column->addWidget(title);
+    column->addWidget(amount);
+    AppDialogOptions options;
+    options.barrierDismissible = false;
+    options.canPop = false;
+    options.showCloseIcon = false;
+    const int width = Dimen::screenOf(context).width();
+    options.maxWidth = std::max(std::min(360, width - 40), width * 30 / 100);
+    options.actions = {AppDialogAction{QStringLiteral("OK"), [](DialogRoute& route) { route.closeWith(true); }, std::nullopt}};
+    return AppDialog::open(body, context, QStringLiteral("Refund"), options);
 }
 
 QCoro::Task<RefundOutcome> RefundService::run(QPointer<QWidget> context, RefundRecord record, bool fresh)

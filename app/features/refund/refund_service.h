@@ -46,6 +46,7 @@ class RefundRepository;
 namespace tabrune {
 class ClockTimer;
 class IdleLockService;
+class DialogRoute;
 }
 
 namespace tabrune::refund {
@@ -113,6 +114,10 @@ public:
 
     // Staff messages (toasts by default).
     std::function<void(const QString&)> notice;
+
+    // "Refund Successful!" with "$14.30 refunded" (`amountText`) and one OK; neither a tap
+    // outside nor the back action closes it.
+    static DialogRoute* showRefundSuccessDialog(QWidget* context, const QString& amountText);
 
 private:
     struct Road;

@@ -58,7 +58,13 @@ public:
     {
         const QString time = tender.time ? QLocale(QLocale::English).toString(tender.time->toLocalTime(), QStringLiteral("dd MMM hh:mmAP"))
                                          : QString();
-        row({{AccountTicketBuilder::ascii(tender.label), 5, PosAlign::left, false},
+        // A label longer than its column wraps with a space before the time, never into it.
+        const QString label = AccountTicketBuilder::ascii(tender.label);
+        constexpr int kLabelChars = 5 * EscPosGenerator::kLineChars / 12 - 1;
+        QString wrapped;
+        for (qsizetype at = 0; at < label.size(); at += kLabelChars)
+            wrapped += label.mid(at, kLabelChars).leftJustified(kLabelChars + 1, QLatin1Char(' '));
+        row({{wrapped, 5, PosAlign::left, false},
              {time, 4, PosAlign::left, false},
              {AccountTicketBuilder::money(tender.amount), 3, PosAlign::right, false}});
     }

@@ -1,6 +1,8 @@
 #include "features/settlement/payment_state.h"
 
 #include "core/database/database_helper.h"
+#include "core/errors/app_errors.h"
+#include "data/repositories/discount_distribution_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/accounts/voucher_controller.h"
 #include "features/menu/menu_list_controller.h"
@@ -69,6 +71,20 @@ void PaymentState::clearKeypad()
 bool PaymentState::isConfirmedAdvance(double amount) const
 {
     return confirmedAdvance && std::abs(*confirmedAdvance - amount) < 0.005;
+}
+
+QCoro::Task<> PaymentState::loadPaymentLabels()
+{
+    auto read = co_await data::DiscountDistributionRepository(DatabaseHelper::instance()).paymentTypeLabels();
+    if (!read) {
+        AppErrors::report(read.error().message, {}, QStringLiteral("PaymentController.loadPaymentLabels"),
+                          ErrorSeverity::recoverable);
+        co_return;
+    }
+    const QStringList labels = *read;
+    paymentLabels.set(labels);
+    if (!selectedPaymentLabel || !labels.contains(*selectedPaymentLabel))
+        selectedPaymentLabel = labels.isEmpty() ? std::nullopt : std::optional<QString>(labels.first());
 }
 
 void PaymentState::resetForScreen(bool isAccountPayment)

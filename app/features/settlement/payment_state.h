@@ -177,7 +177,12 @@ public:
     Observable<bool> accountMode{false};
     std::optional<double> confirmedAdvance;
     Observable<QString> accountRemark;
+    // The "Other" tender: the names of the store's payment types and the one chosen (the
+    // settlement and the account payment record it).
+    Observable<QStringList> paymentLabels;
     std::optional<QString> selectedPaymentLabel;
+    // Reads the payment types' names; keeps the chosen one when still listed, else the first.
+    QCoro::Task<> loadPaymentLabels();
 
     // Card payments: the state the terminal clients share with the payment screen (settings of
     // the chosen terminal, the transaction's ids, the terminal's answers), and the front that

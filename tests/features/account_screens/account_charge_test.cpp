@@ -24,7 +24,9 @@
 #include "support/installed_cart.h"
 
 #include <QAbstractButton>
+#include <QDateTime>
 #include <QLabel>
+#include <QLocale>
 
 using namespace tabrune;
 using namespace tabrune::account_screens;
@@ -138,6 +140,33 @@ TEST_F(AccountChargeTest, TheWholeBillChargedOnceWithItsSettlementAndLedgerRowAn
     EXPECT_EQ(scalar("SELECT syncStatus FROM accountTable WHERE localAccountId = 'acc-1'").toString(), "PENDING");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM accountOrderTable WHERE orderID = 'a1'").toInt(), 1);
     EXPECT_DOUBLE_EQ(scalar("SELECT paidAmount FROM accountOrderTable WHERE orderID = 'a1'").toDouble(), 12.34);
+}
+
+// Charging from the payment screen: the chosen account offers its statement as when browsing, and
+// each line of the order shows, in grey above it, when it was added.
+TEST_F(AccountChargeTest, TheChargeShowsEachLinesTimeAndTheAccountsStatement)
+{
+    order("a9", "Ordered");
+    line("a9", 1, "L1", 10.00, 1.00, {{"createdAt", "1700000000000"}});
+    line("a9", 2, "L2", 5.00, 0.50, {{"createdAt", ""}});
+    account("acc-1", "ACTIVE", 100.0, 0.0);
+    AccountsScreen* screen = chargeFromPaymentScreen("a9", "acc-1");
+    ASSERT_NE(screen, nullptr);
+    const auto times = [&] {
+        QStringList out;
+        for (QLabel* l : screen->findChildren<QLabel*>("chargeLineTime"))
+            if (l->isVisibleTo(screen))
+                out << l->text();
+        return out;
+    };
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return times().size() == 2; })) << times().join('|').toStdString();
+    const QString first = QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(1700000000000), "dd MMM yyyy h:mm AP");
+    EXPECT_EQ(times(), (QStringList{first, "N/A"}));
+    // The header as built now (an earlier build's buttons stay hidden until they are deleted).
+    bool offered = false;
+    for (QAbstractButton* b : screen->findChildren<QAbstractButton*>("accountPrintStatement"))
+        offered = offered || b->isVisibleTo(screen);
+    EXPECT_TRUE(offered);
 }
 
 TEST_F(AccountChargeTest, APartOfTheBillWithTheAccountDiscountReturnsToThePaymentScreen)

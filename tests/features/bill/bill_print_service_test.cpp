@@ -15,6 +15,8 @@
 
 #include "golden.h"
 
+#include <QRegularExpression>
+
 #include <ctime>
 
 namespace tabrune::testing {
@@ -270,6 +272,38 @@ TEST_F(BillPrintTest, TheDiscountAndTheTipStoredOnTheOrderPrintOnTheBill)
     EXPECT_TRUE(bytes.contains("Voluntary Tip")) << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("5.75")) << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("24.70")) << bytes.toStdString();
+}
+
+// The bill is a tax invoice: its GST row states the tax the customer pays, the tip's included.
+// The goods carry 1.17 + 1.64 = 2.81; a 10.00 tip stored as 11.50 with its 15 % carries 1.50
+// (11.50 - 11.50 / 1.15); so 4.31, whether the rate is still the store's (the bill printed
+// before the order closes) or already the order's own.
+TEST_F(BillPrintTest, TheGstRowCountsTheTaxInTheTip)
+{
+    addPrinter("p-bill", true);
+    const auto gstRow = [](const QByteArray& bytes) {
+        const QRegularExpression row(QStringLiteral("GST Amount\\D*?(\\d+\\.\\d\\d)"));
+        const QRegularExpressionMatch m = row.match(QString::fromLatin1(bytes));
+        return m.hasMatch() ? QStringLiteral("GST Amount ") + m.captured(1) : QString();
+    };
+    settings.restaurant.tipPercentage = 15.0;
+    const struct {
+        const char* orderId;
+        double tip;
+        double storedRate;
+        const char* row;
+    } cases[] = {{"order-none", 0.0, 0.0, "GST Amount 2.81"},
+                 {"order-store", 11.5, 0.0, "GST Amount 4.31"},
+                 {"order-own", 11.5, 15.0, "GST Amount 4.31"}};
+    for (const auto& c : cases) {
+        addOrder(c.orderId);
+        if (c.tip > 0)
+            ASSERT_EQ(await(data::OrderTipRepository(helper()).storeTip(c.orderId, c.tip, kNow)).value(), data::TipWrite::stored);
+        exec("UPDATE OrderTable SET tipPercentage = ? WHERE orderId = ?", {c.storedRate, QString::fromLatin1(c.orderId)});
+        const BillPrintResult result = printBill(c.orderId, "Cash");
+        ASSERT_EQ(result.status, BillPrintStatus::queued) << result.message.toStdString();
+        EXPECT_EQ(gstRow(printed(*result.jobId)), QString::fromLatin1(c.row)) << c.orderId;
+    }
 }
 
 TEST_F(BillPrintTest, TheDrawerKickIsFiveBytesOnTheDefaultPrinter)

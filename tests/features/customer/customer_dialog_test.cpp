@@ -184,6 +184,48 @@ TEST_F(CustomerDialogTest, AnAddressSavedInTheAddAddressDialogIsListedAndSelecte
     EXPECT_EQ(form->addressList.get().size(), 1);
 }
 
+// "Add" in a delivery's address list opens the add-address dialog on an empty form; leaving it
+// puts the list and the choice back; saving says so, and the customer is read again with the new
+// address chosen.
+TEST_F(CustomerDialogTest, AddOpensAnEmptyAddressFormAndASavedAddressIsReadBackChosen)
+{
+    QString type, mobile;
+    bool done = false;
+    TakeawayDeliveryPanel* panel = openDialog(true, &type, &mobile, &done);
+    ASSERT_NE(panel, nullptr);
+    form->mobileField.setText(QStringLiteral("0217654322"));
+    form->nameField.setText(QStringLiteral("Rua"));
+    form->addressLine1Field.setText(QStringLiteral("left over from before"));
+    const auto addressDialog = [&]() -> AddAddressPanel* {
+        DialogRoute* top = DialogRoute::topmost(window.get());
+        return top ? top->findChild<AddAddressPanel*>() : nullptr;
+    };
+    auto* add = panel->findChild<QPushButton*>(QStringLiteral("addAddress"));
+    ASSERT_NE(add, nullptr);
+    add->click();
+    ASSERT_TRUE(waitUntil([&] { return addressDialog() != nullptr; }));
+    EXPECT_TRUE(form->addressLine1Field.text().isEmpty());
+    form->addressLine1Field.setText(QStringLiteral("typed, then cancelled"));
+    DialogRoute::topmost(window.get())->dismiss();
+    ASSERT_TRUE(waitUntil([&] { return addressDialog() == nullptr; }));
+    EXPECT_TRUE(form->addressList.get().isEmpty());
+
+    add->click();
+    ASSERT_TRUE(waitUntil([&] { return addressDialog() != nullptr; }));
+    form->addressLine1Field.setText(QStringLiteral("3 Quay St"));
+    form->countryField.setText(QStringLiteral("New Zealand"));
+    form->stateField.setText(QStringLiteral("Auckland"));
+    form->cityField.setText(QStringLiteral("Auckland"));
+    form->pinCodeField.setText(QStringLiteral("1010"));
+    addressDialog()->findChild<QPushButton*>(QStringLiteral("saveAddress"))->click();
+    EXPECT_TRUE(waitUntil([&] { return toastShown(QStringLiteral("Customer address inserted successfully")); }));
+    ASSERT_TRUE(waitUntil([&] { return addressDialog() == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return form->addressList.get().size() == 1; }));
+    ASSERT_TRUE(form->selectedAddress.get());
+    EXPECT_EQ(form->selectedAddress.get()->addressLine1, QStringLiteral("3 Quay St"));
+    EXPECT_FALSE(form->selectedAddress.get()->uuid.value_or(QString()).isEmpty());
+}
+
 }  // namespace
 }  // namespace tabrune::test
 

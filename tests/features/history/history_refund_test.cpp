@@ -66,9 +66,9 @@ TEST(HistoryRefundOffer, OnlyYoungServerOrdersWithARefundablePaymentForTheRightE
         {"24 h old", {true, true, true, Json(kNow - 24 * kHour), cash}, false},
         {"creation time as text", {true, true, true, Json(std::to_string(kNow - 30 * kHour)), cash}, false},
         {"young creation time as text", {true, true, true, Json(std::to_string(kNow - kHour)), cash}, true},
-        {"no creation time: the age is unknown", {true, true, true, Json(), cash}, false},
-        {"creation time 0: the age is unknown", {true, true, true, Json(0), cash}, false},
-        {"creation time not a number", {true, true, true, Json("yesterday"), cash}, false},
+        {"no creation time: no age limit", {true, true, true, Json(), cash}, true},
+        {"creation time 0: no age limit", {true, true, true, Json(0), cash}, true},
+        {"creation time not a number: no age limit", {true, true, true, Json("yesterday"), cash}, true},
         {"created in the future", {true, true, true, Json(kNow + kHour), cash}, true},
         {"store has refunds off", {false, true, true, young, cash}, false},
         {"employee lacks the right", {true, false, true, young, cash}, false},
@@ -250,7 +250,13 @@ TEST_F(HistoryRefund, ACashPaymentIsRefundedOnceAndShowsAsRefunded)
     EXPECT_FALSE(process->isEnabled());
     ASSERT_TRUE(test::waitUntil([&] { return !dialog->isProcessing(); }, 15000));
     EXPECT_EQ(refundsStarted(), 1);
-    EXPECT_TRUE(told.contains(QStringLiteral("Refund Successful! $18.50 refunded"))) << told.join('|').toStdString();
+    // "Refund Successful!" over the screen, with the amount; only its OK closes it.
+    QLabel* refunded = nullptr;
+    for (QLabel* l : s->window()->findChildren<QLabel*>(QStringLiteral("refundSuccessAmount")))
+        refunded = l;
+    ASSERT_NE(refunded, nullptr) << told.join('|').toStdString();
+    EXPECT_EQ(refunded->text(), QStringLiteral("$18.50 refunded"));
+    EXPECT_TRUE(told.isEmpty()) << told.join('|').toStdString();  // the dialog says it, no toast besides
     // reloaded from the back office: the payment shows as refunded, the refund in the history
     EXPECT_TRUE(dialog->choices().allRefunded);
     ASSERT_EQ(dialog->choices().refunds.size(), 1u);
@@ -265,6 +271,17 @@ TEST_F(HistoryRefund, ACashPaymentIsRefundedOnceAndShowsAsRefunded)
         return QString();
     };
     EXPECT_TRUE(test::waitUntil([&] { return shownStatus() == QStringLiteral("Refunded"); })) << shownStatus().toStdString();
+    // The list is read again: the order's entry carries the refund, which the Transactions tab lists
+    // as a row of its own, -18.50.
+    const auto listedRefund = [&] {
+        for (const Datum& d : s->controller().historyOrders.get())
+            if (d.orderId.value_or(QString()) == orderId)
+                for (const BillSettlementModel& p : d.settlementList)
+                    if (isRefund(p))
+                        return p.amount.value_or(0);
+        return 0.0;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return listedRefund() == -1850; })) << listedRefund();
 
     // asked again through the service, the back office and the till both refuse a second refund
     refund::RefundRequest again = refundRequestFor(orderId, RefundChoices::of(parseSettlements(Json::array({payment(1, "Cash", 1850)}))), 0,

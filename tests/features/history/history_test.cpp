@@ -156,6 +156,40 @@ TEST(HistoryLabels, SettlementAndTransactionTexts)
     EXPECT_EQ(historyTimeText(0), "—");
 }
 
+// A listed order shows what it took: its total (the discount already inside it) with its cash
+// round-off; a discount's value as given (a coupon's 10 %, a flat 5) is never taken off again.
+TEST(HistoryLabels, AListedOrderShowsWhatItTookWithItsRoundOff)
+{
+    const auto server = [](std::optional<double> total, double discountValue, double roundOff, bool fromATill) {
+        Datum d;
+        d.orderTotal = total;
+        d.discountValue = discountValue;
+        d.orderRoundOffAmount = roundOff;
+        if (fromATill)
+            d.localOrderId = QStringLiteral("local-1");
+        return d;
+    };
+    const struct {
+        const char* what;
+        Datum entry;
+        bool offline;
+        const char* shown;
+    } cases[] = {
+        {"WELCOME10 over 79.65, rounded down 0.05", server(7965, 10, -5, true), false, "79.60"},
+        {"96.30 with a coupon of 15 %", server(9630, 15, 0, true), false, "96.30"},
+        {"25.40 with a flat 1.00 off", server(2540, 1, 0, true), false, "25.40"},
+        {"a split of 100.00 rounded down 0.10", server(10000, 0, -10, true), false, "99.90"},
+        {"a till's order not yet at the back office", server(7965, 10, -5, true), true, "79.60"},
+        {"an order of another platform", server(1230, 0, 0, false), false, "12.30"},
+        {"no total", server(std::nullopt, 5, -5, true), false, "0.00"},
+        {"a local row: 14.90 with a 1.50 tip, rounded down 0.05",
+         Datum::fromMap(Json{{"orderTotal", 14.9}, {"tipAmount", 1.5}, {"orderRoundOffAmount", -5}, {"discountValue", 10}}),
+         true, "16.35"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(historyRowAmount(c.entry, c.offline, 100), c.shown) << c.what;
+}
+
 TEST(HistorySendBill, PrefillChecksAndBody)
 {
     OrderDetailModel withMail;
@@ -389,6 +423,40 @@ TEST_F(History, TheBackOfficeHistoryIsMergedWithTheLocalOrdersAndTheFirstIsSelec
     EXPECT_TRUE(controller.filteredOfflineOrders().empty());
 }
 
+// A server order selected while the back office cannot be read shows the copy this till saved of
+// it when it was shown before (an account's charged order), not only the list's entry.
+TEST_F(History, AServerOrderShownOfflineComesFromItsSavedCopy)
+{
+    bool readable = true;
+    HistoryServices s = services(true);
+    s.canReadServer = [&readable] { return readable; };
+    QStringList asked;
+    s.savedCopy = [&asked](QString orderId) -> QCoro::Task<std::optional<OrderDetailModel>> {
+        asked << orderId;
+        if (orderId != QLatin1String("BO-0902"))
+            co_return std::nullopt;
+        QString error;
+        co_return OrderDetailModel::tryFromJson(
+            Json{{"orderId", "BO-0902"}, {"orderTotal", 2850},
+                 {"orderBillSettlementList", Json::array({{{"settlementType", "Other"}, {"otherSettlementType", "Menulog"}}})},
+                 {"foodOrderItems", Json::array({{{"title", "Saved Soup"}, {"quantity", 1}, {"itemTotalPrice", 2850}}})}},
+            &error);
+    };
+    HistoryController controller(s);
+    QCoro::waitFor(controller.load(nullptr));
+    Datum server;
+    for (const Datum& d : controller.onlineOrders.get())
+        if (d.orderId.value_or(QString()) == "BO-0902")
+            server = d;
+    ASSERT_TRUE(server.orderId);
+    readable = false;  // the link went down after the list was read
+    QCoro::waitFor(controller.select(server, nullptr));
+    EXPECT_EQ(asked, QStringList{"BO-0902"});
+    ASSERT_EQ(controller.orderDetail.get().foodOrderItems.size(), 1);
+    EXPECT_EQ(controller.orderDetail.get().foodOrderItems[0].title, QStringLiteral("Saved Soup"));
+    EXPECT_EQ(controller.paymentMode.get(), "Menulog");
+}
+
 TEST_F(History, AnUploadedOrderIsListedOnceAsTheBackOfficesEntry)
 {
     storeLocalOrder(QStringLiteral("L-2"), 8, 1'700'000'100'000);
@@ -488,6 +556,27 @@ TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
     auto* total = screen->findChild<QLabel*>(QStringLiteral("total-Total Bill"));
     ASSERT_TRUE(total);
     EXPECT_EQ(total->text(), "$26.73");
+    // The Transactions tab: each payment's amount stands apart from its date ("12.30  18 Dec 2026").
+    for (auto* b : screen->findChildren<QPushButton*>())
+        if (b->text() == QLatin1String("Transactions") && b->isVisibleTo(screen)) {
+            b->click();
+            break;
+        }
+    const auto transactionRows = [&] {
+        QList<QPushButton*> out;
+        for (auto* row : screen->findChildren<QPushButton*>(QStringLiteral("history-transaction")))
+            if (row->isVisibleTo(screen))
+                out << row;
+        return out;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return !transactionRows().isEmpty(); }));
+    for (QPushButton* row : transactionRows()) {
+        auto* amount = row->findChild<QLabel*>(QStringLiteral("history-transaction-amount"));
+        auto* when = row->findChild<QLabel*>(QStringLiteral("history-transaction-time"));
+        ASSERT_TRUE(amount && when);
+        // The amount is drawn against its right edge, the date from its left edge.
+        EXPECT_GE(when->geometry().left() - amount->geometry().right(), 12) << amount->text().toStdString() << " | " << when->text().toStdString();
+    }
     screen->findChild<QLineEdit*>(QStringLiteral("history-search"))->setText(QStringLiteral("no-such-order"));
     test::waitUntil([] { return false; }, 50);
     auto* none = screen->findChild<QLabel*>(QStringLiteral("history-no-match"));
@@ -650,6 +739,10 @@ TEST(HistoryKot, AServerOrdersLinesAreShapedAsStoredLines)
     EXPECT_EQ(fromHistory.value("printerId").toString(), "");       // the default printer's
     EXPECT_EQ(fromHistory.value("punchAt").toString(), "1700000000000");
     EXPECT_EQ(fromHistory.value("customizations").toList().size(), 2);
+    // The row the ticket builder reads carries the options as the till stores them: JSON text.
+    const DbValue options = bill::reprintRowOf(fromHistory).value(QStringLiteral("customizations"));
+    EXPECT_EQ(Json::parse(options.toString().toStdString(), nullptr, false),
+              (Json::array({{{"title", "Large"}}, {{"title", "Hot"}}})));
 
     const QList<QVariantMap> downSynced = reprintLinesOfServerOrder(
         Json{{"orderId", "BO-1"},
@@ -692,6 +785,8 @@ TEST_F(History, PrintKotOffersTheOrdersBatchesAndWithoutPunchTimesReprintsAtOnce
     // Lines sent to the kitchen in two batches: the dialog lists them, oldest first.
     insert("OrderItemTable", {{"itemId", qint64(901)}, {"localItemId", QStringLiteral("L-5-9")}, {"orderId", QStringLiteral("L-5")},
                               {"itemTitle", QStringLiteral("Tea")}, {"quantity", QStringLiteral("1")}, {"punchAt", QStringLiteral("2000")}});
+    insert("ItemCustomizationTable", {{"itemId", qint64(901)}, {"localItemId", QStringLiteral("L-5-9")},
+                                      {"optionItems", QStringLiteral(R"([{"title":"Extra honey","price":0.5}])")}});
     insert("OrderItemTable", {{"itemId", qint64(902)}, {"localItemId", QStringLiteral("L-5-10")}, {"orderId", QStringLiteral("L-5")},
                               {"itemTitle", QStringLiteral("Scone")}, {"quantity", QStringLiteral("1")}, {"punchAt", QStringLiteral("1000")}});
     const qint64 jobsThen = rowCount(QStringLiteral("PrintJobs"));
@@ -713,6 +808,15 @@ TEST_F(History, PrintKotOffersTheOrdersBatchesAndWithoutPunchTimesReprintsAtOnce
     route->findChild<QCheckBox*>(QStringLiteral("kotBatchCheck-2000"))->setChecked(true);
     route->findChild<QAbstractButton*>(QStringLiteral("kotReprint-RePrintKOT"))->click();
     EXPECT_TRUE(test::waitUntil([&] { return rowCount(QStringLiteral("PrintJobs")) > jobsThen; }));
+    // The ticket carries each line's options, as the first one did.
+    const auto payloads = [] {
+        QByteArray all;
+        const DbRows jobs = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT Payload FROM PrintJobs"))).value();
+        for (const DbRow& job : jobs)
+            all += job.value(QStringLiteral("Payload")).blob().value_or(job.value(QStringLiteral("Payload")).toString().toUtf8());
+        return all.toUpper();
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return payloads().contains("EXTRA HONEY"); })) << payloads().toStdString();
     delete screen;
 }
 

@@ -1,6 +1,8 @@
 #include "features/item_entry/cart_line_store.h"
 
 #include "data/repositories/order_outbox_repository.h"
+#include "features/customer/customer_controller.h"
+#include "features/customer/customer_order_port.h"
 #include "features/item_entry/item_entry_service.h"
 #include "item_entry_fixture.h"
 
@@ -178,6 +180,47 @@ TEST_F(CartLineStoreTest, AddingTheSameChoicesAgainRaisesTheLineAndRebuildsTheOr
     EXPECT_EQ(backgroundPays(), 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 2);
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT CAST(taxAmount AS REAL) FROM OrderTaxTable")).toDouble(), 2.75);
+}
+
+// A new order takes the customer found in the customer form and, for a delivery, the address
+// chosen for it, which the order keeps formatted for its bill; a dine-in order keeps no address.
+TEST_F(CartLineStoreTest, ANewOrderTakesTheCustomerAndTheChosenAddressOfTheCustomerForm)
+{
+    addCoffee();
+    CustomerController form;
+    CustomerModel customer;
+    customer.uuid = QStringLiteral("cust-7");
+    form.foundCustomer.set(customer);
+    AddressModel address;
+    address.uuid = QStringLiteral("addr-3");
+    address.addressLine1 = QStringLiteral("12 Wharf Road");
+    address.addressLine2 = QStringLiteral("Pyrmont");
+    address.pinCode = QStringLiteral("2009");
+    form.selectedAddress.set(address);
+    CartPorts ports;
+    ports.orderSync = orderSync;
+    ports.customer = std::make_shared<CustomerOrderPort>([&form] { return &form; });
+    test::installCart(ports);
+
+    for (const char* type : {"HomeDelivery", "DineIn"}) {
+        const QString orderId = QStringLiteral("order-") + QString::fromLatin1(type);
+        controller().orderId.set(orderId);
+        controller().orderType.set(QString::fromLatin1(type));
+        EntryOutcome added = QCoro::waitFor(addDraft(controller(), coffeeDraft(1), ItemHeader{}, false));
+        ASSERT_TRUE(added.done) << type << ": " << added.message.toStdString();
+        const DbRows order = rows(QStringLiteral("SELECT customerUuid, customerAddressUuid FROM OrderTable WHERE orderId = ?"),
+                                  {orderId});
+        ASSERT_EQ(order.size(), 1u) << type;
+        EXPECT_EQ(order.front().value(QStringLiteral("customerUuid")).toString(), QStringLiteral("cust-7")) << type;
+        EXPECT_EQ(order.front().value(QStringLiteral("customerAddressUuid")).toString(),
+                  QString::fromLatin1(type) == QLatin1String("DineIn") ? QString() : QStringLiteral("addr-3"))
+            << type;
+    }
+    EXPECT_TRUE(test::waitUntil([&] {
+        return scalar(QStringLiteral("SELECT address FROM OrderDeliveryAddress WHERE orderId = 'order-HomeDelivery'")).toString() ==
+               QStringLiteral("12 Wharf Road, Pyrmont, 2009");
+    }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderDeliveryAddress")).toInt(), 1);
 }
 
 TEST_F(CartLineStoreTest, AQuantityOutsideItsLimitsStoresNothing)

@@ -2,6 +2,8 @@
 // from the delete box to its removal once the back office has it.
 #include "order_sync_fixture.h"
 
+#include "shared/ui/toasts.h"
+
 #include "core/session/session.h"
 #include "features/kds/kds_display_port.h"
 #include "features/menu/menu_list_controller.h"
@@ -110,6 +112,18 @@ TEST_F(CartOrderSyncTest, ACancelIsLoggedUploadedAndAnnouncedToTheKitchenBeforeT
     ASSERT_TRUE(again.ok());
     EXPECT_FALSE(*again);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderAuditLogTable").toInt(), 1);
+    // Asked from a screen, staff are told why it failed: the order is no longer there to delete.
+    {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto shown = QCoro::waitFor(port.cancelOrder(QStringLiteral("order-1"), QString(), false, true));
+        ASSERT_TRUE(shown.ok());
+        EXPECT_FALSE(*shown);
+        const QStringList toasts = ToastHost::visibleToasts(ToastHost::window());
+        EXPECT_TRUE(toasts.contains(QStringLiteral("Order not found. maybe order already settled"))) << toasts.join('|').toStdString();
+        EXPECT_TRUE(toasts.contains(QStringLiteral("Failed to delete order. Please try again."))) << toasts.join('|').toStdString();
+    }
 
     OrderSyncWorker worker(neighbours);
     auto drained = tabrune::test::start(worker.drainToEnd(false));

@@ -88,6 +88,23 @@ TEST_F(OrderDownSyncTest, TheCutOffMovesToAMinuteBeforeTheStartOnlyWhenEveryOrde
     EXPECT_EQ(cutOff(), QStringLiteral("0"));
 }
 
+// A delivery order taken from the back office keeps its address for its bill, as one of this
+// till's own does.
+TEST_F(OrderDownSyncTest, ADeliveryOrderFromTheBackOfficeKeepsItsAddressForItsBill)
+{
+    Json copy = serverOrder("order-9", "srv-9", Json::array({serverLine("L1", "item-1", 1000)}));
+    copy["orderType"] = "HomeDelivery";
+    copy["deliveryAddressDetail"] = {{"uuid", "addr-9"}, {"addressLine1", "12 Wharf Road"}, {"addressLine2", "Pyrmont"},
+                                     {"addressLine3", ""}, {"pinCode", "2009"}};
+    backOffice.answerOnce("POST", kDownSyncOrders, BackOfficeStandIn::envelope(Json::array({copy})));
+    ASSERT_TRUE(QCoro::waitFor(OrderDownSync::orderDetailList({}, {"srv-9"}, body({"srv-9"}), 1'700'000'100'000)));
+    EXPECT_TRUE(tabrune::test::waitUntil([&] {
+        return scalar("SELECT address FROM OrderDeliveryAddress WHERE orderId = 'order-9'").toString() ==
+               QStringLiteral("12 Wharf Road, Pyrmont, 2009");
+    }));
+    EXPECT_EQ(scalar("SELECT serverOrderId FROM OrderDeliveryAddress WHERE orderId = 'order-9'").toString(), QStringLiteral("srv-9"));
+}
+
 TEST_F(OrderDownSyncTest, AnOrderThatCannotBeStoredIsTriedThreeTimes300And600MsApart)
 {
     Json absurd = serverOrder("order-9", "srv-9", Json::array({serverLine("L1", "item-1", 1000, 50'000'000)}));

@@ -345,4 +345,30 @@ TEST_F(StoredOrderJson, OptionGroupsNeedTheirDefinitionAndRemovedIngredientsRead
     EXPECT_EQ(removedIngredientsFromRow(DbValue("null")), Json::array());
 }
 
+// An account charge goes up naming the account by the back office's id once the account has one;
+// an account the back office has not numbered yet is still named by the till's local id.
+TEST_F(StoredOrderJson, AnAccountChargeNamesTheAccountByTheBackOfficesId)
+{
+    currency();
+    order("order-1", "Delivered");
+    line("order-1", 1, "L1", 10.0, 1.5);
+    insert("accountTable", {{"localAccountId", "local-acct-1"}, {"accountId", "ACC-0002"}, {"name", "Maya Chen"}});
+    insert("accountTable", {{"localAccountId", "local-acct-2"}, {"accountId", ""}, {"name", "New Account"}});
+    const auto settle = [&](qint64 seq, const char* type, const char* account) {
+        insert("OrderBillSettlement", {{"seqId", seq}, {"createdAt", "1700000000300"}, {"settlementSection", "Partial"},
+                                       {"settlementType", type}, {"amount", 5.0}, {"cashIn", 0.0}, {"cashOut", 0.0},
+                                       {"accountId", account}, {"orderId", "order-1"}, {"paymentStatus", "Pending"}});
+    };
+    settle(1, "Account", "local-acct-1");
+    settle(2, "Account", "local-acct-2");
+    settle(3, "Cash", "local-acct-1");
+    const auto built = build(QStringLiteral("order-1"));
+    ASSERT_TRUE(built.has_value());
+    const Json& list = (*built)["orderBillSettlementList"];
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0]["accountId"], "ACC-0002");
+    EXPECT_EQ(list[1]["accountId"], "local-acct-2");
+    EXPECT_EQ(list[2]["accountId"], "local-acct-1");  // not an account settlement: as stored
+}
+
 }  // namespace

@@ -10,11 +10,13 @@
 #include "features/payment/payment_screen.h"
 #include "features/payment/split_panels.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/ui/text_builders.h"
 #include "support/navigator_window.h"
 #include "support/installed_cart.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -302,6 +304,150 @@ TEST_F(SplitPanelsScreenTest, TheKotButtonNeedsTheStoresKitchenTickets)
     kot->click();
     EXPECT_TRUE(notices.contains("Please contact admin"));
     EXPECT_EQ(topDialog(), nullptr);
+}
+
+// A pre-paid order (a takeaway, here all but a dine-in with its post-paid switch) offers no
+// kitchen ticket before it is paid: it prints once the payment is taken.
+TEST_F(SplitPanelsScreenTest, APrePaidOrderOffersNoKitchenTicketBeforeItsPayment)
+{
+    RestaurentDetailModel store = tabrune::test::cart().restaurantDetail.get();
+    store.dineInPostPaid = true;
+    tabrune::test::cart().restaurantDetail.set(store);
+    const struct {
+        const char* orderId;
+        const char* type;
+        bool offered;
+    } cases[] = {{"pre-1", "TakeAway", false}, {"pre-2", "HomeDelivery", false}, {"post-1", "DineIn", true}};
+    qint64 rowId = 0;
+    for (const auto& c : cases) {
+        order(c.orderId, "Ordered");
+        line(c.orderId, ++rowId, QStringLiteral("L-") + QString::fromLatin1(c.orderId), 5.00, 0.0);
+        tabrune::test::cart().orderType.set(QString::fromLatin1(c.type));
+        PaymentScreen* screen = open(c.orderId);
+        auto* kot = screen->findChild<QAbstractButton*>("printKot");
+        EXPECT_EQ(kot && kot->isVisible(), c.offered) << c.type;
+        navigator->pop();
+        drainDatabaseWork();
+    }
+}
+
+// "View Bill" heads the bill with the order's serial, as the screen's header shows it, and lists
+// a line's size under it as the cart does.
+TEST_F(SplitPanelsScreenTest, TheViewedBillShowsTheOrdersSerialAndEachLinesSize)
+{
+    order("vb-1", "Ordered");
+    line("vb-1", 1, "L1", 6.40, 0.58, {{"variationTitle", "Large"}, {"itemVariationTitle", "Size"}, {"itemTitle", "Flat White"}});
+    line("vb-1", 2, "L2", 9.50, 0.86, {{"itemTitle", "Banana Bread"}});
+    open("vb-1");
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return !pc().displaySerialNumber.get().isEmpty(); }));
+    const BillView view = QCoro::waitFor(loadBillView(pc(), QStringLiteral("vb-1")));
+    EXPECT_EQ(view.serialNumber, QStringLiteral("T-1"));
+    OrderBillPanel panel(view, false);
+    EXPECT_EQ(panel.findChild<QLabel*>("billSerial")->text(), QStringLiteral("T-1"));
+    QStringList sizes;
+    for (QLabel* l : panel.findChildren<QLabel*>("billLineVariation"))
+        sizes << l->text();
+    EXPECT_EQ(sizes, QStringList{QStringLiteral("○ Size: Large")});
+}
+
+// The Partial keypad is laid out as the Discount keypad: 7 8 9 on top, 0 . C at the bottom.
+TEST_F(SplitPanelsScreenTest, ThePartialKeypadRunsFromSevenEightNineDownToZeroPointClear)
+{
+    order("kp-1", "Ordered");
+    line("kp-1", 1, "L1", 10.00, 0.0);
+    PaymentScreen* screen = open("kp-1");
+    ASSERT_NE(tab("Partial"), nullptr);
+    tab("Partial")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().paymentIndex.get() == Section::partial; }));
+    QCoreApplication::processEvents();
+    const QStringList rows[] = {{"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}, {"0", ".", "C"}};
+    const auto at = [&](const QString& key) {
+        auto* b = screen->findChild<QAbstractButton*>(QStringLiteral("key-") + key);
+        EXPECT_NE(b, nullptr) << key.toStdString();
+        return b ? b->mapTo(screen, QPoint(0, 0)) : QPoint();
+    };
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c) {
+            const QPoint p = at(rows[r][c]);
+            if (c > 0) {
+                EXPECT_EQ(p.y(), at(rows[r][c - 1]).y()) << rows[r][c].toStdString();
+                EXPECT_GT(p.x(), at(rows[r][c - 1]).x()) << rows[r][c].toStdString();
+            }
+            if (r > 0)
+                EXPECT_GT(p.y(), at(rows[r - 1][c]).y()) << rows[r][c].toStdString();
+        }
+}
+
+// The Remainder panel's close mark asks about what the order has: a coupon, or a discount.
+TEST_F(SplitPanelsScreenTest, RemovingACouponAsksAboutTheCouponAndADiscountAboutTheDiscount)
+{
+    order("rc-1", "Ordered");
+    line("rc-1", 1, "L1", 20.00, 0.0);
+    open("rc-1");
+    const struct {
+        const char* couponUuid;
+        const char* question;
+    } cases[] = {{"coupon-5", "Are you sure you want to remove Coupon?"}, {"", "Are you sure you want to remove Discount?"}};
+    for (const auto& c : cases) {
+        pc().couponCodeUuid.set(QString::fromLatin1(c.couponUuid));
+        pc().couponDiscountAmount.set(5.0);
+        auto* close = named<QAbstractButton>("remainderRemoveDiscount");
+        ASSERT_NE(close, nullptr);
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return close->isVisible(); }));
+        close->click();
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+        QStringList texts;
+        for (QLabel* l : topDialog()->findChildren<QLabel*>())
+            texts << l->text();
+        for (TextBox* t : topDialog()->findChildren<TextBox*>())
+            texts << t->text();
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(c.question))) << texts.join('|').toStdString();
+        topDialog()->dismiss();
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() == nullptr; }));
+    }
+}
+
+// "Other" opens the payment types of the store for what is due: Proceed without a type is refused
+// and keeps the dialog; with "Gift voucher" the order is paid by it, its settlement names the type,
+// and the bill prints it as the payment mode.
+TEST_F(SplitPanelsScreenTest, OtherPaysWithTheChosenPaymentTypeOfTheStore)
+{
+    for (const auto& [key, label] : {std::pair{"Account", "Customer account"}, std::pair{"Voucher", "Gift voucher"}})
+        insert("PaymentTypeTable", {{"paymentKey", key}, {"paymentValue", key}, {"paymentLabel", label}});
+    order("ot-1", "Ordered");
+    line("ot-1", 1, "L1", 12.34, 0.0);
+    PaymentScreen* screen = open("ot-1");
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().paymentLabels.get().size() == 2; }));
+    screen->paymentModeTap("Other");
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+    auto* chooser = topDialog()->findChild<QComboBox*>("paymentTypeChooser");
+    ASSERT_NE(chooser, nullptr);
+    QStringList offered;
+    for (int i = 0; i < chooser->count(); ++i)
+        offered << chooser->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"Customer account", "Gift voucher"}));
+    auto* title = topDialog()->findChild<TextBox*>("dialogTitle");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Amount Due: €12.34");
+    const auto proceed = [&] {
+        for (auto* b : topDialog()->findChildren<QAbstractButton*>())
+            if (b->text() == "Proceed")
+                b->click();
+    };
+    chooser->setCurrentIndex(-1);
+    notices.clear();
+    proceed();
+    EXPECT_TRUE(notices.contains("Select the payment type"));
+    ASSERT_NE(topDialog(), nullptr);  // still open
+    chooser->setCurrentIndex(chooser->findText("Gift voucher"));
+    proceed();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return rows("SELECT * FROM OrderBillSettlement WHERE orderId = 'ot-1'").size() == 1; }));
+    const DbRow paid = rows("SELECT * FROM OrderBillSettlement WHERE orderId = 'ot-1'").front();
+    EXPECT_EQ(paid.value("settlementType").toString(), "Other");
+    EXPECT_EQ(paid.value("otherSettlementType").toString(), "Gift voucher");
+    EXPECT_DOUBLE_EQ(paid.value("amount").toDouble(), 12.34);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return !printer->bills.isEmpty(); }));
+    EXPECT_EQ(printer->bills, QStringList{"ot-1/Gift voucher"});
 }
 
 }  // namespace

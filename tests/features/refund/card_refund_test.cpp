@@ -12,6 +12,8 @@
 #include "support/async_helpers.h"
 #include "support/card_terminal_fakes.h"
 
+#include <QLabel>
+
 using namespace tabrune;
 using namespace tabrune::refund;
 using tabrune::test::ScriptedResponse;
@@ -217,6 +219,50 @@ TEST_F(CardRefundTest, ACashRefundIsDoneThroughTheBackOffice)
     EXPECT_EQ(actions(), (QStringList{"refundInitiated", "refundTxnIdReceived", "refundCashOtherSuccess", "refundBackendUpdated"}));
     EXPECT_EQ(lastUpdate()["refundAmount"], 8.0);
     EXPECT_EQ(terminal.server.requests().size(), 0);
+}
+
+// Money handed back over a screen ends with "Refund Successful!" and the amount, which only its
+// OK closes: a refund the back office confirmed, and cash handed back whose confirmation is still
+// to be retried (that one also says so). Without a screen the staff hear it as a message.
+TEST_F(CardRefundTest, CashHandedBackEndsWithTheSuccessDialog)
+{
+    struct Case {
+        const char* name;
+        bool confirmed;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"confirmed", true, {}},
+        {"not confirmed yet", false, {"$14.30 refunded, but the back office could not be told yet; it will be retried"}},
+    };
+    qint64 seq = 2;
+    for (const Case& c : cases) {
+        told.clear();
+        updateAnswer = c.confirmed ? test::BackOfficeStandIn::envelope(Json::object()) : test::BackOfficeStandIn::envelope(Json(), 1);
+        QWidget screen;
+        screen.resize(1280, 720);
+        screen.show();
+        RefundRequest r = card(1430);
+        r.settlementType = QStringLiteral("Cash");
+        r.settlementSeqId = seq++;
+        r.paidMinor = 1430;
+        r.originalTxnRef.clear();
+        QCoro::waitFor(service->processRefund(&screen, r));
+        QLabel* amount = screen.findChild<QLabel*>(QStringLiteral("refundSuccessAmount"));
+        ASSERT_NE(amount, nullptr) << c.name;
+        EXPECT_EQ(amount->text(), QStringLiteral("$14.30 refunded")) << c.name;
+        EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("refundSuccessTitle"))->text(), QStringLiteral("Refund Successful!"));
+        EXPECT_EQ(told, c.told) << c.name;
+    }
+    told.clear();
+    RefundRequest r = card(1430);
+    r.settlementType = QStringLiteral("Cash");
+    r.settlementSeqId = seq;
+    r.paidMinor = 1430;
+    r.originalTxnRef.clear();
+    updateAnswer = test::BackOfficeStandIn::envelope(Json::object());
+    EXPECT_EQ(refund(r).result, RefundResult::done);
+    EXPECT_EQ(told, QStringList{"Refund Successful! $14.30 refunded"});
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "features/settlement/payment_receipt_builder.h"
 #include "shared/print/print_text.h"
 
+#include <QRegularExpression>
+
 using namespace tabrune;
 using namespace tabrune::settlement;
 using tabrune::payment::Section;
@@ -79,6 +81,30 @@ TEST_F(PaymentReceipts, AnItemTenderPrintsTheLinesAndWhatItPaidThenTheRemainderP
     EXPECT_TRUE(printed[1].contains("|PAID|")) << printed[1].toStdString();
     EXPECT_FALSE(printed[1].contains("Please retain")) << printed[1].toStdString();
     EXPECT_FALSE(printed[1].contains("Items paid:")) << printed[1].toStdString();
+}
+
+// A tender named longer than its column wraps inside it: its date and time keep a space before
+// them ("Service recovery vo 14 Mar 12:30PM", never "...recovery vou14 Mar").
+TEST_F(PaymentReceipts, ALongTenderNameWrapsBeforeTheTimeOfItsPayment)
+{
+    order("pr3", "Ordered");
+    line("pr3", 1, "L1", 20.00, 0.0);
+    openForPayment("pr3");
+    pc().paymentIndex.set(Section::partial);
+    pc().calcAmount.set(5.0);
+    TenderRequest r;
+    r.orderId = "pr3";
+    r.paymentType = "Other";
+    r.otherSettlementType = QStringLiteral("Service recovery voucher");
+    r.amount = 5.0;
+    r.tapToken = "long-1";
+    ASSERT_EQ(QCoro::waitFor(pc().paymentRecord().updatePaymentRecord(r)).rows.size(), 1u);
+    const QStringList printed = receipts();
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_TRUE(printed[0].contains("Service recovery vo")) << printed[0].toStdString();
+    EXPECT_FALSE(printed[0].contains(QRegularExpression(QStringLiteral("[A-Za-z]\\d\\d [A-Z][a-z]{2} \\d"))))
+        << printed[0].toStdString();
+    EXPECT_TRUE(printed[0].contains("|ucher|")) << printed[0].toStdString();  // the name's rest, on the next line
 }
 
 TEST_F(PaymentReceipts, AnOrderPaidInOneGoGetsNoPaymentReceipt)

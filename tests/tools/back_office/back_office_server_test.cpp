@@ -434,6 +434,27 @@ TEST_F(BackOffice, OversizedOrChunkedRequestsAreRefusedAndTheConnectionClosed)
     }
 }
 
+// An order charged to an account names the account by this office's id; a till's own local id,
+// an unknown id or none is refused and the order is not kept.
+TEST_F(BackOffice, AnAccountChargeMustNameAnAccountByItsOfficeId)
+{
+    const QByteArray token = signIn();
+    const auto charged = [](Json accountId) {
+        Json settlement = {{"seqId", 1}, {"settlementType", "Account"}, {"amount", 1341}};
+        if (!accountId.is_null())
+            settlement["accountId"] = accountId;
+        return Json{{"localOrderId", "local-acct"}, {"orderStatus", "Settled"},
+                    {"orderBillSettlementList", Json::array({settlement, {{"seqId", 2}, {"settlementType", "Cash"}}})}};
+    };
+    for (const Json& refused : {Json("hk-acct-0002"), Json("ACC-9999"), Json(""), Json()}) {
+        const HttpReply r = call("POST", kEmp + "sync-order", text(charged(refused)), token);
+        EXPECT_EQ(r.status, 400) << refused.dump();
+    }
+    EXPECT_TRUE(QCoro::waitFor(server->store().allOrders()).valueOr(std::vector<Json>{}).empty());
+    const HttpReply taken = call("POST", kEmp + "sync-order", text(charged("ACC-0002")), token);
+    EXPECT_EQ(taken.status, 200) << taken.body.toStdString();
+}
+
 TEST_F(BackOffice, UploadsAndTokensAreKeptAcrossARestart)
 {
     const QByteArray token = signIn();

@@ -103,7 +103,11 @@ TEST(DaySales, SumsTheSettlementsTheDaysEmployeeTookInTheDay)
         {"card cash-out, complimentary, other tenders by type and account charges",
          openDay(),
          {order("A", {cardWithCashOut, other, settlement(3, "Complementary", 1500, kOpened + 9),
-                      settlement(4, "Account", 2500, kOpened + 9)}),
+                      [] {
+                          Json s = settlement(4, "Account", 2500, kOpened + 9);
+                          s["accountId"] = "ACC-0001";  // Harbour Rowing Club, as this office numbers it
+                          return s;
+                      }()}),
           order("B", {[] {
               Json s = settlement(1, "Other", 300, kOpened + 9);
               s["otherSettlementType"] = "Uber Eats";

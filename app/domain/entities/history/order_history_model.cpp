@@ -28,6 +28,7 @@ TABRUNE_RECORD_DEFINE(Datum,
     field("orderSettledDateTimestamp", &Datum::orderSettledDateTimestamp).via(parseInt),
     field("paymentStatus", &Datum::paymentStatus),
     field("discountValue", &Datum::discountValue).via(parseDouble),
+    field("orderRoundOffAmount", &Datum::orderRoundOffAmount).via(parseDouble),
     field("settlementList", &Datum::settlementList).key("orderBillSettlementList"),
     field("schedule", &Datum::schedule),
     field("showYearInvoiceNumber", &Datum::showYearInvoiceNumber),
@@ -78,12 +79,12 @@ constexpr const char* kRowColumns[] = {
     "orderStatus", "tableUuid",   "isOrderSchedule", "discountValue", "createdAtTimestamp",
     "createdAt",  "orderSyncedAtTimestamp", "orderSyncedDateTimestamp", "orderSettledDateTime",
     "orderSettledDateTimestamp", "modifiedAt", "orderTotal", "orderTaxTotal", "tipAmount",
-    "pointOfSale", "tokenNumber"};
+    "pointOfSale", "tokenNumber", "orderRoundOffAmount"};
 enum RowColumn {
     cOrderId1, cSno, cOrderId, cOrderType, cDeliveryProvider, cOrderStatus, cTableUuid, cIsOrderSchedule,
     cDiscountValue, cCreatedAtTimestamp, cCreatedAt, cOrderSyncedAtTimestamp, cOrderSyncedDateTimestamp,
     cOrderSettledDateTime, cOrderSettledDateTimestamp, cModifiedAt, cOrderTotal, cOrderTaxTotal, cTipAmount,
-    cPointOfSale, cTokenNumber, kRowColumnCount
+    cPointOfSale, cTokenNumber, cOrderRoundOffAmount, kRowColumnCount
 };
 static_assert(std::size(kRowColumns) == kRowColumnCount);
 
@@ -138,6 +139,7 @@ Datum datumOf(const Column& at)
     d.orderTotal = parseDouble(at(cOrderTotal));
     d.orderTaxTotal = parseDouble(at(cOrderTaxTotal));
     d.tipAmount = parseDouble(at(cTipAmount));
+    d.orderRoundOffAmount = parseDouble(at(cOrderRoundOffAmount));
     d.pointOfSell = strictText(cPointOfSale);
     d.tokenNumber = strictText(cTokenNumber);
     return d;

@@ -37,6 +37,8 @@ struct Datum {
     Whole orderSettledDateTimestamp;
     Text paymentStatus;
     Real discountValue;
+    // The cash round-off the order took (minor units; negative when rounded down).
+    Real orderRoundOffAmount;
     List<BillSettlementModel> settlementList;
     Flag schedule;
     Flag showYearInvoiceNumber;

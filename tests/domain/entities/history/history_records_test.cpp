@@ -39,7 +39,7 @@ TEST(OrderHistory, PageReadsAndWrites)
     EXPECT_EQ(entry.orderTotal, 1250.0);
     EXPECT_EQ(entry.createdAtTimestamp, 1700000000000);
     const Json out = page.toJson();
-    EXPECT_EQ(out["data"][0].size(), 27u);
+    EXPECT_EQ(out["data"][0].size(), 28u);
     EXPECT_EQ(out["data"][0]["orderBillSettlementList"][0]["amount"].dump(), "1250.0");
     EXPECT_EQ(history::OrderHistoryModel::fromJson(out), page);
     EXPECT_EQ(history::OrderHistoryModel::fromJson(Json::object()).toJson()["data"], Json::array());

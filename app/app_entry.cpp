@@ -440,9 +440,6 @@ void AppEntry::connectReporters()
     });
 }
 
-namespace {
-
-// What the Online/Offline switch knows of this till's place among the restaurant's tills.
 NetworkModeServices networkModeServices()
 {
     NetworkModeServices s;
@@ -456,8 +453,14 @@ NetworkModeServices networkModeServices()
         return role;
     };
     s.canSync = [] { return till_sync::MasterPos::canSyncNow(); };
+    s.reportNetworkMode = [](bool online) {
+        if (DeviceDetailUpdateWorker* report = AppEntry::instance().deviceDetailUpdate())
+            report->reportNetworkMode(online);
+    };
     return s;
 }
+
+namespace {
 
 // The till's main menu over the screen of `context` (the home screens, the sync hub, the floor
 // editor, the reservations and the store information open it from their menu button).

@@ -76,12 +76,14 @@ BackOfficeOverride readBackOfficeOverride(const QString& value)
 void applyClientConfig(const ClientConfig& config)
 {
     AppUrl::baseLive = config.baseUrl();
-    const BackOfficeOverride chosen = readBackOfficeOverride(qEnvironmentVariable(kBackOfficeUrlVariable));
-    if (!chosen.base.isEmpty())
-        AppUrl::baseLive = chosen.base;
-    else if (!chosen.problem.isEmpty())
-        AppErrors::report(chosen.problem, {}, QStringLiteral("applyClientConfig"), ErrorSeverity::recoverable);
     AppUrl::BASE1 = config.panelUrl();
+    const BackOfficeOverride chosen = readBackOfficeOverride(qEnvironmentVariable(kBackOfficeUrlVariable));
+    if (!chosen.base.isEmpty()) {
+        // The web-panel pages come from the back office this run is pointed at, not the edition's.
+        AppUrl::baseLive = chosen.base;
+        AppUrl::BASE1 = chosen.base;
+    } else if (!chosen.problem.isEmpty())
+        AppErrors::report(chosen.problem, {}, QStringLiteral("applyClientConfig"), ErrorSeverity::recoverable);
     AppUrl::baseDevelopment = config.developmentBaseUrl();
     Constant::setClient(config.clientWord());
     Constant::appTypeValue = QStringLiteral("PosApp");

@@ -1124,6 +1124,8 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              if (!gate_) {
                  // A slave whose master answers reaches the back office through it.
                  auto created = std::make_unique<NetworkGate>(&till_sync::MasterPos::gateRoad, connectivity_.get());
+                 // The local back office of a demo machine needs no network beside loopback.
+                 created->setBackOfficeOnThisMachine(AppUrl::apiOnThisMachine());
                  co_await created->init();
                  gate_ = std::move(created);
                  NetworkGate::install(gate_.get());

@@ -5,7 +5,6 @@
 #include "core/errors/app_errors.h"
 #include "core/network/app_url.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 #ifndef TABRUNE_API_BASE_URL
@@ -64,10 +63,7 @@ BackOfficeOverride readBackOfficeOverride(const QString& value)
     if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
         return refuse(QStringLiteral("an address with a user, query or fragment is not an API base"));
     if (scheme == QLatin1String("http")) {
-        const QString host = url.host().toLower();
-        const QHostAddress address(host);
-        const bool loopback = host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback());
-        if (!loopback)
+        if (!AppUrl::isLoopbackHost(url.host()))
             return refuse(QStringLiteral("plain http is accepted only on this machine (127.0.0.1); use https"));
     }
     return {withoutTrailingSlash(url.toString(QUrl::FullyEncoded)), {}};

@@ -441,9 +441,6 @@ void AppEntry::connectReporters()
     });
 }
 
-namespace {
-
-// What the Online/Offline switch knows of this till's place among the restaurant's tills.
 NetworkModeServices networkModeServices()
 {
     NetworkModeServices s;
@@ -457,8 +454,14 @@ NetworkModeServices networkModeServices()
         return role;
     };
     s.canSync = [] { return till_sync::MasterPos::canSyncNow(); };
+    s.reportNetworkMode = [](bool online) {
+        if (DeviceDetailUpdateWorker* report = AppEntry::instance().deviceDetailUpdate())
+            report->reportNetworkMode(online);
+    };
     return s;
 }
+
+namespace {
 
 // The till's main menu over the screen of `context` (the home screens, the sync hub, the floor
 // editor, the reservations and the store information open it from their menu button).
@@ -1128,6 +1131,8 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              if (!gate_) {
                  // A slave whose master answers reaches the back office through it.
                  auto created = std::make_unique<NetworkGate>(&till_sync::MasterPos::gateRoad, connectivity_.get());
+                 // The local back office of a demo machine needs no network beside loopback.
+                 created->setBackOfficeOnThisMachine(AppUrl::apiOnThisMachine());
                  co_await created->init();
                  gate_ = std::move(created);
                  NetworkGate::install(gate_.get());

@@ -84,6 +84,7 @@ namespace cardrecovery {
 class PaymentRecoveryService;
 }  // namespace cardrecovery
 class DeviceDetailUpdateWorker;
+struct NetworkModeServices;
 
 class AppViewController;
 struct AppServices;
@@ -103,6 +104,10 @@ struct AppVersionInfo {
 // "4.0.9+75" gives 4.0.9 and 75; an empty or unreadable text gives "0.0.0" and "0".
 AppVersionInfo parseBuiltVersion(const QString& built);
 const AppVersionInfo& appVersion();
+
+// What the Online/Offline switch works with in the running till: the network gate, this till's
+// place among the restaurant's tills, and the device detail's report of the mode staff chose.
+NetworkModeServices networkModeServices();
 
 // ---- first screen ----
 // Screen names: core/navigation/route_names.h.
@@ -183,6 +188,8 @@ public:
     AppServices* services() const { return services_.get(); }
     // The platform's view of the link, built once for the process by the start's first run.
     ConnectivityService* connectivity() const { return connectivity_.get(); }
+    // The device detail's report, started by the start's workers (none before).
+    DeviceDetailUpdateWorker* deviceDetailUpdate() const { return deviceDetailUpdate_.get(); }
     // The realtime events of the process, built once (at the first start, or by a test before it).
     RealtimeEventService& realtimeEvents();
     // The LAN side the start built once for the process (none before the first start's screens).

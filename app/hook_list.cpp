@@ -15,6 +15,7 @@
 #include "features/customer/customer_sync_service.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/navigation/network_mode_toggle.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/sync/down_sync.h"
@@ -113,6 +114,14 @@ const CartPorts& startedCartPorts()
     return started && started->cart ? started->cart->ports() : none;
 }
 
+// What the Online/Offline switch gets from the running till now.
+const NetworkModeServices& startedNetworkModeServices()
+{
+    static NetworkModeServices now;
+    now = networkModeServices();
+    return now;
+}
+
 }  // namespace
 
 std::vector<DeclaredHook> declaredHooks()
@@ -138,6 +147,8 @@ std::vector<DeclaredHook> declaredHooks()
                         applyMasterPos, refreshBillLogo);
     TABRUNE_HOOK_STRUCT(out, "CartPorts", CartPorts, startedCartPorts(), cartLoader, lineTax, orderSync,
                         kitchenTicket, kitchenDisplay, payment, customer);
+    TABRUNE_HOOK_STRUCT(out, "NetworkModeServices", NetworkModeServices, startedNetworkModeServices(), gate, role, canSync,
+                        reportNetworkMode);
 
     // ---- hooks of process-wide services ----
     // ---- hooks of the LAN server the start built ----

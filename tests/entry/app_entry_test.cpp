@@ -31,7 +31,13 @@
 #include "support/installed_cart.h"
 #include "support/report_capture.h"
 #include "features/access/drawer_access.h"
+#include "features/navigation/network_mode_toggle.h"
+#include "back_office/back_office_server.h"
+#include "back_office/restaurant_data.h"
+#include "shared/ui/dialog_route.h"
+#include "support/loopback_edition.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFile>
 #include <QTemporaryDir>
@@ -609,3 +615,44 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
 }
 
 }  // namespace
+
+// Staff switch the till Offline and back Online by hand: the local back office on a loopback port
+// hears each mode from the running till's device-detail report.
+TEST_F(Entry, TheSwitchByHandTellsTheLocalBackOfficeEachModeStaffChose)
+{
+    QTemporaryDir folder;
+    back_office::BackOfficeServer office{back_office::RestaurantData{}};
+    ASSERT_TRUE(office.start(folder.filePath(QStringLiteral("back_office.db"))));
+    ASSERT_TRUE(QCoro::waitFor(office.store().saveToken("tok-1", "access", clock.nowMs())).ok());
+    AppEntry::instance().setClientConfig(
+        std::make_shared<test::LoopbackEdition>(QStringLiteral("http://127.0.0.1:%1").arg(office.port())));
+    signInFully();
+    ASSERT_TRUE(runEntry());
+    ASSERT_NE(AppEntry::instance().deviceDetailUpdate(), nullptr);
+    const NetworkModeServices services = networkModeServices();
+    ASSERT_NE(services.gate, nullptr);
+    auto reports = [&] {
+        QList<bool> modes;
+        for (const QString& body : QCoro::waitFor(office.store().uploadBodies(QStringLiteral("device-detail"))).valueOr(QStringList()))
+            modes << Json::parse(body.toStdString(), nullptr, false).value("online", true);
+        return modes;
+    };
+
+    auto offline = test::start(NetworkModeToggle::setOnline(nav()->top(), false, services));
+    ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(view->view()) != nullptr; }));
+    QAbstractButton* go = nullptr;
+    for (auto* button : DialogRoute::topmost(view->view())->findChildren<QAbstractButton*>())
+        if (button->text() == QLatin1String("Go Offline"))
+            go = button;
+    ASSERT_NE(go, nullptr);
+    go->click();
+    ASSERT_TRUE(test::waitUntil([&] { return offline.done(); }));
+    EXPECT_FALSE(services.gate->manualOnline.get());
+    ASSERT_TRUE(test::waitUntil([&] { return reports() == QList<bool>{false}; })) << reports().size();
+
+    auto online = test::start(NetworkModeToggle::setOnline(nav()->top(), true, services));
+    ASSERT_TRUE(test::waitUntil([&] { return online.done(); }));
+    EXPECT_TRUE(services.gate->manualOnline.get());
+    ASSERT_TRUE(test::waitUntil([&] { return reports() == (QList<bool>{false, true}); })) << reports().size();
+    NetworkModeToggle::closeAutoDialog();
+}

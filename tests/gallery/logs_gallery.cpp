@@ -129,8 +129,10 @@ OrderOutboxSource sampleOutboxSource()
     };
     s.failures = []() -> QCoro::Task<QHash<QString, data::PendingFailure>> {
         QHash<QString, data::PendingFailure> f;
-        f.insert(QStringLiteral("L-0042"), data::PendingFailure{OrderSyncFailureKind::rejected, 3, at(21, 12)});
-        f.insert(QStringLiteral("L-0031"), data::PendingFailure{OrderSyncFailureKind::transport, 1, at(18, 20)});
+        f.insert(QStringLiteral("L-0042"), data::PendingFailure{OrderSyncFailureKind::rejected, 3, at(21, 12),
+                                                                 QStringLiteral("Table 12 is closed on the server"), 4});
+        f.insert(QStringLiteral("L-0031"), data::PendingFailure{OrderSyncFailureKind::transport, 1, at(18, 20),
+                                                                 QStringLiteral("Offline - request not sent"), -2});
         co_return f;
     };
     s.currencySymbol = [] { return QStringLiteral("$"); };
@@ -370,6 +372,14 @@ TABRUNE_GALLERY("logs-hub", [](Stage& s) { s.navigator->push(new LogsScreen(&sam
 TABRUNE_GALLERY("logs-firebase", [](Stage& s) { hubOn(s, LogTab::firebase); });
 TABRUNE_GALLERY("logs-order-sync", [](Stage& s) { hubOn(s, LogTab::orderSync); });
 TABRUNE_GALLERY("logs-order-outbox", [](Stage& s) { hubOn(s, LogTab::orderOutbox); });
+TABRUNE_GALLERY("dialog-order-outbox-detail", [](Stage& s) {
+    auto* hub = new LogsScreen(&sampleTab);
+    hub->select(LogTab::orderOutbox);
+    s.navigator->push(hub, QStringLiteral("LogsScreen"));
+    auto* screen = hub->findChild<OrderOutboxScreen*>();
+    if (screen && test::waitUntil([screen] { return !screen->loading() && screen->rowCount() > 0; }))
+        screen->showDetail(0);
+});
 TABRUNE_GALLERY("logs-refund", [](Stage& s) { hubOn(s, LogTab::refund); });
 TABRUNE_GALLERY("logs-refund-opened", [](Stage& s) { refundLogOpened(s); });
 TABRUNE_GALLERY("logs-kds", [](Stage& s) { hubOn(s, LogTab::kds); });

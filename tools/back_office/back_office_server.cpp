@@ -198,6 +198,46 @@ QCoro::Task<HttpAnswer> BackOfficeServer::handle(HttpRequest request)
     co_return answer;
 }
 
+// The title of the web-panel page at `path`, or an empty text when the path is no such page.
+QString BackOfficeServer::panelPageTitle(const QString& path)
+{
+    static const std::pair<const char*, const char*> pages[] = {
+        {"/live-order-list", "Online Orders"},
+        {"/pos-inventory", "Inventory"},
+        {"/pos-customer-request", "Customer Requests"},
+    };
+    for (const auto& [page, title] : pages)
+        if (path == QLatin1String(page))
+            return QString::fromLatin1(title);
+    return {};
+}
+
+// A web-panel page: a plain page that names the restaurant and what the panel would show there,
+// for the API token in its "auth" value (an unknown token gets a 401 page).
+QCoro::Task<HttpAnswer> BackOfficeServer::panelPage(const Call& call)
+{
+    const QUrlQuery query(QString::fromUtf8(call.request.query));
+    const QString token = query.queryItemValue(QStringLiteral("auth"), QUrl::FullyDecoded);
+    const bool known = !token.isEmpty() && co_await store_.hasToken(token, kAccess);
+    HttpAnswer answer;
+    answer.contentType = "text/html; charset=utf-8";
+    const QString title = panelPageTitle(call.path);
+    QString text;
+    if (!known) {
+        answer.status = 401;
+        text = QStringLiteral("<h1>Sign-in needed</h1><p>This page opens from a signed-in till.</p>");
+    } else {
+        text = QStringLiteral("<h1>%1</h1><p>%2 · the local back office</p>"
+                              "<p>The restaurant's web panel shows this page; the local back office has no panel of its own.</p>")
+                   .arg(title.toHtmlEscaped(), textOf(restaurant_.brandDetail, "brandTitle").toHtmlEscaped());
+    }
+    answer.body = QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                                 "<body style=\"font-family: sans-serif; margin: 32px;\">%2</body></html>")
+                      .arg(title.toHtmlEscaped(), text)
+                      .toUtf8();
+    co_return answer;
+}
+
 // The kind an upload is kept as, or an empty text when the path is no upload. (A plain
 // function: GCC 12 cannot keep a loop over an array in a coroutine's frame.)
 QString BackOfficeServer::uploadKind(const Call& call)
@@ -218,6 +258,8 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
         co_return envelope(nullptr);  // reachability probes
     if (call.path.startsWith(QLatin1String("/media/")) && method == "GET")
         co_return media(call.request.path);
+    if (method == "GET" && !panelPageTitle(call.path).isEmpty())
+        co_return co_await panelPage(call);
 
     // Sign-in and pairing
     if (call.is("GET", QStringLiteral("/guest/get-apk-version/PosApp"))) {

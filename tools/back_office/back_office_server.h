@@ -66,6 +66,8 @@ private:
     QCoro::Task<HttpAnswer> sendBill(Call& call, QString orderId);
     QCoro::Task<std::optional<Json>> keptOrder(QString orderId);
     static QString uploadKind(const Call& call);
+    static QString panelPageTitle(const QString& path);
+    QCoro::Task<HttpAnswer> panelPage(const Call& call);
     QCoro::Task<HttpAnswer> restaurantDetail();
     QCoro::Task<HttpAnswer> issueTokens(Json packet, const char* tokenKey, const char* refreshKey);
     QCoro::Task<HttpAnswer> login(Call& call);

@@ -5,7 +5,6 @@
 #include "core/errors/app_errors.h"
 #include "core/network/app_url.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 #ifndef TABRUNE_API_BASE_URL
@@ -64,10 +63,7 @@ BackOfficeOverride readBackOfficeOverride(const QString& value)
     if (!url.userInfo().isEmpty() || url.hasQuery() || url.hasFragment())
         return refuse(QStringLiteral("an address with a user, query or fragment is not an API base"));
     if (scheme == QLatin1String("http")) {
-        const QString host = url.host().toLower();
-        const QHostAddress address(host);
-        const bool loopback = host == QLatin1String("localhost") || (!address.isNull() && address.isLoopback());
-        if (!loopback)
+        if (!AppUrl::isLoopbackHost(url.host()))
             return refuse(QStringLiteral("plain http is accepted only on this machine (127.0.0.1); use https"));
     }
     return {withoutTrailingSlash(url.toString(QUrl::FullyEncoded)), {}};
@@ -76,12 +72,14 @@ BackOfficeOverride readBackOfficeOverride(const QString& value)
 void applyClientConfig(const ClientConfig& config)
 {
     AppUrl::baseLive = config.baseUrl();
-    const BackOfficeOverride chosen = readBackOfficeOverride(qEnvironmentVariable(kBackOfficeUrlVariable));
-    if (!chosen.base.isEmpty())
-        AppUrl::baseLive = chosen.base;
-    else if (!chosen.problem.isEmpty())
-        AppErrors::report(chosen.problem, {}, QStringLiteral("applyClientConfig"), ErrorSeverity::recoverable);
     AppUrl::BASE1 = config.panelUrl();
+    const BackOfficeOverride chosen = readBackOfficeOverride(qEnvironmentVariable(kBackOfficeUrlVariable));
+    if (!chosen.base.isEmpty()) {
+        // The web-panel pages come from the back office this run is pointed at, not the edition's.
+        AppUrl::baseLive = chosen.base;
+        AppUrl::BASE1 = chosen.base;
+    } else if (!chosen.problem.isEmpty())
+        AppErrors::report(chosen.problem, {}, QStringLiteral("applyClientConfig"), ErrorSeverity::recoverable);
     AppUrl::baseDevelopment = config.developmentBaseUrl();
     Constant::setClient(config.clientWord());
     Constant::appTypeValue = QStringLiteral("PosApp");

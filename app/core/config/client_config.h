@@ -52,8 +52,9 @@ struct BackOfficeOverride {
 BackOfficeOverride readBackOfficeOverride(const QString& value);
 
 // Applies an edition: the two bases and the development base into AppUrl, the client word and app type into Constant
-// and AppString. An accepted TABRUNE_BACK_OFFICE_URL replaces the API base; a refused one is
-// reported and the edition's base stays.
+// and AppString. An accepted TABRUNE_BACK_OFFICE_URL replaces the API base and the web-panel base
+// (the back office it names serves the panel's pages); a refused one is reported and the
+// edition's bases stay.
 void applyClientConfig(const ClientConfig& config);
 
 }  // namespace tabrune

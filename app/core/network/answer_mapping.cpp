@@ -80,7 +80,11 @@ QCoro::Task<MappedAnswer> mapEnvelope(int status, QByteArray body, QByteArray co
     mapped.response.statusCode = status;
     mapped.response.status = isNumberZero(errorCode);
     mapped.response.message = message;
-    mapped.response.data = doc.contains("responsePacket") ? doc["responsePacket"] : json();
+    if (const auto packet = doc.find("responsePacket"); packet != doc.end()) {
+        mapped.response.data = std::move(*packet);
+        doc.erase("responsePacket");
+    }
+    mapped.response.envelope = std::move(doc);
     co_return mapped;
 }
 

@@ -11,6 +11,7 @@ struct ApiResponse {
     bool status = false;    // the answer's "errorCode" is the number 0
     QString message;
     nlohmann::ordered_json data;  // "responsePacket"; null when none
+    nlohmann::ordered_json envelope;  // the answer's other keys ("errorCode", "message", ...); null when none
     bool isNetworkError = false;
     bool isTimeout = false;
     bool isOffline = false;

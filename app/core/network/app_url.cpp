@@ -1,5 +1,6 @@
 #include "core/network/app_url.h"
 
+#include <QHostAddress>
 #include <QUrl>
 
 namespace tabrune {
@@ -11,6 +12,15 @@ const char* const kEmp = "/pos/v1/restaurant-employee/";
 QString emp(const char* rest) { return AppUrl::baseLive + QLatin1String(kEmp) + QLatin1String(rest); }
 QString empWith(const char* rest, const QString& segment) { return emp(rest) + AppUrl::encodeSegment(segment); }
 }  // namespace
+
+bool AppUrl::isLoopbackHost(const QString& host)
+{
+    const QString name = host.toLower();
+    const QHostAddress address(name);
+    return name == QLatin1String("localhost") || (!address.isNull() && address.isLoopback());
+}
+
+bool AppUrl::apiOnThisMachine() { return isLoopbackHost(QUrl(baseLive).host()); }
 
 QString AppUrl::encodeSegment(const QString& value)
 {

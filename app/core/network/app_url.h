@@ -22,6 +22,10 @@ public:
     // A query value: space as "+", everything but letters, digits and "-", ".", "_", "~"
     // percent-encoded as UTF-8.
     static QString encodeQueryValue(const QString& value);
+    // Whether `host` names this machine: "localhost", 127.0.0.0/8 or ::1.
+    static bool isLoopbackHost(const QString& host);
+    // Whether the API base is on this machine (a local back office, reached without any network).
+    static bool apiOnThisMachine();
 
     // Sign-in, pairing, devices and store data
     static QString LOGIN(const QString& brandUuid);  // ".../auth/restaurant-login?brandUuid=<uuid>"

@@ -72,7 +72,7 @@ QCoro::Task<NetworkGate*> NetworkGate::init()
     const bool connected = co_await currentlyConnected();
     if (!self)
         co_return nullptr;
-    hasNetwork.set(connected);
+    hasNetwork.set(connected || backOfficeOnThisMachine_);
     if (ConnectivityService* service = connectivity_.data()) {
         connectivitySubscription_ =
             service->isOnline.listen(this, [this](const bool& online) { onConnectivity(online); });
@@ -230,6 +230,7 @@ void NetworkGate::markReachable(bool reachable)
 
 void NetworkGate::onConnectivity(bool online)
 {
+    online = online || backOfficeOnThisMachine_;
     hasNetwork.set(online);
     refreshLinkType();
     if (online) {

@@ -49,6 +49,9 @@ public:
     std::function<void(AutoOfflineReason)> onInternetLost;
     std::function<void()> onInternetBack;
 
+    // A back office on this machine is reached over loopback, which is always there: the till
+    // has a network for it whatever the platform says of its other links. Set before `init`.
+    void setBackOfficeOnThisMachine(bool onThisMachine) { backOfficeOnThisMachine_ = onThisMachine; }
     // Builds the state from the stored switch, the platform and a first probe (not awaited).
     QCoro::Task<NetworkGate*> init();
     QCoro::Task<> setManualOnline(bool value, bool automatic = false);
@@ -127,6 +130,7 @@ private:
     QMetaObject::Connection connectivitySubscription_;
     int watchers_ = 0;
     bool closed_ = false;
+    bool backOfficeOnThisMachine_ = false;
 
     static inline thread_local int ignoreDepth_ = 0;
 };

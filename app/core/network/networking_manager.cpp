@@ -39,6 +39,15 @@ NetworkClientState& state()
 
 const NetworkingManager::Screens& hookTable() { return NetworkingManager::ScreensLink::current(); }
 
+// Why a call was not sent: the till switched Offline, or no way to the back office now.
+QString offlineNotice()
+{
+    NetworkGate* gate = NetworkGate::instance();
+    if (gate && !gate->manualOnline.get())
+        return QStringLiteral("The app is switched to Offline. Turn Online on in Store Info \u2192 Network to use this.");
+    return QStringLiteral("Internet connection required. Please check your network and try again.");
+}
+
 const QString kUnexpected = QStringLiteral("An unexpected error occurred");
 
 // "Login Again": the logout, then the login screen in place of every screen.
@@ -179,8 +188,13 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
 
     // 1-2. Offline, or the call belongs to a master that does not relay now: not sent.
     const RelayPolicy::Road road = co_await relay.chooseRoad(url);
-    if (road == RelayPolicy::Road::Offline)
+    if (road == RelayPolicy::Road::Offline) {
+        // A staff action waits on this call (it asked for the loader): say why nothing happens,
+        // since the answer's own text is one the notices keep silent about.
+        if (wantLoader && hookTable().toast)
+            hookTable().toast(offlineNotice());
         co_return ApiResponse::offline();
+    }
 
     // 3. Loader.
     bool counted = wantLoader && showLoader(context);

@@ -1,6 +1,7 @@
 #include "data/repositories/order_outbox_repository.h"
 
 #include "core/database/schema/columns.h"
+#include "core/session/session.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_store_support.h"
 #include "data/repositories/order_sync_failure_log_repository.h"
@@ -49,6 +50,27 @@ QStringList idsOf(const DbRows& rows)
 
 const QString kOutboxPending = QStringLiteral("PENDING");
 const QString kResolved = QStringLiteral("SYNCED");
+
+// Who records a failure: the signed-in employee and this till, as the session holds them now.
+struct Recorder {
+    QString employeeUuid;
+    QString employeeName;
+    QString deviceId;
+    QString deviceName;
+
+    static Recorder now()
+    {
+        const Session& s = Session::instance();
+        return {s.employeeUuid, s.employeeFullName(), s.deviceId, s.deviceName};
+    }
+    void stamp(OrderSyncFailureLog& log) const
+    {
+        log.employeeUuid = employeeUuid;
+        log.employeeName = employeeName;
+        log.deviceId = deviceId;
+        log.deviceName = deviceName;
+    }
+};
 
 }  // namespace
 
@@ -182,12 +204,13 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logOrderFailure(OrderFailureEntry e
     if (entry.localOrderId.trimmed().isEmpty())
         co_return DbStatus();
     entry.snapshot = withoutPersonalData(entry.snapshot);
+    const Recorder who = Recorder::now();
     // The look-up and the write are one transaction: two failures recorded at once leave one row.
-    auto job = [entry, nowMs](SqliteConnection& c) -> DbStatus {
+    auto job = [entry, who, nowMs](SqliteConnection& c) -> DbStatus {
         const QString table = QString::fromLatin1(fail::table);
         auto pending = c.query(QStringLiteral("SELECT Id, Attempts FROM OrderSyncFailureLogs WHERE LocalOrderId = ? "
-                                              "AND Scope = 'ORDER' AND Status = ? AND FailureKind = ? ORDER BY Id LIMIT 1"),
-                               {entry.localOrderId, kOutboxPending, DbValue(records::wireText(entry.kind))});
+                                              "AND Scope = 'ORDER' AND Status = ? ORDER BY Id LIMIT 1"),
+                               {entry.localOrderId, kOutboxPending});
         if (!pending)
             return pending.error();
         if (!pending->empty()) {
@@ -195,8 +218,6 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logOrderFailure(OrderFailureEntry e
             DbValues values;
             values.set(QString::fromLatin1(fail::Attempts), DbValue(row.value(QStringLiteral("Attempts")).toInt(1) + 1));
             values.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
-            // The snapshot follows the latest try; kind, reason and code stay as first recorded.
-            values.set(QString::fromLatin1(fail::OrderSnapshot), DbValue(entry.snapshot));
             values.set(QString::fromLatin1(fail::UploadStatus), DbValue(kOutboxPending));  // the back office learns the new try
             return DbStatus(c.update(table, values, QStringLiteral("Id = ?"), {row.value(QStringLiteral("Id"))}));
         }
@@ -214,7 +235,7 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logOrderFailure(OrderFailureEntry e
         log.fyInvoiceNumber = entry.fyInvoiceNumber;
         log.orderType = entry.orderType;
         log.orderTotal = entry.orderTotal;
-        log.deviceId = entry.deviceId;
+        who.stamp(log);
         log.orderSnapshot = entry.snapshot;
         DbRow row = log.toMap();
         // Times are stored as decimal text, as every writer of this table does.
@@ -231,6 +252,7 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logItemSkipped(std::optional<double
 {
     if (localOrderId.trimmed().isEmpty() || itemUuid.isEmpty())
         co_return DbStatus();
+    const Recorder who = Recorder::now();
     auto job = [=](SqliteConnection& c) -> DbStatus {
         const QString table = QString::fromLatin1(fail::table);
         auto pending = c.query(QStringLiteral("SELECT Id, Attempts FROM OrderSyncFailureLogs WHERE LocalOrderId = ? "
@@ -258,6 +280,7 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logItemSkipped(std::optional<double
         log.itemUuid = itemUuid;
         log.itemTitle = itemTitle;
         log.itemQuantity = quantity;
+        who.stamp(log);
         DbRow row = log.toMap();
         row.set(QString::fromLatin1(fail::FirstFailedAt), DbValue(QString::number(nowMs)));
         row.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
@@ -276,8 +299,7 @@ QCoro::Task<DbStatus> OrderOutboxRepository::markOrderResolved(QString localOrde
         values.set(QString::fromLatin1(fail::ResolvedAt), DbValue(QString::number(nowMs)));
         values.set(QString::fromLatin1(fail::UploadStatus), DbValue(kOutboxPending));  // the resolution is uploaded too
         return DbStatus(c.update(QString::fromLatin1(fail::table), values,
-                                 QStringLiteral("LocalOrderId = ? AND Scope = 'ORDER' AND Status = ?"),
-                                 {localOrderId, kOutboxPending}));
+                                 QStringLiteral("LocalOrderId = ? AND Status = ?"), {localOrderId, kOutboxPending}));
     };
     co_return co_await runJob(helper_, job);
 }
@@ -285,7 +307,7 @@ QCoro::Task<DbStatus> OrderOutboxRepository::markOrderResolved(QString localOrde
 QCoro::Task<DbResult<QHash<QString, PendingFailure>>> OrderOutboxRepository::stuckByOrder()
 {
     auto job = [](SqliteConnection& c) -> DbResult<QHash<QString, PendingFailure>> {
-        auto rows = c.query(QStringLiteral("SELECT LocalOrderId, FailureKind, Attempts, LastFailedAt FROM "
+        auto rows = c.query(QStringLiteral("SELECT LocalOrderId, FailureKind, Attempts, LastFailedAt, Reason, ErrorCode FROM "
                                            "OrderSyncFailureLogs WHERE Scope = 'ORDER' AND Status = ? "
                                            "ORDER BY CAST(LastFailedAt AS INTEGER) DESC, Id DESC"),
                             {kOutboxPending});
@@ -300,6 +322,10 @@ QCoro::Task<DbResult<QHash<QString, PendingFailure>>> OrderOutboxRepository::stu
             f.kind = records::logs::orderSyncFailureKindFromWire(row.value(QStringLiteral("FailureKind")).text());
             f.attempts = row.value(QStringLiteral("Attempts")).toInt(1);
             f.lastFailedAt = row.value(QStringLiteral("LastFailedAt")).toInt(0);
+            f.reason = row.value(QStringLiteral("Reason")).toString();
+            const DbValue code = row.value(QStringLiteral("ErrorCode"));
+            if (!code.isNull() && !code.toString().trimmed().isEmpty())
+                f.errorCode = code.toInt(0);
             byOrder.insert(id, f);
         }
         return byOrder;

@@ -29,14 +29,15 @@ struct OrderFailureEntry {
     QString orderType;
     std::optional<double> orderTotal;
     QString snapshot;  // the order JSON as it was sent
-    QString deviceId;
 };
 
-// The pending order-scope row of one order, as the back-off reads it.
+// The pending order-scope row of one order, as the back-off and the outbox screen read it.
 struct PendingFailure {
     records::logs::OrderSyncFailureKind kind = records::logs::OrderSyncFailureKind::rejected;
     qint64 attempts = 1;
     qint64 lastFailedAt = 0;
+    QString reason;
+    std::optional<qint64> errorCode;
 };
 
 class OrderOutboxRepository {
@@ -75,17 +76,17 @@ public:
     // goes again. Answers the number of lines stamped (0 when the order changed meanwhile).
     QCoro::Task<DbResult<qint64>> acknowledgeLines(QString localOrderId, qint64 nowMs, qint64 markBefore);
 
-    // ---- failure log (order scope) ----
-    // Writes a new pending row for the order and this kind of failure, or, when one is pending
-    // already, raises its attempt count and last failure time and keeps its reason and code (each
-    // kind keeps its own row, so a refusal after a lost link still backs off). Nothing for an
-    // empty id.
+    // ---- failure log ----
+    // A row carries who recorded it: the signed-in employee and this till (the session's).
+    // Writes a new pending row for the order, or, when the order has one open already, raises its
+    // attempt count and last failure time and keeps everything else of the first failure (kind,
+    // reason, code, snapshot, recorder): one open row per order. Nothing for an empty id.
     QCoro::Task<DbStatus> logOrderFailure(OrderFailureEntry entry, qint64 nowMs);
     // An item this till holds that the back office's copy of the order lacks (after a conflict):
     // a pending item-scope row, or one more attempt on the pending row of the same item.
     QCoro::Task<DbStatus> logItemSkipped(std::optional<double> quantity, QString itemTitle, QString itemUuid,
                                          QString localOrderId, QString serverOrderId, qint64 nowMs);
-    // Every pending order-scope row of the order becomes resolved.
+    // Every pending row of the order, of either scope, becomes resolved.
     QCoro::Task<DbStatus> markOrderResolved(QString localOrderId, qint64 nowMs);
     // For each order with pending order-scope rows, the one that failed last.
     QCoro::Task<DbResult<QHash<QString, PendingFailure>>> stuckByOrder();

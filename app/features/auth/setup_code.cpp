@@ -1,5 +1,7 @@
 #include "features/auth/setup_code.h"
 
+#include "core/network/network_gate.h"
+
 #include "core/config/client_config.h"
 #include "core/database/database_helper.h"
 #include "core/errors/app_errors.h"
@@ -150,6 +152,8 @@ QCoro::Task<LoginCodeService::Result> LoginCodeService::pair(QString code, QPoin
         controller->deviceId.set(deviceId);
     if (!Navigator::instance())
         co_return Result{SetupCodeResult::failed, QString()};
+    if (!co_await NetworkGate::checkDirect())
+        co_return Result{SetupCodeResult::failed, QStringLiteral("Internet connection is not available")};
 
     Json body = Json::object();
     body["pairingPin"] = code.trimmed().toStdString();

@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <set>
 #include <stdexcept>
 
@@ -103,30 +105,83 @@ QString LogUploadResult::summary(const QString& label) const
 
 namespace {
 
-// The sent ids a list names, each once, in the list's order.
-QStringList namedIds(const Json& packet, const char* key, const char* idKey, const std::set<QString>& sent)
+// `first`, then the rest of `keys` that differ from it.
+std::vector<const char*> keysWith(const char* first, std::initializer_list<const char*> keys)
+{
+    std::vector<const char*> out;
+    if (first)
+        out.push_back(first);
+    for (const char* key : keys)
+        if (!first || std::strcmp(first, key) != 0)
+            out.push_back(key);
+    return out;
+}
+
+// An element's id as text: a text as it is, a number as written; none for anything else.
+std::optional<QString> idText(const Json& id)
+{
+    if (id.is_string())
+        return QString::fromStdString(id.get<std::string>());
+    if (id.is_number())
+        return QString::fromStdString(id.dump());
+    return std::nullopt;
+}
+
+// The sent ids a list names, each once, in the list's order; none when `list` is no list.
+QStringList idsOfList(const Json& list, const std::vector<const char*>& idKeys, const std::set<QString>& sent)
 {
     QStringList out;
-    if (!key || !packet.is_object())
+    if (!list.is_array())
         return out;
-    const auto it = packet.find(key);
-    if (it == packet.end() || !it->is_array())
-        return out;
-    for (const Json& element : *it) {
+    for (const Json& element : list) {
         const Json* id = &element;
         if (element.is_object()) {
-            const auto inner = element.find(idKey);
-            if (inner == element.end())
+            id = nullptr;
+            for (const char* key : idKeys)
+                if (const auto inner = element.find(key); inner != element.end()) {
+                    id = &*inner;
+                    break;
+                }
+            if (!id)
                 continue;
-            id = &*inner;
         }
-        if (!id->is_string())
-            continue;
-        const QString text = QString::fromStdString(id->get<std::string>());
-        if (sent.count(text) && !out.contains(text))
-            out << text;
+        const std::optional<QString> text = idText(*id);
+        if (text && sent.count(*text) && !out.contains(*text))
+            out << *text;
     }
     return out;
+}
+
+// The ids of the list under `key` of `owner` (an object), or none.
+QStringList idsUnder(const Json& owner, const char* key, const std::vector<const char*>& idKeys, const std::set<QString>& sent)
+{
+    if (!key || !owner.is_object())
+        return {};
+    const auto it = owner.find(key);
+    return it == owner.end() ? QStringList() : idsOfList(*it, idKeys, sent);
+}
+
+// A candidate value: a list of ids, or an object holding one under one of `listKeys`.
+QStringList idsOfCandidate(const Json& value, const std::vector<const char*>& listKeys,
+                           const std::vector<const char*>& idKeys, const std::set<QString>& sent)
+{
+    QStringList ids = idsOfList(value, idKeys, sent);
+    for (std::size_t i = 0; ids.isEmpty() && value.is_object() && i < listKeys.size(); ++i)
+        ids = idsUnder(value, listKeys[i], idKeys, sent);
+    return ids;
+}
+
+QStringList acknowledgedIds(const ApiResponse& answer, const LogAcknowledgement& ack, const std::set<QString>& sent)
+{
+    const auto idKeys = keysWith(ack.idKey, {"logId", "id"});
+    const auto listKeys = keysWith(ack.acceptedKey, {"acceptedLogIds", "accepted", "logIds"});
+    QStringList ids = idsOfCandidate(answer.data, listKeys, idKeys, sent);
+    auto answerKeys = listKeys;
+    answerKeys.push_back("data");
+    for (std::size_t i = 0; ids.isEmpty() && answer.envelope.is_object() && i < answerKeys.size(); ++i)
+        if (const auto it = answer.envelope.find(answerKeys[i]); it != answer.envelope.end())
+            ids = idsOfCandidate(*it, listKeys, idKeys, sent);
+    return ids;
 }
 
 }  // namespace
@@ -143,8 +198,8 @@ LogUploadResponse readLogUploadAnswer(const ApiResponse& answer, const QStringLi
                                                       : answer.message);
         const std::set<QString> ids(sent.begin(), sent.end());
         LogUploadResponse r;
-        r.acceptedIds = namedIds(answer.data, ack.acceptedKey, ack.idKey, ids);
-        r.rejectedIds = namedIds(answer.data, ack.rejectedKey, ack.idKey, ids);
+        r.acceptedIds = acknowledgedIds(answer, ack, ids);
+        r.rejectedIds = idsUnder(answer.data, ack.rejectedKey, keysWith(ack.idKey, {"logId", "id"}), ids);
         for (const QString& id : r.acceptedIds)
             r.rejectedIds.removeAll(id);
         if (r.acceptedIds.isEmpty() && r.rejectedIds.isEmpty())

@@ -7,9 +7,9 @@
 //   a flush (before a logout or a cash-up) posts everything due. A member runs one pass or flush
 //   at a time: a flush that arrives while a pass is posting waits for it, so no batch is posted
 //   twice at once.
-// - A row counts as uploaded only when the answer's errorCode is 0 and its packet names the row
-//   in the member's acknowledgement list; an id mentioned anywhere else in the answer counts for
-//   nothing.
+// - A row counts as uploaded only when the answer's errorCode is 0 and the answer names the row
+//   in a list of acknowledged ids (`LogAcknowledgement`); an id mentioned anywhere else in the
+//   answer (a refusal, an echo in a message) counts for nothing.
 // - The worker turns each outcome into the delay before its next pass: 60 s after idle, uploaded
 //   or partial; 60 s after offline; 30 s doubling to 30 min, half of it random, after retryable
 //   failures; an hour after a rejection.
@@ -67,8 +67,12 @@ struct LogUploadResult {
     QString summary(const QString& label) const;
 };
 
-// Where the answer's packet names the rows: {"<accepted>": [...], "<rejected>": [...]}; an
-// element is the id as text, or an object carrying it under `idKey`.
+// Where an answer names the rows it took. The first of these that names a sent id is the list:
+// the packet itself when it is a list; the packet's list under `acceptedKey`, "acceptedLogIds",
+// "accepted" or "logIds"; then the answer's own value under those keys or "data", a list, or an
+// object holding one under the first three keys. An element is the id (text, or a number as
+// written), or an object carrying it under `idKey`, "logId" or "id", the first present. Ids that
+// were not sent are ignored. Refused rows are named in the packet's list under `rejectedKey`.
 struct LogAcknowledgement {
     const char* acceptedKey = "acceptedLogIds";
     const char* rejectedKey = nullptr;

@@ -9,12 +9,14 @@
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/toasts.h"
 
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,6 +40,23 @@ QString timeOf(const QString& value)
 }
 
 bool isFinished(const DbRow& row) { return text(row, "pendingKind") == QLatin1String("finished"); }
+
+// The columns of the list: title and relative width.
+struct OutboxColumn {
+    const char* title;
+    int width;
+};
+constexpr OutboxColumn kOutboxColumns[] = {{"Order", 4}, {"Order Type", 3}, {"Waiting Because", 4}, {"Total", 2}, {"Since", 4}};
+constexpr int kOutboxRowHeight = 56;
+constexpr int kOutboxCardHeight = 84;
+const QColor kOutboxDark(0x21, 0x21, 0x21);
+const QColor kOutboxOpen(0x15, 0x65, 0xC0);
+
+bool isOutboxTime(const QString& value)
+{
+    bool ok = false;
+    return value.toLongLong(&ok) >= 1 && ok;
+}
 
 QString plainState(const DbRow& row)
 {
@@ -98,17 +117,24 @@ OrderOutboxScreen::OrderOutboxScreen(OrderOutboxSource source, QWidget* parent) 
     offline_->setWordWrap(true);
     offline_->setStyleSheet(QStringLiteral("color: #EF6C00;"));
     column->addWidget(offline_);
+    // The column titles over the rows (a phone shows each row as a card without them).
+    header_ = new QFrame;
+    header_->setObjectName(QStringLiteral("list-header"));
+    header_->setStyleSheet(QStringLiteral("QFrame#list-header { background: #263238; }"));
+    auto* titles = new QHBoxLayout(header_);
+    titles->setContentsMargins(8, 8, 8, 8);
+    titles->setSpacing(6);
+    for (const OutboxColumn& c : kOutboxColumns)
+        titles->addWidget(elidedLabel(QString::fromLatin1(c.title), Qt::white, true), c.width);
+    column->addWidget(header_);
     list_ = new QListWidget;
     list_->setObjectName(QStringLiteral("rows"));
-    list_->setWordWrap(true);
-    list_->setSpacing(2);
-    list_->setStyleSheet(QStringLiteral("QListWidget { border: none; background: transparent; }"
-                                        "QListWidget::item { background: white; border: 1px solid #E0E0E0; padding: 8px; }"));
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int i = list_->row(item);
-        if (i >= 0 && i < static_cast<int>(rows_.size()))
-            showDetail(rows_[static_cast<std::size_t>(i)]);
-    });
+    list_->setSpacing(0);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setStyleSheet(QStringLiteral("QListWidget { border: none; background: white; }"
+                                        "QListWidget::item { border-bottom: 1px solid #E0E0E0; }"));
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { showDetail(list_->row(item)); });
     column->addWidget(list_, 1);
     empty_ = new QLabel;
     empty_->setAlignment(Qt::AlignCenter);
@@ -190,6 +216,58 @@ QCoro::Task<> OrderOutboxScreen::uploadNow()
     co_await load();
 }
 
+QString OrderOutboxScreen::sinceLabel(const DbRow& row)
+{
+    const QString settled = text(row, "orderSettledDateTime");
+    return timeOf(isOutboxTime(settled) ? settled : text(row, "modifiedAt"));
+}
+
+bool OrderOutboxScreen::narrow() const { return width() < kLogPhoneWidth; }
+
+QWidget* OrderOutboxScreen::rowWidget(const DbRow& row, bool narrow) const
+{
+    bool ok = false;
+    const double amount = text(row, "orderTotal").toDouble(&ok);
+    const QString total = (source_.currencySymbol ? source_.currencySymbol() : QString()) +
+                          money::fixed(ok ? amount : 0, 2, money::Rounding::decimal);
+    const auto failure = failures_.find(text(row, "orderId"));
+    const bool refused = failure != failures_.end() && failure->kind != OrderSyncFailureKind::transport;
+    const QColor stateColour = refused ? LogColours::red() : isFinished(row) ? kOutboxDark : kOutboxOpen;
+    auto cell = [](QLabel* label, const char* name) {
+        label->setObjectName(QString::fromLatin1(name));
+        return label;
+    };
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("outbox-row"));
+    box->setAttribute(Qt::WA_TransparentForMouseEvents);  // a tap reaches the list's item
+    if (!narrow) {
+        auto* line = new QHBoxLayout(box);
+        line->setContentsMargins(8, 4, 8, 4);
+        line->setSpacing(6);
+        line->addWidget(cell(elidedLabel(orderLabel(row), kOutboxDark, true), "cell-order"), kOutboxColumns[0].width);
+        line->addWidget(cell(elidedLabel(text(row, "orderType"), kOutboxDark), "cell-type"), kOutboxColumns[1].width);
+        line->addWidget(cell(elidedLabel(stateLabel(row), stateColour), "cell-state"), kOutboxColumns[2].width);
+        line->addWidget(cell(elidedLabel(total, kOutboxDark), "cell-total"), kOutboxColumns[3].width);
+        line->addWidget(cell(elidedLabel(sinceLabel(row), kOutboxDark), "cell-since"), kOutboxColumns[4].width);
+        return box;
+    }
+    // A card: the order and its total; why it waits; its type and since when.
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(12, 6, 12, 6);
+    lines->setSpacing(2);
+    auto* first = new QHBoxLayout;
+    first->addWidget(cell(elidedLabel(orderLabel(row), kOutboxDark, true, Qt::AlignLeft), "cell-order"), 1);
+    first->addWidget(cell(elidedLabel(total, kOutboxDark, true, Qt::AlignRight), "cell-total"));
+    lines->addLayout(first);
+    lines->addWidget(cell(elidedLabel(stateLabel(row), stateColour, false, Qt::AlignLeft), "cell-state"));
+    auto* third = new QHBoxLayout;
+    third->addWidget(cell(elidedLabel(text(row, "orderType"), LogColours::grey(), false, Qt::AlignLeft), "cell-type"), 1);
+    third->addWidget(cell(elidedLabel(QStringLiteral("Since ") + sinceLabel(row), LogColours::grey(), false, Qt::AlignRight),
+                          "cell-since"), 2);
+    lines->addLayout(third);
+    return box;
+}
+
 void OrderOutboxScreen::showRows()
 {
     order_sync::OrderSyncWorker* worker = source_.worker;
@@ -203,36 +281,53 @@ void OrderOutboxScreen::showRows()
     upload_->setText(uploading_ ? QStringLiteral("… Upload now") : QStringLiteral("☁ Upload now"));
     offline_->setVisible(!rows_.empty() && !till_sync::MasterPos::canSyncNow());
     const bool none = rows_.empty();
+    const bool small = narrow();
+    shownNarrow_ = small;
     empty_->setVisible(none);
     list_->setVisible(!none);
+    header_->setVisible(!none && !small);
     empty_->setText(loading_ ? QStringLiteral("Loading…") : QStringLiteral("Nothing waiting to upload."));
     list_->clear();
-    const QString symbol = source_.currencySymbol ? source_.currencySymbol() : QString();
     for (const DbRow& row : rows_) {
-        bool ok = false;
-        const double total = text(row, "orderTotal").toDouble(&ok);
-        const QString since = timeOf(text(row, "orderSettledDateTime").isEmpty() ? text(row, "modifiedAt") : text(row, "orderSettledDateTime"));
-        auto* item = new QListWidgetItem(orderLabel(row) + QStringLiteral(" · ") + text(row, "orderType") + QStringLiteral("\n") +
-                                         stateLabel(row) + QStringLiteral(" · ") + symbol +
-                                         money::fixed(ok ? total : 0, 2, money::Rounding::decimal) + QStringLiteral(" · since ") + since);
-        const auto failure = failures_.find(text(row, "orderId"));
-        const bool refused = failure != failures_.end() && failure->kind != OrderSyncFailureKind::transport;
-        item->setForeground(refused ? QColor(0xC6, 0x28, 0x28) : isFinished(row) ? QColor(0x21, 0x21, 0x21) : QColor(0x15, 0x65, 0xC0));
-        item->setSizeHint(QSize(0, 64));
+        auto* item = new QListWidgetItem;
+        item->setSizeHint(QSize(0, small ? kOutboxCardHeight : kOutboxRowHeight));
         list_->addItem(item);
+        list_->setItemWidget(item, rowWidget(row, small));
     }
+}
+
+void OrderOutboxScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (narrow() != shownNarrow_)
+        showRows();
+}
+
+void OrderOutboxScreen::showDetail(int index)
+{
+    if (index >= 0 && index < static_cast<int>(rows_.size()))
+        showDetail(rows_[static_cast<std::size_t>(index)]);
 }
 
 void OrderOutboxScreen::showDetail(const DbRow& row)
 {
+    // 40 % of the screen wide with a label column of 12 % (a phone: nearly its whole width).
+    const int screenWidth = window()->width();
+    const bool phone = screenWidth < kLogPhoneWidth;
+    const int dialogWidth = phone ? screenWidth * 92 / 100 : screenWidth * 40 / 100;
+    const int labelWidth = phone ? dialogWidth * 35 / 100 : screenWidth * 12 / 100;
     auto* body = new QWidget;
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(12);
+    grid->setColumnStretch(1, 1);
     int line = 0;
     auto add = [&](const QString& label, QString value) {
         if (value.trimmed().isEmpty() || value == QLatin1String("null"))
             value = QStringLiteral("-");
         auto* name = new QLabel(label);
+        name->setFixedWidth(labelWidth);
+        name->setWordWrap(true);
         name->setStyleSheet(QStringLiteral("color: grey;"));
         auto* v = new QLabel(value);
         v->setWordWrap(true);
@@ -248,6 +343,8 @@ void OrderOutboxScreen::showDetail(const DbRow& row)
     const auto failure = failures_.find(text(row, "orderId"));
     if (failure != failures_.end()) {
         add(QStringLiteral("Problem"), records::labelText(failure->kind));
+        add(QStringLiteral("Reason"), failure->reason);
+        add(QStringLiteral("Error code"), failure->errorCode ? QString::number(*failure->errorCode) : QString());
         add(QStringLiteral("Attempts"), QString::number(failure->attempts));
         add(QStringLiteral("Last attempt"), timeOf(QString::number(failure->lastFailedAt)));
     }
@@ -263,6 +360,8 @@ void OrderOutboxScreen::showDetail(const DbRow& row)
     add(QStringLiteral("Settled"), timeOf(text(row, "orderSettledDateTime")));
     AppDialogOptions options;
     options.actions << AppDialogAction::closeWith(QStringLiteral("Close"), QVariant());
+    options.minWidth = dialogWidth;
+    options.maxWidth = dialogWidth;
     AppDialog::open(body, this, QStringLiteral("Waiting to upload"), options);
 }
 

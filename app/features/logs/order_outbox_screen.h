@@ -15,6 +15,7 @@
 
 class QLabel;
 class QListWidget;
+class QResizeEvent;
 class QPushButton;
 
 namespace tabrune::order_sync {
@@ -52,10 +53,19 @@ public:
     // "Placed, not uploaded", "Settled", "Cancelled", "Retrying (n attempt(s))" or "Refused: <kind>".
     QString stateLabel(const DbRow& row) const;
     QString orderLabel(const DbRow& row) const;
+    // When the order last moved: its settlement, else (none yet) its last change; "Not yet".
+    static QString sinceLabel(const DbRow& row);
+    // The detail of the row at `index` (a dialog over the screen).
+    void showDetail(int index);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void showRows();
     void showDetail(const DbRow& row);
+    QWidget* rowWidget(const DbRow& row, bool narrow) const;
+    bool narrow() const;
 
     OrderOutboxSource source_;
     DbRows rows_;
@@ -66,8 +76,10 @@ private:
     QLabel* progress_ = nullptr;
     QPushButton* upload_ = nullptr;
     QLabel* offline_ = nullptr;
+    QWidget* header_ = nullptr;
     QListWidget* list_ = nullptr;
     QLabel* empty_ = nullptr;
+    bool shownNarrow_ = false;
 };
 
 }  // namespace tabrune::logs

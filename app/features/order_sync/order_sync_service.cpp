@@ -4,7 +4,6 @@
 #include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
 #include "core/network/network_gate.h"
-#include "core/session/session.h"
 #include "core/time/clock.h"
 #include "data/repositories/order_merge_repository.h"
 #include "data/repositories/order_outbox_repository.h"
@@ -64,7 +63,6 @@ QCoro::Task<> logFailure(OrderSyncFailureKind kind, int code, QString reason, QS
     entry.orderType = subject.orderType;
     entry.orderTotal = subject.orderTotal;
     entry.snapshot = std::move(snapshot);
-    entry.deviceId = Session::instance().serverDeviceId;
     auto written = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).logOrderFailure(entry, Clock::instance().nowMs());
     if (!written)
         AppErrors::report(written.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.logOrderFailure"),

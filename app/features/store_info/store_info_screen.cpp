@@ -436,15 +436,9 @@ QWidget* storeSettingsInfo(const StoreInfoServices& services)
         auto* cashUp = toggle(QStringLiteral("cash-up-required-switch"), cashUpRequired);
         column->addWidget(switchRow(QStringLiteral("Cash Up Required"),
                                     QStringLiteral("Payments can't be taken until the day is opened in Cash Up"), cashUp));
-        QObject::connect(cashUp, &QCheckBox::toggled, cashUp, [cashUp, setting = services.cashUpRequired](bool value) {
-            if (!DrawerAccess::currentAllowsSection(DrawerSection::cashUp)) {
-                const QSignalBlocker quiet(cashUp);
-                cashUp->setChecked(!value);
-                Utils::showErrorToast(QStringLiteral("Only staff who may open Cash Up can change this setting."));
-                return;
-            }
-            writeSetting(cashUp, setting, value);
-        });
+        // Whoever may open the store information may change it, as the other two switches.
+        QObject::connect(cashUp, &QCheckBox::toggled, cashUp,
+                         [cashUp, setting = services.cashUpRequired](bool value) { writeSetting(cashUp, setting, value); });
         auto* approve = toggle(QStringLiteral("auto-approve-accounts-switch"), autoApprove);
         column->addWidget(switchRow(QStringLiteral("Auto-Approve New Accounts"),
                                     QStringLiteral("New accounts are active straight away. Turn off to require Admin Panel approval."),

@@ -61,20 +61,25 @@ public:
 
 }  // namespace
 
-TEST(BackOfficeOverride, TheVariableReplacesOnlyTheApiBaseAndARefusedOneKeepsTheEdition)
+// The web-panel pages come from the back office the variable names (the local one serves them).
+TEST(BackOfficeOverride, TheVariableReplacesTheApiAndPanelBasesAndARefusedOneKeepsTheEdition)
 {
     {
         EnvironmentVariable set("http://127.0.0.1:43120/");
         applyClientConfig(LoopbackEdition{});
         EXPECT_EQ(AppUrl::baseLive, QStringLiteral("http://127.0.0.1:43120"));
-        EXPECT_EQ(AppUrl::BASE1, QStringLiteral("https://panel.example.com"));
+        EXPECT_EQ(AppUrl::BASE1, QStringLiteral("http://127.0.0.1:43120"));
+        EXPECT_EQ(AppUrl::posInventory(QStringLiteral("a b"), QStringLiteral("e-1")),
+                  QStringLiteral("http://127.0.0.1:43120/pos-inventory?auth=a+b&employee=e-1"));
         EXPECT_EQ(AppUrl::refreshToken(), QStringLiteral("http://127.0.0.1:43120/auth/refresh-token"));
     }
     {
         EnvironmentVariable set("http://10.0.0.5:8080");
         applyClientConfig(LoopbackEdition{});
         EXPECT_EQ(AppUrl::baseLive, QStringLiteral("https://edition.example.com"));
+        EXPECT_EQ(AppUrl::BASE1, QStringLiteral("https://panel.example.com"));
     }
     applyClientConfig(LoopbackEdition{});  // unset: the edition's addresses
     EXPECT_EQ(AppUrl::baseLive, QStringLiteral("https://edition.example.com"));
+    EXPECT_EQ(AppUrl::BASE1, QStringLiteral("https://panel.example.com"));
 }

@@ -2,6 +2,7 @@
 
 #include "core/network/connectivity_events.h"
 #include "core/network/connectivity_service.h"
+#include "support/connectivity_answer.h"
 
 using namespace tabrune;
 using namespace tabrune::test;
@@ -277,4 +278,40 @@ TEST_F(NetworkGateTest, WatchingScreensMeasureMoreOften)
     EXPECT_EQ(heads(), 6);
     clock.advance(50000);
     ASSERT_TRUE(waitUntil([&] { return heads() == 8; }));
+}
+
+// A till whose only link is loopback: a back office on this machine is reached all the same, one
+// elsewhere is not (and the gate says there is no network).
+TEST_F(NetworkGateTest, ABackOfficeOnThisMachineNeedsNoLinkBesideLoopback)
+{
+    ConnectivityAnswer onlyLoopback(QStringList{QStringLiteral("none")});
+    {
+        NetworkGate elsewhere;
+        QCoro::waitFor(elsewhere.init());
+        EXPECT_FALSE(elsewhere.hasNetwork.get());
+        EXPECT_FALSE(elsewhere.isOpen.get());
+    }
+    EXPECT_EQ(heads(), 0);
+    EXPECT_TRUE(AppUrl::apiOnThisMachine());  // the stand-in listens on 127.0.0.1
+    connectivity = std::make_unique<ConnectivityService>();
+    connectivity->init();
+    NetworkGate* gate = registerGate(connectivity.get());
+    gate->setBackOfficeOnThisMachine(AppUrl::apiOnThisMachine());
+    QCoro::waitFor(gate->init());
+    ASSERT_TRUE(waitUntil([&] { return gate->measured() && !gate->probing(); }));
+    EXPECT_TRUE(gate->hasNetwork.get());
+    EXPECT_TRUE(gate->isOpen.get());
+    EXPECT_GT(heads(), 0);
+    EXPECT_TRUE(QCoro::waitFor(NetworkGate::checkDirect()));
+    ConnectivityEvents::instance().publish(QStringList{QStringLiteral("none")});
+    EXPECT_TRUE(gate->hasNetwork.get());
+    EXPECT_TRUE(gate->isOpen.get());
+}
+
+TEST(AppUrlHosts, OnlyThisMachinesNamesAreLoopback)
+{
+    for (const char* host : {"localhost", "LOCALHOST", "127.0.0.1", "127.8.9.10", "::1"})
+        EXPECT_TRUE(AppUrl::isLoopbackHost(QString::fromLatin1(host))) << host;
+    for (const char* host : {"", "api.example.com", "10.0.0.5", "192.168.1.20", "localhost.example.com", "128.0.0.1"})
+        EXPECT_FALSE(AppUrl::isLoopbackHost(QString::fromLatin1(host))) << host;
 }

@@ -68,6 +68,34 @@ TEST_F(NetworkingManagerTest, OfflineCallsAreNotSent)
     EXPECT_TRUE(backOffice.requests().isEmpty());
 }
 
+// A call not sent because the till is offline: a staff action (one that asked for the loader) is
+// told why, a background call is not.
+TEST_F(NetworkingManagerTest, AStaffActionNotSentOfflineIsToldWhy)
+{
+    signIn();
+    QStringList toasts;
+    NetworkingManager::Screens screens;
+    screens.toast = [&](const QString& t) { toasts << t; };
+    const NetworkingManager::ScreensLink link(screens);
+    NetworkGate* gate = registerGate();
+    QCoro::waitFor(gate->setManualOnline(false));
+    QWidget screen;
+    Container::instance().findOrCreate<NetworkController>()->connectionLevel.set(2);
+    const QString printers = url("/pos/v1/restaurant-employee/printer-list");
+    EXPECT_EQ(QCoro::waitFor(NetworkingManager::callAPIJson(QStringLiteral("get"), printers, {}, true, &screen)).statusCode, -2);
+    EXPECT_EQ(toasts, QStringList{QString::fromUtf8("The app is switched to Offline. Turn Online on in Store Info \u2192 Network to use this.")});
+    EXPECT_EQ(QCoro::waitFor(NetworkingManager::callAPIJson(QStringLiteral("get"), printers, {}, false, &screen)).statusCode, -2);
+    EXPECT_EQ(toasts.size(), 1);  // in the background: nothing shown
+
+    QCoro::waitFor(gate->setManualOnline(true));
+    gate->hasNetwork.set(false);  // switched Online, but no link
+    gate->isOpen.set(false);
+    toasts.clear();
+    EXPECT_EQ(QCoro::waitFor(NetworkingManager::callAPIJson(QStringLiteral("get"), printers, {}, true, &screen)).statusCode, -2);
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("Internet connection required. Please check your network and try again.")});
+    EXPECT_EQ(backOffice.count("GET", "/pos/v1/restaurant-employee/printer-list"), 0);
+}
+
 TEST_F(NetworkingManagerTest, TheResponsePacketIsKeptWithItsKeyOrderAndNumberForms)
 {
     signIn();

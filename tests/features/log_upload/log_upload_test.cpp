@@ -141,8 +141,9 @@ TEST_F(LogUploadTest, APassPostsAFewPagesAndTheNextPassGoesOn)
     EXPECT_EQ(Json::parse(sent.front().body.toStdString())["logs"][0]["logId"], "r001");
 }
 
-// Every answer to a batch of ten, and what it leaves marked.
-TEST_F(LogUploadTest, OnlyTheStructuredAcknowledgementWithErrorCodeZeroMarksRows)
+// Every answer to a batch of ten, and what it leaves marked: each form a back office names the
+// rows it took in counts, only with errorCode 0 and only for ids that were sent.
+TEST_F(LogUploadTest, EveryFormOfAcknowledgementWithErrorCodeZeroMarksTheNamedRows)
 {
     struct Case {
         const char* name;
@@ -164,6 +165,55 @@ TEST_F(LogUploadTest, OnlyTheStructuredAcknowledgementWithErrorCodeZeroMarksRows
              return BackOfficeStandIn::envelope(Json{{"acceptedLogIds", list}});
          },
          LogUploadOutcome::uploaded, 10, nullptr},
+        {"a bare list in the packet", [](const auto& ids) { return BackOfficeStandIn::envelope(Json(ids)); },
+         LogUploadOutcome::uploaded, 10, nullptr},
+        {"a bare list of objects carrying logId or id",
+         [](const auto& ids) {
+             Json list = Json::array();
+             for (std::size_t i = 0; i < ids.size(); ++i)
+                 list.push_back(i % 2 ? Json{{"id", ids[i]}} : Json{{"logId", ids[i]}, {"id", "ignored"}});
+             return BackOfficeStandIn::envelope(list);
+         },
+         LogUploadOutcome::uploaded, 10, nullptr},
+        {"objects carrying id",
+         [](const auto& ids) {
+             Json list = Json::array();
+             for (const auto& id : ids)
+                 list.push_back(Json{{"id", id}});
+             return BackOfficeStandIn::envelope(Json{{"acceptedLogIds", list}});
+         },
+         LogUploadOutcome::uploaded, 10, nullptr},
+        {"under accepted", [](const auto& ids) { return BackOfficeStandIn::envelope(Json{{"accepted", ids}}); },
+         LogUploadOutcome::uploaded, 10, nullptr},
+        {"under logIds, six of them", [&](const auto& ids) { return BackOfficeStandIn::envelope(Json{{"logIds", firstSix(ids)}}); },
+         LogUploadOutcome::partial, 6, nullptr},
+        {"beside the packet",
+         [](const auto& ids) { return ScriptedResponse::json(200, QByteArray::fromStdString(Json{{"errorCode", 0}, {"acceptedLogIds", ids}}.dump())); },
+         LogUploadOutcome::uploaded, 10, nullptr},
+        {"under data",
+         [](const auto& ids) {
+             return ScriptedResponse::json(200, QByteArray::fromStdString(Json{{"errorCode", 0}, {"data", Json{{"accepted", ids}}}}.dump()));
+         },
+         LogUploadOutcome::uploaded, 10, nullptr},
+        {"a partial bare list with ids that were not sent",
+         [&](const auto& ids) {
+             Json list = Json::array({"x1"});
+             for (const auto& id : firstSix(ids))
+                 list.push_back(id);
+             list.push_back(ids[0]);  // named twice, counted once
+             return BackOfficeStandIn::envelope(list);
+         },
+         LogUploadOutcome::partial, 6, nullptr},
+        {"the first list that names a sent id wins",
+         [&](const auto& ids) {
+             return BackOfficeStandIn::envelope(Json{{"acceptedLogIds", Json::array({"x1"})}, {"accepted", firstSix(ids)}, {"logIds", ids}});
+         },
+         LogUploadOutcome::partial, 6, nullptr},
+        {"a bare list with an error code",
+         [](const auto& ids) { return BackOfficeStandIn::envelope(Json(ids), 2, "Logs not stored"); },
+         LogUploadOutcome::retryable, 0, "Logs not stored"},
+        {"garbage", [](const auto&) { return ScriptedResponse::text(200, "}{ not json r001 r002", "application/json"); },
+         LogUploadOutcome::retryable, 0, nullptr},
         {"empty body", [](const auto&) { return ScriptedResponse::json(200, ""); }, LogUploadOutcome::retryable, 0, nullptr},
         {"no packet", [](const auto&) { return BackOfficeStandIn::envelope(nullptr); }, LogUploadOutcome::retryable, 0,
          "HTTP 200 acknowledged no log ids"},

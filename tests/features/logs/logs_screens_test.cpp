@@ -4,6 +4,7 @@
 #include "features/logs/order_outbox_screen.h"
 #include "features/logs/order_sync_log_detail_dialog.h"
 #include "features/logs/order_sync_log_screen.h"
+#include "shared/widgets/log_widgets.h"
 #include "shared/ui/dialog_route.h"
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"
@@ -298,6 +299,82 @@ TEST_F(LogsScreens, TheOutboxSaysWhyEachOrderWaits)
         EXPECT_EQ(screen.stateLabel(rows[c.index]), QLatin1String(c.state)) << c.index;
     }
     EXPECT_EQ(screen.list()->count(), 5);
+}
+
+// The outbox on a tablet: column titles over the rows, each row's cells, the time an order last
+// moved (its settlement, else its last change), and the detail with the failure's reason and code.
+TEST_F(LogsScreens, TheOutboxListsItsColumnsAndItsDetailSaysWhy)
+{
+    QWidget window;
+    window.resize(1280, 720);
+    OrderOutboxSource source;
+    source.rows = []() -> QCoro::Task<DbRows> {
+        DbRow open = row("L2", "BO-2", "", "Placed", "open");
+        open.set("orderType", DbValue(QStringLiteral("TakeAway")));
+        open.set("orderTotal", DbValue(QStringLiteral("12.5")));
+        open.set("modifiedAt", DbValue(QStringLiteral("1766131200000")));
+        open.set("orderSettledDateTime", DbValue(QStringLiteral("0")));  // not settled yet
+        DbRow settled = row("L1", "", "", "Delivered", "finished");
+        settled.set("modifiedAt", DbValue(QStringLiteral("1766131200000")));
+        settled.set("orderSettledDateTime", DbValue(QStringLiteral("1766134800000")));
+        DbRow never = row("L3", "", "", "CancelByPos", "finished");
+        never.set("modifiedAt", DbValue(QStringLiteral("soon")));
+        co_return DbRows{open, settled, never};
+    };
+    source.failures = []() -> QCoro::Task<QHash<QString, data::PendingFailure>> {
+        QHash<QString, data::PendingFailure> f;
+        f.insert(QStringLiteral("L2"), data::PendingFailure{OrderSyncFailureKind::rejected, 2, 1766131200000,
+                                                             QStringLiteral("Table closed"), 4});
+        co_return f;
+    };
+    source.currencySymbol = [] { return QStringLiteral("$"); };
+    auto* screen = new OrderOutboxScreen(source, &window);
+    screen->resize(window.size());
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->loading() && screen->rowCount() == 3; }));
+
+    auto* header = screen->findChild<QWidget*>(QStringLiteral("list-header"));
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->isVisible());
+    QStringList titles;
+    for (auto* label : header->findChildren<QLabel*>())
+        titles << label->toolTip();
+    EXPECT_EQ(titles, (QStringList{"Order", "Order Type", "Waiting Because", "Total", "Since"}));
+
+    auto cell = [&](int index, const char* name) {
+        QWidget* row = screen->list()->itemWidget(screen->list()->item(index));
+        auto* label = row ? row->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+        return label ? label->toolTip() : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(cell(0, "cell-order"), QStringLiteral("BO-2"));
+    EXPECT_EQ(cell(0, "cell-type"), QStringLiteral("TakeAway"));
+    EXPECT_EQ(cell(0, "cell-state"), QStringLiteral("Refused: Rejected by server"));
+    EXPECT_EQ(cell(0, "cell-total"), QStringLiteral("$12.50"));
+    EXPECT_EQ(cell(0, "cell-since"), logTime(1766131200000));
+    EXPECT_EQ(cell(1, "cell-since"), logTime(1766134800000));
+    EXPECT_EQ(cell(2, "cell-since"), QStringLiteral("Not yet"));
+
+    screen->showDetail(0);
+    auto* route = DialogRoute::topmost(&window);
+    ASSERT_NE(route, nullptr);
+    QStringList lines;
+    for (auto* label : route->findChildren<QLabel*>())
+        lines << label->text();
+    const auto after = [&](const QString& name) {
+        const qsizetype at = lines.indexOf(name);
+        return at >= 0 && at + 1 < lines.size() ? lines[at + 1] : QStringLiteral("<none>");
+    };
+    EXPECT_EQ(after(QStringLiteral("Problem")), QStringLiteral("Rejected by server"));
+    EXPECT_EQ(after(QStringLiteral("Reason")), QStringLiteral("Table closed"));
+    EXPECT_EQ(after(QStringLiteral("Error code")), QStringLiteral("4"));
+    EXPECT_EQ(after(QStringLiteral("Attempts")), QStringLiteral("2"));
+    EXPECT_EQ(after(QStringLiteral("Last Change")), logTime(1766131200000));
+
+    // A phone shows each row as a card, without the column titles.
+    window.resize(400, 860);
+    screen->resize(window.size());
+    EXPECT_FALSE(header->isVisible());
+    EXPECT_EQ(cell(0, "cell-since"), QStringLiteral("Since ") + logTime(1766131200000));
 }
 
 TEST_F(LogsScreens, TheEventLogCountsWhatArrivedInTheLastDay)

@@ -99,6 +99,84 @@ TEST_F(OrderSyncFailureLogSyncTest, FailuresGoUpWithoutCustomerDetailsAndEveryNe
     EXPECT_EQ(QCoro::waitFor(sync->runOnce()).outcome, LogUploadOutcome::idle);
 }
 
+// An order refused twice with a line missing on the server, then accepted: one open order row
+// and one per line, each carrying who recorded it; the acceptance closes all of them, the back
+// office learns each state, and a day later they are gone.
+TEST_F(OrderSyncFailureLogSyncTest, TheLifeOfAnOrdersFailureRowsWithItsLines)
+{
+    Session& s = Session::instance();
+    QCoro::waitFor(s.setEmpFirstName(QStringLiteral("Maya")));
+    QCoro::waitFor(s.setEmpLastName(QStringLiteral("Chen")));
+    QCoro::waitFor(s.setDeviceName(QStringLiteral("Front Counter")));
+    QCoro::waitFor(s.load());
+    data::OrderOutboxRepository outbox(DatabaseHelper::instance());
+    const qint64 first = clock.nowMs();
+    fail(QStringLiteral("L1"), QStringLiteral(R"({"try": 1})"));
+    ASSERT_TRUE(QCoro::waitFor(outbox.logItemSkipped(2.0, QStringLiteral("Flat White"), QStringLiteral("i-1"), QStringLiteral("L1"),
+                                                     QStringLiteral("BO-1"), clock.nowMs())).ok());
+    clock.advance(1000);
+    // A later failure of another kind counts on the same open row and keeps the first of everything.
+    data::OrderFailureEntry again;
+    again.kind = records::logs::OrderSyncFailureKind::transport;
+    again.errorCode = -2;
+    again.reason = QStringLiteral("Not sent");
+    again.localOrderId = QStringLiteral("L1");
+    again.snapshot = QStringLiteral(R"({"try": 2})");
+    ASSERT_TRUE(QCoro::waitFor(outbox.logOrderFailure(again, clock.nowMs())).ok());
+    ASSERT_TRUE(QCoro::waitFor(outbox.logItemSkipped(2.0, QStringLiteral("Flat White"), QStringLiteral("i-1"), QStringLiteral("L1"),
+                                                     QStringLiteral("BO-1"), clock.nowMs())).ok());
+    const auto rows = this->rows(QStringLiteral("SELECT * FROM OrderSyncFailureLogs ORDER BY Scope DESC"));
+    ASSERT_EQ(rows.size(), 2u);
+    const DbRow& order = rows[0];
+    EXPECT_EQ(order.value("Scope").toString(), QStringLiteral("ORDER"));
+    EXPECT_EQ(order.value("Attempts").toInt(), 2);
+    EXPECT_EQ(order.value("FailureKind").toString(), QStringLiteral("REJECTED"));
+    EXPECT_EQ(order.value("Reason").toString(), QStringLiteral("Rejected"));
+    EXPECT_EQ(order.value("ErrorCode").toInt(), 5);
+    EXPECT_EQ(order.value("OrderSnapshot").toString(), QStringLiteral(R"({"try":1})"));
+    EXPECT_EQ(order.value("FirstFailedAt").toString(), QString::number(first));
+    EXPECT_EQ(order.value("LastFailedAt").toString(), QString::number(first + 1000));
+    EXPECT_EQ(rows[1].value("Scope").toString(), QStringLiteral("ITEM"));
+    EXPECT_EQ(rows[1].value("Attempts").toInt(), 2);
+    for (const DbRow& row : rows) {
+        EXPECT_EQ(row.value("EmployeeUuid").toString(), QStringLiteral("emp-7"));
+        EXPECT_EQ(row.value("EmployeeName").toString(), QStringLiteral("Maya Chen"));
+        EXPECT_EQ(row.value("DeviceId").toString(), QStringLiteral("machine-42"));
+        EXPECT_EQ(row.value("DeviceName").toString(), QStringLiteral("Front Counter"));
+    }
+    EXPECT_EQ(QCoro::waitFor(data::OrderSyncFailureLogRepository().stuckCount()).valueOr(-1), 2);
+
+    EXPECT_EQ(QCoro::waitFor(sync->runOnce()).uploaded, 2);
+    const Json sent = Json::parse(keptBodies().last().toStdString());
+    ASSERT_EQ(sent["logs"].size(), 2u);
+    for (const Json& log : sent["logs"]) {
+        EXPECT_EQ(log["employeeName"], "Maya Chen");
+        EXPECT_EQ(log["deviceName"], "Front Counter");
+        EXPECT_EQ(log["deviceId"], "machine-42");
+    }
+
+    // The order goes through: both rows close and go up again.
+    clock.advance(1000);
+    ASSERT_TRUE(QCoro::waitFor(outbox.markOrderResolved(QStringLiteral("L1"), clock.nowMs())).ok());
+    EXPECT_EQ(count(QStringLiteral("Status = 'SYNCED' AND UploadStatus = 'PENDING' AND ResolvedAt IS NOT NULL")), 2);
+    EXPECT_EQ(QCoro::waitFor(data::OrderSyncFailureLogRepository().stuckCount()).valueOr(-1), 0);
+    EXPECT_EQ(QCoro::waitFor(sync->runOnce()).uploaded, 2);
+    for (const Json& log : Json::parse(keptBodies().last().toStdString())["logs"])
+        EXPECT_EQ(log["syncStatus"], "SYNCED");
+
+    // A failure after the resolution opens a new row of its own.
+    fail(QStringLiteral("L1"));
+    EXPECT_EQ(count(QStringLiteral("LocalOrderId = 'L1' AND Status = 'PENDING' AND Attempts = 1")), 1);
+    EXPECT_EQ(QCoro::waitFor(sync->runOnce()).uploaded, 1);
+
+    // A day after the first failure the closed, uploaded rows go; the open one stays.
+    clock.advance(24 * kHour);
+    const LogUploadResult r = QCoro::waitFor(sync->runOnce());
+    EXPECT_EQ(r.purged, 2);
+    EXPECT_EQ(count(QStringLiteral("1")), 1);
+    EXPECT_EQ(count(QStringLiteral("Status = 'PENDING'")), 1);
+}
+
 TEST_F(OrderSyncFailureLogSyncTest, ThePurgeRemovesOnlyResolvedAndUploadedRowsPastADay)
 {
     struct Row {

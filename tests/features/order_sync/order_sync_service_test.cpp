@@ -210,9 +210,9 @@ TEST_F(OrderSyncServiceTest, BadAnswersAreRecordedWithTheirReasonAndTheOrderStay
     }
 }
 
-// A repeated failure of one kind counts on that kind's row; a failure of another kind keeps a row
-// of its own and leaves the first as it was.
-TEST_F(OrderSyncServiceTest, EachFailureKindCountsOnItsOwnRow)
+// Every repeated failure of an order, whatever its kind, counts on the order's one open row,
+// which keeps the kind and code of the first.
+TEST_F(OrderSyncServiceTest, EveryFailureCountsOnTheOrdersOneOpenRow)
 {
     currency();
     order("order-1", "Ordered");
@@ -227,13 +227,11 @@ TEST_F(OrderSyncServiceTest, EachFailureKindCountsOnItsOwnRow)
         EXPECT_FALSE(upload.result().accepted());
     }
     const auto kinds = rows(QStringLiteral("SELECT FailureKind, Attempts, ErrorCode FROM OrderSyncFailureLogs "
-                                           "WHERE LocalOrderId = 'order-1' ORDER BY FailureKind DESC"));
-    ASSERT_EQ(kinds.size(), 2u);
+                                           "WHERE LocalOrderId = 'order-1'"));
+    ASSERT_EQ(kinds.size(), 1u);
     EXPECT_EQ(kinds[0].value("FailureKind").toString(), QStringLiteral("REJECTED"));
-    EXPECT_EQ(kinds[0].value("Attempts").toInt(), 2);
+    EXPECT_EQ(kinds[0].value("Attempts").toInt(), 3);
     EXPECT_EQ(kinds[0].value("ErrorCode").toInt(), 413);
-    EXPECT_EQ(kinds[1].value("FailureKind").toString(), QStringLiteral("INVALID_JSON"));
-    EXPECT_EQ(kinds[1].value("Attempts").toInt(), 1);
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ TEST_F(StoreInfo, SurchargesAreListedOrSaidToBeNone)
     EXPECT_TRUE(shown.contains("N/A"));
 }
 
-TEST_F(StoreInfo, ASettingThatCouldNotBeSavedGoesBackAndTheCashUpSwitchNeedsItsRight)
+TEST_F(StoreInfo, ASettingThatCouldNotBeSavedGoesBackAndTheCashUpSwitchNeedsNoRight)
 {
     std::unique_ptr<StoreInfoScreen> screen(open());
     screen->findChild<QPushButton*>(QStringLiteral("store-info-tab-settings"))->click();
@@ -166,12 +166,14 @@ TEST_F(StoreInfo, ASettingThatCouldNotBeSavedGoesBackAndTheCashUpSwitchNeedsItsR
     ASSERT_TRUE(test::waitUntil([&] { return !writes.isEmpty(); }));
     EXPECT_TRUE(test::waitUntil([&] { return approve->isChecked(); }));  // back to what is stored
 
-    // Nobody with the Cash Up right signed in: the switch does not move and nothing is written.
+    // An employee without the Cash Up right changes it like the others; a failed write puts it back.
+    employee(R"(["orders"])");
     writes.clear();
     cashUp->click();
-    EXPECT_TRUE(cashUp->isChecked());
-    EXPECT_TRUE(writes.isEmpty());
-    employee(R"(["cashUp"])");
+    ASSERT_TRUE(test::waitUntil([&] { return !writes.isEmpty(); }));
+    EXPECT_EQ(writes, QList<bool>{false});
+    EXPECT_TRUE(test::waitUntil([&] { return cashUp->isChecked(); }));  // not saved: back to what is stored
+    writes.clear();
     writeWorks = true;
     cashUp->click();
     ASSERT_TRUE(test::waitUntil([&] { return !writes.isEmpty(); }));

@@ -24,6 +24,8 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -275,6 +277,32 @@ TEST_F(BackOffice, EmployeeCallsNeedATokenTheSignInHandedOut)
     EXPECT_EQ(staff.status, 200);
     EXPECT_EQ(staff.json["errorCode"], 0);
     EXPECT_EQ(staff.packet().size(), 3u);
+}
+
+// The web panel's three pages, as the till's web view opens them: a plain page for a signed-in
+// till's token, a 401 page for any other.
+TEST_F(BackOffice, ServesAPlainPageForEachWebPanelPageOfASignedInTill)
+{
+    const QByteArray token = signIn();
+    const QString auth = QString::fromLatin1(QUrl::toPercentEncoding(QString::fromLatin1(token)));
+    struct Page {
+        QString path;
+        const char* title;
+    };
+    const Page pages[] = {
+        {"/live-order-list?auth=" + auth + "&orderType=All", "Online Orders"},
+        {"/pos-inventory?auth=" + auth + "&employee=emp-1", "Inventory"},
+        {"/pos-customer-request?auth=" + auth + "&employee=emp-1", "Customer Requests"},
+    };
+    for (const Page& page : pages) {
+        const HttpReply shown = call("GET", page.path);
+        EXPECT_EQ(shown.status, 200) << page.path.toStdString();
+        EXPECT_TRUE(shown.body.contains(QByteArray("<h1>") + page.title + "</h1>")) << shown.body.toStdString();
+        EXPECT_TRUE(shown.body.contains("Harbour Kitchen")) << shown.body.toStdString();
+        const QString path = page.path.section(QLatin1Char('?'), 0, 0);
+        EXPECT_EQ(call("GET", path + "?auth=made-up").status, 401) << path.toStdString();
+        EXPECT_EQ(call("GET", path).status, 401) << path.toStdString();
+    }
 }
 
 TEST_F(BackOffice, ARenewedTokenReplacesTheRefreshTokenItWasMadeFrom)

@@ -664,7 +664,7 @@ QCoro::Task<> CashUpController::loadLocalDay()
     if (!others->empty()) {
         Json counts = Json::object();
         for (const auto& [type, amount] : *others)
-            counts[type.toStdString()] = qint64(std::trunc(amount));
+            counts[type.toStdString()] = money::scaled(amount, 1, money::Rounding::cut);
         model.cashupSettlementModeCount = records::Map(counts);
     }
     activeCashUp.set(model);

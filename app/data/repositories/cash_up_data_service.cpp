@@ -250,7 +250,16 @@ QCoro::Task<DbResult<qint64>> CashUpDataService::markDayClosedLocally(Json body,
         if (body.contains(key))
             if (auto n = cuLenientNumber(body[key]))
                 values.set(cuCol(key), DbValue(*n));
-    auto job = [values](SqliteConnection& c) { return closeOpenRows(c, values); };
+    auto job = [values](SqliteConnection& c) -> DbResult<qint64> {
+        // The back office took the day whole: an edit mark of the open day that no upload waits
+        // for (its float, already sent) would keep the closed copy here for good.
+        auto unmarked = c.execute(QStringLiteral("UPDATE CashUPTable SET editedAt = NULL WHERE %1 AND "
+                                                 "(syncPending IS NULL OR syncPending <> '1')")
+                                      .arg(kOpenWhere));
+        if (!unmarked)
+            return unmarked.error();
+        return closeOpenRows(c, values);
+    };
     co_return co_await runTransaction(helper_, std::move(job));
 }
 
@@ -682,7 +691,8 @@ QCoro::Task<DbStatus> CashUpDataService::settlePushedRow(qint64 id, bool closed)
     auto job = [id, closed](SqliteConnection& c) -> DbStatus {
         if (closed)
             return c.execute(QStringLiteral("DELETE FROM CashUPTable WHERE id = ?"), {id});
-        return c.execute(QStringLiteral("UPDATE CashUPTable SET syncPending = NULL WHERE id = ?"), {id});
+        // The day's record carried its float: an edit of it is taken with the row.
+        return c.execute(QStringLiteral("UPDATE CashUPTable SET syncPending = NULL, editedAt = NULL WHERE id = ?"), {id});
     };
     co_return co_await runJob(helper_, std::move(job));
 }

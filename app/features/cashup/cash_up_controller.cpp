@@ -388,6 +388,8 @@ QCoro::Task<> CashUpController::empDayOpeningClosingDetail(QWidget* context, QSt
     co_await resolveTips(converted.cashTipCount, converted.cardTipCount);
 
     if (screen == QLatin1String("CashUp")) {
+        // A float corrected here that the back office has not taken yet is the day's float.
+        co_await keepWaitingFloat();
         CashUpModel model = activeCashUp.get();
         if (model.saleTotalMap) {
             auto figures = co_await totals_.currentDayFigures(deviceId());
@@ -738,34 +740,64 @@ QCoro::Task<bool> CashUpController::closeDayCounted(ClosingInputs inputs, Closin
 QCoro::Task<bool> CashUpController::changeOpeningFloat(QWidget* context, double amount)
 {
     const QPointer<QWidget> guard(context);
-    const bool online = services_.canSync && services_.canSync();
-    auto stored = co_await data_.updateDayOpeningBalance(!online, amount, Clock::instance().nowMs());
+    const QString employee = employeeUuid();
+    const double oldBalance = activeCashUp.get().dayOpeningBalance.value_or(0.0);
+    // The float is stored once the back office has it, or kept for the day push: the screen,
+    // the closing and the day's record then all hold the one float.
+    bool pending = !(services_.canSync && services_.canSync());
+    std::optional<QString> refusal;
+    if (!pending) {
+        co_await daySync_.pushPending(false);
+        Json body = Json::object();
+        body["dayOpeningBalance"] = amount;
+        auto answer = co_await backOffice_.postDayOpening(guard.data(), employee, body);
+        if (!answer.status) {
+            // A back office that keeps the day's float with the day's own record (it refuses a
+            // second opening): the open day goes up as that record, now.
+            refusal = answer.message;
+            pending = true;
+        }
+    }
+    auto stored = co_await data_.updateDayOpeningBalance(pending, amount, Clock::instance().nowMs());
     if (!stored)
         throw std::runtime_error(stored.error().message.toStdString());
     if (*stored <= 0)
         co_return false;
-    CashUpModel model = activeCashUp.get();
-    const double oldBalance = model.dayOpeningBalance.value_or(0.0);
-    const QString name = employeeName();
-    const QString employee = employeeUuid();
-    auto logging = log_.logOpeningEdit(model.dayOpeningAtTimeStamp, name, employee, amount, oldBalance);
-    co_await std::move(logging);
-    model = activeCashUp.get();
-    model.dayOpeningBalance = amount;
-    activeCashUp.set(model);
-    if (!online)
-        co_return true;
-    Json body = Json::object();
-    body["dayOpeningBalance"] = amount;
-    if (co_await empDayOpening(body, guard.data(), employee)) {
+    if (!pending) {
         const DbStatus cleared = co_await data_.clearEditedMark(std::nullopt, true, std::nullopt);
         if (!cleared)
             AppErrors::report(cleared.error().message, {}, QStringLiteral("CashUpController.changeOpeningFloat"),
                               ErrorSeverity::recoverable);
-    } else {
-        co_await daySync_.markOpenRowPending();
+    } else if (refusal) {
+        co_await daySync_.pushPending(true);
+        auto row = co_await data_.openDayRow();
+        if (row && *row && (**row).value(QStringLiteral("syncPending")).toString() == QLatin1String("1"))
+            toast(*refusal);  // kept on the till: the next push sends it
     }
+    CashUpModel model = activeCashUp.get();
+    model.dayOpeningBalance = amount;
+    activeCashUp.set(model);
+    const QString name = employeeName();
+    auto logging = log_.logOpeningEdit(model.dayOpeningAtTimeStamp, name, employee, amount, oldBalance);
+    co_await std::move(logging);
     co_return true;
+}
+
+QCoro::Task<> CashUpController::keepWaitingFloat()
+{
+    auto row = co_await data_.openDayRow();
+    if (!row || !*row)
+        co_return;
+    const DbRow& r = **row;
+    if (r.value(QStringLiteral("syncPending")).toString() != QLatin1String("1"))
+        co_return;
+    bool ok = false;
+    const double balance = r.value(QStringLiteral("dayOpeningBalance")).toString().toDouble(&ok);
+    if (!ok)
+        co_return;
+    CashUpModel model = activeCashUp.get();
+    model.dayOpeningBalance = balance;
+    activeCashUp.set(model);
 }
 
 }  // namespace tabrune::cashup

@@ -132,8 +132,12 @@ public:
     QCoro::Task<> mergePendingOtherSettlements();
     // Closes the open day with the counted figures, kept for upload. False: no day was open.
     QCoro::Task<bool> closeDayCounted(ClosingInputs inputs, ClosingTotals totals, ClosingExtras extras);
-    // The open day's float corrected: stored (marked for upload unless the back office took it).
+    // The open day's float corrected: through the back office's opening call when it may be
+    // used, else (or when it refuses) as the open day's record, sent now and kept for the day push
+    // while it waits. False when no day is open.
     QCoro::Task<bool> changeOpeningFloat(QWidget* context, double amount);
+    // The open day's float as stored here while it waits for upload, over the back office's.
+    QCoro::Task<> keepWaitingFloat();
     // Work done without the back office that still waits to upload: 1 for a waiting day, the
     // finished orders in the outbox that are not held back by a refusal, and this till's account
     // payments since the day opened. 0 when it cannot be counted (reported).

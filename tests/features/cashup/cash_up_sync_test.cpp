@@ -681,3 +681,56 @@ TEST_F(CashUpWithBackOffice, DayClosingWaitsUntilTheDaysFiguresAreRead)
     EXPECT_NE(later.result(), nullptr);
     cash->settle();
 }
+
+// The open day's float corrected from 200 to 250 on the Cash Up screen, with the back office
+// reachable (it refuses a second opening and takes the day's own record) or not: the screen,
+// the closing and the back office's day hold the one float 250, the accepted closing leaves no
+// copy of the day on the till (no "Sync Device"), and the list shows the closed day.
+TEST_F(CashUpWithBackOffice, AFloatCorrectionIsTheDaysOneFloatAndTheClosingClearsTheDay)
+{
+    for (const bool online : {true, false}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        emptyDatabase();
+        cash->online = true;
+        if (!backOfficeDays().empty()) {
+            // The previous round's day stays in the back office's list: a new employee day is opened.
+            ASSERT_TRUE(backOfficeDays()[0]["dayClosing"] == true);
+        }
+        ASSERT_TRUE(openByHand(200.0));
+        cash->online = online;
+        auto* screen = showScreen(*cash, navigator);
+        auto corrected = test::start(screen->submitOpening(QStringLiteral("250"), true));
+        ASSERT_TRUE(test::waitUntil([&] { return corrected.done(); }, 15000));
+        EXPECT_TRUE(corrected.result());
+        EXPECT_DOUBLE_EQ(cash->controller->activeCashUp.get().dayOpeningBalance.value_or(0), 250.0);
+        EXPECT_EQ(count("dayClosing = 'false' AND dayOpeningBalance = 250.0"), 1);
+        EXPECT_EQ(count(online ? "syncPending = '1' OR editedAt IS NOT NULL" : "syncPending = '1'"), online ? 0 : 1);
+        const Json before = backOfficeDays();
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(before[0]["dayOpeningBalance"], online ? 250.0 : 200.0);
+
+        // Back online for the closing: the waiting float goes up first; 2 × 100 + 1 × 50 + 2 × 2
+        // = 254 counted, 4 over the float of 250 with nothing sold.
+        cash->online = true;
+        bool reloaded = false;
+        const auto heard = QObject::connect(screen, &cashup::CashUpScreen::loaded, screen, [&reloaded] { reloaded = true; });
+        auto reloading = test::start(screen->callApi());
+        ASSERT_TRUE(test::waitUntil([&] { return reloading.done() && reloaded; }, 15000));
+        QObject::disconnect(heard);
+        EXPECT_DOUBLE_EQ(cash->controller->activeCashUp.get().dayOpeningBalance.value_or(0), 250.0);
+        ASSERT_TRUE(closeWithCounts(screen, {{0, QStringLiteral("2")}, {1, QStringLiteral("1")}, {5, QStringLiteral("2")}}, {},
+                                    navigator));
+        EXPECT_FALSE(cash->controller->syncRequired.get());
+        EXPECT_EQ(count("1 = 1"), 0);
+        const Json days = backOfficeDays();
+        ASSERT_FALSE(days.empty());
+        EXPECT_EQ(days[0]["dayClosing"], true);
+        EXPECT_EQ(days[0]["dayOpeningBalance"], 250.0);
+        EXPECT_EQ(days[0]["actualCashTakeCount"], 4.0);
+        ASSERT_TRUE(test::waitUntil([&] { return !screen->days().isEmpty() && screen->days()[0].dayClosing.value_or(false); },
+                                    10000));
+        EXPECT_DOUBLE_EQ(screen->days()[0].dayOpeningBalance.value_or(0), 250.0);
+        navigator->pop();
+        cash->settle();
+    }
+}

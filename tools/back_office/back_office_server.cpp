@@ -704,7 +704,10 @@ QCoro::Task<DbResult<Json>> BackOfficeServer::salesOfDay(Json day)
             }
         }
     }
-    co_return daySales(day, *orders, refunds);
+    auto accounts = co_await store_.accounts({});
+    if (!accounts)
+        co_return accounts.error();
+    co_return daySales(day, *orders, refunds, *accounts);
 }
 
 QCoro::Task<HttpAnswer> BackOfficeServer::dayDetail(QString employeeUuid)

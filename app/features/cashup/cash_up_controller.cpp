@@ -2,6 +2,7 @@
 #include "core/reactive/next_emission.h"
 
 #include "core/errors/app_errors.h"
+#include "core/json/bounded_json.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "data/repositories/cash_up_units.h"
@@ -60,6 +61,18 @@ std::optional<double> lenient(const Json& v)
             return d;
     }
     return std::nullopt;
+}
+
+// The day's sales by tender as a row stores them (JSON text), none when it stores none.
+std::optional<Json> saleTotalsOf(const DbRow& row)
+{
+    const DbValue stored = row.value(QStringLiteral("SaleTotalMap"));
+    if (stored.isNull() || stored.toString().trimmed().isEmpty())
+        return std::nullopt;
+    auto read = readBoundedJson(stored.toString().toUtf8());
+    if (!read.ok() || !read.value().is_object())
+        return std::nullopt;
+    return Json(std::move(read).value());
 }
 
 }  // namespace
@@ -264,6 +277,9 @@ QCoro::Task<> CashUpController::getActiveCashUp()
     const double balance = r.value(QStringLiteral("dayOpeningBalance")).toString().toDouble(&ok);
     if (ok)
         model.dayOpeningBalance = balance;
+    if (auto totals = saleTotalsOf(r))
+        if (auto read = records::cashup::SaleTotalMap::tryFromJson(*totals))
+            model.saleTotalMap = *read;
     activeCashUp.set(model);
 }
 
@@ -602,6 +618,15 @@ QCoro::Task<QList<records::cashup::CashUpListModel>> CashUpController::localDays
         // An open day has no closing time yet.
         if (!day.value("dayClosing", false))
             day.erase("dayClosingAtTimeStamp");
+        // The list keeps what the upload form leaves out: the count and the two closing balances.
+        for (const char* column : {"totalCashCount", "dayClosingBalanceExpected", "dayClosingBalance"}) {
+            bool ok = false;
+            const DbValue stored = row.value(QString::fromLatin1(column));
+            const double figure = stored.isNull() ? 0.0 : stored.toString().toDouble(&ok);
+            day[column] = ok && std::isfinite(figure) ? Json(figure) : Json(nullptr);
+        }
+        if (auto totals = saleTotalsOf(row))
+            day["saleTotalMap"] = *totals;
         QString error;
         if (auto model = records::cashup::CashUpListModel::tryFromJson(day, &error))
             days.append(*model);

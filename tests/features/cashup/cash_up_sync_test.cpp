@@ -734,3 +734,37 @@ TEST_F(CashUpWithBackOffice, AFloatCorrectionIsTheDaysOneFloatAndTheClosingClear
         cash->settle();
     }
 }
+
+// A day the back office took the closing of while the till still keeps its copy (waiting for an
+// upload): the copy keeps the closing's counts, so the list, the offline screen and the ticket
+// show the day as closed, not zeros.
+TEST_F(CashUpWithBackOffice, AClosedDayKeptOnTheTillListsAndPrintsItsCounts)
+{
+    cash->online = false;
+    ASSERT_TRUE(openByHand(200.0));
+    const Json body = {{"tillDrawerCashCount", {{"100.0", 2}, {"50.0", 1}, {"0.5", 1}}},
+                       {"cashSaleCount", 37.5},
+                       {"posCashTakeCount", 37.5},
+                       {"actualCashTakeCount", 50.5},
+                       {"actualCashOut", 0},
+                       {"posCashupSummaryCount", 37.5},
+                       {"actualCashupSummaryCount", 50.5},
+                       {"dayClosingBalance", 250.5},
+                       {"dayClosingBalanceExpected", 237.5},
+                       {"closingBalanceMatched", false},
+                       {"remark", "counted"}};
+    ASSERT_TRUE(QCoro::waitFor(cash->controller->data().markDayClosedLocally(body, clock.nowMs())).ok());
+    const auto days = QCoro::waitFor(cash->controller->localDays());
+    ASSERT_EQ(days.size(), 1);
+    const auto& day = days[0];
+    EXPECT_TRUE(day.dayClosing.value_or(false));
+    EXPECT_DOUBLE_EQ(day.totalCashCount.value_or(0), 250.5);
+    EXPECT_DOUBLE_EQ(day.dayClosingBalance.value_or(0), 250.5);
+    EXPECT_DOUBLE_EQ(day.dayClosingBalanceExpected.value_or(0), 237.5);
+    EXPECT_DOUBLE_EQ(day.posCashupSummaryCount.value_or(0), 37.5);
+    EXPECT_DOUBLE_EQ(day.actualCashupSummaryCount.value_or(0), 50.5);
+    EXPECT_DOUBLE_EQ(day.cashSaleCount.value_or(0), 37.5);
+    const QByteArray ticket = cashup::CashUpTicketBuilder::encode(day, QStringLiteral("Harbour Kitchen"), {});
+    EXPECT_TRUE(ticket.contains("250.50")) << ticket.toStdString();  // the drawer as counted
+    EXPECT_TRUE(ticket.contains("237.50")) << ticket.toStdString();  // the float and the cash sales
+}

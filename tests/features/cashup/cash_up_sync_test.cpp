@@ -147,6 +147,8 @@ TEST_F(CashUpWithBackOffice, ADayOpenedAndClosedOfflineReachesTheBackOfficeOnceW
     push();
     ASSERT_EQ(backOfficeDays().size(), 1u);
     EXPECT_EQ(backOfficeDays()[0]["dayOpeningBalance"], 120.0);
+    // The day names its employee by id; the back office keeps whose day it is for its tickets.
+    EXPECT_EQ(backOfficeDays()[0]["employeeDetail"]["parentTitle"], "Maya Chen");
     EXPECT_EQ(count("dayClosing = 'false' AND syncPending IS NULL"), 1);
     push();  // nothing waits: nothing more is sent
     EXPECT_EQ(backOfficeDays().size(), 1u);
@@ -160,6 +162,7 @@ TEST_F(CashUpWithBackOffice, ADayOpenedAndClosedOfflineReachesTheBackOfficeOnceW
     ASSERT_EQ(days.size(), 1u);
     EXPECT_EQ(days[0]["dayClosing"], true);
     EXPECT_EQ(days[0]["remark"], "Auto closed by system");
+    EXPECT_EQ(days[0]["employeeDetail"]["parentTitle"], "Maya Chen");
     EXPECT_EQ(count("1"), 0);
 }
 

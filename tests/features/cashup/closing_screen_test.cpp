@@ -1,6 +1,6 @@
-// The closing wizard's differences as staff read them: how far apart the till's figure and the
-// count are (never a sign that means "over" on one screen and "short" on the ticket), red when
-// they differ by half a cent or more, green otherwise; the note row only for a difference.
+// The closing wizard's differences as staff read them: counted less expected, signed as the
+// cash-up ticket prints them and labelled over or short, red when they differ by half a cent or
+// more, green otherwise; the note row only for a difference.
 #include "features/cashup/cash_up_screen.h"
 
 #include <QLabel>
@@ -30,11 +30,11 @@ QString textOf(QWidget& page, const char* name)
 
 }  // namespace
 
-TEST(ClosingScreenDifferences, ShowHowFarApartTheSidesAreAndWhetherTheyMatch)
+TEST(ClosingScreenDifferences, ShowCountedLessExpectedOverOrShortAndWhetherTheyMatch)
 {
     const DifferenceCase cases[] = {
-        {"more counted than recorded", 10.0, "2", "$10.00", false},
-        {"less counted than recorded", 30.0, "2", "$10.00", false},
+        {"more counted than recorded", 10.0, "2", "$10.00 over", false},
+        {"less counted than recorded", 30.0, "2", "$-10.00 short", false},
         {"as recorded", 20.0, "2", "$0.00", true},
     };
     for (const DifferenceCase& c : cases) {

@@ -1129,11 +1129,12 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
     header(g, r++, cash);
     line(g, r++, cash, QStringLiteral("Sales"), QStringLiteral("cashSalesPos"), QStringLiteral("cashSalesAct"));
     line(g, r++, cash, QStringLiteral("Account Settlement"), QStringLiteral("cashAccountPos"), QStringLiteral("cashAccountAct"));
-    line(g, r++, cash, QStringLiteral("Less Cash Out"), QStringLiteral("cashOutPos"), {});
-    cashOut_ = entry(QStringLiteral("actualCashOut"), false, cash);
+    // The cash handed out on card payments is the till's own figure on both sides: nothing typed
+    // here would count anywhere, so no field is offered (the closing sends the figure as counted).
+    line(g, r++, cash, QStringLiteral("Less Cash Out"), QStringLiteral("cashOutPos"), QStringLiteral("cashOutAct"));
+    cashOut_ = entry(QStringLiteral("actualCashOut"), false, this);
+    cashOut_->hide();
     cashOut_->setText(amountText(day_.cashOut.value_or(0.0)));
-    connect(cashOut_, &QLineEdit::textChanged, this, edited);
-    g->addWidget(cashOut_, r - 1, 2);
     if (cashRoundOff_ != 0.0)
         line(g, r++, cash, QStringLiteral("Order Round Off"), QStringLiteral("roundOffPos"), QStringLiteral("roundOffAct"));
     if (cashTip_ != 0.0)
@@ -1343,6 +1344,7 @@ void ClosingScreen::recalc()
     set(QStringLiteral("cashAccountPos"), day_.cashAccountAndVoucherSaleCount.value_or(0.0));
     set(QStringLiteral("cashAccountAct"), day_.cashAccountAndVoucherSaleCount.value_or(0.0));
     set(QStringLiteral("cashOutPos"), day_.cashOut.value_or(0.0));
+    set(QStringLiteral("cashOutAct"), day_.cashOut.value_or(0.0));
     set(QStringLiteral("roundOffPos"), cashRoundOff_, QColor(0x9e, 0x9e, 0x9e));
     set(QStringLiteral("roundOffAct"), cashRoundOff_, QColor(0x9e, 0x9e, 0x9e));
     set(QStringLiteral("cashTipPos"), cashTip_, QColor(0x9e, 0x9e, 0x9e));

@@ -59,3 +59,22 @@ TEST(ClosingScreenDifferences, ShowCountedLessExpectedOverOrShortAndWhetherTheyM
         EXPECT_DOUBLE_EQ(page.totals().cashDifference, c.recordedCash - 20.0);
     }
 }
+
+// "Less Cash Out" is the till's figure on both sides: the wizard offers no field for it, so no
+// typed figure can seem to count, and the closing sends the recorded cash-out as counted.
+TEST(ClosingScreenCashOut, IsTheRecordedFigureOnBothSides)
+{
+    records::cashup::CashUpModel day;
+    day.dayOpening = true;
+    day.dayClosing = false;
+    day.dayOpeningBalance = 0.0;
+    day.cashSaleCount = 40.0;
+    day.cashOut = 5.0;
+    cashup::ClosingScreen page(day, {}, 100, QStringLiteral("$"), QStringLiteral("Maya Chen"), 0.0, 0.0, 0.0);
+    EXPECT_EQ(textOf(page, "cashOutPos"), QStringLiteral("$5.00"));
+    EXPECT_EQ(textOf(page, "cashOutAct"), QStringLiteral("$5.00"));
+    for (auto* field : page.findChildren<QLineEdit*>())
+        EXPECT_TRUE(field->objectName() != QLatin1String("actualCashOut") || field->isHidden());
+    EXPECT_DOUBLE_EQ(page.totals().posCash, 35.0);
+    EXPECT_EQ(page.inputs().actualCashOut, QStringLiteral("5.00"));
+}

@@ -148,6 +148,17 @@ QCoro::Task<> CashUpDaySync::markOpenRowPending()
                           ErrorSeverity::recoverable);
 }
 
+QCoro::Task<> CashUpDaySync::clearTakenDays()
+{
+    auto waiting = co_await controller_.data().hasPending();
+    if (!waiting || *waiting)
+        co_return;  // a day still waits: nothing closed goes before it is sent
+    const DbStatus cleared = co_await controller_.data().clearCashUpTable(true);
+    if (!cleared)
+        AppErrors::report(cleared.error().message, {}, QStringLiteral("CashUpSyncService.clearCashUpTable"),
+                          ErrorSeverity::recoverable);
+}
+
 // ---- CashUpController -------------------------------------------------------------------
 
 CashUpController::CashUpController(CashUpServices services)

@@ -59,6 +59,9 @@ public:
     // How many days wait for the back office (none when the store cannot be read: reported).
     QCoro::Task<std::optional<int>> pendingCount();
     QCoro::Task<> markOpenRowPending();
+    // After an upload that left no day waiting: the closed days still stored here are the back
+    // office's (edited ones too) and go, so no closed day holds the Cash Up screen at "Sync Device".
+    QCoro::Task<> clearTakenDays();
     bool isPushing() const { return running_; }
 
 Q_SIGNALS:

@@ -2,6 +2,8 @@
 
 #include "core/errors/app_errors.h"
 #include "core/navigation/navigator.h"
+#include "core/navigation/route_names.h"
+#include "core/navigation/route_registry.h"
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
@@ -201,6 +203,13 @@ CashUpScreen::CashUpScreen(CashUpScreenServices services, QWidget* parent) : QWi
     connect(syncButton_, &QPushButton::clicked, this, [self] {
         if (!self)
             return;
+        // The data-sync screen, as the drawer's sync starts it: it uploads the stored days with
+        // the rest of the till's work, then clears the days the back office took.
+        if (Navigator* nav = Navigator::instance())
+            if (QWidget* sync = RouteRegistry::create(routes::firstSync)) {
+                nav->push(sync, routes::firstSync);
+                return;
+            }
         auto push = [](QPointer<CashUpScreen> screen) -> QCoro::Task<> {
             co_await screen->services_.controller.daySync().pushPending(false);
             if (screen)

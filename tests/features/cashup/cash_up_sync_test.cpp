@@ -4,12 +4,14 @@
 #include "back_office/restaurant_data.h"
 #include "core/network/app_url.h"
 #include "core/navigation/navigator.h"
+#include "core/navigation/route_registry.h"
 #include "features/auth/login_controller.h"
 #include "features/cashup/cash_up_screen.h"
 #include "features/cashup/cash_up_settings.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_sync/outbox_up_sync.h"
 #include "features/sync/sync_controller.h"
+#include "features/sync/sync_screen.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/text_builders.h"
 #include "support/cash_up_objects.h"
@@ -770,4 +772,55 @@ TEST_F(CashUpWithBackOffice, AClosedDayKeptOnTheTillListsAndPrintsItsCounts)
     const QByteArray ticket = cashup::CashUpTicketBuilder::encode(day, QStringLiteral("Harbour Kitchen"), {});
     EXPECT_TRUE(ticket.contains("250.50")) << ticket.toStdString();  // the drawer as counted
     EXPECT_TRUE(ticket.contains("237.50")) << ticket.toStdString();  // the float and the cash sales
+}
+
+// "Open Cash Up" (and the drawer's "Cash Up") while the back office may be used and orders made
+// since the last closed day's opening are still on the till: the sync screen first, in its
+// "upload, then Cash Up" form; offline, or with no such orders, the Cash Up screen itself.
+TEST_F(CashUpWithBackOffice, OpeningCashUpSyncsFirstWhileAClosedDaysOrdersAreStillOnTheTill)
+{
+    RouteRegistry::setFactory(SyncScreen::kThenCashUpRoute, [] {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("SyncThenCashUp"));
+        return page;
+    });
+    RouteRegistry::setFactory(QString::fromLatin1(cashup::CashUpScreen::kRoute), [] {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("CashUpPage"));
+        return page;
+    });
+    cash->online = false;
+    ASSERT_TRUE(openByHand(100.0));
+    ASSERT_TRUE(QCoro::waitFor(cash->controller->data().markDayClosedBySystem(0.0, 0.0, 0.0, clock.nowMs())).ok());
+    const qint64 opened = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT dayOpeningAt FROM CashUPTable")))
+                              ->front()
+                              .cells()
+                              .front()
+                              .second.toString()
+                              .toLongLong();
+    struct Case {
+        const char* name;
+        bool online;
+        bool orderAfterOpening;
+        const char* opens;
+    };
+    const Case cases[] = {{"online, an order of the closed day still here", true, true, "SyncThenCashUp"},
+                          {"offline", false, true, "CashUpPage"},
+                          {"online, no order of the closed day", true, false, "CashUpPage"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("DELETE FROM OrderTable")));
+        if (c.orderAfterOpening)
+            ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+                                           QStringLiteral("INSERT INTO OrderTable (orderId, createdAt) VALUES ('o-1', ?)"),
+                                           {QString::number(opened + 1000)}))
+                            .ok());
+        cash->online = c.online;
+        QWidget* below = navigator->top();
+        auto opening = test::start(cash->gate->openCashUpScreen(below));
+        ASSERT_TRUE(test::waitUntil([&] { return opening.done(); }, 10000));
+        ASSERT_NE(navigator->top(), below);
+        EXPECT_EQ(navigator->top()->objectName(), QString::fromLatin1(c.opens));
+        navigator->pop();
+    }
 }

@@ -23,9 +23,9 @@ namespace tabrune::cashup {
 
 QCoro::Task<CashUpGateResult> CashUpPaymentGate::check(QWidget* context, bool alreadyDismissed)
 {
-    // A captain till takes no payment: nothing to gate (the type compared without regard to case,
-    // as the day cycle compares it).
-    if (controller_.services().menu.tillDeviceType.get().compare(QLatin1String("NoSettlement"), Qt::CaseInsensitive) == 0)
+    // A captain till ("NoSettlement", exactly: another letter case is gated like any till, unlike
+    // the day cycle's test) takes no payment: nothing to gate.
+    if (controller_.services().menu.tillDeviceType.get() == QLatin1String("NoSettlement"))
         co_return CashUpGateResult::dayOpen;
     const QPointer<QWidget> screen(context);
     if (co_await dayState_.isDayOpen())

@@ -312,13 +312,20 @@ TEST_F(CashUpWithBackOffice, WithoutTheRequirementTheCashierMayGoOnOncePerScreen
 TEST_F(CashUpWithBackOffice, ACaptainTillIsNeverGatedAndTheSettingIsOnUntilSwitchedOff)
 {
     EXPECT_TRUE(cashup::CashUpRequiredSetting::isRequired());
-    for (const char* type : {"NoSettlement", "nosettlement", "NOSETTLEMENT"}) {
-        tabrune::test::cart().tillDeviceType.set(QString::fromLatin1(type));
-        auto captain = test::start(cash->gate->check(navigator->top(), false));
-        ASSERT_TRUE(test::waitUntil([&] { return captain.done(); })) << type;
-        EXPECT_EQ(captain.result(), cashup::CashUpGateResult::dayOpen) << type;
-    }
+    tabrune::test::cart().tillDeviceType.set(QStringLiteral("NoSettlement"));
+    auto captain = test::start(cash->gate->check(navigator->top(), false));
+    ASSERT_TRUE(test::waitUntil([&] { return captain.done(); }));
+    EXPECT_EQ(captain.result(), cashup::CashUpGateResult::dayOpen);
     EXPECT_EQ(DialogRoute::topmost(window.get()), nullptr);
+    // The type in another letter case is gated like any till's.
+    for (const char* type : {"nosettlement", "NOSETTLEMENT"}) {
+        tabrune::test::cart().tillDeviceType.set(QString::fromLatin1(type));
+        auto gated = test::start(cash->gate->check(navigator->top(), false));
+        ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) != nullptr; })) << type;
+        DialogRoute::topmost(window.get())->closeWith(false);
+        ASSERT_TRUE(test::waitUntil([&] { return gated.done(); })) << type;
+        EXPECT_EQ(gated.result(), cashup::CashUpGateResult::blocked) << type;
+    }
     tabrune::test::cart().tillDeviceType.set({});
 }
 

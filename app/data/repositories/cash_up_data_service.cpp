@@ -680,12 +680,10 @@ QCoro::Task<DbResult<Json>> CashUpDataService::mapCashUpRowToJson(DbRow row)
                             cdr::actualCardTakeCount, cdr::wastageCount, cdr::complementaryCount, cdr::discountCount,
                             cdr::posCashupSummaryCount, cdr::actualCashupSummaryCount})
         j[key] = real(key);
-    // A balance that was never compared is unknown, not matched.
+    // A flag the back office takes as a boolean: a day never compared (only an open day is, every
+    // closing writes the flag) goes as true, where a null is no value of that field.
     const DbValue matched = row.value(cuCol(cdr::closingBalanceMatched));
-    if (matched.isNull())
-        j["closingBalanceMatched"] = nullptr;
-    else
-        j["closingBalanceMatched"] = matched.toString() == kCuTrue;
+    j["closingBalanceMatched"] = matched.isNull() || matched.toString() == kCuTrue;
     j["remark"] = row.value(cuCol(cdr::remark)).toString().toStdString();
     j["nextDayOpeningBalance"] = real(cdr::nextDayOpeningBalance);
     j["cashOrderRoundOffAmount"] = real(cdr::cashOrderRoundOffAmount);

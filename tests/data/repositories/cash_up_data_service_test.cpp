@@ -150,7 +150,7 @@ TEST_F(CashUpDays, TheBackOfficeFiguresAreDividedOnceWithOneRuleForTheSubdivisio
     }
 }
 
-TEST_F(CashUpDays, AClosedDayKeepsItsOwnSettlementCountsAndAnUncomparedBalanceIsUnknown)
+TEST_F(CashUpDays, AClosedDayKeepsItsOwnSettlementCountsAndAnUncomparedBalanceGoesAsABoolean)
 {
     exec("INSERT INTO CashUpPaymentMode (key, value, label, amount) VALUES ('k1', 'Uber', 'Uber', 12.5)");
     ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"))), 0);
@@ -167,9 +167,13 @@ TEST_F(CashUpDays, AClosedDayKeepsItsOwnSettlementCountsAndAnUncomparedBalanceIs
     EXPECT_EQ((*json)["remark"], "Auto closed by system");
     EXPECT_EQ(closed[0].value("syncPending"), DbValue("1"));
 
+    // Never compared (an open day's): the boolean field gets true, never a null it cannot take.
     exec("UPDATE CashUPTable SET closingBalanceMatched = NULL");
     auto unknown = await(days->mapCashUpRowToJson(rows("SELECT * FROM CashUPTable")[0]));
-    EXPECT_TRUE((*unknown)["closingBalanceMatched"].is_null());
+    EXPECT_EQ((*unknown)["closingBalanceMatched"], true);
+    exec("UPDATE CashUPTable SET closingBalanceMatched = 'TRUE'");
+    auto otherCase = await(days->mapCashUpRowToJson(rows("SELECT * FROM CashUPTable")[0]));
+    EXPECT_EQ((*otherCase)["closingBalanceMatched"], false);  // the text exactly "true" only
     EXPECT_FALSE(unknown->contains("uuid"));
 }
 

@@ -237,6 +237,7 @@ CashUpScreen::~CashUpScreen() { stopUploadWait(); }
 
 void CashUpScreen::followDayCycle(DayAutoCycleService& cycle)
 {
+    cycle_ = &cycle;
     const QPointer<CashUpScreen> self(this);
     cycle.revision.listen(this, [self](int) {
         if (!self || !self->screenIsTop())
@@ -407,6 +408,12 @@ QCoro::Task<> CashUpScreen::callApi()
     rebuildLeft();
     rebuildList();
     Q_EMIT loaded();
+    // A due automatic opening or closing is done now (not awaited); one that changes the day
+    // reloads the screen through the cycle's revision.
+    if (cycle_) {
+        auto checking = cycle_->check();
+        Q_UNUSED(checking);
+    }
 }
 
 void CashUpScreen::rebuildLeft()
@@ -1264,6 +1271,8 @@ void ClosingScreen::resizeEvent(QResizeEvent* event)
 void ClosingScreen::fillFrom(const CashUpListModel& day)
 {
     correction_ = day;
+    // A correction says so: its counts replace a closed day's, not close the open one.
+    title_->setText(QStringLiteral("Edit Day Closing"));
     const auto shown = [](double v) { return v == 0.0 ? QString() : amountText(v); };
     const auto lenient = [](const Json& v) -> double {
         if (v.is_number())

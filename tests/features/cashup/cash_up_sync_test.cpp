@@ -571,6 +571,9 @@ TEST_F(CashUpWithBackOffice, AClosedDayIsCorrectedOnlyWithTheEditRightAndLeavesI
     cashup::ClosingScreen* wizard = started.result();
     ASSERT_NE(wizard, nullptr);
     EXPECT_EQ(navigator->top(), wizard);
+    // The correction has a title of its own.
+    ASSERT_NE(wizard->findChild<QLabel*>(QStringLiteral("closingTitle")), nullptr);
+    EXPECT_EQ(wizard->findChild<QLabel*>(QStringLiteral("closingTitle"))->text(), QStringLiteral("Edit Day Closing"));
     EXPECT_EQ(wizard->countField(1)->text(), QStringLiteral("1"));
     EXPECT_EQ(wizard->countField(4)->text(), QString());
     wizard->countField(4)->setText(QStringLiteral("1"));

@@ -414,9 +414,9 @@ QCoro::Task<> CashUpController::empDayOpeningClosingDetail(QWidget* context, QSt
     co_await resolveCashRoundOff(converted.cashOrderRoundOffAmount.value_or(0.0));
     co_await resolveTips(converted.cashTipCount, converted.cardTipCount);
 
+    // A float corrected here that the back office has not taken yet is the day's float.
+    co_await keepWaitingFloat();
     if (screen == QLatin1String("CashUp")) {
-        // A float corrected here that the back office has not taken yet is the day's float.
-        co_await keepWaitingFloat();
         CashUpModel model = activeCashUp.get();
         if (model.saleTotalMap) {
             auto figures = co_await totals_.currentDayFigures(deviceId());
@@ -810,12 +810,13 @@ QCoro::Task<bool> CashUpController::changeOpeningFloat(QWidget* context, double 
         if (row && *row && (**row).value(QStringLiteral("syncPending")).toString() == QLatin1String("1"))
             toast(*refusal);  // kept on the till: the next push sends it
     }
+    const QString name = employeeName();
+    auto logging = log_.logOpeningEdit(activeCashUp.get().dayOpeningAtTimeStamp, name, employee, amount, oldBalance);
+    co_await std::move(logging);
+    // Shown last: the screen's reload follows at once, before a closing can be started on it.
     CashUpModel model = activeCashUp.get();
     model.dayOpeningBalance = amount;
     activeCashUp.set(model);
-    const QString name = employeeName();
-    auto logging = log_.logOpeningEdit(model.dayOpeningAtTimeStamp, name, employee, amount, oldBalance);
-    co_await std::move(logging);
     co_return true;
 }
 

@@ -1273,6 +1273,7 @@ void ClosingScreen::fillFrom(const CashUpListModel& day)
     correction_ = day;
     // A correction says so: its counts replace a closed day's, not close the open one.
     title_->setText(QStringLiteral("Edit Day Closing"));
+    title_->setWordWrap(true);  // two lines at phone width, never cut
     const auto shown = [](double v) { return v == 0.0 ? QString() : amountText(v); };
     const auto lenient = [](const Json& v) -> double {
         if (v.is_number())

@@ -112,6 +112,28 @@ QCoro::Task<DbResult<qint64>> OfflineCashUpTotals::pendingAccountPaymentCount(QS
     co_return co_await runJob(helper_, std::move(job));
 }
 
+QCoro::Task<DbResult<std::map<QString, double>>> OfflineCashUpTotals::pendingAccountPayments(QString deviceId)
+{
+    auto job = [deviceId](SqliteConnection& c) -> DbResult<std::map<QString, double>> {
+        std::map<QString, double> out;
+        auto day = currentBounds(c);
+        if (!day)
+            return day.error();
+        if (!*day)
+            return out;
+        auto rows = c.query(QStringLiteral("SELECT paymentType, TOTAL(transactionAmount) FROM accountTransactionTable WHERE "
+                                           "transactionType = 'ADD' AND syncStatus = 'PENDING' AND %1 GROUP BY paymentType")
+                                .arg(kOwnDayLedger),
+                            {(*day)->openedAtMs, deviceId, deviceId});
+        if (!rows)
+            return rows.error();
+        for (const DbRow& row : *rows)
+            out[row.cells()[0].second.toString()] = cashup_units::cents(row.cells()[1].second.toDouble(0.0));
+        return out;
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 QCoro::Task<DbResult<std::optional<AccountFigures>>> OfflineCashUpTotals::currentDayAccounts(QString deviceId)
 {
     auto job = [deviceId](SqliteConnection& c) -> DbResult<std::optional<AccountFigures>> {

@@ -710,6 +710,21 @@ QCoro::Task<> CashUpController::loadLocalDay()
 
 QCoro::Task<> CashUpController::mergePendingOtherSettlements()
 {
+    // Cash and card paid into accounts here that the back office has not had yet count in the
+    // day's expected takings, as the back office counts them once they are uploaded.
+    auto payments = co_await totals_.pendingAccountPayments(deviceId());
+    if (!payments)
+        throw std::runtime_error(payments.error().message.toStdString());
+    if (!payments->empty()) {
+        CashUpModel model = activeCashUp.get();
+        const auto paid = [&payments](const char* type) {
+            auto it = payments->find(QString::fromLatin1(type));
+            return it == payments->end() ? 0.0 : it->second;
+        };
+        model.cashAccountAndVoucherSaleCount = cashup_units::cents(model.cashAccountAndVoucherSaleCount.value_or(0.0) + paid("Cash"));
+        model.cardAccountAndVoucherSaleCount = cashup_units::cents(model.cardAccountAndVoucherSaleCount.value_or(0.0) + paid("Card"));
+        activeCashUp.set(model);
+    }
     auto pending = co_await totals_.otherSettlementSummary(subdivision(), deviceId(), true);
     if (!pending)
         throw std::runtime_error(pending.error().message.toStdString());

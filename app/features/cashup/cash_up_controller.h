@@ -131,7 +131,8 @@ public:
     // The open day and its sales figures from this till's own rows into `activeCashUp` (no open
     // day: not opened). Throws when the store cannot be read.
     QCoro::Task<> loadLocalDay();
-    // Adds this till's settlements the back office has not had yet to the day's counts.
+    // Adds this till's settlements and account payments the back office has not had yet to the
+    // day's counts.
     QCoro::Task<> mergePendingOtherSettlements();
     // Closes the open day with the counted figures, kept for upload. False: no day was open.
     QCoro::Task<bool> closeDayCounted(ClosingInputs inputs, ClosingTotals totals, ClosingExtras extras);

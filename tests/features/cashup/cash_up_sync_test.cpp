@@ -834,3 +834,49 @@ TEST_F(CashUpWithBackOffice, OpeningCashUpSyncsFirstWhileAClosedDaysOrdersAreSti
         navigator->pop();
     }
 }
+
+// Cash paid into an account on this till that has not reached the back office yet counts in the
+// day's expected cash on the Cash Up screen, as the back office counts it once it is uploaded;
+// a payment already synced is the back office's to count, and another till's is not this day's.
+TEST_F(CashUpWithBackOffice, CashPaidIntoAnAccountNotYetUploadedCountsInTheExpectedCash)
+{
+    cash->online = true;
+    ASSERT_TRUE(openByHand(200.0));
+    const qint64 opened = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT dayOpeningAt FROM CashUPTable")))
+                              ->front()
+                              .cells()
+                              .front()
+                              .second.toString()
+                              .toLongLong();
+    const auto pay = [&](const char* id, const char* type, double amount, const char* status, const char* own) {
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+                                       QStringLiteral("INSERT INTO accountTransactionTable (localAccountTransactionId, localAccountId, "
+                                                      "transactionType, paymentType, transactionAmount, createdOn, "
+                                                      "createdOnThisDevice, syncStatus) VALUES (?, 'acc-1', 'ADD', ?, ?, ?, ?, ?)"),
+                                       {QString::fromLatin1(id), QString::fromLatin1(type), amount, QString::number(opened + 1000),
+                                        QString::fromLatin1(own), QString::fromLatin1(status)}))
+                        .ok());
+    };
+    pay("t1", "Cash", 10.0, "PENDING", "true");
+    pay("t2", "Card", 4.5, "PENDING", "true");
+    pay("t3", "Cash", 7.0, "SYNCED", "true");    // the back office has it
+    pay("t4", "Cash", 99.0, "PENDING", "false");  // another till's
+    auto* screen = showScreen(*cash, navigator);
+    const auto& day = cash->controller->activeCashUp.get();
+    EXPECT_DOUBLE_EQ(day.cashAccountAndVoucherSaleCount.value_or(0), 10.0);
+    EXPECT_DOUBLE_EQ(day.cardAccountAndVoucherSaleCount.value_or(0), 4.5);
+    // 200 float + 10.00 into the account, nothing sold: 210.00 due in the drawer, counted 209.50.
+    auto started = test::start(screen->startClosing());
+    ASSERT_TRUE(test::waitUntil([&] { return started.done(); }, 10000));
+    ASSERT_NE(started.result(), nullptr);
+    cashup::ClosingScreen* wizard = started.result();
+    wizard->countField(0)->setText(QStringLiteral("2"));
+    wizard->countField(6)->setText(QStringLiteral("9"));
+    wizard->countField(7)->setText(QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(wizard->totals().posCash, 10.0);
+    EXPECT_DOUBLE_EQ(wizard->totals().actualCash, 9.5);
+    const QString symbol = tabrune::test::cart().currencySymbol.get();
+    EXPECT_EQ(wizard->findChild<QLabel*>(QStringLiteral("cashAccountPos"))->text(), symbol + QStringLiteral("10.00"));
+    EXPECT_EQ(wizard->findChild<QLabel*>(QStringLiteral("cashDifference"))->text(), symbol + QStringLiteral("-0.50 short"));
+    navigator->pop();
+}

@@ -98,6 +98,12 @@ protected:
             QStringLiteral("SELECT COUNT(*) FROM CashUPTable WHERE %1").arg(QLatin1String(where))));
         return rows.ok() && !rows->empty() ? rows->front().cells().front().second.toInt() : -1;
     }
+    // The opening time of the till's first stored day.
+    qint64 firstDayOpenedAt()
+    {
+        auto rows = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT dayOpeningAt FROM CashUPTable ORDER BY id")));
+        return rows.ok() && !rows->empty() ? rows->front().cells().front().second.toString().toLongLong() : 0;
+    }
     bool openByHand(double balance)
     {
         auto opened = test::start(cash->controller->openDayByHand(navigator->top(), balance));
@@ -802,12 +808,7 @@ TEST_F(CashUpWithBackOffice, OpeningCashUpSyncsFirstWhileAClosedDaysOrdersAreSti
     cash->online = false;
     ASSERT_TRUE(openByHand(100.0));
     ASSERT_TRUE(QCoro::waitFor(cash->controller->data().markDayClosedBySystem(0.0, 0.0, 0.0, clock.nowMs())).ok());
-    const qint64 opened = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT dayOpeningAt FROM CashUPTable")))
-                              ->front()
-                              .cells()
-                              .front()
-                              .second.toString()
-                              .toLongLong();
+    const qint64 opened = firstDayOpenedAt();
     struct Case {
         const char* name;
         bool online;
@@ -842,12 +843,7 @@ TEST_F(CashUpWithBackOffice, CashPaidIntoAnAccountNotYetUploadedCountsInTheExpec
 {
     cash->online = true;
     ASSERT_TRUE(openByHand(200.0));
-    const qint64 opened = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT dayOpeningAt FROM CashUPTable")))
-                              ->front()
-                              .cells()
-                              .front()
-                              .second.toString()
-                              .toLongLong();
+    const qint64 opened = firstDayOpenedAt();
     const auto pay = [&](const char* id, const char* type, double amount, const char* status, const char* own) {
         ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().rawQuery(
                                        QStringLiteral("INSERT INTO accountTransactionTable (localAccountTransactionId, localAccountId, "

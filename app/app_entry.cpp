@@ -780,8 +780,15 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         }
         break;
     case DrawerEntry::cashUp:
-        pushUnlessCurrent(*nav, QString::fromLatin1(cashup::CashUpScreen::kRoute),
-                          [] { return RouteRegistry::create(QString::fromLatin1(cashup::CashUpScreen::kRoute)); });
+        // Through the sync screen first while a closed day's orders are still on the till.
+        if (services_ && services_->paymentGate &&
+            !(nav->top() && nav->top()->property("tabruneRoute").toString() == QLatin1String(cashup::CashUpScreen::kRoute))) {
+            auto opening = services_->paymentGate->openCashUpScreen(nav->top());
+            Q_UNUSED(opening);
+        } else {
+            pushUnlessCurrent(*nav, QString::fromLatin1(cashup::CashUpScreen::kRoute),
+                              [] { return RouteRegistry::create(QString::fromLatin1(cashup::CashUpScreen::kRoute)); });
+        }
         break;
     case DrawerEntry::syncDevice:
         if (services_->syncState)

@@ -20,6 +20,7 @@
 #include "core/network/app_url.h"
 #include "features/order_entry/order_entry_widgets.h"
 #include "shared/ui/text_builders.h"
+#include "shared/ui/toasts.h"
 #include "support/async_helpers.h"
 #include "support/card_terminal_fakes.h"
 #include "support/tcp_sink.h"
@@ -30,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -999,22 +1001,26 @@ TEST_F(Road, ATakeawayChargedToAStaffAccountPrintsTheChargeOnItsBill)
 }
 
 // The day's end, after every sale of the road above, on the same till: the Cash Up screen's
-// closing, the drawer counted, the day closed at the back office and its cash-up ticket printed.
-// The day was opened at the first tender with the restaurant's float of 200.00. Worked by hand
-// from the road's payments, all taken by Maya Chen in the day:
+// float corrected, the closing, the drawer counted, the day closed at the back office and its
+// cash-up ticket printed. The day was opened at the first tender with the restaurant's float of
+// 200.00; the manager corrects it to 250.00 on the Cash Up screen (the back office refuses a
+// second opening and takes the corrected float with the day's own record). Worked by hand from
+// the road's payments, all taken by Maya Chen in the day:
 //   cash: the dine-in 40.90, the takeaway 14.90 less its cash refund 14.90, the split's cash
 //         share 7.40                                    = 40.90 + 14.90 - 14.90 + 7.40 = 48.30
 //   card: the split's card share                        =  7.45
 //   round-off: the split's -0.05 (the one order paid partly in cash with a round-off)
-//   account: the takeaway charged to Maya Chen's staff account, 13.41, an account sale (outside
-//         the drawer's and the terminal's figures)
-//   no tips, no cash-out, nothing complimentary, no other tenders.
-// So the drawer should hold 200.00 + 48.30 = 248.30. It is counted 2 x 100 + 2 x 20 + 1 x 5 +
-// 1 x 2 + 1 x 1 = 248.00, 0.30 short, and the card terminal's 7.45 is entered under Eftpos:
-//   cash:   expected 48.30, counted 248.00 - 200.00 = 48.00, 0.30 short
+//   account: the takeaway charged to Maya Chen's staff account, 13.41 after her 10 % off of
+//         1.49: an account sale and an account discount (outside the drawer's and the
+//         terminal's figures)
+//   no tips, no cash-out, nothing complimentary, no other tenders, no cash into an account.
+// So the drawer should hold 250.00 + 48.30 = 298.30. It is counted 2 x 100 + 1 x 50 + 2 x 20 +
+// 1 x 5 + 1 x 2 + 1 x 1 = 298.00, 0.30 short, and the card terminal's 7.45 is entered under Eftpos:
+//   cash:   expected 48.30, counted 298.00 - 250.00 = 48.00, 0.30 short
 //   card:   expected  7.45, counted  7.45
 //   total:  expected 48.30 + 7.45 = 55.75, counted 48.00 + 7.45 = 55.45; counted less expected
-//           -0.30 (a shortage prints with its minus sign), so the closing is not matched.
+//           -0.30: the screen and the ticket both show the shortage with its minus sign, so the
+//           closing is not matched.
 TEST_F(Road, TheDayIsClosedWithItsCountedDrawerAndItsCashUpTicketPrints)
 {
     ASSERT_TRUE(driver.waitForRoute(routes::home)) << "the road before did not end at home: " << driver.describe().toStdString();
@@ -1038,24 +1044,65 @@ TEST_F(Road, TheDayIsClosedWithItsCountedDrawerAndItsCashUpTicketPrints)
     };
     ASSERT_TRUE(driver.waitFor([&] { return daysListed(false); }, 60000)) << driver.describe().toStdString();
 
+    // The float corrected from 200.00 to 250.00: the screen, the back office's day and the
+    // closing below all hold 250.00.
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("editOpeningFloat")); }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("openingBalance"), QStringLiteral("250.00")); }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Ok")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            auto open = QCoro::waitFor(backOffice().store().days(QString()));
+            return open.ok() && !open->empty() && open->front().value("dayOpeningBalance", 0.0) == 250.0 &&
+                   driver.labelTexts(QStringLiteral("openingFloat")) == QStringList{QStringLiteral("$250.00")};
+        },
+        60000))
+        << driver.labelTexts(QStringLiteral("openingFloat")).join(u'|').toStdString() << ' ' << driver.describe().toStdString();
+    // The screen reloads after the correction: "Day Closing" waits for the day's figures.
+    const auto closingReady = [&] {
+        if (!driver.screen())
+            return false;
+        for (auto* b : driver.screen()->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Day Closing") && b->isVisible() && b->isEnabled())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return daysListed(false) && closingReady(); }, 60000)) << driver.describe().toStdString();
+    EXPECT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("cashSales")) == QStringList{QStringLiteral("$48.30")}; },
+                               60000));
+
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Day Closing")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpClosing"))) << driver.describe().toStdString();
     const std::vector<std::pair<const char*, const char*>> counted = {
-        {"count-100.0", "2"}, {"count-20.0", "2"}, {"count-5.0", "1"}, {"count-2.0", "1"}, {"count-1.0", "1"}, {"card-Eftpos", "7.45"}};
+        {"count-100.0", "2"}, {"count-50.0", "1"}, {"count-20.0", "2"}, {"count-5.0", "1"},
+        {"count-2.0", "1"},   {"count-1.0", "1"},  {"card-Eftpos", "7.45"}};
     for (const auto& [field, value] : counted)
         ASSERT_TRUE(driver.typeInto(QString::fromLatin1(field), QString::fromLatin1(value))) << field;
     const auto shown = [&](const char* name) { return driver.labelTexts(QString::fromLatin1(name)).join(u'|').toStdString(); };
-    EXPECT_EQ(shown("drawerTotal"), "$248.00");
+    EXPECT_EQ(shown("drawerTotal"), "$298.00");
+    EXPECT_EQ(shown("lessFloat"), "$250.00");
+    EXPECT_EQ(shown("actualCashTake"), "$48.00");
+    EXPECT_EQ(shown("cashSalesPos"), "$48.30");
+    EXPECT_EQ(shown("cashAccountPos"), "$0.00");
+    EXPECT_EQ(shown("cashOutPos"), "$0.00");
     EXPECT_EQ(shown("cashTotalPos"), "$48.30");
     EXPECT_EQ(shown("cashTotalAct"), "$48.00");
+    EXPECT_EQ(shown("cashDifference"), "$-0.30 short");
+    EXPECT_EQ(shown("accountSale"), "$13.41");
+    EXPECT_EQ(shown("badDebt"), "$0.00");
+    EXPECT_EQ(shown("accountDiscount"), "$1.49");
     EXPECT_EQ(shown("roundOffPos"), "$-0.05");
     EXPECT_EQ(shown("cardTotalPos"), "$7.45");
     EXPECT_EQ(shown("cardTotalAct"), "$7.45");
     EXPECT_EQ(shown("grandPos"), "$55.75");
     EXPECT_EQ(shown("grandAct"), "$55.45");
-    EXPECT_EQ(shown("closingDifference"), "DIFFERENCE\n$0.30");
+    EXPECT_EQ(shown("grandDifference"), "$-0.30 short");
+    EXPECT_EQ(shown("closingDifference"), "DIFFERENCE\n$-0.30 short");
     ASSERT_TRUE(driver.tapButton(QStringLiteral("Confirm"))) << driver.describe().toStdString();
-    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpScreen"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpScreen")))
+        << driver.describe().toStdString() << " toasts: " << ToastHost::visibleToasts(ToastHost::window()).join(u'|').toStdString()
+        << dump(QStringLiteral("SELECT * FROM CashUPTable"));
 
     // The back office keeps the closed day with the counts as entered.
     Json closed;
@@ -1077,7 +1124,12 @@ TEST_F(Road, TheDayIsClosedWithItsCountedDrawerAndItsCashUpTicketPrints)
     EXPECT_NEAR(closed.value("posCashupSummaryCount", 0.0), 55.75, 1e-9);
     EXPECT_NEAR(closed.value("actualCashupSummaryCount", 0.0), 55.45, 1e-9);
     EXPECT_EQ(closed["closingBalanceMatched"], false);
-    const Json drawer = {{"100.0", 2}, {"50.0", 0}, {"20.0", 2}, {"10.0", 0}, {"5.0", 1},
+    EXPECT_EQ(closed["dayOpeningBalance"], 250.0);
+    EXPECT_EQ(closed["cashAccountAndVoucherSaleCount"], 0.0);
+    EXPECT_EQ(closed["accountSaleCount"], 13.41);
+    EXPECT_EQ(closed["accountDiscountCount"], 1.49);
+    EXPECT_EQ(closed["employeeDetail"]["parentTitle"], "Maya Chen");
+    const Json drawer = {{"100.0", 2}, {"50.0", 1}, {"20.0", 2}, {"10.0", 0}, {"5.0", 1},
                          {"2.0", 1},   {"1.0", 1},  {"0.5", 0},  {"0.2", 0},  {"0.1", 0}};
     EXPECT_EQ(closed["tillDrawerCashCount"], drawer);
 
@@ -1102,11 +1154,12 @@ TEST_F(Road, TheDayIsClosedWithItsCountedDrawerAndItsCashUpTicketPrints)
     // Each figure's line, its runs of spaces made one.
     for (const char* line : {"Current User", "Maya Chen", "Outlet Harbour Kitchen",
                              // expected in the drawer: the float and the cash taken; counted: the drawer
-                             "Cash 248.30 248.00", "Maya Chen 200.00 Opening float", "Drawer Cash Count 248.00",
-                             "Opening Float 200.00", "Difference 48.00", "Cash Payment Received 48.30", "Closing Float 0.00",
+                             "Cash 298.30 298.00", "Maya Chen 250.00 Opening float", "Drawer Cash Count 298.00",
+                             "Opening Float 250.00", "Difference 48.00", "Cash Payment Received 48.30", "Closing Float 0.00",
                              "Cash to Bank 48.30", "Account Settlement 0.00 0.00", "Less Cash Out 0.00 0.00",
                              "Order Round Off -0.05 -0.05", "Petty Cash 0.00 0.00", "Card Sales 7.45 7.45",
                              "Eftpos 7.45 7.45", "Visa 0.00 0.00", "Account Sale 13.41 13.41", "Bad Debt 0.00 0.00",
+                             "Account Discount 1.49 1.49",
                              "Complementary 0.00 0.00",
                              // the totals without sign, then counted less expected with its sign
                              "Total 55.75 55.45", "Difference -0.30"})

@@ -720,6 +720,19 @@ QCoro::Task<HttpAnswer> BackOfficeServer::customerDetails(QString isdCode, QStri
     co_return envelope(packet);
 }
 
+namespace {
+
+// An employee's name as the restaurant lists it ("First Last"), empty for one it does not list.
+QString employeeNameOf(const Json& employees, const QString& uuid)
+{
+    for (const Json& employee : employees)
+        if (!uuid.isEmpty() && textOf(employee, "uuid") == uuid)
+            return (textOf(employee, "firstName") + QLatin1Char(' ') + textOf(employee, "lastName")).trimmed();
+    return {};
+}
+
+}  // namespace
+
 QCoro::Task<DbResult<Json>> BackOfficeServer::salesOfDay(Json day)
 {
     auto orders = co_await store_.allOrders();
@@ -746,7 +759,10 @@ QCoro::Task<DbResult<Json>> BackOfficeServer::salesOfDay(Json day)
             }
         }
     }
-    co_return daySales(day, *orders, refunds);
+    auto accounts = co_await store_.accounts({});
+    if (!accounts)
+        co_return accounts.error();
+    co_return daySales(day, *orders, refunds, *accounts);
 }
 
 QCoro::Task<HttpAnswer> BackOfficeServer::dayDetail(QString employeeUuid)
@@ -784,11 +800,7 @@ QCoro::Task<HttpAnswer> BackOfficeServer::dayOpening(Call& call, QString employe
         balance = call.body["dayOpeningBalance"].get<double>();
     if (!(balance >= 0) || balance > 1e9)
         co_return refusal(QStringLiteral("The opening balance is not valid"));
-    QString name;
-    for (const Json& employee : restaurant_.employees)
-        if (textOf(employee, "uuid") == employeeUuid)
-            name = (textOf(employee, "firstName") + QLatin1Char(' ') + textOf(employee, "lastName")).trimmed();
-    auto day = co_await store_.openNewDay(employeeUuid, name, balance, now());
+    auto day = co_await store_.openNewDay(employeeUuid, employeeNameOf(restaurant_.employees, employeeUuid), balance, now());
     if (!day)
         co_return refusal(day.error().message);
     co_return envelope(*day, 200, QStringLiteral("Day opened"));
@@ -843,7 +855,11 @@ QCoro::Task<HttpAnswer> BackOfficeServer::daySync(Call& call)
                        call.body.contains("dayOpeningAtTimeStamp");
     if (!names)
         co_return envelope(Json::object(), 200, QStringLiteral("Kept; no day named"));
-    auto day = co_await store_.syncDay(call.body, now());
+    // The record names its employee by id: the day keeps the employee's name, as a day opened
+    // here does, so its ticket says whose day it was.
+    Json record = call.body;
+    record["employeeName"] = employeeNameOf(restaurant_.employees, textOf(record, "employeeUuid")).toStdString();
+    auto day = co_await store_.syncDay(record, now());
     if (!day)
         co_return refusal(day.error().message);
     co_return envelope(*day);

@@ -182,9 +182,50 @@ void addRefund(Sums& sums, const ReportedRefund& refund, const std::vector<Json>
     }
 }
 
+// The ledger rows of the accounts made in the day's time (the ledger names no employee).
+struct LedgerSums {
+    qint64 cashPayments = 0;
+    qint64 cardPayments = 0;
+    qint64 clearedBalances = 0;
+    qint64 discounts = 0;
+    bool any = false;
+};
+
+LedgerSums ledgerOf(const std::vector<Json>& accounts, const DayWindow& day)
+{
+    LedgerSums sums;
+    for (const Json& account : accounts) {
+        const Json list = account.is_object() ? account.value("accountTransactionList", Json::array()) : Json::array();
+        if (!list.is_array())
+            continue;
+        for (const Json& e : list) {
+            const auto at = salesNumber(e, "createdAtTimeStamp");
+            if (!e.is_object() || !at || !day.holds(static_cast<qint64>(*at)))
+                continue;
+            const QString type = salesText(e, "transactionType");
+            const QString paid = salesText(e, "paymentType");
+            if (type == QLatin1String("ADD")) {
+                const qint64 amount = salesMinor(e, "transactionAmount");
+                if (paid == QLatin1String("Cash"))
+                    sums.cashPayments += amount;
+                else if (paid == QLatin1String("Card"))
+                    sums.cardPayments += amount;
+                else if (paid == QLatin1String("ClearBalance"))
+                    sums.clearedBalances += amount;
+                sums.any = true;
+            } else if (type == QLatin1String("LESS")) {
+                sums.discounts += salesMinor(e, "discountAmount");
+                sums.any = true;
+            }
+        }
+    }
+    return sums;
+}
+
 }  // namespace
 
-Json daySales(const Json& day, const std::vector<Json>& orders, const std::vector<ReportedRefund>& refunds)
+Json daySales(const Json& day, const std::vector<Json>& orders, const std::vector<ReportedRefund>& refunds,
+              const std::vector<Json>& accounts)
 {
     const DayWindow window = windowOf(day);
     Sums sums;
@@ -219,8 +260,14 @@ Json daySales(const Json& day, const std::vector<Json>& orders, const std::vecto
     for (const auto& [type, amount] : sums.others)
         others[type.toStdString()] = amount;
     out["cashupSettlementModeCount"] = std::move(others);
-    if (sums.anyAccount)
+    const LedgerSums ledger = window.employeeUuid.isEmpty() ? LedgerSums{} : ledgerOf(accounts, window);
+    out["cashAccountAndVoucherSaleCount"] = ledger.cashPayments;
+    out["cardAccountAndVoucherSaleCount"] = ledger.cardPayments;
+    if (sums.anyAccount || ledger.any) {
         out["accountSaleCount"] = of("Account");
+        out["accountClearBalanceCount"] = ledger.clearedBalances;
+        out["accountDiscountCount"] = ledger.discounts;
+    }
     return out;
 }
 

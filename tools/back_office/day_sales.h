@@ -31,7 +31,14 @@ struct ReportedRefund {
 //   "cashTipCount", "cardTipCount"       each tip shared by what cash and card paid of its order
 //   "cashupSettlementModeCount"          the "Other" settlements by their type
 //   "accountSaleCount"                   the sales charged to accounts, only when there were any
-Json daySales(const Json& day, const std::vector<Json>& orders, const std::vector<ReportedRefund>& refunds);
+// and from the ledgers of the customer accounts (`accounts`, as the tills upload them), the rows
+// made in the day's time:
+//   "cashAccountAndVoucherSaleCount"     payments into accounts in cash
+//   "cardAccountAndVoucherSaleCount"     payments into accounts by card
+//   "accountClearBalanceCount"           balances cleared, with any account figure of the day
+//   "accountDiscountCount"               the discounts of the charges, with any account figure
+Json daySales(const Json& day, const std::vector<Json>& orders, const std::vector<ReportedRefund>& refunds,
+              const std::vector<Json>& accounts = {});
 
 // `day` with the figures of `sales` written over its own.
 Json withDaySales(Json day, const Json& sales);

@@ -741,10 +741,18 @@ QCoro::Task<DbResult<Json>> UploadStore::syncDay(Json record, qint64 nowMs)
                 uuid = known->front().value(QStringLiteral("uuid")).toString();
             if (uuid.isEmpty())
                 uuid = QStringLiteral("DAY-%1-%2").arg(openedAt).arg(employee);
+            // The employee's name: the record's, else the one the kept copy of the day has.
+            QString name = textOf(record.value("employeeName", Json()));
+            if (name.isEmpty()) {
+                auto kept = dayRow(c, QStringLiteral("SELECT body FROM cashUpDays WHERE uuid = ?"), {uuid});
+                if (kept && *kept)
+                    name = textOf((**kept).value("employeeDetail", Json::object()).value("parentTitle", Json()));
+            }
             Json day = record;
             day.erase("employeeUuid");
+            day.erase("employeeName");
             day["uuid"] = uuid.toStdString();
-            day["employeeDetail"] = {{"parentUuid", employee.toStdString()}, {"parentTitle", ""}};
+            day["employeeDetail"] = {{"parentUuid", employee.toStdString()}, {"parentTitle", name.toStdString()}};
             if (!day.contains("saleTotalMap"))
                 day["saleTotalMap"] = {{"Complementary", 0}, {"Card", 0}, {"Cash", 0}, {"Account", 0}};
             // An open copy of a day while another day of the employee is open: the older one is

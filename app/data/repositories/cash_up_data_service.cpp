@@ -3,6 +3,7 @@
 #include "core/database/schema/columns.h"
 #include "core/json/bounded_json.h"
 #include "data/repositories/cash_up_units.h"
+#include "domain/entities/money/decimal_rounding.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/offline_cash_up_totals.h"
 
@@ -93,6 +94,8 @@ QString modeCountsText(const CashUpDataService::PaymentModeTotals& modes)
 
 // Closes every open row with `values`, stamping the counted settlement modes as they stand, in
 // the caller's transaction.
+QString cuDrawerText(const Json& drawer);
+
 DbResult<qint64> closeOpenRows(SqliteConnection& c, DbValues values)
 {
     auto modes = cuPaymentModes(c);
@@ -250,7 +253,42 @@ QCoro::Task<DbResult<qint64>> CashUpDataService::markDayClosedLocally(Json body,
         if (body.contains(key))
             if (auto n = cuLenientNumber(body[key]))
                 values.set(cuCol(key), DbValue(*n));
-    auto job = [values](SqliteConnection& c) { return closeOpenRows(c, values); };
+    // The closing's counted figures: a copy of the day kept here (one that still waits for its
+    // upload) lists, prints and uploads the day as it was closed, never zeros.
+    for (const char* key :
+         {cdr::cashSaleCount, cdr::cashAccountAndVoucherSaleCount, cdr::cardSaleCount, cdr::cardAccountAndVoucherSaleCount,
+          cdr::accountSaleCount, cdr::accountClearBalanceCount, cdr::accountDiscountCount, cdr::pettyCashReceiptCount,
+          cdr::posCashTakeCount, cdr::actualCashTakeCount, cdr::eftPosCount, cdr::visaCount, cdr::masterCardCount,
+          cdr::otherCardCount, cdr::posCardTakeCount, cdr::actualCardTakeCount, cdr::wastageCount, cdr::complementaryCount,
+          cdr::discountCount, cdr::posCashupSummaryCount, cdr::actualCashupSummaryCount, cdr::nextDayOpeningBalance})
+        if (body.contains(key))
+            if (auto n = cuLenientNumber(body[key]))
+                values.set(cuCol(key), DbValue(*n));
+    if (body.contains("actualCashOut"))
+        if (auto n = cuLenientNumber(body["actualCashOut"]))
+            values.set(cuCol(cdr::cashOut), DbValue(*n));
+    if (body.contains(cdr::tillDrawerCashCount) && body[cdr::tillDrawerCashCount].is_object()) {
+        const Json& drawer = body[cdr::tillDrawerCashCount];
+        double total = 0.0;
+        for (auto it = drawer.begin(); it != drawer.end(); ++it) {
+            bool ok = false;
+            const double denomination = QString::fromStdString(it.key()).toDouble(&ok);
+            if (ok && it.value().is_number())
+                total += denomination * it.value().get<double>();
+        }
+        values.set(cuCol(cdr::tillDrawerCashCount), DbValue(cuDrawerText(drawer)));
+        values.set(cuCol(cdr::totalCashCount), DbValue(money::rounded(total, 2, money::Rounding::decimal)));
+    }
+    auto job = [values](SqliteConnection& c) -> DbResult<qint64> {
+        // The back office took the day whole: an edit mark of the open day that no upload waits
+        // for (its float, already sent) would keep the closed copy here for good.
+        auto unmarked = c.execute(QStringLiteral("UPDATE CashUPTable SET editedAt = NULL WHERE %1 AND "
+                                                 "(syncPending IS NULL OR syncPending <> '1')")
+                                      .arg(kOpenWhere));
+        if (!unmarked)
+            return unmarked.error();
+        return closeOpenRows(c, values);
+    };
     co_return co_await runTransaction(helper_, std::move(job));
 }
 
@@ -642,12 +680,10 @@ QCoro::Task<DbResult<Json>> CashUpDataService::mapCashUpRowToJson(DbRow row)
                             cdr::actualCardTakeCount, cdr::wastageCount, cdr::complementaryCount, cdr::discountCount,
                             cdr::posCashupSummaryCount, cdr::actualCashupSummaryCount})
         j[key] = real(key);
-    // A balance that was never compared is unknown, not matched.
+    // A flag the back office takes as a boolean: a day never compared (only an open day is, every
+    // closing writes the flag) goes as true, where a null is no value of that field.
     const DbValue matched = row.value(cuCol(cdr::closingBalanceMatched));
-    if (matched.isNull())
-        j["closingBalanceMatched"] = nullptr;
-    else
-        j["closingBalanceMatched"] = matched.toString() == kCuTrue;
+    j["closingBalanceMatched"] = matched.isNull() || matched.toString() == kCuTrue;
     j["remark"] = row.value(cuCol(cdr::remark)).toString().toStdString();
     j["nextDayOpeningBalance"] = real(cdr::nextDayOpeningBalance);
     j["cashOrderRoundOffAmount"] = real(cdr::cashOrderRoundOffAmount);
@@ -682,7 +718,8 @@ QCoro::Task<DbStatus> CashUpDataService::settlePushedRow(qint64 id, bool closed)
     auto job = [id, closed](SqliteConnection& c) -> DbStatus {
         if (closed)
             return c.execute(QStringLiteral("DELETE FROM CashUPTable WHERE id = ?"), {id});
-        return c.execute(QStringLiteral("UPDATE CashUPTable SET syncPending = NULL WHERE id = ?"), {id});
+        // The day's record carried its float: an edit of it is taken with the row.
+        return c.execute(QStringLiteral("UPDATE CashUPTable SET syncPending = NULL, editedAt = NULL WHERE id = ?"), {id});
     };
     co_return co_await runJob(helper_, std::move(job));
 }

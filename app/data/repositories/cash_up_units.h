@@ -40,6 +40,15 @@ inline qint64 toMinor(double major, std::optional<int> s)
     return money::scaled(major, subdivision(s), money::Rounding::decimal);
 }
 
+// Major units → minor units with their fraction kept (to a millionth of a minor unit), worked on
+// the decimal the amount stands for: 0.29 at 100 gives 29, where the double product gives
+// 28.999999999999996 and a cut of it a cent less.
+inline double exactMinor(double major, int s)
+{
+    constexpr qint64 kFraction = 1'000'000;
+    return double(money::scaled(major, qint64(s) * kFraction, money::Rounding::decimal)) / double(kFraction);
+}
+
 // An amount in major units rounded to two decimals (tips, round-off).
 inline double cents(double major)
 {

@@ -112,6 +112,28 @@ QCoro::Task<DbResult<qint64>> OfflineCashUpTotals::pendingAccountPaymentCount(QS
     co_return co_await runJob(helper_, std::move(job));
 }
 
+QCoro::Task<DbResult<std::map<QString, double>>> OfflineCashUpTotals::pendingAccountPayments(QString deviceId)
+{
+    auto job = [deviceId](SqliteConnection& c) -> DbResult<std::map<QString, double>> {
+        std::map<QString, double> out;
+        auto day = currentBounds(c);
+        if (!day)
+            return day.error();
+        if (!*day)
+            return out;
+        auto rows = c.query(QStringLiteral("SELECT paymentType, TOTAL(transactionAmount) FROM accountTransactionTable WHERE "
+                                           "transactionType = 'ADD' AND syncStatus = 'PENDING' AND %1 GROUP BY paymentType")
+                                .arg(kOwnDayLedger),
+                            {(*day)->openedAtMs, deviceId, deviceId});
+        if (!rows)
+            return rows.error();
+        for (const DbRow& row : *rows)
+            out[row.cells()[0].second.toString()] = cashup_units::cents(row.cells()[1].second.toDouble(0.0));
+        return out;
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 QCoro::Task<DbResult<std::optional<AccountFigures>>> OfflineCashUpTotals::currentDayAccounts(QString deviceId)
 {
     auto job = [deviceId](SqliteConnection& c) -> DbResult<std::optional<AccountFigures>> {
@@ -206,7 +228,7 @@ QCoro::Task<DbResult<double>> OfflineCashUpTotals::cashRoundOff(std::optional<in
         if (!rows)
             return rows.error();
         const double sum = rows->empty() ? 0.0 : rows->front().cells().front().second.toDouble(0.0);
-        return cashup_units::toMajor(std::trunc(sum), subdivision);
+        return cashup_units::toMajor(double(money::scaled(sum, 1, money::Rounding::cut)), subdivision);
     };
     co_return co_await runJob(helper_, std::move(job));
 }
@@ -232,7 +254,7 @@ QCoro::Task<DbResult<std::map<QString, double>>> OfflineCashUpTotals::otherSettl
         if (!settled)
             return settled.error();
         for (const DbRow& row : *settled)
-            out[row.cells()[0].second.toString()] += row.cells()[1].second.toDouble(0.0) * m;
+            out[row.cells()[0].second.toString()] += cashup_units::exactMinor(row.cells()[1].second.toDouble(0.0), m);
         auto topUps = c.query(QStringLiteral("SELECT otherPaymentType, TOTAL(transactionAmount) FROM accountTransactionTable "
                                              "WHERE transactionType = 'ADD' AND paymentType = 'Other' AND otherPaymentType "
                                              "IS NOT NULL AND otherPaymentType <> '' AND %1%2 GROUP BY otherPaymentType")
@@ -241,7 +263,7 @@ QCoro::Task<DbResult<std::map<QString, double>>> OfflineCashUpTotals::otherSettl
         if (!topUps)
             return topUps.error();
         for (const DbRow& row : *topUps)
-            out[row.cells()[0].second.toString()] += row.cells()[1].second.toDouble(0.0) * m;
+            out[row.cells()[0].second.toString()] += cashup_units::exactMinor(row.cells()[1].second.toDouble(0.0), m);
         return out;
     };
     co_return co_await runJob(helper_, std::move(job));

@@ -71,6 +71,9 @@ public:
     // This till's account payments ("ADD") since the current day opened that still wait to sync;
     // 0 without a current day.
     QCoro::Task<DbResult<qint64>> pendingAccountPaymentCount(QString deviceId);
+    // This till's account payments ("ADD") since the current day opened that still wait to sync,
+    // by payment type, in currency units; empty without a current day.
+    QCoro::Task<DbResult<std::map<QString, double>>> pendingAccountPayments(QString deviceId);
     // Tips shared between cash and card in proportion to what each paid of the order, each
     // rounded to cents; (0, 0) without a current day.
     QCoro::Task<DbResult<TipsByTender>> tipsByTender(QString deviceId);

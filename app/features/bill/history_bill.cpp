@@ -1,5 +1,6 @@
 #include "features/bill/history_bill.h"
 
+#include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/record/json_value.h"
 #include "domain/entities/record/loose_number.h"
 #include "features/bill/bot_layout.h"
@@ -233,7 +234,7 @@ QByteArray encodeHistoryBill(const ReceiptWidget& r, const HistoryBillValues& v,
     out += itemBytes;
 
     // The tax cut (not rounded) at two decimals.
-    const double tax = std::trunc(r.taxTotal() * 100.0) / 100.0;
+    const double tax = money::rounded(r.taxTotal(), 2, money::Rounding::cut);
     const double surcharge = r.surchargeTotal().value_or(0.0);
     const double tip = r.tip().value_or(0.0);
 

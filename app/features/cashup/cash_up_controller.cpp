@@ -2,6 +2,7 @@
 #include "core/reactive/next_emission.h"
 
 #include "core/errors/app_errors.h"
+#include "core/json/bounded_json.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "data/repositories/cash_up_units.h"
@@ -60,6 +61,18 @@ std::optional<double> lenient(const Json& v)
             return d;
     }
     return std::nullopt;
+}
+
+// The day's sales by tender as a row stores them (JSON text), none when it stores none.
+std::optional<Json> saleTotalsOf(const DbRow& row)
+{
+    const DbValue stored = row.value(QStringLiteral("SaleTotalMap"));
+    if (stored.isNull() || stored.toString().trimmed().isEmpty())
+        return std::nullopt;
+    auto read = readBoundedJson(stored.toString().toUtf8());
+    if (!read.ok() || !read.value().is_object())
+        return std::nullopt;
+    return Json(std::move(read).value());
 }
 
 }  // namespace
@@ -132,6 +145,17 @@ QCoro::Task<> CashUpDaySync::markOpenRowPending()
     const DbStatus marked = co_await controller_.data().markOpenRowPending();
     if (!marked)
         AppErrors::report(marked.error().message, {}, QStringLiteral("CashUpDaySync.markOpenRowPending"),
+                          ErrorSeverity::recoverable);
+}
+
+QCoro::Task<> CashUpDaySync::clearTakenDays()
+{
+    auto waiting = co_await controller_.data().hasPending();
+    if (!waiting || *waiting)
+        co_return;  // a day still waits: nothing closed goes before it is sent
+    const DbStatus cleared = co_await controller_.data().clearCashUpTable(true);
+    if (!cleared)
+        AppErrors::report(cleared.error().message, {}, QStringLiteral("CashUpSyncService.clearCashUpTable"),
                           ErrorSeverity::recoverable);
 }
 
@@ -264,6 +288,9 @@ QCoro::Task<> CashUpController::getActiveCashUp()
     const double balance = r.value(QStringLiteral("dayOpeningBalance")).toString().toDouble(&ok);
     if (ok)
         model.dayOpeningBalance = balance;
+    if (auto totals = saleTotalsOf(r))
+        if (auto read = records::cashup::SaleTotalMap::tryFromJson(*totals))
+            model.saleTotalMap = *read;
     activeCashUp.set(model);
 }
 
@@ -387,6 +414,8 @@ QCoro::Task<> CashUpController::empDayOpeningClosingDetail(QWidget* context, QSt
     co_await resolveCashRoundOff(converted.cashOrderRoundOffAmount.value_or(0.0));
     co_await resolveTips(converted.cashTipCount, converted.cardTipCount);
 
+    // A float corrected here that the back office has not taken yet is the day's float.
+    co_await keepWaitingFloat();
     if (screen == QLatin1String("CashUp")) {
         CashUpModel model = activeCashUp.get();
         if (model.saleTotalMap) {
@@ -600,6 +629,15 @@ QCoro::Task<QList<records::cashup::CashUpListModel>> CashUpController::localDays
         // An open day has no closing time yet.
         if (!day.value("dayClosing", false))
             day.erase("dayClosingAtTimeStamp");
+        // The list keeps what the upload form leaves out: the count and the two closing balances.
+        for (const char* column : {"totalCashCount", "dayClosingBalanceExpected", "dayClosingBalance"}) {
+            bool ok = false;
+            const DbValue stored = row.value(QString::fromLatin1(column));
+            const double figure = stored.isNull() ? 0.0 : stored.toString().toDouble(&ok);
+            day[column] = ok && std::isfinite(figure) ? Json(figure) : Json(nullptr);
+        }
+        if (auto totals = saleTotalsOf(row))
+            day["saleTotalMap"] = *totals;
         QString error;
         if (auto model = records::cashup::CashUpListModel::tryFromJson(day, &error))
             days.append(*model);
@@ -664,7 +702,7 @@ QCoro::Task<> CashUpController::loadLocalDay()
     if (!others->empty()) {
         Json counts = Json::object();
         for (const auto& [type, amount] : *others)
-            counts[type.toStdString()] = qint64(std::trunc(amount));
+            counts[type.toStdString()] = money::scaled(amount, 1, money::Rounding::cut);
         model.cashupSettlementModeCount = records::Map(counts);
     }
     activeCashUp.set(model);
@@ -672,6 +710,21 @@ QCoro::Task<> CashUpController::loadLocalDay()
 
 QCoro::Task<> CashUpController::mergePendingOtherSettlements()
 {
+    // Cash and card paid into accounts here that the back office has not had yet count in the
+    // day's expected takings, as the back office counts them once they are uploaded.
+    auto payments = co_await totals_.pendingAccountPayments(deviceId());
+    if (!payments)
+        throw std::runtime_error(payments.error().message.toStdString());
+    if (!payments->empty()) {
+        CashUpModel model = activeCashUp.get();
+        const auto paid = [&payments](const char* type) {
+            auto it = payments->find(QString::fromLatin1(type));
+            return it == payments->end() ? 0.0 : it->second;
+        };
+        model.cashAccountAndVoucherSaleCount = cashup_units::cents(model.cashAccountAndVoucherSaleCount.value_or(0.0) + paid("Cash"));
+        model.cardAccountAndVoucherSaleCount = cashup_units::cents(model.cardAccountAndVoucherSaleCount.value_or(0.0) + paid("Card"));
+        activeCashUp.set(model);
+    }
     auto pending = co_await totals_.otherSettlementSummary(subdivision(), deviceId(), true);
     if (!pending)
         throw std::runtime_error(pending.error().message.toStdString());
@@ -738,34 +791,65 @@ QCoro::Task<bool> CashUpController::closeDayCounted(ClosingInputs inputs, Closin
 QCoro::Task<bool> CashUpController::changeOpeningFloat(QWidget* context, double amount)
 {
     const QPointer<QWidget> guard(context);
-    const bool online = services_.canSync && services_.canSync();
-    auto stored = co_await data_.updateDayOpeningBalance(!online, amount, Clock::instance().nowMs());
+    const QString employee = employeeUuid();
+    const double oldBalance = activeCashUp.get().dayOpeningBalance.value_or(0.0);
+    // The float is stored once the back office has it, or kept for the day push: the screen,
+    // the closing and the day's record then all hold the one float.
+    bool pending = !(services_.canSync && services_.canSync());
+    std::optional<QString> refusal;
+    if (!pending) {
+        co_await daySync_.pushPending(false);
+        Json body = Json::object();
+        body["dayOpeningBalance"] = amount;
+        auto answer = co_await backOffice_.postDayOpening(guard.data(), employee, body);
+        if (!answer.status) {
+            // A back office that keeps the day's float with the day's own record (it refuses a
+            // second opening): the open day goes up as that record, now.
+            refusal = answer.message;
+            pending = true;
+        }
+    }
+    auto stored = co_await data_.updateDayOpeningBalance(pending, amount, Clock::instance().nowMs());
     if (!stored)
         throw std::runtime_error(stored.error().message.toStdString());
     if (*stored <= 0)
         co_return false;
-    CashUpModel model = activeCashUp.get();
-    const double oldBalance = model.dayOpeningBalance.value_or(0.0);
-    const QString name = employeeName();
-    const QString employee = employeeUuid();
-    auto logging = log_.logOpeningEdit(model.dayOpeningAtTimeStamp, name, employee, amount, oldBalance);
-    co_await std::move(logging);
-    model = activeCashUp.get();
-    model.dayOpeningBalance = amount;
-    activeCashUp.set(model);
-    if (!online)
-        co_return true;
-    Json body = Json::object();
-    body["dayOpeningBalance"] = amount;
-    if (co_await empDayOpening(body, guard.data(), employee)) {
+    if (!pending) {
         const DbStatus cleared = co_await data_.clearEditedMark(std::nullopt, true, std::nullopt);
         if (!cleared)
             AppErrors::report(cleared.error().message, {}, QStringLiteral("CashUpController.changeOpeningFloat"),
                               ErrorSeverity::recoverable);
-    } else {
-        co_await daySync_.markOpenRowPending();
+    } else if (refusal) {
+        co_await daySync_.pushPending(true);
+        auto row = co_await data_.openDayRow();
+        if (row && *row && (**row).value(QStringLiteral("syncPending")).toString() == QLatin1String("1"))
+            toast(*refusal);  // kept on the till: the next push sends it
     }
+    const QString name = employeeName();
+    auto logging = log_.logOpeningEdit(activeCashUp.get().dayOpeningAtTimeStamp, name, employee, amount, oldBalance);
+    co_await std::move(logging);
+    // Shown last: the screen's reload follows at once, before a closing can be started on it.
+    CashUpModel model = activeCashUp.get();
+    model.dayOpeningBalance = amount;
+    activeCashUp.set(model);
     co_return true;
+}
+
+QCoro::Task<> CashUpController::keepWaitingFloat()
+{
+    auto row = co_await data_.openDayRow();
+    if (!row || !*row)
+        co_return;
+    const DbRow& r = **row;
+    if (r.value(QStringLiteral("syncPending")).toString() != QLatin1String("1"))
+        co_return;
+    bool ok = false;
+    const double balance = r.value(QStringLiteral("dayOpeningBalance")).toString().toDouble(&ok);
+    if (!ok)
+        co_return;
+    CashUpModel model = activeCashUp.get();
+    model.dayOpeningBalance = balance;
+    activeCashUp.set(model);
 }
 
 }  // namespace tabrune::cashup

@@ -59,6 +59,9 @@ public:
     // How many days wait for the back office (none when the store cannot be read: reported).
     QCoro::Task<std::optional<int>> pendingCount();
     QCoro::Task<> markOpenRowPending();
+    // After an upload that left no day waiting: the closed days still stored here are the back
+    // office's (edited ones too) and go, so no closed day holds the Cash Up screen at "Sync Device".
+    QCoro::Task<> clearTakenDays();
     bool isPushing() const { return running_; }
 
 Q_SIGNALS:
@@ -128,12 +131,17 @@ public:
     // The open day and its sales figures from this till's own rows into `activeCashUp` (no open
     // day: not opened). Throws when the store cannot be read.
     QCoro::Task<> loadLocalDay();
-    // Adds this till's settlements the back office has not had yet to the day's counts.
+    // Adds this till's settlements and account payments the back office has not had yet to the
+    // day's counts.
     QCoro::Task<> mergePendingOtherSettlements();
     // Closes the open day with the counted figures, kept for upload. False: no day was open.
     QCoro::Task<bool> closeDayCounted(ClosingInputs inputs, ClosingTotals totals, ClosingExtras extras);
-    // The open day's float corrected: stored (marked for upload unless the back office took it).
+    // The open day's float corrected: through the back office's opening call when it may be
+    // used, else (or when it refuses) as the open day's record, sent now and kept for the day push
+    // while it waits. False when no day is open.
     QCoro::Task<bool> changeOpeningFloat(QWidget* context, double amount);
+    // The open day's float as stored here while it waits for upload, over the back office's.
+    QCoro::Task<> keepWaitingFloat();
     // Work done without the back office that still waits to upload: 1 for a waiting day, the
     // finished orders in the outbox that are not held back by a refusal, and this till's account
     // payments since the day opened. 0 when it cannot be counted (reported).

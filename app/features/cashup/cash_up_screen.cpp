@@ -2,6 +2,8 @@
 
 #include "core/errors/app_errors.h"
 #include "core/navigation/navigator.h"
+#include "core/navigation/route_names.h"
+#include "core/navigation/route_registry.h"
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
@@ -201,6 +203,13 @@ CashUpScreen::CashUpScreen(CashUpScreenServices services, QWidget* parent) : QWi
     connect(syncButton_, &QPushButton::clicked, this, [self] {
         if (!self)
             return;
+        // The data-sync screen, as the drawer's sync starts it: it uploads the stored days with
+        // the rest of the till's work, then clears the days the back office took.
+        if (Navigator* nav = Navigator::instance())
+            if (QWidget* sync = RouteRegistry::create(routes::firstSync)) {
+                nav->push(sync, routes::firstSync);
+                return;
+            }
         auto push = [](QPointer<CashUpScreen> screen) -> QCoro::Task<> {
             co_await screen->services_.controller.daySync().pushPending(false);
             if (screen)
@@ -228,6 +237,7 @@ CashUpScreen::~CashUpScreen() { stopUploadWait(); }
 
 void CashUpScreen::followDayCycle(DayAutoCycleService& cycle)
 {
+    cycle_ = &cycle;
     const QPointer<CashUpScreen> self(this);
     cycle.revision.listen(this, [self](int) {
         if (!self || !self->screenIsTop())
@@ -398,6 +408,12 @@ QCoro::Task<> CashUpScreen::callApi()
     rebuildLeft();
     rebuildList();
     Q_EMIT loaded();
+    // A due automatic opening or closing is done now (not awaited); one that changes the day
+    // reloads the screen through the cycle's revision.
+    if (cycle_) {
+        auto checking = cycle_->check();
+        Q_UNUSED(checking);
+    }
 }
 
 void CashUpScreen::rebuildLeft()
@@ -981,6 +997,16 @@ QFrame* panel(const QString& title, QWidget* parent, QGridLayout** grid, bool ac
     return f;
 }
 
+// Counted less expected, signed as the cash-up ticket prints it, with the word a manager reads
+// it by: "$9.50 over", "$-0.50 short"; below half a cent apart the sides match ("$0.00").
+QString differenceText(const QString& symbol, double counted, double expected)
+{
+    const double difference = counted - expected;
+    if (std::abs(difference) < 0.005)
+        return moneyText(symbol, 0.0);
+    return moneyText(symbol, difference) + (difference > 0 ? QStringLiteral(" over") : QStringLiteral(" short"));
+}
+
 }  // namespace
 
 ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup::CashUpPaymentModeModel>& modes,
@@ -1119,11 +1145,12 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
     header(g, r++, cash);
     line(g, r++, cash, QStringLiteral("Sales"), QStringLiteral("cashSalesPos"), QStringLiteral("cashSalesAct"));
     line(g, r++, cash, QStringLiteral("Account Settlement"), QStringLiteral("cashAccountPos"), QStringLiteral("cashAccountAct"));
-    line(g, r++, cash, QStringLiteral("Less Cash Out"), QStringLiteral("cashOutPos"), {});
-    cashOut_ = entry(QStringLiteral("actualCashOut"), false, cash);
+    // The cash handed out on card payments is the till's own figure on both sides: nothing typed
+    // here would count anywhere, so no field is offered (the closing sends the figure as counted).
+    line(g, r++, cash, QStringLiteral("Less Cash Out"), QStringLiteral("cashOutPos"), QStringLiteral("cashOutAct"));
+    cashOut_ = entry(QStringLiteral("actualCashOut"), false, this);
+    cashOut_->hide();
     cashOut_->setText(amountText(day_.cashOut.value_or(0.0)));
-    connect(cashOut_, &QLineEdit::textChanged, this, edited);
-    g->addWidget(cashOut_, r - 1, 2);
     if (cashRoundOff_ != 0.0)
         line(g, r++, cash, QStringLiteral("Order Round Off"), QStringLiteral("roundOffPos"), QStringLiteral("roundOffAct"));
     if (cashTip_ != 0.0)
@@ -1244,6 +1271,9 @@ void ClosingScreen::resizeEvent(QResizeEvent* event)
 void ClosingScreen::fillFrom(const CashUpListModel& day)
 {
     correction_ = day;
+    // A correction says so: its counts replace a closed day's, not close the open one.
+    title_->setText(QStringLiteral("Edit Day Closing"));
+    title_->setWordWrap(true);  // two lines at phone width, never cut
     const auto shown = [](double v) { return v == 0.0 ? QString() : amountText(v); };
     const auto lenient = [](const Json& v) -> double {
         if (v.is_number())
@@ -1309,14 +1339,17 @@ void ClosingScreen::recalc()
 {
     const ClosingInputs in = inputs();
     const ClosingTotals t = closingTotals(in);
-    const auto set = [this](const QString& name, double amount, std::optional<QColor> color = std::nullopt) {
+    const auto show = [this](const QString& name, const QString& text, std::optional<QColor> color = std::nullopt) {
         auto it = figures_.find(name);
         if (it == figures_.end())
             return;
-        it->second->setText(moneyText(symbol_, amount));
+        it->second->setText(text);
         QPalette p = it->second->palette();
         p.setColor(QPalette::WindowText, color.value_or(QColor(0x42, 0x42, 0x42)));
         it->second->setPalette(p);
+    };
+    const auto set = [this, &show](const QString& name, double amount, std::optional<QColor> color = std::nullopt) {
+        show(name, moneyText(symbol_, amount), color);
     };
     const auto diffColor = [](double d) { return std::abs(d) >= 0.005 ? kUnmatched : kMatched; };
     for (size_t i = 0; i < t.drawer.size(); ++i)
@@ -1330,14 +1363,16 @@ void ClosingScreen::recalc()
     set(QStringLiteral("cashAccountPos"), day_.cashAccountAndVoucherSaleCount.value_or(0.0));
     set(QStringLiteral("cashAccountAct"), day_.cashAccountAndVoucherSaleCount.value_or(0.0));
     set(QStringLiteral("cashOutPos"), day_.cashOut.value_or(0.0));
+    set(QStringLiteral("cashOutAct"), day_.cashOut.value_or(0.0));
     set(QStringLiteral("roundOffPos"), cashRoundOff_, QColor(0x9e, 0x9e, 0x9e));
     set(QStringLiteral("roundOffAct"), cashRoundOff_, QColor(0x9e, 0x9e, 0x9e));
     set(QStringLiteral("cashTipPos"), cashTip_, QColor(0x9e, 0x9e, 0x9e));
     set(QStringLiteral("cashTipAct"), cashTip_, QColor(0x9e, 0x9e, 0x9e));
     set(QStringLiteral("cashTotalPos"), t.posCash);
     set(QStringLiteral("cashTotalAct"), t.actualCash);
-    // The differences show how far apart the two sides are; the colour says whether they match.
-    set(QStringLiteral("cashDifference"), std::abs(t.cashDifference), diffColor(t.cashDifference));
+    // The differences are counted less expected, as the ticket prints them, with over or short;
+    // the colour says whether they match.
+    show(QStringLiteral("cashDifference"), differenceText(symbol_, t.actualCash, t.posCash), diffColor(t.cashDifference));
     set(QStringLiteral("cardSalesPos"), day_.cardSaleCount.value_or(0.0));
     set(QStringLiteral("cardSalesAct"), day_.cardSaleCount.value_or(0.0));
     set(QStringLiteral("cardAccountPos"), day_.cardAccountAndVoucherSaleCount.value_or(0.0));
@@ -1346,7 +1381,7 @@ void ClosingScreen::recalc()
     set(QStringLiteral("cardTipAct"), cardTip_, QColor(0x9e, 0x9e, 0x9e));
     set(QStringLiteral("cardTotalPos"), t.posCard);
     set(QStringLiteral("cardTotalAct"), t.actualCard);
-    set(QStringLiteral("cardDifference"), std::abs(t.cardDifference), diffColor(t.cardDifference));
+    show(QStringLiteral("cardDifference"), differenceText(symbol_, t.actualCard, t.posCard), diffColor(t.cardDifference));
     for (size_t i = 0; i < modes_.size(); ++i) {
         auto it = figures_.find(QStringLiteral("modePos-%1").arg(i));
         if (it != figures_.end())
@@ -1354,7 +1389,8 @@ void ClosingScreen::recalc()
     }
     set(QStringLiteral("settlementTotalPos"), t.posSettlement);
     set(QStringLiteral("settlementTotalAct"), t.actualSettlement);
-    set(QStringLiteral("settlementDifference"), std::abs(t.settlementDifference), diffColor(t.settlementDifference));
+    show(QStringLiteral("settlementDifference"), differenceText(symbol_, t.actualSettlement, t.posSettlement),
+         diffColor(t.settlementDifference));
     set(QStringLiteral("accountSale"), day_.accountSaleCount.value_or(0.0));
     set(QStringLiteral("badDebt"), day_.accountClearBalanceCount.value_or(0.0));
     set(QStringLiteral("accountDiscount"), day_.accountDiscountCount.value_or(0.0));
@@ -1369,10 +1405,11 @@ void ClosingScreen::recalc()
     set(QStringLiteral("grandPos"), t.expectedWithout);
     set(QStringLiteral("grandAct"), t.countedWithout);
     const QColor color = t.matched() ? kMatched : kUnmatched;
-    set(QStringLiteral("grandDifference"), t.matched() ? 0.0 : std::abs(t.difference()), color);
+    const QString difference = differenceText(symbol_, t.counted, t.expected);
+    show(QStringLiteral("grandDifference"), difference, color);
     set(QStringLiteral("complimentaryPos"), t.complimentary);
     set(QStringLiteral("complimentaryAct"), t.complimentary);
-    chip_->setText(QStringLiteral("DIFFERENCE\n") + moneyText(symbol_, t.matched() ? 0.0 : std::abs(t.difference())));
+    chip_->setText(QStringLiteral("DIFFERENCE\n") + difference);
     chip_->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 2px solid %1; border-radius: 8px; padding: %2; font-size: %3pt; }")
                              .arg(color.name(), compactBar_ ? QStringLiteral("3px 5px") : QStringLiteral("6px 10px"),
                                   compactBar_ ? QStringLiteral("9") : QStringLiteral("11")));

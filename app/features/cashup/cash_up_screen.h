@@ -120,6 +120,7 @@ private:
     bool screenIsTop() const;
 
     CashUpScreenServices services_;
+    DayAutoCycleService* cycle_ = nullptr;  // the day cycle this screen follows (none in tests)
     std::optional<bool> online_;
     bool busy_ = false;
     // The day list and the day's figures are being read: "Day Closing" waits for all of them.

@@ -34,7 +34,7 @@ QString amount(double v) { return money::fixed(v, 2, money::Rounding::decimal); 
 // Rounded: 1e-9 added, to cents, halves away from zero.
 double roundedCents(double v) { return money::rounded(v, 2, money::Rounding::nudged); }
 // Cut: to cents toward zero.
-double cutCents(double v) { return std::trunc(v * 100.0) / 100.0; }
+double cutCents(double v) { return money::rounded(v, 2, money::Rounding::cut); }
 
 // A card count of the record: a number, 0 when absent; any other kind stops the ticket.
 double cardCount(const Json& v, const char* name)

@@ -5,6 +5,7 @@
 #include "core/navigation/route_registry.h"
 #include "features/cashup/cash_up_settings.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/sync/sync_screen.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/dialog_route.h"
@@ -22,9 +23,9 @@ namespace tabrune::cashup {
 
 QCoro::Task<CashUpGateResult> CashUpPaymentGate::check(QWidget* context, bool alreadyDismissed)
 {
-    // A captain till takes no payment: nothing to gate (the type compared without regard to case,
-    // as the day cycle compares it).
-    if (controller_.services().menu.tillDeviceType.get().compare(QLatin1String("NoSettlement"), Qt::CaseInsensitive) == 0)
+    // A captain till ("NoSettlement", exactly: another letter case is gated like any till, unlike
+    // the day cycle's test) takes no payment: nothing to gate.
+    if (controller_.services().menu.tillDeviceType.get() == QLatin1String("NoSettlement"))
         co_return CashUpGateResult::dayOpen;
     const QPointer<QWidget> screen(context);
     if (co_await dayState_.isDayOpen())
@@ -42,8 +43,10 @@ QCoro::Task<CashUpGateResult> CashUpPaymentGate::check(QWidget* context, bool al
     const bool open = answer && answer->toBool();
     if (!open)
         co_return required ? CashUpGateResult::blocked : CashUpGateResult::dismissed;
-    if (screen)
-        openCashUpScreen(screen.data());
+    if (screen) {
+        auto opening = openCashUpScreen(screen.data());
+        co_await std::move(opening);
+    }
     co_return CashUpGateResult::blocked;
 }
 
@@ -70,14 +73,23 @@ DialogRoute* CashUpPaymentGate::openPrompt(QWidget* context, bool required)
     return AppDialog::open(body, context, QString::fromLatin1(kTitle), options);
 }
 
-void CashUpPaymentGate::openCashUpScreen(QWidget* context)
+QCoro::Task<> CashUpPaymentGate::openCashUpScreen(QWidget* context)
 {
-    Q_UNUSED(context);
+    const QPointer<QWidget> screen(context);
+    QString route = QString::fromLatin1(kCashUpRoute);
+    if (controller_.services().canSync && controller_.services().canSync()) {
+        auto offline = co_await controller_.data().checkOfflineOrdersExist();
+        if (!offline)
+            AppErrors::report(offline.error().message, {}, QStringLiteral("CashUpController.checkOfflineOrdersExist1"),
+                              ErrorSeverity::recoverable);
+        else if (*offline)
+            route = SyncScreen::kThenCashUpRoute;
+    }
     Navigator* nav = Navigator::instance();
-    if (!nav)
-        return;
-    if (QWidget* screen = RouteRegistry::create(QString::fromLatin1(kCashUpRoute)))
-        nav->push(screen, QString::fromLatin1(kCashUpRoute));
+    if (!screen || !nav)
+        co_return;
+    if (QWidget* page = RouteRegistry::create(route))
+        nav->push(page, route);
 }
 
 }  // namespace tabrune::cashup

@@ -4,7 +4,8 @@
 // requires a cash-up ("cashup_required_for_payment", on unless switched off) the payment is
 // refused until a day is open; otherwise the cashier may go on once per screen ("Cancel").
 //
-// "Open Cash Up" pushes the Cash Up screen registered under its route.
+// "Open Cash Up" pushes the Cash Up screen registered under its route, or first the sync screen
+// in its "upload, then Cash Up" form when work of a closed day is still on the till.
 
 #include "features/cashup/day_cycle.h"
 
@@ -38,8 +39,10 @@ public:
 
     // `alreadyDismissed`: the cashier chose "Cancel" before on this screen.
     QCoro::Task<CashUpGateResult> check(QWidget* context, bool alreadyDismissed);
-    // Pushes the Cash Up screen on the navigator.
-    void openCashUpScreen(QWidget* context);
+    // Opens Cash Up: while the back office may be used and orders made since the last closed day
+    // are still on the till, the sync screen first (it uploads, then opens Cash Up); otherwise
+    // the Cash Up screen itself. Also the navigation drawer's "Cash Up".
+    QCoro::Task<> openCashUpScreen(QWidget* context);
     // The prompt over `context`: "Open Cash Up", and "Cancel" too when the cash-up is not
     // required. Closes with true for "Open Cash Up".
     static DialogRoute* openPrompt(QWidget* context, bool required);

@@ -60,6 +60,8 @@ QCoro::Task<int> OutboxUpSync::pushCashUpDays(SyncController& controller)
     const std::optional<int> left = co_await days->pendingCount();
     if (!left)
         throw std::runtime_error("The cash-up days waiting for the back office could not be read");
+    if (*left == 0)
+        co_await days->clearTakenDays();
     co_return *left;
 }
 

@@ -175,7 +175,7 @@ double ItemQuantityShare::portion(int paidUnits, int selectedUnits, int quantity
     auto upTo = [&](int k) {
         if (k >= q)
             return amount;
-        return std::floor(amount * k / q * 100.0 + 0.000001) / 100.0;
+        return money::rounded(amount * k / q, 2, money::Rounding::cut);
     };
     return money::rounded(upTo(b) - upTo(a), 2, money::Rounding::decimal);
 }

@@ -128,6 +128,8 @@ void registerSyncRoutes(SyncServices services)
     RouteRegistry::setFactory(QStringLiteral("SyncPage"), [services] { return new SyncPage(services); });
     RouteRegistry::setFactory(QStringLiteral("SyncMobilePage"), [services] { return new SyncMobilePage(services); });
     RouteRegistry::setFactory(routes::firstSync, [services] { return new SyncScreen(SyncScreenMode{}, services); });
+    RouteRegistry::setFactory(SyncScreen::kThenCashUpRoute,
+                              [services] { return new SyncScreen(SyncScreenMode{.isUpSyncOnly = true}, services); });
     RouteRegistry::setFactory(routes::syncAfterBinding,
                               [services] { return new SyncScreen(SyncScreenMode{.isFirstSync = true}, services); });
 }

@@ -39,6 +39,10 @@ class SyncScreen : public QWidget {
 public:
     explicit SyncScreen(SyncScreenMode mode = {}, SyncServices services = {}, QWidget* parent = nullptr);
 
+    // The screen in its "upload, then Cash Up" form (isUpSyncOnly): what the payment gate and the
+    // drawer's "Cash Up" open while a closed day's work is still on the till.
+    static inline const QString kThenCashUpRoute = QStringLiteral("SyncScreen.cashUp");
+
     // Whether a new screen starts its run by itself once shown (the gallery draws the states
     // without running).
     static inline bool startsByItself = true;

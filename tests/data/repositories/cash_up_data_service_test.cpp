@@ -3,6 +3,7 @@
 #include "data/repositories/cash_up_data_service.h"
 #include "data/repositories/cash_up_units.h"
 #include "data/repositories/offline_cash_up_totals.h"
+#include "domain/entities/money/decimal_rounding.h"
 
 #include "support/child_run.h"
 
@@ -149,7 +150,7 @@ TEST_F(CashUpDays, TheBackOfficeFiguresAreDividedOnceWithOneRuleForTheSubdivisio
     }
 }
 
-TEST_F(CashUpDays, AClosedDayKeepsItsOwnSettlementCountsAndAnUncomparedBalanceIsUnknown)
+TEST_F(CashUpDays, AClosedDayKeepsItsOwnSettlementCountsAndAnUncomparedBalanceGoesAsABoolean)
 {
     exec("INSERT INTO CashUpPaymentMode (key, value, label, amount) VALUES ('k1', 'Uber', 'Uber', 12.5)");
     ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"))), 0);
@@ -166,9 +167,13 @@ TEST_F(CashUpDays, AClosedDayKeepsItsOwnSettlementCountsAndAnUncomparedBalanceIs
     EXPECT_EQ((*json)["remark"], "Auto closed by system");
     EXPECT_EQ(closed[0].value("syncPending"), DbValue("1"));
 
+    // Never compared (an open day's): the boolean field gets true, never a null it cannot take.
     exec("UPDATE CashUPTable SET closingBalanceMatched = NULL");
     auto unknown = await(days->mapCashUpRowToJson(rows("SELECT * FROM CashUPTable")[0]));
-    EXPECT_TRUE((*unknown)["closingBalanceMatched"].is_null());
+    EXPECT_EQ((*unknown)["closingBalanceMatched"], true);
+    exec("UPDATE CashUPTable SET closingBalanceMatched = 'TRUE'");
+    auto otherCase = await(days->mapCashUpRowToJson(rows("SELECT * FROM CashUPTable")[0]));
+    EXPECT_EQ((*otherCase)["closingBalanceMatched"], false);  // the text exactly "true" only
     EXPECT_FALSE(unknown->contains("uuid"));
 }
 
@@ -232,6 +237,27 @@ TEST_F(CashUpDays, TheDayFiguresPerModeCountOnlyThatDaysRowsOfThisTill)
     auto closed = await(totals->dayFigures({kOpened, kOpened + 2}, QStringLiteral("dev-1")));
     EXPECT_DOUBLE_EQ(closed->cash(), 10.0);
     EXPECT_DOUBLE_EQ(closed->card(), 20.0);
+}
+
+// The "Other" settlements of the day by their type in whole minor units, each exact at either
+// subdivision: 0.29 is 29 cents, where its double product with 100 is 28.999999999999996.
+TEST_F(CashUpDays, OtherSettlementsCountEveryMinorUnit)
+{
+    ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"))), 0);
+    const std::vector<std::pair<double, const char*>> amounts{
+        {0.29, "Uber"}, {1.13, "Menulog"}, {4.35, "Voucher"}, {0.57, "Gift"}, {2.01, "Cheque"}};
+    qint64 at = kOpened;
+    for (const auto& [amount, type] : amounts)
+        settle(QStringLiteral("o-%1").arg(type), "Other", amount, ++at, "", 0, QString::fromLatin1(type));
+    for (const int subdivision : {100, 1000}) {
+        SCOPED_TRACE(subdivision);
+        auto summary = await(totals->otherSettlementSummary(subdivision, QString(), false));
+        ASSERT_TRUE(summary.ok());
+        for (const auto& [amount, type] : amounts) {
+            const double minor = summary->at(QString::fromLatin1(type));
+            EXPECT_EQ(money::scaled(minor, 1, money::Rounding::cut), qint64(std::llround(amount * subdivision))) << type;
+        }
+    }
 }
 
 // Open, sell in cash and card, close offline: the closed day carries its own figures per mode,

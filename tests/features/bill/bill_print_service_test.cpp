@@ -533,6 +533,31 @@ TEST(HistoryBill, ItsRowsComeFromTheOrdersOwnFigures)
         }
     }
 
+    // "GST Amount" is the tax cut at two decimals, never a cent short of the tax: the double
+    // product of these taxes with 100 truncates to a cent less.
+    const auto gstRow = [](const QString& text) {
+        const qsizetype at = text.indexOf(QLatin1String("GST Amount"));
+        return at < 0 ? QString() : text.mid(at, text.indexOf(QLatin1Char('\n'), at) - at);
+    };
+    // A plain order: one line of 10.00 before its tax, nothing off or added, so the GST is the tax.
+    const auto plainOrder = [](int taxMinor) {
+        const nlohmann::ordered_json order = {
+            {"orderId", "BO-9"}, {"orderType", "TakeAway"}, {"orderSettledDateTimestamp", 1'700'000'000'000},
+            {"orderSubTotal", 1000}, {"orderTotal", 1000 + taxMinor},
+            {"orderBillSettlementList", {{{"settlementType", "Card"}, {"amount", 1000 + taxMinor}}}},
+            {"foodOrderItems",
+             {{{"itemDetail", {{"parentTitle", "Tea"}}}, {"quantity", 1}, {"itemTotalPrice", 1000 + taxMinor},
+               {"taxes", {{{"taxTitle", "GST"}, {"taxAmount", taxMinor}}}}}}}};
+        auto read = records::orderdetail::OrderDetailModel::tryFromJson(order);
+        EXPECT_TRUE(read);
+        return read.value_or(records::orderdetail::OrderDetailModel{});
+    };
+    for (const auto& [minor, shown] : std::vector<std::pair<int, const char*>>{
+             {29, "0.29"}, {113, "1.13"}, {435, "4.35"}, {57, "0.57"}, {201, "2.01"}}) {
+        const QString row = gstRow(encode(plainOrder(minor)));
+        EXPECT_TRUE(row.contains(QLatin1String(" ") + QLatin1String(shown))) << minor << ": " << row.toStdString();
+    }
+
     // The item text lines and the figures the receipt carries.
     const HistoryBill laid = layOutHistoryBill(order, QStringLiteral("BO-77"), QStringLiteral("Card"), settings, {}, "k", now);
     ASSERT_EQ(laid.itemTexts.size(), 1);

@@ -4,12 +4,14 @@
 #include "back_office/restaurant_data.h"
 #include "core/network/app_url.h"
 #include "core/navigation/navigator.h"
+#include "core/navigation/route_registry.h"
 #include "features/auth/login_controller.h"
 #include "features/cashup/cash_up_screen.h"
 #include "features/cashup/cash_up_settings.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_sync/outbox_up_sync.h"
 #include "features/sync/sync_controller.h"
+#include "features/sync/sync_screen.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/text_builders.h"
 #include "support/cash_up_objects.h"
@@ -96,6 +98,12 @@ protected:
             QStringLiteral("SELECT COUNT(*) FROM CashUPTable WHERE %1").arg(QLatin1String(where))));
         return rows.ok() && !rows->empty() ? rows->front().cells().front().second.toInt() : -1;
     }
+    // The opening time of the till's first stored day.
+    qint64 firstDayOpenedAt()
+    {
+        auto rows = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT dayOpeningAt FROM CashUPTable ORDER BY id")));
+        return rows.ok() && !rows->empty() ? rows->front().cells().front().second.toString().toLongLong() : 0;
+    }
     bool openByHand(double balance)
     {
         auto opened = test::start(cash->controller->openDayByHand(navigator->top(), balance));
@@ -147,6 +155,8 @@ TEST_F(CashUpWithBackOffice, ADayOpenedAndClosedOfflineReachesTheBackOfficeOnceW
     push();
     ASSERT_EQ(backOfficeDays().size(), 1u);
     EXPECT_EQ(backOfficeDays()[0]["dayOpeningBalance"], 120.0);
+    // The day names its employee by id; the back office keeps whose day it is for its tickets.
+    EXPECT_EQ(backOfficeDays()[0]["employeeDetail"]["parentTitle"], "Maya Chen");
     EXPECT_EQ(count("dayClosing = 'false' AND syncPending IS NULL"), 1);
     push();  // nothing waits: nothing more is sent
     EXPECT_EQ(backOfficeDays().size(), 1u);
@@ -160,6 +170,7 @@ TEST_F(CashUpWithBackOffice, ADayOpenedAndClosedOfflineReachesTheBackOfficeOnceW
     ASSERT_EQ(days.size(), 1u);
     EXPECT_EQ(days[0]["dayClosing"], true);
     EXPECT_EQ(days[0]["remark"], "Auto closed by system");
+    EXPECT_EQ(days[0]["employeeDetail"]["parentTitle"], "Maya Chen");
     EXPECT_EQ(count("1"), 0);
 }
 
@@ -307,13 +318,20 @@ TEST_F(CashUpWithBackOffice, WithoutTheRequirementTheCashierMayGoOnOncePerScreen
 TEST_F(CashUpWithBackOffice, ACaptainTillIsNeverGatedAndTheSettingIsOnUntilSwitchedOff)
 {
     EXPECT_TRUE(cashup::CashUpRequiredSetting::isRequired());
-    for (const char* type : {"NoSettlement", "nosettlement", "NOSETTLEMENT"}) {
-        tabrune::test::cart().tillDeviceType.set(QString::fromLatin1(type));
-        auto captain = test::start(cash->gate->check(navigator->top(), false));
-        ASSERT_TRUE(test::waitUntil([&] { return captain.done(); })) << type;
-        EXPECT_EQ(captain.result(), cashup::CashUpGateResult::dayOpen) << type;
-    }
+    tabrune::test::cart().tillDeviceType.set(QStringLiteral("NoSettlement"));
+    auto captain = test::start(cash->gate->check(navigator->top(), false));
+    ASSERT_TRUE(test::waitUntil([&] { return captain.done(); }));
+    EXPECT_EQ(captain.result(), cashup::CashUpGateResult::dayOpen);
     EXPECT_EQ(DialogRoute::topmost(window.get()), nullptr);
+    // The type in another letter case is gated like any till's.
+    for (const char* type : {"nosettlement", "NOSETTLEMENT"}) {
+        tabrune::test::cart().tillDeviceType.set(QString::fromLatin1(type));
+        auto gated = test::start(cash->gate->check(navigator->top(), false));
+        ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) != nullptr; })) << type;
+        DialogRoute::topmost(window.get())->closeWith(false);
+        ASSERT_TRUE(test::waitUntil([&] { return gated.done(); })) << type;
+        EXPECT_EQ(gated.result(), cashup::CashUpGateResult::blocked) << type;
+    }
     tabrune::test::cart().tillDeviceType.set({});
 }
 
@@ -559,6 +577,9 @@ TEST_F(CashUpWithBackOffice, AClosedDayIsCorrectedOnlyWithTheEditRightAndLeavesI
     cashup::ClosingScreen* wizard = started.result();
     ASSERT_NE(wizard, nullptr);
     EXPECT_EQ(navigator->top(), wizard);
+    // The correction has a title of its own.
+    ASSERT_NE(wizard->findChild<QLabel*>(QStringLiteral("closingTitle")), nullptr);
+    EXPECT_EQ(wizard->findChild<QLabel*>(QStringLiteral("closingTitle"))->text(), QStringLiteral("Edit Day Closing"));
     EXPECT_EQ(wizard->countField(1)->text(), QStringLiteral("1"));
     EXPECT_EQ(wizard->countField(4)->text(), QString());
     wizard->countField(4)->setText(QStringLiteral("1"));
@@ -680,4 +701,178 @@ TEST_F(CashUpWithBackOffice, DayClosingWaitsUntilTheDaysFiguresAreRead)
     ASSERT_TRUE(test::waitUntil([&] { return later.done(); }, 10000));
     EXPECT_NE(later.result(), nullptr);
     cash->settle();
+}
+
+// The open day's float corrected from 200 to 250 on the Cash Up screen, with the back office
+// reachable (it refuses a second opening and takes the day's own record) or not: the screen,
+// the closing and the back office's day hold the one float 250, the accepted closing leaves no
+// copy of the day on the till (no "Sync Device"), and the list shows the closed day.
+TEST_F(CashUpWithBackOffice, AFloatCorrectionIsTheDaysOneFloatAndTheClosingClearsTheDay)
+{
+    for (const bool online : {true, false}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        emptyDatabase();
+        cash->online = true;
+        if (!backOfficeDays().empty()) {
+            // The previous round's day stays in the back office's list: a new employee day is opened.
+            ASSERT_TRUE(backOfficeDays()[0]["dayClosing"] == true);
+        }
+        ASSERT_TRUE(openByHand(200.0));
+        cash->online = online;
+        auto* screen = showScreen(*cash, navigator);
+        auto corrected = test::start(screen->submitOpening(QStringLiteral("250"), true));
+        ASSERT_TRUE(test::waitUntil([&] { return corrected.done(); }, 15000));
+        EXPECT_TRUE(corrected.result());
+        EXPECT_DOUBLE_EQ(cash->controller->activeCashUp.get().dayOpeningBalance.value_or(0), 250.0);
+        EXPECT_EQ(count("dayClosing = 'false' AND dayOpeningBalance = 250.0"), 1);
+        EXPECT_EQ(count(online ? "syncPending = '1' OR editedAt IS NOT NULL" : "syncPending = '1'"), online ? 0 : 1);
+        const Json before = backOfficeDays();
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(before[0]["dayOpeningBalance"], online ? 250.0 : 200.0);
+
+        // Back online for the closing: the waiting float goes up first; 2 × 100 + 1 × 50 + 2 × 2
+        // = 254 counted, 4 over the float of 250 with nothing sold.
+        cash->online = true;
+        bool reloaded = false;
+        const auto heard = QObject::connect(screen, &cashup::CashUpScreen::loaded, screen, [&reloaded] { reloaded = true; });
+        auto reloading = test::start(screen->callApi());
+        ASSERT_TRUE(test::waitUntil([&] { return reloading.done() && reloaded; }, 15000));
+        QObject::disconnect(heard);
+        EXPECT_DOUBLE_EQ(cash->controller->activeCashUp.get().dayOpeningBalance.value_or(0), 250.0);
+        ASSERT_TRUE(closeWithCounts(screen, {{0, QStringLiteral("2")}, {1, QStringLiteral("1")}, {5, QStringLiteral("2")}}, {},
+                                    navigator));
+        EXPECT_FALSE(cash->controller->syncRequired.get());
+        EXPECT_EQ(count("1 = 1"), 0);
+        const Json days = backOfficeDays();
+        ASSERT_FALSE(days.empty());
+        EXPECT_EQ(days[0]["dayClosing"], true);
+        EXPECT_EQ(days[0]["dayOpeningBalance"], 250.0);
+        EXPECT_EQ(days[0]["actualCashTakeCount"], 4.0);
+        ASSERT_TRUE(test::waitUntil([&] { return !screen->days().isEmpty() && screen->days()[0].dayClosing.value_or(false); },
+                                    10000));
+        EXPECT_DOUBLE_EQ(screen->days()[0].dayOpeningBalance.value_or(0), 250.0);
+        navigator->pop();
+        cash->settle();
+    }
+}
+
+// A day the back office took the closing of while the till still keeps its copy (waiting for an
+// upload): the copy keeps the closing's counts, so the list, the offline screen and the ticket
+// show the day as closed, not zeros.
+TEST_F(CashUpWithBackOffice, AClosedDayKeptOnTheTillListsAndPrintsItsCounts)
+{
+    cash->online = false;
+    ASSERT_TRUE(openByHand(200.0));
+    const Json body = {{"tillDrawerCashCount", {{"100.0", 2}, {"50.0", 1}, {"0.5", 1}}},
+                       {"cashSaleCount", 37.5},
+                       {"posCashTakeCount", 37.5},
+                       {"actualCashTakeCount", 50.5},
+                       {"actualCashOut", 0},
+                       {"posCashupSummaryCount", 37.5},
+                       {"actualCashupSummaryCount", 50.5},
+                       {"dayClosingBalance", 250.5},
+                       {"dayClosingBalanceExpected", 237.5},
+                       {"closingBalanceMatched", false},
+                       {"remark", "counted"}};
+    ASSERT_TRUE(QCoro::waitFor(cash->controller->data().markDayClosedLocally(body, clock.nowMs())).ok());
+    const auto days = QCoro::waitFor(cash->controller->localDays());
+    ASSERT_EQ(days.size(), 1);
+    const auto& day = days[0];
+    EXPECT_TRUE(day.dayClosing.value_or(false));
+    EXPECT_DOUBLE_EQ(day.totalCashCount.value_or(0), 250.5);
+    EXPECT_DOUBLE_EQ(day.dayClosingBalance.value_or(0), 250.5);
+    EXPECT_DOUBLE_EQ(day.dayClosingBalanceExpected.value_or(0), 237.5);
+    EXPECT_DOUBLE_EQ(day.posCashupSummaryCount.value_or(0), 37.5);
+    EXPECT_DOUBLE_EQ(day.actualCashupSummaryCount.value_or(0), 50.5);
+    EXPECT_DOUBLE_EQ(day.cashSaleCount.value_or(0), 37.5);
+    const QByteArray ticket = cashup::CashUpTicketBuilder::encode(day, QStringLiteral("Harbour Kitchen"), {});
+    EXPECT_TRUE(ticket.contains("250.50")) << ticket.toStdString();  // the drawer as counted
+    EXPECT_TRUE(ticket.contains("237.50")) << ticket.toStdString();  // the float and the cash sales
+}
+
+// "Open Cash Up" (and the drawer's "Cash Up") while the back office may be used and orders made
+// since the last closed day's opening are still on the till: the sync screen first, in its
+// "upload, then Cash Up" form; offline, or with no such orders, the Cash Up screen itself.
+TEST_F(CashUpWithBackOffice, OpeningCashUpSyncsFirstWhileAClosedDaysOrdersAreStillOnTheTill)
+{
+    RouteRegistry::setFactory(SyncScreen::kThenCashUpRoute, [] {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("SyncThenCashUp"));
+        return page;
+    });
+    RouteRegistry::setFactory(QString::fromLatin1(cashup::CashUpScreen::kRoute), [] {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("CashUpPage"));
+        return page;
+    });
+    cash->online = false;
+    ASSERT_TRUE(openByHand(100.0));
+    ASSERT_TRUE(QCoro::waitFor(cash->controller->data().markDayClosedBySystem(0.0, 0.0, 0.0, clock.nowMs())).ok());
+    const qint64 opened = firstDayOpenedAt();
+    struct Case {
+        const char* name;
+        bool online;
+        bool orderAfterOpening;
+        const char* opens;
+    };
+    const Case cases[] = {{"online, an order of the closed day still here", true, true, "SyncThenCashUp"},
+                          {"offline", false, true, "CashUpPage"},
+                          {"online, no order of the closed day", true, false, "CashUpPage"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (void)QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("DELETE FROM OrderTable")));
+        if (c.orderAfterOpening)
+            ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+                                           QStringLiteral("INSERT INTO OrderTable (orderId, createdAt) VALUES ('o-1', ?)"),
+                                           {QString::number(opened + 1000)}))
+                            .ok());
+        cash->online = c.online;
+        QWidget* below = navigator->top();
+        auto opening = test::start(cash->gate->openCashUpScreen(below));
+        ASSERT_TRUE(test::waitUntil([&] { return opening.done(); }, 10000));
+        ASSERT_NE(navigator->top(), below);
+        EXPECT_EQ(navigator->top()->objectName(), QString::fromLatin1(c.opens));
+        navigator->pop();
+    }
+}
+
+// Cash paid into an account on this till that has not reached the back office yet counts in the
+// day's expected cash on the Cash Up screen, as the back office counts it once it is uploaded;
+// a payment already synced is the back office's to count, and another till's is not this day's.
+TEST_F(CashUpWithBackOffice, CashPaidIntoAnAccountNotYetUploadedCountsInTheExpectedCash)
+{
+    cash->online = true;
+    ASSERT_TRUE(openByHand(200.0));
+    const qint64 opened = firstDayOpenedAt();
+    const auto pay = [&](const char* id, const char* type, double amount, const char* status, const char* own) {
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+                                       QStringLiteral("INSERT INTO accountTransactionTable (localAccountTransactionId, localAccountId, "
+                                                      "transactionType, paymentType, transactionAmount, createdOn, "
+                                                      "createdOnThisDevice, syncStatus) VALUES (?, 'acc-1', 'ADD', ?, ?, ?, ?, ?)"),
+                                       {QString::fromLatin1(id), QString::fromLatin1(type), amount, QString::number(opened + 1000),
+                                        QString::fromLatin1(own), QString::fromLatin1(status)}))
+                        .ok());
+    };
+    pay("t1", "Cash", 10.0, "PENDING", "true");
+    pay("t2", "Card", 4.5, "PENDING", "true");
+    pay("t3", "Cash", 7.0, "SYNCED", "true");    // the back office has it
+    pay("t4", "Cash", 99.0, "PENDING", "false");  // another till's
+    auto* screen = showScreen(*cash, navigator);
+    const auto& day = cash->controller->activeCashUp.get();
+    EXPECT_DOUBLE_EQ(day.cashAccountAndVoucherSaleCount.value_or(0), 10.0);
+    EXPECT_DOUBLE_EQ(day.cardAccountAndVoucherSaleCount.value_or(0), 4.5);
+    // 200 float + 10.00 into the account, nothing sold: 210.00 due in the drawer, counted 209.50.
+    auto started = test::start(screen->startClosing());
+    ASSERT_TRUE(test::waitUntil([&] { return started.done(); }, 10000));
+    ASSERT_NE(started.result(), nullptr);
+    cashup::ClosingScreen* wizard = started.result();
+    wizard->countField(0)->setText(QStringLiteral("2"));
+    wizard->countField(6)->setText(QStringLiteral("9"));
+    wizard->countField(7)->setText(QStringLiteral("1"));
+    EXPECT_DOUBLE_EQ(wizard->totals().posCash, 10.0);
+    EXPECT_DOUBLE_EQ(wizard->totals().actualCash, 9.5);
+    const QString symbol = tabrune::test::cart().currencySymbol.get();
+    EXPECT_EQ(wizard->findChild<QLabel*>(QStringLiteral("cashAccountPos"))->text(), symbol + QStringLiteral("10.00"));
+    EXPECT_EQ(wizard->findChild<QLabel*>(QStringLiteral("cashDifference"))->text(), symbol + QStringLiteral("-0.50 short"));
+    navigator->pop();
 }

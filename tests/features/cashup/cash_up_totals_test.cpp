@@ -60,6 +60,50 @@ TEST(ClosingTotals, CashCardsAndSettlementsAreSetAgainstWhatWasCounted)
     EXPECT_EQ(moneyText(QStringLiteral("$"), t.cashDifference), QStringLiteral("$-5.50"));
 }
 
+// The expected cash of each tender, worked by hand: cash sales and the cash paid into accounts,
+// less the cash handed out on card payments, against the drawer less the float; the cards'
+// sales and account payments against the terminal's figures.
+TEST(ClosingTotals, TheExpectedTakeOfEachTenderCountsItsAccountPayments)
+{
+    struct Case {
+        const char* name;
+        double cashSales, cashIntoAccounts, cashOut, floatAmount;
+        const char* fifties;  // 50.00 pieces counted
+        const char* twos;     // 2.00 pieces counted
+        const char* fiftyCents;
+        double cardSales, cardIntoAccounts;
+        const char* eftpos;
+        double posCash, actualCash, posCard, actualCard, countedLessExpected;
+    };
+    const Case cases[] = {
+        // 37.50 sold and 10.00 paid into an account in cash over a float of 200: 247.50 due,
+        // 247.00 counted (4 × 50 + 23 × 2 + 2 × 0.50): 0.50 short, not 9.50 over.
+        {"cash paid into an account", 37.5, 10.0, 0.0, 200.0, "4", "23", "2", 0, 0, "", 47.5, 47.0, 0, 0, -0.5},
+        {"cash handed out on cards", 40.0, 0.0, 5.0, 100.0, "2", "17", "2", 0, 0, "", 35.0, 35.0, 0, 0, 0.0},
+        {"a card paid into an account", 0.0, 0.0, 0.0, 0.0, "", "", "", 20.0, 5.0, "25", 0.0, 0.0, 25.0, 25.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClosingInputs in;
+        in.day.dayOpeningBalance = c.floatAmount;
+        in.day.cashSaleCount = c.cashSales;
+        in.day.cashAccountAndVoucherSaleCount = c.cashIntoAccounts;
+        in.day.cashOut = c.cashOut;
+        in.day.cardSaleCount = c.cardSales;
+        in.day.cardAccountAndVoucherSaleCount = c.cardIntoAccounts;
+        in.counts[1] = QString::fromLatin1(c.fifties);
+        in.counts[5] = QString::fromLatin1(c.twos);
+        in.counts[7] = QString::fromLatin1(c.fiftyCents);
+        in.cards[0] = QString::fromLatin1(c.eftpos);
+        const ClosingTotals t = closingTotals(in);
+        EXPECT_DOUBLE_EQ(t.posCash, c.posCash);
+        EXPECT_DOUBLE_EQ(t.actualCash, c.actualCash);
+        EXPECT_DOUBLE_EQ(t.posCard, c.posCard);
+        EXPECT_DOUBLE_EQ(t.actualCard, c.actualCard);
+        EXPECT_NEAR(t.counted - t.expected, c.countedLessExpected, 1e-9);
+    }
+}
+
 TEST(ClosingTotals, BadCountsCountNothingAndBigCountsCountInFull)
 {
     struct Case {

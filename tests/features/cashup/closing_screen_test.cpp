@@ -1,6 +1,6 @@
-// The closing wizard's differences as staff read them: how far apart the till's figure and the
-// count are (never a sign that means "over" on one screen and "short" on the ticket), red when
-// they differ by half a cent or more, green otherwise; the note row only for a difference.
+// The closing wizard's differences as staff read them: counted less expected, signed as the
+// cash-up ticket prints them and labelled over or short, red when they differ by half a cent or
+// more, green otherwise; the note row only for a difference.
 #include "features/cashup/cash_up_screen.h"
 
 #include <QLabel>
@@ -30,11 +30,11 @@ QString textOf(QWidget& page, const char* name)
 
 }  // namespace
 
-TEST(ClosingScreenDifferences, ShowHowFarApartTheSidesAreAndWhetherTheyMatch)
+TEST(ClosingScreenDifferences, ShowCountedLessExpectedOverOrShortAndWhetherTheyMatch)
 {
     const DifferenceCase cases[] = {
-        {"more counted than recorded", 10.0, "2", "$10.00", false},
-        {"less counted than recorded", 30.0, "2", "$10.00", false},
+        {"more counted than recorded", 10.0, "2", "$10.00 over", false},
+        {"less counted than recorded", 30.0, "2", "$-10.00 short", false},
         {"as recorded", 20.0, "2", "$0.00", true},
     };
     for (const DifferenceCase& c : cases) {
@@ -58,4 +58,23 @@ TEST(ClosingScreenDifferences, ShowHowFarApartTheSidesAreAndWhetherTheyMatch)
         // The totals themselves keep their sign: recorded less counted.
         EXPECT_DOUBLE_EQ(page.totals().cashDifference, c.recordedCash - 20.0);
     }
+}
+
+// "Less Cash Out" is the till's figure on both sides: the wizard offers no field for it, so no
+// typed figure can seem to count, and the closing sends the recorded cash-out as counted.
+TEST(ClosingScreenCashOut, IsTheRecordedFigureOnBothSides)
+{
+    records::cashup::CashUpModel day;
+    day.dayOpening = true;
+    day.dayClosing = false;
+    day.dayOpeningBalance = 0.0;
+    day.cashSaleCount = 40.0;
+    day.cashOut = 5.0;
+    cashup::ClosingScreen page(day, {}, 100, QStringLiteral("$"), QStringLiteral("Maya Chen"), 0.0, 0.0, 0.0);
+    EXPECT_EQ(textOf(page, "cashOutPos"), QStringLiteral("$5.00"));
+    EXPECT_EQ(textOf(page, "cashOutAct"), QStringLiteral("$5.00"));
+    for (auto* field : page.findChildren<QLineEdit*>())
+        EXPECT_TRUE(field->objectName() != QLatin1String("actualCashOut") || field->isHidden());
+    EXPECT_DOUBLE_EQ(page.totals().posCash, 35.0);
+    EXPECT_EQ(page.inputs().actualCashOut, QStringLiteral("5.00"));
 }

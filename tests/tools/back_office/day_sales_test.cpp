@@ -158,6 +158,38 @@ TEST(DaySales, SumsTheSettlementsTheDaysEmployeeTookInTheDay)
     }
 }
 
+// The customer accounts' ledgers in the day: cash and card paid into accounts, balances cleared
+// and the discounts of the charges, in minor units as the tills upload them; rows outside the
+// day's time are another day's.
+TEST(DaySales, AccountPaymentsAndDiscountsComeFromTheLedgersOfTheDay)
+{
+    const auto entry = [](const char* type, const char* paid, qint64 amount, qint64 at, Json discount = nullptr) {
+        return Json{{"createdAtTimeStamp", at}, {"transactionType", type},
+                    {"paymentType", paid ? Json(paid) : Json(nullptr)}, {"transactionAmount", amount},
+                    {"discountAmount", std::move(discount)}};
+    };
+    const std::vector<Json> accounts = {
+        {{"accountId", "ACC-1"},
+         {"accountTransactionList",
+          {entry("ADD", "Cash", 1000, kOpened + 5), entry("LESS", nullptr, 1121, kOpened + 6, 280),
+           entry("ADD", "Card", 500, kOpened + 7), entry("ADD", "Cash", 9900, kOpened - 1)}}},
+        {{"accountId", "ACC-2"},
+         {"accountTransactionList", {entry("ADD", "ClearBalance", 750, kOpened + 8), entry("ADD", "Cash", 250, kOpened + 9)}}}};
+    const Json sales = daySales(openDay(), {}, {}, accounts);
+    EXPECT_EQ(sales["cashAccountAndVoucherSaleCount"], 1250);
+    EXPECT_EQ(sales["cardAccountAndVoucherSaleCount"], 500);
+    EXPECT_EQ(sales["accountClearBalanceCount"], 750);
+    EXPECT_EQ(sales["accountDiscountCount"], 280);
+    EXPECT_EQ(sales["accountSaleCount"], 0);  // the charge's sale is its order's "Account" settlement
+
+    // No ledger row in the day: the payments are 0 and no account figure is reported.
+    const std::vector<Json> earlier = {Json{{"accountTransactionList", {entry("ADD", "Cash", 5, kOpened - 2)}}}};
+    const Json quiet = daySales(openDay(), {}, {}, earlier);
+    EXPECT_EQ(quiet["cashAccountAndVoucherSaleCount"], 0);
+    EXPECT_FALSE(quiet.contains("accountDiscountCount"));
+    EXPECT_FALSE(quiet.contains("accountSaleCount"));
+}
+
 namespace {
 
 class DayReport : public ::testing::Test {

@@ -79,8 +79,9 @@ std::string incremented(std::string digits)
     return "1" + digits;
 }
 
-// |d| × 10^decimals rounded to a whole number, half away from zero, as a digit string.
-std::string scaledRoundedDigits(const Decimal& d, int decimals)
+// |d| × 10^decimals rounded to a whole number, half away from zero (or, with `cut`, its
+// fraction dropped), as a digit string.
+std::string scaledRoundedDigits(const Decimal& d, int decimals, bool cut = false)
 {
     const long shift = static_cast<long>(d.exponent) + decimals;
     if (shift >= 0) {
@@ -94,7 +95,7 @@ std::string scaledRoundedDigits(const Decimal& d, int decimals)
     const std::string kept = d.digits.substr(0, d.digits.size() - drop);
     const char firstDropped = d.digits[d.digits.size() - drop];
     std::string result = kept.empty() ? std::string("0") : kept;
-    if (firstDropped >= '5')  // exact digits: 5 and more is at least half, ties go away
+    if (!cut && firstDropped >= '5')  // exact digits: 5 and more is at least half, ties go away
         result = incremented(result);
     const size_t nz = result.find_first_not_of('0');
     return nz == std::string::npos ? std::string("0") : result.substr(nz);
@@ -117,10 +118,10 @@ QString formatScaled(bool negative, const std::string& digits, int decimals)
     return QString::fromLatin1(out.c_str());
 }
 
-QString fixedFrom(const Decimal& d, int decimals)
+QString fixedFrom(const Decimal& d, int decimals, bool cut = false)
 {
     decimals = std::max(0, decimals);
-    return formatScaled(d.negative, scaledRoundedDigits(d, decimals), decimals);
+    return formatScaled(d.negative, scaledRoundedDigits(d, decimals, cut), decimals);
 }
 
 // digits × factor for a digit string and a non-negative factor (schoolbook on decimals).
@@ -178,7 +179,7 @@ Decimal decimalOf(double value, Rounding mode)
 // (the caller then takes the digit-string path, which gives the same answer for every value).
 __extension__ typedef unsigned __int128 Wide;
 
-std::optional<qint64> fastDecimalScaled(double value, unsigned long long multiplier)
+std::optional<qint64> fastDecimalScaled(double value, unsigned long long multiplier, bool cut = false)
 {
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
@@ -218,7 +219,7 @@ std::optional<qint64> fastDecimalScaled(double value, unsigned long long multipl
         const Wide kept = n / divisor;
         const Wide rest = n % divisor;
         // The first dropped digit is 5 or more exactly when the rest is at least half.
-        n = kept + (rest >= divisor - rest ? 1 : 0);
+        n = kept + (!cut && rest >= divisor - rest ? 1 : 0);
     }
     if (n > static_cast<Wide>(std::numeric_limits<qint64>::max()))
         return std::nullopt;
@@ -292,7 +293,7 @@ QString fixed(double value, int decimals, Rounding mode)
         const Decimal d = exactDecimal(whole);  // a whole number: its digits are exact
         return formatScaled(d.negative, scaledRoundedDigits(d, 0), decimals);
     }
-    return fixedFrom(decimalOf(value, mode), decimals);
+    return fixedFrom(decimalOf(value, mode), decimals, mode == Rounding::cut);
 }
 
 qint64 scaled(double value, qint64 multiplier, Rounding mode)
@@ -315,7 +316,7 @@ qint64 scaled(double value, qint64 multiplier, Rounding mode)
                                                      : static_cast<unsigned long long>(multiplier);
     d.digits = multiplied(d.digits, factor);
     const bool negative = d.negative != negativeFactor;
-    const std::string whole = scaledRoundedDigits(d, 0);
+    const std::string whole = scaledRoundedDigits(d, 0, mode == Rounding::cut);
     constexpr qint64 maxValue = std::numeric_limits<qint64>::max();
     if (whole.size() > 19)
         return negative ? std::numeric_limits<qint64>::min() : maxValue;
@@ -339,9 +340,9 @@ qint64 scaled(double value, qint64 multiplier, Rounding mode)
 QString fixed(double value, int decimals, Rounding mode)
 {
     if (std::isfinite(value)) {
-        if (mode == Rounding::decimal) {
+        if (mode == Rounding::decimal || mode == Rounding::cut) {
             if (const auto p = tenTo(decimals))
-                if (const auto units = fastDecimalScaled(value, *p))
+                if (const auto units = fastDecimalScaled(value, *p, mode == Rounding::cut))
                     return formatWhole(*units, decimals);
         } else if (mode == Rounding::binary && decimals == 0 && std::fabs(value) < kTwoTo63) {
             return formatWhole(static_cast<qint64>(std::round(value)), 0);
@@ -355,8 +356,8 @@ QString fixed(double value, int decimals, Rounding mode)
 
 qint64 scaled(double value, qint64 multiplier, Rounding mode)
 {
-    if (mode == Rounding::decimal && multiplier > 0 && std::isfinite(value))
-        if (const auto units = fastDecimalScaled(value, static_cast<unsigned long long>(multiplier)))
+    if ((mode == Rounding::decimal || mode == Rounding::cut) && multiplier > 0 && std::isfinite(value))
+        if (const auto units = fastDecimalScaled(value, static_cast<unsigned long long>(multiplier), mode == Rounding::cut))
             return *units;
     return exact::scaled(value, multiplier, mode);
 }

@@ -14,6 +14,11 @@
 //                      store slightly low go up (1.005 gives 1.01), and -0.005 gives 0.
 //   Rounding::product  value × 10^places as the double product, rounded: 1.005 gives 1.00,
 //                      1.115 gives 1.12 (stored below 1.115, its product is exactly 111.5).
+// One mode drops the fraction instead of rounding, where a figure is cut to its places:
+//   Rounding::cut      the decimal the double stands for (as Rounding::decimal), the places
+//                      beyond the last kept one dropped, toward zero: 0.29 at 2 places gives
+//                      0.29 (the double product 0.29 × 100 is 28.999999999999996), 0.299 gives
+//                      0.29, -1.239 gives -1.23. Every cut of money is this mode.
 // Printing a double with a fixed number of decimals (printf, QString::number) sends ties to the
 // even digit and works on the binary value, so neither is used for amounts.
 
@@ -21,7 +26,7 @@
 
 namespace tabrune::money {
 
-enum class Rounding { decimal, binary, nudged, product };
+enum class Rounding { decimal, binary, nudged, product, cut };
 
 // `value` rounded to `decimals` places as text: no thousands separator, a result of zero never
 // carries a minus sign, a non-finite value gives zero ("0.00").

@@ -150,3 +150,36 @@ TEST(MoneyRounding, ShortRoadEqualsTheDigitStringPath)
             }
     }
 }
+
+// A cut drops the places beyond the last kept one of the decimal the amount stands for: the
+// double products of these amounts with 100 (28.999999999999996 for 0.29) and their plain
+// truncation lose a minor unit; the cut keeps every one, at both subdivisions, on every road.
+TEST(MoneyRounding, ACutKeepsEveryMinorUnitOfTheAmount)
+{
+    struct Case {
+        double amount;
+        qint64 hundredths;
+        qint64 thousandths;
+    };
+    const Case cases[] = {{0.29, 29, 290}, {1.13, 113, 1130}, {4.35, 435, 4350}, {0.57, 57, 570}, {2.01, 201, 2010}};
+    bool plainTruncationLoses = false;
+    for (const auto& c : cases) {
+        EXPECT_EQ(scaled(c.amount, 100, Rounding::cut), c.hundredths) << c.amount;
+        EXPECT_EQ(scaled(c.amount, 1000, Rounding::cut), c.thousandths) << c.amount;
+        EXPECT_EQ(exact::scaled(c.amount, 100, Rounding::cut), c.hundredths) << c.amount;
+        EXPECT_EQ(exact::scaled(c.amount, 1000, Rounding::cut), c.thousandths) << c.amount;
+        EXPECT_DOUBLE_EQ(rounded(c.amount, 2, Rounding::cut), c.amount) << c.amount;
+        EXPECT_DOUBLE_EQ(rounded(c.amount, 3, Rounding::cut), c.amount) << c.amount;
+        EXPECT_EQ(fixed(c.amount, 2, Rounding::cut), fixed(c.amount, 2, Rounding::decimal)) << c.amount;
+        EXPECT_EQ(exact::fixed(c.amount, 3, Rounding::cut), fixed(c.amount, 3, Rounding::decimal)) << c.amount;
+        plainTruncationLoses = plainTruncationLoses || qint64(std::trunc(c.amount * 100.0)) != c.hundredths;
+    }
+    EXPECT_TRUE(plainTruncationLoses);  // the table holds amounts the double product cuts short
+    // Beyond the kept places the figure is dropped, toward zero, never rounded.
+    EXPECT_EQ(fixed(0.299, 2, Rounding::cut), QStringLiteral("0.29"));
+    EXPECT_EQ(fixed(-1.239, 2, Rounding::cut), QStringLiteral("-1.23"));
+    EXPECT_EQ(exact::fixed(-1.239, 2, Rounding::cut), QStringLiteral("-1.23"));
+    EXPECT_EQ(fixed(-0.001, 2, Rounding::cut), QStringLiteral("0.00"));
+    EXPECT_EQ(scaled(249.5, 1, Rounding::cut), 249);
+    EXPECT_EQ(scaled(-249.5, 1, Rounding::cut), -249);
+}

@@ -9,6 +9,7 @@
 #include "core/database/db_value.h"
 #include "core/reactive/observable.h"
 #include "domain/entities/payment/payment_check_result.h"
+#include "domain/entities/payment/val_pay_model.h"
 #include "features/card_terminal/card_flow_state.h"
 #include "features/menu/cart_line.h"
 #include "features/card_terminal/payment_gateway_service.h"
@@ -89,6 +90,8 @@ public:
     Observable<QString> displaySerialNumber;
     // The order the open payment screen settles (empty when none).
     Observable<QString> orderId;
+    // The answer of a payment-link request; held empty, no payment link is requested yet.
+    Observable<records::payment::ValPayModel> valPayModel;
 
     // Equal split: the shares still to pay, which of them are ticked (share i + 1 is tick i), and
     // the basis frozen when the first share is paid (0 shares: not frozen). Every share but the

@@ -187,6 +187,7 @@ const Reader kReaders[] = {
     TABRUNE_FUZZ_RECORD(reservation::ReservationDetails),
     TABRUNE_FUZZ_RECORD(staff::EmployeeDetail),
     TABRUNE_FUZZ_RECORD(staff::LockCharDetails),
+    TABRUNE_FUZZ_RECORD(staff::RestaurantDetail),
     TABRUNE_FUZZ_RECORD(staff::RestaurentEmployeList),
     TABRUNE_FUZZ_RECORD(venue::BrandDetailClass),
     TABRUNE_FUZZ_RECORD(venue::RestaurantOwnerDetail),

@@ -237,7 +237,7 @@ QCoro::Task<> PaymentScreen::openSplitAndItems()
         co_return;
     // An order first paid by its lines goes on by its lines.
     const auto paid = co_await pc.isSomeAmountPaid(id);
-    if (self && paid && paid->isPaid && paid->settlementSection.toLower() == QLatin1String("item"))
+    if (self && paid && paid->isPaid && paid->section.value_or(QString()).toLower() == QLatin1String("item"))
         pc.paymentIndex.set(Section::items);
 }
 

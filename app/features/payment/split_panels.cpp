@@ -142,7 +142,7 @@ QCoro::Task<bool> chooseSection(PaymentController& pc, int target, bool isAccoun
     if ((!isAccountPayment || discount) && !orderId.isEmpty()) {
         const auto paid = co_await c.isSomeAmountPaid(orderId);
         if (paid && paid->isPaid)
-            paidSection = paid->settlementSection;
+            paidSection = paid->section.value_or(QString());
     }
     if (isAccountPayment && !discount)
         paidSection.reset();

@@ -8,6 +8,8 @@
 #include "core/database/db_result.h"
 #include "core/database/db_value.h"
 #include "core/reactive/observable.h"
+#include "domain/entities/payment/payment_check_result.h"
+#include "domain/entities/payment/val_pay_model.h"
 #include "features/card_terminal/card_flow_state.h"
 #include "features/menu/cart_line.h"
 #include "features/card_terminal/payment_gateway_service.h"
@@ -88,6 +90,8 @@ public:
     Observable<QString> displaySerialNumber;
     // The order the open payment screen settles (empty when none).
     Observable<QString> orderId;
+    // The answer of a payment-link request; held empty, no payment link is requested yet.
+    Observable<records::payment::ValPayModel> valPayModel;
 
     // Equal split: the shares still to pay, which of them are ticked (share i + 1 is tick i), and
     // the basis frozen when the first share is paid (0 shares: not frozen). Every share but the
@@ -150,13 +154,9 @@ public:
     // Reloads `paymentCartList` with the order's lines.
     QCoro::Task<DbStatus> loadPaymentCart(QString orderId);
 
-    // Whether the order holds a paid settlement, and the section of the first; none without rows.
-    struct PaymentCheckResult {
-        double totalPaid = 0.0;
-        bool isPaid = false;
-        QString settlementSection;
-    };
-    QCoro::Task<std::optional<PaymentCheckResult>> isSomeAmountPaid(QString orderId);
+    // Whether the order holds a paid settlement, and the section of the first paid row that
+    // names one; none without rows.
+    QCoro::Task<std::optional<records::payment::PaymentCheckResult>> isSomeAmountPaid(QString orderId);
 
     // The order's discount: a coupon or a flat amount (`couponDiscountAmount` above), the
     // coupon cards of the coupon panel, and the complimentary heads and the chosen one.

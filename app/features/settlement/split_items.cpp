@@ -408,24 +408,13 @@ QCoro::Task<DbStatus> PaymentState::loadPaymentCart(QString orderId)
     co_return DbStatus{};
 }
 
-QCoro::Task<std::optional<PaymentState::PaymentCheckResult>> PaymentState::isSomeAmountPaid(QString orderId)
+QCoro::Task<std::optional<records::payment::PaymentCheckResult>> PaymentState::isSomeAmountPaid(QString orderId)
 {
     auto job = [orderId](SqliteConnection& c) { return data::SettlementRepository::rowsOf(c, orderId); };
     auto rows = co_await data::runJob(DatabaseHelper::instance(), job);
-    if (!rows || rows->empty())
+    if (!rows)
         co_return std::nullopt;
-    PaymentCheckResult result;
-    bool first = true;
-    for (const DbRow& row : *rows) {
-        if (!settlement::PaymentTenderLine::countsAsPaid(row))
-            continue;
-        result.totalPaid += row.value(QStringLiteral("amount")).toDouble(0.0);
-        if (first)
-            result.settlementSection = row.value(QStringLiteral("settlementSection")).toString();
-        first = false;
-    }
-    result.isPaid = result.totalPaid > 0;
-    co_return result;
+    co_return settlement::PaymentTenderLine::paymentCheck(*rows);
 }
 
 }  // namespace tabrune::payment

@@ -50,6 +50,23 @@ bool PaymentTenderLine::countsAsPaid(const DbRow& row)
            text(row, col::settlementType).toLower() == QLatin1String("account");
 }
 
+std::optional<records::payment::PaymentCheckResult> PaymentTenderLine::paymentCheck(const DbRows& rows)
+{
+    if (rows.empty())
+        return std::nullopt;
+    records::payment::PaymentCheckResult result;
+    for (const DbRow& row : rows) {
+        if (!countsAsPaid(row))
+            continue;
+        result.totalPaid += row.value(QLatin1String(col::amount)).toDouble(0.0);
+        const QString section = text(row, col::settlementSection);
+        if (!result.section && !section.isEmpty())
+            result.section = section;
+    }
+    result.isPaid = result.totalPaid > 0;
+    return result;
+}
+
 double PaymentTenderLine::coveredAmount(const DbRow& row)
 {
     double covered = row.value(QLatin1String(col::amount)).toDouble(0.0);

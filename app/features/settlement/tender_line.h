@@ -4,6 +4,7 @@
 // the cart lines and units a tender paid for.
 
 #include "core/database/db_value.h"
+#include "domain/entities/payment/payment_check_result.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -30,6 +31,9 @@ struct PaymentTenderLine {
     static bool countsAsPaid(const DbRow& row);
     // `amount`, plus a positive account discount on an Account row.
     static double coveredAmount(const DbRow& row);
+    // Whether anything is paid on the order of these rows: the paid rows' amounts summed in row
+    // order, and the section of the first paid row that names one; none without rows.
+    static std::optional<records::payment::PaymentCheckResult> paymentCheck(const DbRows& rows);
     // Line ids from a comma list, a JSON array of ids or a JSON array of line objects.
     static QStringList parseItemIds(const QString& value);
     static std::optional<QDateTime> parseCreatedAt(const DbValue& value);

@@ -22,6 +22,35 @@ TEST(TenderLine, CountsSuccessInAnyCaseAndAccountRowsAsPaid)
     EXPECT_FALSE(PaymentTenderLine::countsAsPaid(row({})));
 }
 
+TEST(TenderLine, PaymentCheckSumsPaidRowsAndTakesTheFirstNamedSection)
+{
+    using records::payment::PaymentCheckResult;
+    const DbRow failedCard = row({{"paymentStatus", "Failure"}, {"settlementType", "Card"}, {"amount", 9.0}, {"settlementSection", "Split"}});
+    const DbRow account = row({{"paymentStatus", "Pending"}, {"settlementType", "Account"}, {"amount", 4.0}});
+    const DbRow cashNoSection = row({{"paymentStatus", "Success"}, {"settlementType", "Cash"}, {"amount", 3.0}, {"settlementSection", ""}});
+    const DbRow itemCash = row({{"paymentStatus", "success"}, {"settlementType", "Cash"}, {"amount", 2.5}, {"settlementSection", "Item"}});
+    const DbRow splitCard = row({{"paymentStatus", "Success"}, {"settlementType", "Card"}, {"amount", 1.0}, {"settlementSection", "Split"}});
+    const DbRow refund = row({{"paymentStatus", "Success"}, {"settlementType", "Cash"}, {"amount", -5.0}, {"settlementSection", "Refund"}});
+    struct Case {
+        const char* name;
+        DbRows rows;
+        PaymentCheckResult expected;
+    };
+    const Case cases[] = {
+        {"only failed card rows: a result, not paid", {failedCard, failedCard}, {false, 0.0, std::nullopt}},
+        {"an account charge counts whatever its status", {account}, {true, 4.0, std::nullopt}},
+        {"a first paid row without a section leaves it to a later one", {failedCard, cashNoSection, itemCash, splitCard},
+         {true, 6.5, QStringLiteral("Item")}},
+        {"a refund that outweighs the payment is not paid", {splitCard, refund}, {false, -4.0, QStringLiteral("Split")}},
+    };
+    for (const Case& c : cases) {
+        const auto got = PaymentTenderLine::paymentCheck(c.rows);
+        ASSERT_TRUE(got.has_value()) << c.name;
+        EXPECT_EQ(*got, c.expected) << c.name << ": " << got->toString().toStdString();
+    }
+    EXPECT_FALSE(PaymentTenderLine::paymentCheck({}).has_value());
+}
+
 TEST(TenderLine, AnAccountRowCoversItsPositiveDiscountToo)
 {
     EXPECT_DOUBLE_EQ(PaymentTenderLine::coveredAmount(row({{"settlementType", "Account"}, {"amount", 10.0}, {"accountDiscountAmount", 2.0}})), 12.0);

@@ -2,6 +2,10 @@
 
 namespace tabrune::records::staff {
 
+TABRUNE_RECORD_DEFINE(RestaurantDetail,
+    field("parentUuid", &RestaurantDetail::parentUuid),
+    field("parentTitle", &RestaurantDetail::parentTitle))
+
 TABRUNE_RECORD_DEFINE(RestaurentEmployeList,
     field("uuid", &RestaurentEmployeList::uuid),
     field("restaurantDetail", &RestaurentEmployeList::restaurantDetail),

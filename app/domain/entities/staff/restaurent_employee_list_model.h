@@ -1,12 +1,18 @@
 #pragma once
 // One employee as the back office lists them: name, stored sign-in code digest and rights.
 
-#include "domain/entities/common/parent_detail.h"
 #include "domain/entities/record/record.h"
 
 namespace tabrune::records::staff {
 
-using RestaurantDetail = common::ParentDetail;
+// The restaurant an employee belongs to. A type of its own: it never equals the same two
+// fields of another family's reference, and it prints under its own name.
+struct RestaurantDetail {
+    Text parentUuid;
+    Text parentTitle;
+
+    TABRUNE_RECORD_DECLARE(RestaurantDetail)
+};
 
 // "drawerAccess" keeps an absent key apart from a null value: absent gives none (no key is
 // written back), null gives an empty list, anything else is kept as received.

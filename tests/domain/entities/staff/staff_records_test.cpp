@@ -1,5 +1,6 @@
 // Employees, their rights and the cached employee list; picture cards.
 #include "domain/entities/cashup/cash_up_list_model.h"
+#include "domain/entities/common/parent_detail.h"
 #include "domain/entities/device/brand_model.h"
 #include "domain/entities/staff/employee_detail.h"
 #include "domain/entities/staff/lock_char_details.h"
@@ -7,6 +8,8 @@
 #include "domain/entities/venue/restaurent_detail_model.h"
 
 #include <gtest/gtest.h>
+
+#include <type_traits>
 
 using namespace tabrune;
 using namespace tabrune::records;
@@ -76,6 +79,11 @@ TEST(Employee, DisplayNameAndSameFieldRecordsOfOtherClassesDiffer)
                                                    {QStringLiteral("employeeName"), QStringLiteral("T")}})),
               EmployeeDetail::fromJson(ref));
     EXPECT_EQ(device::ClientDetail::fromJson(ref).toJson(), ref);
+    // The employee's restaurant is a record of its own family, not another family's reference.
+    static_assert(!std::is_same_v<RestaurantDetail, common::ParentDetail>);
+    const auto employee = RestaurentEmployeList::fromJson(j(R"({"restaurantDetail":{"parentUuid":"U","parentTitle":"T"}})"));
+    EXPECT_EQ(employee.restaurantDetail->toString(), QStringLiteral("RestaurantDetail(parentUuid: U, parentTitle: T)"));
+    EXPECT_EQ(employee.toJson()["restaurantDetail"], ref);
 }
 
 TEST(LockCard, ReadsJsonAndRows)

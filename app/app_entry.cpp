@@ -776,7 +776,7 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
     case DrawerEntry::syncDevice:
         if (services_->syncState)
             services_->syncState->isSyncing.set(true);
-        pushRoute(phone ? QStringLiteral("SyncMobilePage") : QStringLiteral("SyncPage"));
+        pushRoute(phone ? routes::syncPageMobile : routes::syncPage);
         break;
     case DrawerEntry::reservation:
         pushUnlessCurrent(*nav, routes::reservation, [] {
@@ -785,7 +785,7 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         break;
     case DrawerEntry::lockDevice: nav->push(createScreen(phone ? routes::welcomeMobile : routes::welcome), phone ? routes::welcomeMobile : routes::welcome); break;
     case DrawerEntry::storeInfo:
-        pushUnlessCurrent(*nav, QStringLiteral("StoreInfoScreen"), [this] { return new StoreInfoScreen(storeInfoServices()); });
+        pushUnlessCurrent(*nav, routes::storeInfo, [this] { return new StoreInfoScreen(storeInfoServices()); });
         break;
     case DrawerEntry::logout: {
         auto leaving = [](QPointer<QWidget> from) -> QCoro::Task<> {
@@ -806,7 +806,7 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         break;
     }
     case DrawerEntry::history:
-        pushUnlessCurrent(*nav, QStringLiteral("OrderHistory"), [api = services_->historyApi.get(), cart = services_->cart] {
+        pushUnlessCurrent(*nav, routes::history, [api = services_->historyApi.get(), cart = services_->cart] {
             return new history::HistoryScreen(historyScreenServices(*api, *cart));
         });
         break;
@@ -1171,6 +1171,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              owned.release();
              startController_ = controller;
              nav->pushAndClear(root, kRootRoute);
+             followLayout(*nav);
              rootShown_ = true;
              QPointer<AppStartController> guard(controller);
              if (view) {

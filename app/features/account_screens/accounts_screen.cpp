@@ -21,6 +21,7 @@
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/layouts.h"
+#include "shared/ui/text_builders.h"
 #include "shared/ui/toasts.h"
 
 #include <QDateTime>
@@ -72,13 +73,13 @@ public:
         row1->addWidget(avatar);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = new QLabel;
+        // Both lines take the room beside the amount; the status after the name is never cut.
+        auto* name = new ElidedLine(title);
+        name->setObjectName(QStringLiteral("accountTileName"));
         name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: #212121;"));
-        name->setText(name->fontMetrics().elidedText(title, Qt::ElideRight, 170));
-        name->setToolTip(title);
-        auto* sub = new QLabel;
+        auto* sub = new ElidedLine(tileSubtitleLead(row), tileStatusTail(row));
+        sub->setObjectName(QStringLiteral("accountTileSub"));
         sub->setStyleSheet(QStringLiteral("font-size: 12px; color: #757575;"));
-        sub->setText(sub->fontMetrics().elidedText(tileSubtitle(row), Qt::ElideRight, 170));
         texts->addWidget(name);
         texts->addWidget(sub);
         row1->addLayout(texts, 1);

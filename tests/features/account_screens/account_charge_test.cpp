@@ -450,6 +450,7 @@ TEST_F(AccountChargeTest, TheBrowsedAccountOpensItsStatementAndTheReportChoosesA
 
     auto* report = screen->findChild<QAbstractButton*>("accountsReport");
     ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->text(), "Report");  // a labelled button, not a bare icon
     report->click();
     auto* reportScreen = qobject_cast<AccountsReportScreen*>(navigator->top());
     ASSERT_NE(reportScreen, nullptr);

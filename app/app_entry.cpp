@@ -1205,6 +1205,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              startController_ = controller;
              nav->pushAndClear(root, kRootRoute);
              followLayout(*nav);
+             ToastHost::followTaps();
              rootShown_ = true;
              QPointer<AppStartController> guard(controller);
              if (view) {

@@ -515,7 +515,7 @@ void CashUpScreen::rebuildList()
         }
         auto* print = new QToolButton(actions);
         print->setObjectName(QStringLiteral("printDay-%1").arg(i));
-        print->setIcon(QIcon(assets::tinted(assets::icon("print"), {22, 22}, QColor(0x42, 0x42, 0x42))));
+        print->setIcon(QIcon(assets::tinted(assets::icon("drawer_printer"), {22, 22}, QColor(0x42, 0x42, 0x42))));
         print->setIconSize({22, 22});
         print->setToolTip(QStringLiteral("Print"));
         print->setAccessibleName(QStringLiteral("Print"));

@@ -716,18 +716,50 @@ void AppEntry::buildCashUp()
     });
 }
 
+namespace {
+// The drawer's entry whose screen holds `context`, if it is one of them.
+std::optional<DrawerEntry> drawerEntryShowing(QWidget* context)
+{
+    QWidget* screen = context;
+    while (screen && !qobject_cast<Navigator*>(screen->parentWidget()))
+        screen = screen->parentWidget();
+    const QString route = Navigator::routeOf(screen);
+    if (route.isEmpty())
+        return std::nullopt;
+    static const std::pair<DrawerEntry, QString> kScreens[] = {
+        {DrawerEntry::home, routes::home},
+        {DrawerEntry::home, routes::homeMobile},
+        {DrawerEntry::history, routes::history},
+        {DrawerEntry::tableBuilder, routes::floorEditor},
+        {DrawerEntry::account, QString::fromLatin1(account_screens::AccountsScreen::kRoute)},
+        {DrawerEntry::printersAndKds, routes::printers},
+        {DrawerEntry::logs, routes::logs},
+        {DrawerEntry::cashUp, QString::fromLatin1(cashup::CashUpScreen::kRoute)},
+        {DrawerEntry::syncDevice, routes::syncPage},
+        {DrawerEntry::syncDevice, routes::syncPageMobile},
+        {DrawerEntry::reservation, routes::reservation},
+        {DrawerEntry::storeInfo, routes::storeInfo},
+    };
+    for (const auto& [entry, name] : kScreens)
+        if (name == route)
+            return entry;
+    return std::nullopt;
+}
+}  // namespace
+
 void AppEntry::openDrawer(QWidget* context)
 {
     if (!context || !services_)
         return;
     AppServices* services = services_.get();
     DrawerServices drawer;
-    drawer.state = [services] {
+    drawer.state = [services, context = QPointer<QWidget>(context)] {
         DrawerState state;
         const auto& detail = services->cart->restaurantDetail.get();
         state.dineIn = detail.dineIn.value_or(false);
         state.showInReservation = detail.showInReservation.value_or(false);
         state.menuSyncPending = services->syncState && services->syncState->menuSyncPending.get();
+        state.showing = drawerEntryShowing(context);
         if (services->customerRequests)
             for (const auto& requests : services->customerRequests->pendingByTable.get())
                 state.pendingCustomerRequests += static_cast<int>(requests.size());
@@ -767,7 +799,8 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         paymentlog::PaymentLogService* paymentLog = paymentLog_.get();
         order_sync::OrderSyncWorker* outbox = outbox_.get();
         pushUnlessCurrent(*nav, routes::logs, [cart = services_->cart, paymentLog, outbox] {
-            return new logs::LogsScreen(logs::LogsScreen::tillScreens(*cart, *paymentLog, outbox));
+            return new logs::LogsScreen(logs::LogsScreen::tillScreens(*cart, *paymentLog, outbox),
+                                        [](QWidget* page) { openDrawerMenu(page); });
         });
         break;
     }
@@ -793,7 +826,7 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
     case DrawerEntry::syncDevice:
         if (services_->syncState)
             services_->syncState->isSyncing.set(true);
-        pushRoute(phone ? QStringLiteral("SyncMobilePage") : QStringLiteral("SyncPage"));
+        pushRoute(phone ? routes::syncPageMobile : routes::syncPage);
         break;
     case DrawerEntry::reservation:
         pushUnlessCurrent(*nav, routes::reservation, [] {
@@ -802,7 +835,7 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         break;
     case DrawerEntry::lockDevice: nav->push(createScreen(phone ? routes::welcomeMobile : routes::welcome), phone ? routes::welcomeMobile : routes::welcome); break;
     case DrawerEntry::storeInfo:
-        pushUnlessCurrent(*nav, QStringLiteral("StoreInfoScreen"), [this] { return new StoreInfoScreen(storeInfoServices()); });
+        pushUnlessCurrent(*nav, routes::storeInfo, [this] { return new StoreInfoScreen(storeInfoServices()); });
         break;
     case DrawerEntry::logout: {
         auto leaving = [](QPointer<QWidget> from) -> QCoro::Task<> {
@@ -823,7 +856,7 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
         break;
     }
     case DrawerEntry::history:
-        pushUnlessCurrent(*nav, QStringLiteral("OrderHistory"), [api = services_->historyApi.get(), cart = services_->cart] {
+        pushUnlessCurrent(*nav, routes::history, [api = services_->historyApi.get(), cart = services_->cart] {
             return new history::HistoryScreen(historyScreenServices(*api, *cart));
         });
         break;
@@ -1190,6 +1223,8 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              owned.release();
              startController_ = controller;
              nav->pushAndClear(root, kRootRoute);
+             followLayout(*nav);
+             ToastHost::followTaps();
              rootShown_ = true;
              QPointer<AppStartController> guard(controller);
              if (view) {

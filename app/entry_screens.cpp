@@ -2,12 +2,14 @@
 #include "core/reactive/next_emission.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
 #include "core/network/api_response.h"
 #include "shared/widgets/plain_pages.h"
 
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -35,6 +37,37 @@ QWidget* createScreen(const QString& route)
     if (QWidget* screen = RouteRegistry::create(route))
         return screen;
     return new RoutePlaceholderPage(route);
+}
+
+QString otherLayoutRoute(const QString& route, LayoutKind layout)
+{
+    // The screens that come in a tablet and a phone form and hold nothing typed or running that
+    // a fresh screen would lose: {tablet, phone}.
+    static const std::pair<QString, QString> kTwins[] = {
+        {routes::home, routes::homeMobile},
+        {routes::welcome, routes::welcomeMobile},
+    };
+    for (const auto& [tablet, phone] : kTwins) {
+        if (layout == LayoutKind::Phone && route == tablet)
+            return phone;
+        if (layout == LayoutKind::Tablet && route == phone)
+            return tablet;
+    }
+    return {};
+}
+
+void followLayout(Navigator& navigator)
+{
+    QObject::connect(&navigator, &Navigator::layoutChanged, &navigator, [nav = QPointer<Navigator>(&navigator)](LayoutKind) {
+        // After the resize: the screen is replaced outside its own resize handling.
+        QTimer::singleShot(0, nav.data(), [nav] {
+            if (!nav || !nav->top())
+                return;
+            const QString other = otherLayoutRoute(Navigator::routeOf(nav->top()), nav->layout());
+            if (!other.isEmpty())
+                nav->replaceTop(createScreen(other), other);
+        });
+    });
 }
 
 // ---- screens helpers ----

@@ -6,12 +6,21 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include "core/navigation/navigator.h"
+
 class QWidget;
 
 namespace tabrune {
 
 // A new screen for `route`: the registered one, or a plain page naming it.
 QWidget* createScreen(const QString& route);
+
+// The screen of `route` in the other layout (the home screen's phone twin, ...), or empty when
+// the screen has one layout for both.
+QString otherLayoutRoute(const QString& route, LayoutKind layout);
+// Keeps the top screen in the layout of the window's size: a window resized across the
+// handheld size shows the home and lock screens in the layout it now has.
+void followLayout(Navigator& navigator);
 
 // A short notice at the bottom of the till's window.
 void showToast(const QString& text);

@@ -43,7 +43,11 @@ bool HostWindow::openWindow(const QString& title, QPoint origin, QSize size)
     if (layout() == nullptr) {
         auto* box = new QVBoxLayout(this);
         box->setContentsMargins(0, 0, 0, 0);
+        // The content never sizes the window: a screen taller or wider than the window scrolls
+        // or cuts inside it, and the window can be made as small as a handheld's screen.
+        box->setSizeConstraint(QLayout::SetNoConstraint);
     }
+    setMinimumSize(kSmallestWindow);
     open_ = true;
     if (!onWindowCreated()) {
         closeWindow();

@@ -15,6 +15,10 @@ QRect physicalGeometry(QPoint origin, QSize size, double scale);
 class HostWindow : public QWidget {
     Q_OBJECT
 public:
+    // The smallest the window can be made: below 600 on its shortest side the screens take
+    // their handheld layout.
+    static constexpr QSize kSmallestWindow{360, 480};
+
     HostWindow();
     ~HostWindow() override;
 

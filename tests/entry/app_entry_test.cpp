@@ -9,6 +9,7 @@
 #include "core/lifecycle/app_view_controller.h"
 #include "core/lifecycle/worker_starter.h"
 #include "core/navigation/navigator.h"
+#include "core/navigation/route_registry.h"
 #include "core/network/connectivity_service.h"
 #include "data/api/back_office_api.h"
 #include "data/repositories/server_repositories.h"
@@ -44,6 +45,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 using namespace tabrune;
 using Json = nlohmann::ordered_json;
@@ -656,3 +658,41 @@ TEST_F(Entry, TheSwitchByHandTellsTheLocalBackOfficeEachModeStaffChose)
     ASSERT_TRUE(test::waitUntil([&] { return reports() == (QList<bool>{false, true}); })) << reports().size();
     NetworkModeToggle::closeAutoDialog();
 }
+
+namespace {
+
+TEST(FollowLayout, AWindowResizedAcrossAHandheldsSizeShowsTheHomeInItsOtherLayout)
+{
+    using namespace tabrune;
+    EXPECT_EQ(otherLayoutRoute(routes::home, LayoutKind::Phone), routes::homeMobile);
+    EXPECT_EQ(otherLayoutRoute(routes::homeMobile, LayoutKind::Tablet), routes::home);
+    EXPECT_EQ(otherLayoutRoute(routes::welcome, LayoutKind::Phone), routes::welcomeMobile);
+    EXPECT_EQ(otherLayoutRoute(routes::home, LayoutKind::Tablet), QString());  // already in it
+    EXPECT_EQ(otherLayoutRoute(routes::login, LayoutKind::Phone), QString());   // keeps what was typed
+
+    for (const QString& route : {routes::home, routes::homeMobile})
+        RouteRegistry::setFactory(route, [] { return new QWidget; });
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* nav = new Navigator(&window);
+    layout->addWidget(nav);
+    window.resize(1280, 720);
+    window.show();
+    followLayout(*nav);
+    nav->pushAndClear(createScreen(routes::home), routes::home);
+    const struct {
+        QSize size;
+        QString route;
+    } steps[] = {{{1000, 700}, routes::home}, {{400, 860}, routes::homeMobile}, {{900, 640}, routes::home}};
+    for (const auto& step : steps) {
+        window.resize(step.size);
+        EXPECT_TRUE(test::waitUntil([&] { return Navigator::routeOf(nav->top()) == step.route; }))
+            << step.size.width() << "x" << step.size.height();
+        EXPECT_EQ(nav->depth(), 1);
+    }
+    for (const QString& route : {routes::home, routes::homeMobile})
+        RouteRegistry::setFactory(route, nullptr);
+}
+
+}  // namespace

@@ -396,6 +396,39 @@ TEST_F(HookWiring, TheStartsDrawerOpensTheLogsWhoseOutboxTabShowsTheStartsWorker
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST_F(HookWiring, TheStartsDrawerHighlightsTheScreenItOpensOverAndTheLogsHubOpensIt)
+{
+    Navigator* nav = tapDrawerEntry(DrawerEntry::storeInfo);
+    ASSERT_NE(nav, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<StoreInfoScreen*>(nav->top()) != nullptr; }));
+    AppEntry::instance().openDrawer(nav->top());
+    QPointer<Drawer> drawer = openDrawerOf(nav->top());
+    ASSERT_NE(drawer, nullptr);
+    const auto lit = [&drawer](const char* label) {
+        auto* tile = drawer->findChild<QPushButton*>(QStringLiteral("drawer-entry-") + QLatin1String(label));
+        return tile && tile->styleSheet().contains(QStringLiteral("background: white"));
+    };
+    EXPECT_TRUE(lit("Store Info"));
+    EXPECT_FALSE(lit("Home"));
+    drawer->close();
+    nav->pop();
+
+    // The logs hub carries the drawer's menu button.
+    nav = tapDrawerEntry(DrawerEntry::logs);
+    ASSERT_NE(nav, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<logs::LogsScreen*>(nav->top()) != nullptr; }));
+    QWidget* hub = nav->top();
+    auto* menu = hub->findChild<QAbstractButton*>(QStringLiteral("logs-menu"));
+    ASSERT_NE(menu, nullptr);
+    menu->click();
+    drawer = openDrawerOf(hub);
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_TRUE(drawer->isVisible());
+    drawer->close();
+    nav->pop();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(HookWiring, TheDrawersAccountsScreenShowsAnAccountAnotherTillSent)
 {
     Navigator* nav = tapDrawerEntry(DrawerEntry::account);

@@ -8,13 +8,19 @@
 #include "shared/ui/top_bars.h"
 #include "support/manual_clock.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
+#include <QLabel>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -124,6 +130,46 @@ struct Window {
     }
 };
 
+// Whether some font of this machine draws `ucs4` (a glyph no font has shows as an empty box).
+bool someFontDraws(char32_t ucs4)
+{
+    static std::map<char32_t, bool> known;
+    if (auto it = known.find(ucs4); it != known.end())
+        return it->second;
+    bool drawn = false;
+    for (const QString& family : QFontDatabase::families())
+        if (QRawFont::fromFont(QFont(family)).supportsCharacter(ucs4)) {
+            drawn = true;
+            break;
+        }
+    return known[ucs4] = drawn;
+}
+
+// The texts shown by the labels and buttons of `window` with a character no font here draws.
+QStringList textsWithMissingGlyphs(QWidget* window)
+{
+    QStringList out;
+    if (QFontDatabase::families().isEmpty())
+        return out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window))
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            text = Qt::mightBeRichText(label->text()) ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(w))
+            text = button->text();
+        else if (auto* box = qobject_cast<TextBox*>(w))
+            text = box->text();
+        for (char32_t c : text.toUcs4())
+            if (c > U' ' && c != 0xFE0F && c != 0x200D && !someFontDraws(c)) {
+                out << w->objectName() + QStringLiteral(": ") + text;
+                break;
+            }
+    }
+    return out;
+}
+
 bool uniform(const QImage& image)
 {
     const QRgb first = image.pixel(0, 0);
@@ -169,6 +215,8 @@ TEST_P(Gallery, DrawsAPictureThatShowsSomething)
     ASSERT_TRUE(picture.save(file)) << file.toStdString();
     EXPECT_FALSE(uniform(picture)) << "blank picture: " << file.toStdString();
     EXPECT_NE(picture, empty) << "nothing drawn beyond the empty stage: " << file.toStdString();
+    // Icons are the till's own pictures: a text glyph the machine's fonts lack shows as a box.
+    EXPECT_EQ(textsWithMissingGlyphs(stage.window.get()), QStringList()) << file.toStdString();
 }
 
 std::string shotName(const ::testing::TestParamInfo<Shot>& info)

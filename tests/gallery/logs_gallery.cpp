@@ -368,7 +368,7 @@ void hubOn(Stage& s, LogTab tab)
     s.navigator->push(hub, QStringLiteral("LogsScreen"));
 }
 
-TABRUNE_GALLERY("logs-hub", [](Stage& s) { s.navigator->push(new LogsScreen(&sampleTab), QStringLiteral("LogsScreen")); });
+TABRUNE_GALLERY("logs-hub", [](Stage& s) { s.navigator->push(new LogsScreen(&sampleTab, [](QWidget*) {}), QStringLiteral("LogsScreen")); });
 TABRUNE_GALLERY("logs-firebase", [](Stage& s) { hubOn(s, LogTab::firebase); });
 TABRUNE_GALLERY("logs-order-sync", [](Stage& s) { hubOn(s, LogTab::orderSync); });
 TABRUNE_GALLERY("logs-order-outbox", [](Stage& s) { hubOn(s, LogTab::orderOutbox); });

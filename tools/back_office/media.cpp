@@ -1,6 +1,7 @@
 #include "back_office/media.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -20,6 +21,10 @@ QByteArray png(const QImage& image)
     image.save(&buffer, "PNG");
     return bytes;
 }
+
+// The name's line: below the shape, where the circle the till shows is still 224 wide.
+const QRectF kLockCardNameBox(28, 152, 200, 40);
+constexpr int kLockCardNameWidth = 190;
 
 bool canDrawText() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
 
@@ -57,8 +62,10 @@ QByteArray lockCardPicture(const nlohmann::ordered_json& card)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
-    const QPointF c(128, 110);
-    const double r = 72;
+    // The till shows the picture inside a circle: the shape and the name both stay inside the
+    // circle that touches the picture's edges.
+    const QPointF c(128, 100);
+    const double r = 50;
     if (shape == QLatin1String("square"))
         p.drawRoundedRect(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 12, 12);
     else if (shape == QLatin1String("triangle"))
@@ -84,11 +91,13 @@ QByteArray lockCardPicture(const nlohmann::ordered_json& card)
     }
     if (canDrawText() && !name.isEmpty()) {
         QFont font = p.font();
-        font.setPixelSize(26);
         font.setBold(true);
+        int size = 26;
+        for (font.setPixelSize(size); size > 12 && QFontMetrics(font).horizontalAdvance(name) > kLockCardNameWidth;)
+            font.setPixelSize(--size);
         p.setFont(font);
         p.setPen(QColor(0x33, 0x33, 0x33));
-        p.drawText(QRectF(0, 200, 256, 48), Qt::AlignCenter, name);
+        p.drawText(kLockCardNameBox, Qt::AlignCenter, name);
     }
     p.end();
     return png(image);

@@ -14,6 +14,8 @@ AppView::AppView(QWidget* parent) : QWidget(parent), navigator_(new Navigator(th
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The screens never size the view, nor a window the view is: they scroll or cut inside it.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(navigator_);
 }
 

@@ -56,12 +56,30 @@ bool Navigator::pop()
     return true;
 }
 
+QString Navigator::routeOf(const QWidget* screen)
+{
+    return screen ? screen->property(kRouteProperty).toString() : QString();
+}
+
 QWidget* Navigator::top() const { return count() > 0 ? widget(count() - 1) : nullptr; }
 
 LayoutKind Navigator::layout() const
 {
+    // The till's window once it has been given a size (a desktop window made handheld-sized
+    // takes the handheld layout), else the screen it stands on.
+    if (const QWidget* w = window(); w->testAttribute(Qt::WA_Resized))
+        return layoutForSize(w->size());
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     return layoutForSize(screen ? screen->size() : size());
+}
+
+void Navigator::resizeEvent(QResizeEvent* event)
+{
+    QStackedWidget::resizeEvent(event);
+    const LayoutKind now = layout();
+    if (shownLayout_ && *shownLayout_ != now)
+        Q_EMIT layoutChanged(now);
+    shownLayout_ = now;
 }
 
 void Navigator::closeScreen(QWidget* screen)

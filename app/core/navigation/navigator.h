@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace tabrune {
 
@@ -35,12 +36,21 @@ public:
     QWidget* top() const;
     int depth() const { return count(); }
     LayoutKind layout() const;
+    // The route a screen was pushed under (empty for none).
+    static QString routeOf(const QWidget* screen);
 
 Q_SIGNALS:
     void topChanged(QWidget* screen);
+    // The window was resized across the handheld size: the screens take the other layout.
+    void layoutChanged(LayoutKind layout);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void closeScreen(QWidget* screen);
+
+    std::optional<LayoutKind> shownLayout_;
 };
 
 }  // namespace tabrune

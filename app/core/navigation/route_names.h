@@ -19,6 +19,13 @@ inline const QString welcomeMobile = QStringLiteral("WelcomeMobileScreen");
 // The home screen: floors, tables and order tabs.
 inline const QString home = QStringLiteral("TabScreen");
 inline const QString homeMobile = QStringLiteral("TabMobileScreen");
+// The sync hub of the drawer's "Sync Device", and its phone page.
+inline const QString syncPage = QStringLiteral("SyncPage");
+inline const QString syncPageMobile = QStringLiteral("SyncMobilePage");
+// The order history of the drawer's "History".
+inline const QString history = QStringLiteral("OrderHistory");
+// The store information of the drawer's "Store Info".
+inline const QString storeInfo = QStringLiteral("StoreInfoScreen");
 // The floor-plan editor, opened from the navigation drawer's "Table Builder".
 inline const QString floorEditor = QStringLiteral("AddTableScreen");
 // The logs hub, opened from the navigation drawer's "Logs".

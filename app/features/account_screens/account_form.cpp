@@ -292,6 +292,10 @@ AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes
     email_ = line(QStringLiteral("accountEmail"), 0);
     email_->setReadOnly(editing);
     phone_ = line(QStringLiteral("accountPhone"), 15);
+    // Room for a whole ten-digit number beside the ISD choice.
+    QFont fieldFont = phone_->font();
+    fieldFont.setPixelSize(15);
+    phone_->setMinimumWidth(QFontMetrics(fieldFont).horizontalAdvance(QStringLiteral("0000000000")) + 32);
     phone_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,15}")), phone_));
     isd_ = new QComboBox;
     isd_->setObjectName(QStringLiteral("accountIsd"));
@@ -521,11 +525,15 @@ DialogRoute* AccountFormDialog::open(QWidget* context, const DbRow& existing, QS
                                      std::function<void(QString)> saved, const MenuListController* cart)
 {
     QWidget* window = context ? context->window() : nullptr;
-    const bool wide = window && window->width() >= 600;
+    // The form takes the dialog's whole width (at most 720); its fields stand in pairs from 520.
+    const int width = window ? std::min(kMaxWidth, window->width() - 2 * 40) : 0;
+    const bool wide = width >= kPairsFrom;
     auto* form = new AccountFormDialog(existing, std::move(isdCodes), std::move(notice), wide, cart);
+    if (wide)
+        form->setMinimumWidth(width);
     DialogRoute::Options options;
     options.barrierDismissible = false;
-    options.maxWidth = 720;
+    options.maxWidth = kMaxWidth;
     options.maxHeight = window ? static_cast<int>(window->height() * 0.92) : 0;
     options.insetHorizontal = wide ? 40 : 8;
     options.insetVertical = wide ? 24 : 12;

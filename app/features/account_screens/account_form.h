@@ -68,6 +68,9 @@ public:
     AccountFormDialog(const DbRow& existing, QStringList isdCodes, std::function<void(QString)> notice, bool wide,
                       const MenuListController* cart = nullptr, QWidget* parent = nullptr);
 
+    static constexpr int kMaxWidth = 720;   // the dialog's widest
+    static constexpr int kPairsFrom = 520;  // the form's width from which fields stand in pairs
+
     // Opens the dialog over the window of `context`; `saved` runs with the account's local id.
     static DialogRoute* open(QWidget* context, const DbRow& existing, QStringList isdCodes, std::function<void(QString)> notice,
                              std::function<void(QString)> saved, const MenuListController* cart = nullptr);

@@ -81,13 +81,17 @@ StatusLook statusLook(const QString& status)
     return {QStringLiteral("NA"), QColor(0x21, 0x21, 0x21), false};
 }
 
-QString tileSubtitle(const DbRow& row)
+QString tileSubtitleLead(const DbRow& row)
 {
-    QString text = rowText(row, "businessName").trimmed().isEmpty() ? rowText(row, "accountType") : rowText(row, "name");
+    return rowText(row, "businessName").trimmed().isEmpty() ? rowText(row, "accountType") : rowText(row, "name");
+}
+
+QString tileStatusTail(const DbRow& row)
+{
     const QString status = rowText(row, "accountStatus");
     if (status == QLatin1String("PENDING") || status == QLatin1String("HOLD") || status == QLatin1String("SUSPENDED"))
-        text += QStringLiteral(" · ") + statusLook(status).text;
-    return text;
+        return QStringLiteral(" · ") + statusLook(status).text;
+    return {};
 }
 
 QList<Figure> accountFigures(const DbRow& account, const DbRow& lastPayment, int chargedOrders, const QString& symbol)

@@ -29,8 +29,10 @@ struct StatusLook {
     bool chip = true;
 };
 StatusLook statusLook(const QString& status);
-// The list tile's grey line: the name (or the type), then " · " and a state other than Active.
-QString tileSubtitle(const DbRow& row);
+// The list tile's grey line in two parts: the name (or the type), and " · " with a state other
+// than Active (empty for an active account), which is never cut.
+QString tileSubtitleLead(const DbRow& row);
+QString tileStatusTail(const DbRow& row);
 
 struct Figure {
     QString label;

@@ -21,7 +21,9 @@
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/layouts.h"
+#include "shared/ui/text_builders.h"
 #include "shared/ui/toasts.h"
+#include "shared/ui/top_bars.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -36,6 +38,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -72,13 +75,13 @@ public:
         row1->addWidget(avatar);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* name = new QLabel;
+        // Both lines take the room beside the amount; the status after the name is never cut.
+        auto* name = new ElidedLine(title);
+        name->setObjectName(QStringLiteral("accountTileName"));
         name->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 600; color: #212121;"));
-        name->setText(name->fontMetrics().elidedText(title, Qt::ElideRight, 170));
-        name->setToolTip(title);
-        auto* sub = new QLabel;
+        auto* sub = new ElidedLine(tileSubtitleLead(row), tileStatusTail(row));
+        sub->setObjectName(QStringLiteral("accountTileSub"));
         sub->setStyleSheet(QStringLiteral("font-size: 12px; color: #757575;"));
-        sub->setText(sub->fontMetrics().elidedText(tileSubtitle(row), Qt::ElideRight, 170));
         texts->addWidget(name);
         texts->addWidget(sub);
         row1->addLayout(texts, 1);
@@ -243,29 +246,20 @@ QWidget* AccountsScreen::buildTopBar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(8);
-    auto* menu = new QPushButton(QStringLiteral("☰"));
-    menu->setFlat(true);
-    menu->setFixedSize(44, 44);
-    menu->setStyleSheet(QStringLiteral("font-size: 22px; color: #212121; border: none;"));
-    connect(menu, &QPushButton::clicked, this, [this] {
+    auto* menu = Utils::iconButton("menu", 26, QColor(0x21, 0x21, 0x21), QStringLiteral("accountsMenu"));
+    menu->setToolTip(QStringLiteral("Menu"));
+    connect(menu, &QToolButton::clicked, this, [this] {
         if (services_.openDrawer)
             services_.openDrawer(this);
     });
     row->addWidget(menu);
-    auto* title = new QLabel(QStringLiteral("Accounts"));
+    auto* title = new ElidedLine(QStringLiteral("Accounts"));  // cut with "…" on a narrow window
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; color: #212121;"));
-    title->setMinimumWidth(60);
     row->addWidget(title, 1);
     if (!isChargeMode()) {
-        auto* report = new QPushButton;
-        report->setIcon(report->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-        report->setIconSize(QSize(22, 22));
+        auto* report = barButton(QStringLiteral("Report"), false);
         report->setObjectName(QStringLiteral("accountsReport"));
         report->setToolTip(QStringLiteral("Accounts Report"));
-        report->setFlat(true);
-        report->setFixedSize(44, 44);
-        report->setCursor(Qt::PointingHandCursor);
-        report->setStyleSheet(QStringLiteral("font-size: 20px; color: #424242; border: none;"));
         connect(report, &QPushButton::clicked, this, [this] { openReportTap(); });
         row->addWidget(report);
     }

@@ -14,6 +14,7 @@
 #include "features/cashup/day_cycle.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
@@ -530,8 +531,10 @@ void CashUpScreen::rebuildList()
         }
         auto* print = new QToolButton(actions);
         print->setObjectName(QStringLiteral("printDay-%1").arg(i));
-        print->setText(QStringLiteral("🖨"));
+        print->setIcon(QIcon(assets::tinted(assets::icon("drawer_printer"), {22, 22}, QColor(0x42, 0x42, 0x42))));
+        print->setIconSize({22, 22});
         print->setToolTip(QStringLiteral("Print"));
+        print->setAccessibleName(QStringLiteral("Print"));
         print->setMinimumSize(40, 40);
         connect(print, &QToolButton::clicked, this, [self, day] {
             if (!self)

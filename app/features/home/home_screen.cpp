@@ -16,6 +16,7 @@
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/tables/customer_request_service.h"
 #include "features/tables/order_update_receiver.h"
+#include "shared/ui/text_builders.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/toasts.h"
 
@@ -47,6 +48,55 @@ using home::headerButtonStyle;
 namespace {
 
 QString cellText(const OrderRow& row, const char* key) { return row.value(QLatin1String(key)).toString(); }
+
+constexpr const char* kWholeLabel = "tabruneWholeLabel";
+constexpr int kTitleRoom = 90;  // what the header keeps for its title, at least
+
+// `label` broken at the space nearest its middle (a label of two lines stays as it is).
+QString twoLines(const QString& label)
+{
+    if (label.contains(QLatin1Char('\n')))
+        return label;
+    int best = -1;
+    for (int i = 0; i < label.size(); ++i)
+        if (label[i] == QLatin1Char(' ') && (best < 0 || qAbs(i - label.size() / 2) < qAbs(best - label.size() / 2)))
+            best = i;
+    if (best < 0)
+        return label;
+    QString out = label;
+    out[best] = QLatin1Char('\n');
+    return out;
+}
+
+// Fits the till header's order buttons into the room `room` the header leaves them: first
+// their whole labels, then each label on two lines, then in a smaller type as well.
+void fitHeaderButtons(QHBoxLayout* row, int room)
+{
+    QList<QPushButton*> buttons;
+    for (int i = 0; i < row->count(); ++i)
+        if (auto* b = qobject_cast<QPushButton*>(row->itemAt(i)->widget()); b && !b->isHidden())
+            buttons << b;
+    const auto needed = [&buttons, row] {
+        int w = row->spacing() * std::max(0, int(buttons.size()) - 1);
+        for (QPushButton* b : buttons) {
+            b->ensurePolished();  // measured in the type of its style sheet
+            w += b->sizeHint().width();
+        }
+        return w;
+    };
+    for (int step = 0; step < 3; ++step) {
+        for (QPushButton* b : buttons) {
+            if (!b->property(kWholeLabel).isValid())
+                b->setProperty(kWholeLabel, b->text());
+            const QString whole = b->property(kWholeLabel).toString();
+            b->setText(step == 0 ? whole : twoLines(whole));
+            b->setStyleSheet(home::headerButtonStyle() +
+                             (step == 2 ? QStringLiteral("QPushButton { font-size: 12px; padding: 2px 6px; }") : QString()));
+        }
+        if (needed() <= room)
+            return;
+    }
+}
 
 }  // namespace
 
@@ -216,11 +266,10 @@ void HomeScreen::buildHeader()
             services_.openDrawer(this);
     });
     layout->addWidget(menuButton);
-    title_ = new QLabel(header_);
+    // The title cuts with "…" where the header's buttons leave it no room.
+    title_ = new ElidedLine({}, {}, header_);
     title_->setObjectName(QStringLiteral("homeTitle"));
     title_->setStyleSheet(QStringLiteral("color: white; font-weight: bold; font-size: 16px;"));
-    title_->setMinimumWidth(40);
-    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(title_, 1);
     headerButtons_ = new QHBoxLayout;
     headerButtons_->setSpacing(6);
@@ -326,8 +375,9 @@ void HomeScreen::rebuildHeaderButtons()
                                   .arg(captain ? QStringLiteral("Captain Till:-") : QStringLiteral("Cashier Till:-"), till);
     // The phone names the till without its kind.
     const QString phoneTitle = QStringLiteral("Tabrune  (Till Name:- %1)").arg(till);
-    title_->setToolTip(options_.phone ? phoneTitle : titleText);
-    title_->setText(options_.phone ? phoneTitleText() : titleText);
+    wholeTitle_ = options_.phone ? phoneTitle : titleText;
+    title_->setWhole(options_.phone ? phoneTitleText() : titleText);
+    title_->setToolTip(wholeTitle_);
     const auto& detail = menu_->restaurantDetail.get();
     const int h = std::max(48, height() > 0 ? int(height() * 0.06) : 48);
     auto add = [&](const QString& label, const QString& name, std::function<void()> tap) {
@@ -350,7 +400,8 @@ void HomeScreen::rebuildHeaderButtons()
         more->setFixedSize(48, 48);
         connect(more, &QPushButton::clicked, this, [this, more] {
             QMenu* menu = orderKindMenu();
-            menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+            // Under the button, its right edge at the button's: it opens inside the window.
+            menu->popup(more->mapToGlobal(QPoint(more->width() - menu->sizeHint().width(), more->height())));
         });
         headerButtons_->addWidget(more);
         return;
@@ -377,6 +428,15 @@ void HomeScreen::rebuildHeaderButtons()
             else
                 Utils::showToast(QStringLiteral("Cash drawer not available"));
         });
+    fitHeaderButtons(headerButtons_, headerButtonRoom());
+}
+
+int HomeScreen::headerButtonRoom() const
+{
+    // The header less its margins, the menu button, the bell, the spaces between and the title.
+    const auto* row = qobject_cast<QHBoxLayout*>(header_->layout());
+    const QMargins m = row ? row->contentsMargins() : QMargins();
+    return width() - m.left() - m.right() - 48 - 56 - 3 * (row ? row->spacing() : 0) - kTitleRoom;
 }
 
 void HomeScreen::rebuildFloorTabs()
@@ -489,7 +549,7 @@ QString HomeScreen::phoneTitleText() const
     font.setBold(true);
     const QFontMetrics metrics(font);
     const int room = std::max(80, width() - 180);
-    const QString whole = title_->toolTip();
+    const QString whole = wholeTitle_;
     if (metrics.horizontalAdvance(whole) <= room)
         return whole;
     const QString till = menu_->tillName.get().isEmpty() ? QStringLiteral("POS") : menu_->tillName.get();
@@ -561,8 +621,12 @@ void HomeScreen::resizeEvent(QResizeEvent* event)
         toggleFontPx_ = std::max(14, int(height() * 0.018));
         showBody(isListView());
     }
-    if (options_.phone)
-        title_->setText(phoneTitleText());
+    if (options_.phone) {
+        title_->setWhole(phoneTitleText());
+        title_->setToolTip(wholeTitle_);
+    } else {
+        fitHeaderButtons(headerButtons_, headerButtonRoom());
+    }
     canvas_->setAvailableWidth(canvasScroll_->viewport()->width());
     refreshBell();
     // The cards follow the width: rebuild when a row takes another number of cards.

@@ -43,6 +43,7 @@ class HomeLoading;
 class HomeOrderList;
 class MenuListController;
 class OrderOpening;
+class ElidedLine;
 class TableActions;
 
 class HomeScreen : public QWidget {
@@ -115,6 +116,7 @@ protected:
 private:
     void buildHeader();
     void rebuildHeaderButtons();
+    int headerButtonRoom() const;  // the width the till header leaves its order buttons
     void rebuildFloorTabs();
     void rebuildCanvas();
     void rebuildList();
@@ -135,7 +137,8 @@ private:
     std::optional<qint64> lastBack_;
 
     QWidget* header_ = nullptr;
-    QLabel* title_ = nullptr;
+    ElidedLine* title_ = nullptr;
+    QString wholeTitle_;  // the header's title before it is cut to the header's room
     QHBoxLayout* headerButtons_ = nullptr;
     QStackedWidget* body_ = nullptr;
     QScrollArea* canvasScroll_ = nullptr;

@@ -13,6 +13,8 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/print_log/printer_history.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/dimen.h"
+#include "shared/ui/top_bars.h"
 #include "shared/widgets/plain_pages.h"
 
 #include <QHBoxLayout>
@@ -23,6 +25,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tabrune::logs {
 
@@ -65,7 +69,7 @@ LogsScreen::TabScreen LogsScreen::tillScreens(const MenuListController& cart, pa
     return [cart = &cart, log = &paymentLog, outbox](LogTab tab) { return screenFor(*cart, tab, *log, outbox); };
 }
 
-LogsScreen::LogsScreen(TabScreen screenFor, QWidget* parent)
+LogsScreen::LogsScreen(TabScreen screenFor, std::function<void(QWidget*)> openMenu, QWidget* parent)
     : QWidget(parent), screenFor_(std::move(screenFor)),
       tabs_(availableLogTabs())
 {
@@ -78,12 +82,23 @@ LogsScreen::LogsScreen(TabScreen screenFor, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Top bar: the title and a close control.
+    // Top bar: the drawer's menu button, the title and a close control.
     auto* bar = new QWidget;
     bar->setStyleSheet(QStringLiteral("background: white;"));
     bar->setMinimumHeight(56);
     auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(16, 4, 8, 4);
+    barRow->setContentsMargins(openMenu ? 4 : 16, 4, 8, 4);
+    if (openMenu) {
+        const QColor ink = QColor::fromRgba(AppColor::darkText);
+        // The icon at 5 % of the screen height, 2 % of its width before the title.
+        const int side = std::clamp(Dimen::dynamicScreenHeight() * 5 / 100, 24, 40);
+        auto* menu = Utils::iconButton("menu", side, ink, QStringLiteral("logs-menu"));
+        menu->setToolTip(QStringLiteral("Menu"));
+        menu->setAccessibleName(QStringLiteral("Menu"));
+        connect(menu, &QToolButton::clicked, this, [this, openMenu = std::move(openMenu)] { openMenu(this); });
+        barRow->addWidget(menu);
+        barRow->addSpacing(std::max(4, Dimen::dynamicScreenWidth() * 2 / 100 - barRow->spacing()));
+    }
     auto* title = new QLabel(QStringLiteral("Logs"));
     title->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 20px; color: %1;").arg(AppColor::css(QColor::fromRgba(AppColor::darkText))));
     barRow->addWidget(title);

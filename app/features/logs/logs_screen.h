@@ -31,8 +31,9 @@ class LogsScreen : public QWidget {
     Q_OBJECT
 public:
     using TabScreen = std::function<QWidget*(LogTab)>;
-    // `screenFor` builds a tab's screen (the till's own: `tillScreens`).
-    explicit LogsScreen(TabScreen screenFor, QWidget* parent = nullptr);
+    // `screenFor` builds a tab's screen (the till's own: `tillScreens`); `openMenu` opens the
+    // navigation drawer over the hub (no menu button without it).
+    explicit LogsScreen(TabScreen screenFor, std::function<void(QWidget*)> openMenu = {}, QWidget* parent = nullptr);
 
     std::optional<LogTab> selected() const { return selected_; }
     void select(LogTab tab);

@@ -1,4 +1,5 @@
 #include "features/logs/payment_log_widgets.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/scroll_area.h"
 
 #include "core/network/link_quality.h"
@@ -117,6 +118,9 @@ std::pair<QString, bool> payStepDetail(const PaymentLogStep& s)
     return {s.resultCode.value_or(QString()), false};
 }
 
+// The stopwatch is a picture of the till's own ("assets/icons/timer.svg"): the fonts of a till
+// may lack its glyph.
+constexpr const char* kPayTimeoutIcon = "timer";
 struct PayStepLook {
     QString icon;
     QColor colour;
@@ -130,7 +134,7 @@ PayStepLook payStepLook(PaymentLogEvent e)
     case PaymentLogEvent::approved: return {QStringLiteral("✔"), LogColours::green()};
     case PaymentLogEvent::declined: return {QStringLiteral("✖"), LogColours::red()};
     case PaymentLogEvent::cancelled: return {QStringLiteral("⊗"), LogColours::grey()};
-    case PaymentLogEvent::timeout: return {QStringLiteral("⏱"), QColor(0xE6, 0x4A, 0x19)};
+    case PaymentLogEvent::timeout: return {QString::fromLatin1(kPayTimeoutIcon), QColor(0xE6, 0x4A, 0x19)};
     case PaymentLogEvent::error: return {QStringLiteral("⚠"), LogColours::red()};
     }
     return {QStringLiteral("•"), LogColours::grey()};
@@ -186,6 +190,8 @@ QWidget* payStepTile(const PaymentLogStep& s, qint64 startedAt)
     const PayStepLook look = payStepLook(s.event);
     auto* icon = new QLabel(look.icon);
     icon->setStyleSheet(QStringLiteral("font-size: 16px; color: %1;").arg(look.colour.name()));
+    if (look.icon == QLatin1String(kPayTimeoutIcon))
+        icon->setPixmap(assets::tinted(assets::icon(kPayTimeoutIcon), {16, 16}, look.colour));
     line->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);

@@ -1,4 +1,5 @@
 #include "features/logs/refund_log_screen.h"
+#include "shared/ui/assets.h"
 
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
@@ -21,6 +22,8 @@
 namespace tabrune::logs {
 
 namespace {
+
+constexpr const char* kRefundTimeoutIcon = "timer";  // drawn from "assets/icons/timer.svg"
 
 using Json = nlohmann::ordered_json;
 
@@ -86,6 +89,7 @@ void addDataRows(QVBoxLayout* into, const Json& note, int depth)
 
 RefundLogScreen::ActionLook RefundLogScreen::lookOf(const QString& action)
 {
+    // The stopwatch is a picture of the till's own: the fonts of a till may lack its glyph.
     struct Entry {
         const char* action;
         const char* label;
@@ -100,7 +104,7 @@ RefundLogScreen::ActionLook RefundLogScreen::lookOf(const QString& action)
         {"refundTerminalSent", "Sent to Terminal", "#FB8C00", "➤"},
         {"refundApproved", "Refund Approved", "#43A047", "✔"},
         {"refundDeclined", "Refund Declined", "#E53935", "✖"},
-        {"refundTimeout", "Terminal Timeout", "#FB8C00", "⏱"},
+        {"refundTimeout", "Terminal Timeout", "#FB8C00", kRefundTimeoutIcon},
         {"refundCancelled", "Refund Cancelled", "#757575", "✕"},
         {"refundBackendUpdated", "Backend Updated", "#43A047", "☁"},
         {"refundBackendUpdateFailed", "Backend Update Failed", "#E53935", "☁"},
@@ -250,6 +254,8 @@ QWidget* RefundLogScreen::card(const DbRow& row)
     icon->setAlignment(Qt::AlignCenter);
     icon->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 18px; font-size: 18px;")
                             .arg(QColor(look.color).lighter(185).name(), look.color));
+    if (look.icon == QLatin1String(kRefundTimeoutIcon))
+        icon->setPixmap(assets::tinted(assets::icon(kRefundTimeoutIcon), {20, 20}, QColor(look.color)));
     headRow->addWidget(icon);
     auto* titles = new QVBoxLayout;
     auto* label = new QLabel(look.label);

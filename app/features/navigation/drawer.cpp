@@ -72,7 +72,7 @@ QString requestBadge(int count)
 
 bool pushUnlessCurrent(Navigator& navigator, const QString& route, const std::function<QWidget*()>& make)
 {
-    if (QWidget* top = navigator.top(); top && top->property("tabruneRoute").toString() == route)
+    if (QWidget* top = navigator.top(); top && Navigator::routeOf(top) == route)
         return false;
     navigator.push(make(), route);
     return true;
@@ -134,7 +134,7 @@ void Drawer::build()
     rows->setSpacing(4);
     for (DrawerEntry entry : shown_) {
         const DrawerEntryInfo& info = drawerInfo(entry);
-        const bool selected = entry == DrawerEntry::home;
+        const bool selected = state.showing == entry;
         const QColor ink = selected ? QColor(0x21, 0x21, 0x21) : Qt::white;
         auto* tile = new QPushButton;
         tile->setObjectName(QStringLiteral("drawer-entry-") + QString::fromLatin1(info.label));

@@ -55,6 +55,7 @@ struct DrawerState {
     bool showInReservation = false;   // the store takes bookings: "Reservation"
     bool menuSyncPending = false;     // a menu change waits: the arrow on "Sync Device"
     int pendingCustomerRequests = 0;  // the badge on "Customer Request"
+    std::optional<DrawerEntry> showing;  // the entry of the screen the drawer opened over: drawn highlighted
 };
 
 // The entries shown, in order: the store's flags, the captain-till rule and the employee's rights

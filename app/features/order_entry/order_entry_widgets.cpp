@@ -78,27 +78,32 @@ QLabel* label(const QString& text, const QColor& color, int px, bool bold = fals
     return l;
 }
 
-// Draws `text` in `rect` in at most `lines` lines, the last one elided.
-void drawWrapped(QPainter& painter, const QRect& rect, const QString& text, int lines)
+// `text` broken into at most `lines` lines of `width` in `font`, the last one elided.
+QStringList wrappedLines(const QFont& font, int width, const QString& text, int lines)
 {
-    const QFontMetrics fm(painter.font());
-    QTextLayout layout(text, painter.font());
+    const QFontMetrics fm(font);
+    QTextLayout layout(text, font);
     layout.beginLayout();
     QStringList shown;
-    int start = 0;
     for (int i = 0; i < lines; ++i) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
-        line.setLineWidth(rect.width());
+        line.setLineWidth(width);
         if (i == lines - 1 && line.textStart() + line.textLength() < text.size())
-            shown << fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, rect.width());
+            shown << fm.elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
         else
             shown << text.mid(line.textStart(), line.textLength()).trimmed();
-        start = line.textStart() + line.textLength();
     }
     layout.endLayout();
-    (void)start;
+    return shown;
+}
+
+// Draws `text` in `rect` in at most `lines` lines, the last one elided.
+void drawWrapped(QPainter& painter, const QRect& rect, const QString& text, int lines)
+{
+    const QFontMetrics fm(painter.font());
+    const QStringList shown = wrappedLines(painter.font(), rect.width(), text, lines);
     const int total = static_cast<int>(shown.size()) * fm.height();
     int y = rect.top() + std::max(0, (rect.height() - total) / 2);
     for (const QString& s : shown) {
@@ -147,11 +152,13 @@ void CategoryTile::paintEvent(QPaintEvent*)
     p.drawRoundedRect(box, 5, 5);
     const QColor ink = selected_ ? QColor(Qt::white) : kDarkGrey;
     const int h = Dimen::dynamicScreenHeight();
-    const int pic = std::clamp(static_cast<int>(h * 0.048), 20, 40);
-    const int labelPx = std::clamp(static_cast<int>(h * 0.017), 11, 15);
-    QFont f = font();
-    f.setPixelSize(labelPx);
-    const int labelH = QFontMetrics(f).height();
+    const int fullPic = std::clamp(static_cast<int>(h * 0.048), 20, 40);
+    const QFont f = labelFont();
+    // A title too long for one line takes two, the picture giving up the room.
+    const int textWidth = width() - 8;
+    const int lines = labelLineCount();
+    const int labelH = QFontMetrics(f).height() * lines;
+    const int pic = std::max(16, std::min(fullPic, static_cast<int>(box.height()) - 6 - labelH - 4));
     const int top = static_cast<int>(box.top() + (box.height() - pic - 6 - labelH) / 2);
     const QRectF circle(box.center().x() - pic / 2.0, top, pic, pic);
     if (!misc_) {
@@ -168,9 +175,23 @@ void CategoryTile::paintEvent(QPaintEvent*)
     }
     p.setFont(f);
     p.setPen(ink);
-    const QRect textRect(4, misc_ ? 0 : top + pic + 6, width() - 8, misc_ ? height() : labelH);
-    p.drawText(textRect, Qt::AlignCenter, QFontMetrics(f).elidedText(text(), Qt::ElideRight, textRect.width()));
+    const QRect textRect(4, misc_ ? 0 : top + pic + 6, textWidth, misc_ ? height() : labelH);
+    drawWrapped(p, textRect, text(), misc_ ? 2 : lines);
 }
+
+QFont CategoryTile::labelFont() const
+{
+    QFont f = font();
+    f.setPixelSize(std::clamp(static_cast<int>(Dimen::dynamicScreenHeight() * 0.017), 11, 15));
+    return f;
+}
+
+int CategoryTile::labelLineCount() const
+{
+    return QFontMetrics(labelFont()).horizontalAdvance(text()) > width() - 8 ? 2 : 1;
+}
+
+QStringList CategoryTile::shownTitle() const { return wrappedLines(labelFont(), width() - 8, text(), misc_ ? 2 : labelLineCount()); }
 
 // ---- item card ----
 

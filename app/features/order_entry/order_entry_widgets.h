@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -30,11 +31,16 @@ public:
     CategoryTile(const QString& title, bool selected, bool phone, QWidget* parent = nullptr);
     bool isSelectedTile() const { return selected_; }
     QSize sizeHint() const override { return size_; }
+    // The title's lines as drawn: one, or two when it does not fit on one (the last elided).
+    QStringList shownTitle() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QFont labelFont() const;
+    int labelLineCount() const;
+
     bool selected_;
     bool misc_ = false;
     QSize size_;

@@ -5,6 +5,7 @@
 #include "features/settlement/payment_state.h"
 #include "features/settlement/remaining_amount_service.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/common_dialogs.h"
 #include "shared/ui/dialog_route.h"
 
@@ -134,7 +135,8 @@ void CouponPanel::rebuild()
     const QList<CouponCard>& cards = pc_.couponCards.get();
     if (cards.isEmpty()) {
         content_->addStretch(1);
-        auto* icon = couponText(QStringLiteral("🏷"), 40, kCouponGrey);
+        auto* icon = new QLabel;
+        icon->setPixmap(assets::tinted(assets::icon("tag"), {40, 40}, kCouponGrey));
         icon->setAlignment(Qt::AlignCenter);
         content_->addWidget(icon);
         auto* none = couponText(QStringLiteral("No coupons available for this order"), 18, QColor(0x61, 0x61, 0x61), false,

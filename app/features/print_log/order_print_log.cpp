@@ -6,6 +6,7 @@
 #include "features/print_log/detail_rows.h"
 #include "features/print_log/print_badges.h"
 #include "features/print_log/print_job_detail_dialog.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 #include "shared/widgets/log_widgets.h"
@@ -19,7 +20,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -439,9 +439,9 @@ void OrderPrintLogButton::paintEvent(QPaintEvent*)
     QPainterPath clip;
     clip.addRoundedRect(rect(), 5, 5);
     painter.setClipPath(clip);
-    QSvgRenderer background(Constant::summaryBG());
-    if (background.isValid())
-        background.render(&painter, rect());
+    const QPixmap background = assets::pixmap(Constant::summaryBG(), size());
+    if (!background.isNull())
+        painter.drawPixmap(0, 0, background);
     else
         painter.fillRect(rect(), QColor(0x26, 0x32, 0x38));
     QFont f = font();

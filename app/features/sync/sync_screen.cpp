@@ -14,6 +14,7 @@
 #include "features/sync/sync_controller.h"
 #include "features/sync/up_sync.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/toasts.h"
 #include "shared/widgets/plain_pages.h"
@@ -126,10 +127,21 @@ SyncScreen::SyncScreen(SyncScreenMode mode, SyncServices services, QWidget* pare
                                .arg(AppColor::mainColor().name()));
     outer->addWidget(status_);
 
-    complete_ = new QLabel(QStringLiteral("✅ Sync complete!"), this);
+    // "✅ Sync complete!": the mark is the till's own picture, the fonts of a till may lack its glyph.
+    complete_ = new QWidget(this);
     complete_->setObjectName(QStringLiteral("syncComplete"));
-    complete_->setAlignment(Qt::AlignCenter);
-    complete_->setStyleSheet(QStringLiteral("QLabel { color: #212121; font-size: 20pt; font-weight: bold; }"));
+    complete_->setAccessibleName(QStringLiteral("✅ Sync complete!"));
+    auto* completeRow = new QHBoxLayout(complete_);
+    completeRow->setContentsMargins(0, 0, 0, 0);
+    completeRow->setSpacing(10);
+    completeRow->addStretch(1);
+    auto* doneMark = new QLabel(complete_);
+    doneMark->setPixmap(assets::pixmap(assets::icon("done_box"), {30, 30}));
+    completeRow->addWidget(doneMark);
+    auto* completeText = new QLabel(QStringLiteral("Sync complete!"), complete_);
+    completeText->setStyleSheet(QStringLiteral("QLabel { color: #212121; font-size: 20pt; font-weight: bold; }"));
+    completeRow->addWidget(completeText);
+    completeRow->addStretch(1);
     outer->addWidget(complete_);
 
     failedPanel_ = new QWidget(this);

@@ -94,7 +94,7 @@ private:
 
     QWidget* spinner_ = nullptr;
     QLabel* status_ = nullptr;
-    QLabel* complete_ = nullptr;
+    QWidget* complete_ = nullptr;
     QWidget* failedPanel_ = nullptr;
     QLabel* failedText_ = nullptr;
     QLabel* keptText_ = nullptr;

@@ -3,9 +3,11 @@
 #include "shared/format/format_utils.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tabrune {
@@ -244,4 +246,57 @@ TextBox* buttonText(const QString& text)
 }
 
 }  // namespace Utils
+// ---- ElidedLine ----
+
+ElidedLine::ElidedLine(const QString& text, const QString& keep, QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setWhole(text, keep);
+}
+
+void ElidedLine::setWhole(const QString& text, const QString& keep)
+{
+    text_ = text;
+    keep_ = keep;
+    setToolTip(whole());
+    setAccessibleName(whole());
+    fit();
+    updateGeometry();
+}
+
+QSize ElidedLine::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    return {fontMetrics().horizontalAdvance(whole()) + m.left() + m.right() + 2, QLabel::sizeHint().height()};
+}
+
+QSize ElidedLine::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+void ElidedLine::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    fit();
+}
+
+void ElidedLine::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fit();
+}
+
+void ElidedLine::fit()
+{
+    const QFontMetrics metrics = fontMetrics();
+    const int room = std::max(0, contentsRect().width());
+    QString shown;
+    if (metrics.horizontalAdvance(whole()) <= room)
+        shown = whole();
+    else
+        shown = metrics.elidedText(text_, Qt::ElideRight, std::max(0, room - metrics.horizontalAdvance(keep_))) + keep_;
+    if (shown != text())
+        QLabel::setText(shown);
+}
+
 }  // namespace tabrune

@@ -4,6 +4,7 @@
 // superscript letters out of the text first.
 
 #include <QColor>
+#include <QLabel>
 #include <QMargins>
 #include <QString>
 #include <QWidget>
@@ -54,6 +55,31 @@ private:
     int maxLines_ = 0;
     TextOverflow overflow_ = TextOverflow::clip;
     Qt::Alignment alignment_ = Qt::AlignLeft;
+};
+
+// One line of text that takes the width its layout gives it and cuts the text there with "…";
+// `keep`, when given, follows the text and is never cut (a status after a name). The whole
+// text is the tooltip and the accessible name.
+class ElidedLine : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLine(const QString& text = {}, const QString& keep = {}, QWidget* parent = nullptr);
+
+    void setWhole(const QString& text, const QString& keep = {});
+    QString whole() const { return text_ + keep_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void fit();
+
+    QString text_;
+    QString keep_;
 };
 
 struct AddTextOptions {

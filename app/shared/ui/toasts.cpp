@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <deque>
+#include <optional>
 #include <memory>
 
 namespace tabrune {
@@ -77,22 +78,111 @@ public:
         const QSize inner = text_->sizeHint();
         return {inner.width() + 48, inner.height() + 24};
     }
-    void expireAfter(qint64 ms)
+    // Goes after `ms`; a toast kept until read (`untilTap`: the number of the tap it answers)
+    // goes after `ms` only once a later tap came, else with that tap.
+    void expireAfter(qint64 ms, std::optional<quint64> untilTap = std::nullopt)
     {
+        untilTap_ = untilTap;
         QPointer<ToastBubble> self(this);
         timer_ = Clock::instance().startTimer(ms, [self] {
             if (!self)
                 return;
-            self->hide();
-            if (auto* layer = qobject_cast<OverlayLayer*>(self->parentWidget()))
-                layer->relayout();
-            self->deleteLater();
+            self->timeUp_ = true;
+            self->goIfDone();
         });
+    }
+    // A new tap came, numbered `tap`.
+    void tapped(quint64 tap)
+    {
+        if (untilTap_ && tap > *untilTap_) {
+            untilTap_.reset();
+            goIfDone();
+        }
     }
 
 private:
+    void goIfDone()
+    {
+        if (!timeUp_ || untilTap_)
+            return;
+        hide();
+        if (auto* layer = qobject_cast<OverlayLayer*>(parentWidget()))
+            layer->relayout();
+        deleteLater();
+    }
+
     TextBox* text_;
     std::unique_ptr<ClockTimer> timer_;
+    std::optional<quint64> untilTap_;
+    bool timeUp_ = false;
+};
+
+// The taps on the till: a toast that answers a tap (one shown shortly after it) is what the
+// user is waiting for, often the reason their action did nothing, so it stays until read:
+// past its time, until the next tap.
+class TapWatch final : public QObject {
+public:
+    // Made by the first call, with the application's life; the watch in use, if any.
+    static TapWatch& instance()
+    {
+        if (!watch_)
+            watch_ = new TapWatch;
+        return *watch_;
+    }
+    static TapWatch* current() { return watch_; }
+    // The number of the tap a toast shown now answers, if it answers one.
+    std::optional<quint64> answered() const
+    {
+        const qint64 now = Clock::instance().nowMs();
+        if (taps_ == 0 || now < lastTapMs_ || now - lastTapMs_ > kAnswerMs)
+            return std::nullopt;
+        return taps_;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::TouchBegin:
+        case QEvent::KeyPress:
+            if (watched->isWidgetType()) {
+                ++taps_;
+                lastTapMs_ = Clock::instance().nowMs();
+                // The toasts shown before this tap may go once their time is up.
+                // (ToastBubble has no meta-object of its own: found by its C++ type.)
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    for (QObject* layer : top->children())
+                        if (auto* toasts = qobject_cast<OverlayLayer*>(layer); toasts && toasts->level() == OverlayLayer::Level::toasts)
+                            for (QObject* child : toasts->children())
+                                if (auto* bubble = dynamic_cast<ToastBubble*>(child))
+                                    bubble->tapped(taps_);
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+        case QEvent::TouchEnd:
+            if (watched->isWidgetType() && taps_ > 0)
+                lastTapMs_ = Clock::instance().nowMs();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TapWatch()
+    {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            setParent(app);
+            app->installEventFilter(this);
+        }
+    }
+
+    static constexpr qint64 kAnswerMs = 1500;
+    static inline TapWatch* watch_ = nullptr;
+    quint64 taps_ = 0;
+    qint64 lastTapMs_ = 0;
 };
 
 // The top banner: information icon and message on the main colour, with a soft shadow.
@@ -256,6 +346,8 @@ private:
 
 }  // namespace
 
+void ToastHost::followTaps() { TapWatch::instance(); }
+
 QWidget* ToastHost::window()
 {
     if (Navigator* navigator = Navigator::instance())
@@ -278,7 +370,9 @@ void ToastHost::show(const ToastRequest& request)
     bubble->show();
     layer->raise();
     layer->relayout();
-    bubble->expireAfter(static_cast<qint64>(std::max(1, request.timeInSeconds)) * 1000);
+    const TapWatch* taps = TapWatch::current();
+    bubble->expireAfter(static_cast<qint64>(std::max(1, request.timeInSeconds)) * 1000,
+                        taps ? taps->answered() : std::nullopt);
 }
 
 QStringList ToastHost::visibleToasts(QWidget* window)

@@ -4,7 +4,8 @@
 //
 // The desktop has no platform toast facility, so toasts are drawn inside the till's window,
 // above the screens and dialogs, for their display time on the till's clock; several toasts
-// shown at once stack at their position. A snack bar belongs to the screen that shows it
+// shown at once stack at their position. A toast that answers a tap (a refusal of what was
+// tapped, most often) stays until the next tap, so that it is read before it goes. A snack bar belongs to the screen that shows it
 // (beneath any open dialog); the top banner lies above everything and lets taps through.
 
 #include <QColor>
@@ -75,8 +76,12 @@ public:
     // The window toasts are drawn in when none is set: the navigator's window, else the
     // active window, else the first visible top-level widget.
     static QWidget* window();
-    // Shows a toast request in the window (nothing when there is no window).
+    // Shows a toast request in the window (nothing when there is no window) for its time; a
+    // toast that answers a tap (shown within 1.5 s of it) stays past its time until the next tap.
     static void show(const ToastRequest& request);
+    // Starts following the taps on the till (the start calls it): from then on a toast that
+    // answers a tap stays until the next one.
+    static void followTaps();
     // The messages showing now in `window`, oldest first (tests and the screen gallery).
     static QStringList visibleToasts(QWidget* window);
     static QStringList visibleSnackBars(QWidget* screen);

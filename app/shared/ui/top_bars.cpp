@@ -56,18 +56,6 @@ private:
     QColor color_;
 };
 
-QToolButton* iconButton(const char* icon, int side, const QString& name)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setAutoRaise(true);
-    button->setIconSize({side, side});
-    button->setIcon(QIcon(assets::tinted(assets::icon(icon), {side, side}, Qt::white)));
-    button->setMinimumSize(std::max(48, side + 16), std::max(48, side + 16));
-    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
 
 // The leading place of a sub-page bar: a white card with the back arrow; the whole place is
 // the tap target.
@@ -133,6 +121,19 @@ void ThemedBackground::paintEvent(QPaintEvent*)
 
 namespace Utils {
 
+QToolButton* iconButton(const char* icon, int side, const QColor& color, const QString& name)
+{
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIconSize({side, side});
+    button->setIcon(QIcon(assets::tinted(assets::icon(icon), {side, side}, color)));
+    button->setMinimumSize(std::max(48, side + 16), std::max(48, side + 16));
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
 void paintAppTheme(QPainter& painter, const QRect& rect)
 {
     painter.fillRect(rect, AppColor::mainColor());
@@ -168,7 +169,7 @@ QWidget* appBarWitSideBarNavigation(std::function<void()> onMenu, const QString&
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(0);
     const int menuSide = static_cast<int>(std::lround(screenHeight * 0.05));
-    auto* menu = iconButton("menu", menuSide, QStringLiteral("menuButton"));
+    auto* menu = Utils::iconButton("menu", menuSide, Qt::white, QStringLiteral("menuButton"));
     QObject::connect(menu, &QToolButton::clicked, menu, [onMenu = std::move(onMenu)] {
         if (onMenu)
             onMenu();
@@ -180,7 +181,7 @@ QWidget* appBarWitSideBarNavigation(std::function<void()> onMenu, const QString&
     row->addWidget(text, 1, Qt::AlignVCenter);
     if (closeAction) {
         const int closeSide = static_cast<int>(std::lround(screenHeight * 0.045));
-        auto* close = iconButton("close", closeSide, QStringLiteral("closeButton"));
+        auto* close = Utils::iconButton("close", closeSide, Qt::white, QStringLiteral("closeButton"));
         QObject::connect(close, &QToolButton::clicked, close, [closeAction = std::move(closeAction)] { closeAction(); });
         row->addWidget(close, 0, Qt::AlignVCenter);
     }

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QToolButton;
+
 namespace tabrune {
 
 // The edition's themed background: the main colour covered by the splash picture at 80 %
@@ -21,6 +23,10 @@ protected:
 };
 
 namespace Utils {
+
+// A tap target of at least 48 by 48 showing the till's icon "assets/icons/<icon>.svg" at
+// `side` in `color`.
+QToolButton* iconButton(const char* icon, int side, const QColor& color, const QString& name);
 
 // A bar of 10 % of the screen height in the main colour: a white menu icon (5 % of the
 // screen height) that runs `onMenu`, the title in white at 14 and, when `closeAction` is

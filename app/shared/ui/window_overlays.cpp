@@ -111,7 +111,8 @@ void OverlayLayer::layoutToasts()
     y = (height() - total + kToastSpacing) / 2;
     for (QWidget* toast : columns[1])
         y += place(toast, y) + kToastSpacing;
-    y = height() - kToastEdgeGap;
+    // Bottom toasts stand clear of the screens' bottom buttons: an eighth of the height up.
+    y = height() - std::max(kToastEdgeGap, height() / 8);
     for (auto it = columns[2].rbegin(); it != columns[2].rend(); ++it) {
         y -= heightOf(*it);
         place(*it, y);

@@ -24,6 +24,7 @@
 #include "support/installed_cart.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
@@ -418,6 +419,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// A tile's lines take the room of the list pane and cut the name, never the state after it.
+TEST_F(AccountChargeTest, TheListTileCutsALongNameButKeepsTheAccountsStateWhole)
+{
+    insert("accountTable", {{"localAccountId", "acc-9"}, {"accountId", ""}, {"name", "Terrace Events Pty Ltd Functions Department"},
+                            {"businessName", "Terrace Events"}, {"userName", "events@example.com"}, {"accountType", "Corporate"},
+                            {"accountLimit", 500.0}, {"usedLimit", 0.0}, {"discountValue", 0.0}, {"accountStatus", "PENDING"},
+                            {"syncStatus", "SYNCED"}, {"createdOn", "1700000000000"}, {"modifiedOn", "1700000000000"}});
+    for (const QSize& size : {QSize(1280, 720), QSize(800, 600)}) {
+        window->resize(size);
+        AccountsScreenServices services;
+        services.accounts = &pc().accounts();
+        services.cart = &tabrune::test::cart();
+        auto* screen = new AccountsScreen(std::move(services));
+        navigator->push(screen, QString::fromLatin1(AccountsScreen::kRoute));
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->shownIds().contains("acc-9"); }));
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        auto* sub = screen->findChild<QLabel*>("accountTileSub");
+        ASSERT_NE(sub, nullptr);
+        EXPECT_TRUE(sub->text().endsWith(QString::fromUtf8(" · Pending"))) << sub->text().toStdString();
+        EXPECT_TRUE(sub->text().contains(QString::fromUtf8("…"))) << sub->text().toStdString();
+        EXPECT_LE(sub->fontMetrics().horizontalAdvance(sub->text()), sub->contentsRect().width());
+        EXPECT_EQ(sub->toolTip(), QString::fromUtf8("Terrace Events Pty Ltd Functions Department · Pending"));
+        navigator->pop();
+    }
+}
+
 // Browsing: "Print Statement" opens the statement of the chosen account, loaded from its ledger;
 // the report icon opens the accounts report, and a tapped row comes back chosen.
 TEST_F(AccountChargeTest, TheBrowsedAccountOpensItsStatementAndTheReportChoosesARow)
@@ -451,6 +479,7 @@ TEST_F(AccountChargeTest, TheBrowsedAccountOpensItsStatementAndTheReportChoosesA
 
     auto* report = screen->findChild<QAbstractButton*>("accountsReport");
     ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->text(), "Report");  // a labelled button, not a bare icon
     report->click();
     auto* reportScreen = qobject_cast<AccountsReportScreen*>(navigator->top());
     ASSERT_NE(reportScreen, nullptr);

@@ -10,6 +10,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
 
+#include <QApplication>
 #include <QLineEdit>
 
 using namespace tabrune;
@@ -140,6 +141,28 @@ protected:
     MenuListController cart;  // the store's currency, as the start's cart holds it
     std::unique_ptr<QWidget> host;
 };
+
+TEST_F(AccountFormDialogTest, AWholePhoneNumberShowsInItsFieldOnEveryWindow)
+{
+    for (const QSize& size : {QSize(1280, 720), QSize(800, 600), QSize(400, 860)}) {
+        host->resize(size);
+        QStringList told;
+        QString saved;
+        AccountFormDialog* form = openForm(&told, &saved);
+        ASSERT_NE(form, nullptr);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        auto* phone = form->findChild<QLineEdit*>("accountPhone");
+        ASSERT_NE(phone, nullptr);
+        phone->setText("0412345678");
+        // The text's own width fits inside the field's text area.
+        const int room = phone->width() - 2 * 8 - 2;
+        EXPECT_GE(room, phone->fontMetrics().horizontalAdvance(phone->text())) << size.width() << "x" << size.height();
+        EXPECT_LE(form->width(), size.width()) << size.width() << "x" << size.height();
+        DialogRoute::topmost(host.get())->dismiss();
+        QApplication::processEvents();
+    }
+}
 
 TEST_F(AccountFormDialogTest, AnUntouchedFormIsRefusedWithItsFirstMessage)
 {

@@ -299,6 +299,39 @@ TEST_F(Home, ClosingTheProviderDialogChangesNothing)
     EXPECT_EQ(dialog(), nullptr);
 }
 
+TEST_F(Home, TheHeaderFitsTheNarrowestTillWindowWithItsTitleCutCleanly)
+{
+    records::venue::RestaurentDetailModel detail;
+    detail.dineIn = true;
+    detail.qsr = true;
+    detail.takeaway = true;
+    detail.delivery = true;
+    tabrune::test::cart().tillName.set(QStringLiteral("Front Counter"));
+    tabrune::test::cart().restaurantDetail.set(detail);
+    // As the till's window: the screen never sizes it.
+    window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    for (const QSize& size : {QSize(1280, 720), QSize(900, 700), QSize(600, 700)}) {
+        window->resize(size);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        ASSERT_EQ(window->size(), size) << at;
+        auto* header = screen->findChild<QWidget*>(QStringLiteral("homeHeader"));
+        auto* title = screen->findChild<QLabel*>(QStringLiteral("homeTitle"));
+        ASSERT_NE(header, nullptr);
+        ASSERT_NE(title, nullptr);
+        const QString whole = title->toolTip();
+        EXPECT_TRUE(whole.startsWith(QStringLiteral("Tabrune  (Cashier Till:- Front Counter"))) << whole.toStdString();
+        // The whole title, or as much of it as fits followed by "…": never a word cut off bare.
+        EXPECT_TRUE(title->text() == whole || title->text().endsWith(QString::fromUtf8("…"))) << at << " " << title->text().toStdString();
+        EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width()) << at;
+        // Every control of the header lies inside it.
+        for (auto* b : header->findChildren<QAbstractButton*>())
+            if (b->isVisibleTo(header))
+                EXPECT_TRUE(header->rect().contains(b->geometry())) << at << " " << b->objectName().toStdString();
+    }
+}
+
 TEST_F(Home, TheBellCountsTheLinesKitchenDisplaysReported)
 {
     auto& received = test::receivedDisplayLines();

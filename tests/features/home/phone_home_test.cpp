@@ -44,10 +44,11 @@ protected:
     void SetUp() override
     {
         TablesFixture::SetUp();
-        RouteRegistry::setFactory(routes::orderEntry, [this] {
+        // A window of a handheld's width opens the phone's order entry.
+        RouteRegistry::setFactory(routes::orderEntryMobile, [this] {
             ++orderScreens;
             auto* w = new QWidget;
-            w->setObjectName(routes::orderEntry);
+            w->setObjectName(routes::orderEntryMobile);
             return w;
         });
         records::venue::RestaurentDetailModel detail;
@@ -69,7 +70,7 @@ protected:
     void TearDown() override
     {
         window.reset();
-        RouteRegistry::setFactory(routes::orderEntry, nullptr);
+        RouteRegistry::setFactory(routes::orderEntryMobile, nullptr);
         test::logins().current().employees.set({});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TablesFixture::TearDown();

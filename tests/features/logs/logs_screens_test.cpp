@@ -75,6 +75,22 @@ TEST_F(LogsScreens, TheHubOffersEveryLogOnAnOrdinaryTillAndFiveOnACaptainTill)
     EXPECT_EQ(built, before + 3);
 }
 
+TEST_F(LogsScreens, TheHubsMenuButtonOpensTheDrawerOverTheHub)
+{
+    auto screenFor = [](LogTab tab) -> QWidget* { return new QLabel(logTabLabel(tab)); };
+    {
+        LogsScreen hub(screenFor);  // a hub the till opens without a drawer has no menu button
+        EXPECT_EQ(hub.findChild<QToolButton*>(QStringLiteral("logs-menu")), nullptr);
+    }
+    QWidget* openedOver = nullptr;
+    LogsScreen hub(screenFor, [&openedOver](QWidget* page) { openedOver = page; });
+    auto* menu = hub.findChild<QToolButton*>(QStringLiteral("logs-menu"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->icon().isNull());  // the till's own picture, not a glyph
+    menu->click();
+    EXPECT_EQ(openedOver, &hub);
+}
+
 // A log of `total` entries served 100 at a time, recording what each page asked for.
 struct PagedLog {
     int total = 250;

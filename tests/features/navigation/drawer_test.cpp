@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace tabrune;
 
 namespace {
@@ -111,6 +113,40 @@ TEST_F(DrawerTest, TheCustomerRequestBadgeAndTheMarks)
     EXPECT_EQ(drawer->findChild<QLabel*>(QStringLiteral("drawer-version"))->text(), "Version: 4.0.9");
     EXPECT_EQ(openDrawer(screen, services), drawer);  // one drawer at a time
     drawer->close();
+}
+
+TEST_F(DrawerTest, HighlightsTheEntryOfTheScreenItOpenedOverAndNoneOverAnotherScreen)
+{
+    employee(kAllRights);
+    const auto highlighted = [](Drawer* drawer) {
+        QStringList out;
+        for (auto* tile : drawer->findChildren<QPushButton*>())
+            if (tile->objectName().startsWith(QStringLiteral("drawer-entry-")) &&
+                tile->styleSheet().contains(QStringLiteral("background: white")))
+                out << tile->objectName().mid(13);
+        return out;
+    };
+    const struct {
+        std::optional<DrawerEntry> showing;
+        QStringList highlighted;
+    } cases[] = {
+        {DrawerEntry::cashUp, {"Cash Up"}},
+        {DrawerEntry::logs, {"Logs"}},
+        {DrawerEntry::home, {"Home"}},
+        {std::nullopt, {}},  // the order screen, the payment screen: no entry of theirs
+    };
+    for (const auto& c : cases) {
+        DrawerServices services;
+        services.state = [showing = c.showing] {
+            DrawerState state{true, true, false, 0};
+            state.showing = showing;
+            return state;
+        };
+        Drawer* drawer = openDrawer(screen, services);
+        ASSERT_NE(drawer, nullptr);
+        EXPECT_EQ(highlighted(drawer), c.highlighted);
+        drawer->close();
+    }
 }
 
 TEST_F(DrawerTest, AnEntryThatNeedsTheBackOfficeAsksFirstAndOneThatDoesNotRunsOffline)

@@ -1,6 +1,9 @@
 // The order-entry rules: availability by order type, grid shapes, line texts and amounts, the
-// footer's totals, buttons and notes, the header's titles, tokens and table order.
+// footer's totals, buttons and notes, the header's titles, tokens and table order., the category tiles' titles.
 #include "features/order_entry/order_entry_rules.h"
+#include "features/order_entry/order_entry_widgets.h"
+#include "shared/ui/dimen.h"
+#include "support/navigator_window.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +166,32 @@ TEST(OrderEntryRules, TablesSortTextsFirstThenNumbersByValue)
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return tableNumberCompare(a, b) < 0; });
     EXPECT_EQ(names, (QStringList{QString(), QStringLiteral("A1"), QStringLiteral("Bar"), QStringLiteral("patio"), QStringLiteral("2"),
                                   QStringLiteral("10")}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CategoryTiles, ATitleTooLongForOneLineTakesTwoAndIsCutOnlyWhenTwoCannotHoldIt)
+{
+    using tabrune::order_entry::CategoryTile;
+    // The tiles take their size from the till's window: the tablet and the phone sizes.
+    for (const auto& [size, phone] : {std::pair{QSize(1280, 720), false}, std::pair{QSize(400, 860), true}}) {
+        tabrune::Navigator* navigator = nullptr;
+        auto window = tabrune::test::navigatorWindow(navigator);
+        window->resize(size);
+        window->show();
+        tabrune::Dimen::resetForTests();
+        const CategoryTile single(QStringLiteral("Drinks"), false, phone);
+        EXPECT_EQ(single.shownTitle(), QStringList{QStringLiteral("Drinks")});
+        const CategoryTile two(QStringLiteral("Burgers & Sandwiches"), false, phone);
+        ASSERT_EQ(two.shownTitle().size(), 2) << phone << " " << two.width() << " " << two.shownTitle().join('|').toStdString();
+        EXPECT_EQ(two.shownTitle().join(QLatin1Char(' ')), QStringLiteral("Burgers & Sandwiches")) << phone;
+        const CategoryTile longest(QStringLiteral("Seasonal Specials From The Chef's Garden Kitchen"), false, phone);
+        ASSERT_EQ(longest.shownTitle().size(), 2) << phone;
+        EXPECT_TRUE(longest.shownTitle().last().endsWith(QString::fromUtf8("…"))) << phone;
+    }
+    tabrune::Dimen::resetForTests();
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "support/manual_clock.h"
 #include "support/tcp_sink.h"
 #include "shared/widgets/log_widgets.h"
+#include "core/config/constant.h"
+#include "shared/ui/assets.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
@@ -302,3 +304,17 @@ TEST_F(PrintLogTest, AReprintFromTheOrderPrintLogReachesTheLoopbackPrinter)
 
 }  // namespace
 }  // namespace tabrune::testing
+
+namespace {
+
+TEST(KotLogButton, DrawsItsBackgroundFromThePictureAmongTheAssets)
+{
+    // The picture the button names is compiled in, and drawn at the button's size.
+    EXPECT_TRUE(tabrune::assets::exists(tabrune::Constant::summaryBG())) << tabrune::Constant::summaryBG().toStdString();
+    const QPixmap drawn = tabrune::assets::pixmap(tabrune::Constant::summaryBG(), {240, 48});
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn.size(), QSize(240, 48));
+    EXPECT_NE(drawn.toImage().pixelColor(120, 24).alpha(), 0);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -84,6 +85,32 @@ TEST(HostWindow, StaysHiddenUntilTheFirstFrameIsDrawn)
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(window.contentWidget()->size(), window.size());
     EXPECT_NE(window.contentWidget()->findChild<QWidget*>(QStringLiteral("progressPage")), nullptr);
+}
+
+TEST(HostWindow, KeepsItsSizeWhateverAScreenAsksAndCanBeMadeHandheldSized)
+{
+    EngineWindow window(projectWithModule(QStringLiteral(TABRUNE_TEST_APP_MODULE)));
+    QSignalSpy shown(&window, &EngineWindow::firstFrameShown);
+    ASSERT_TRUE(window.openWindow(QStringLiteral("Kelvor POS"), QPoint(10, 10), QSize(1280, 720)));
+    ASSERT_TRUE(shown.wait(5000));
+    auto* screens = window.contentWidget()->findChild<QStackedWidget*>();
+    ASSERT_NE(screens, nullptr);
+    // A screen that would need more room than the window has, pushed on the stack.
+    auto* tall = new QWidget;
+    tall->setMinimumSize(1400, 960);
+    screens->addWidget(tall);
+    screens->setCurrentWidget(tall);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(window.size(), QSize(1280, 720));
+    // A handheld's size, below the widest screen's need.
+    window.resize(400, 700);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(window.size(), QSize(400, 700));
+    EXPECT_EQ(window.contentWidget()->size(), QSize(400, 700));
+    EXPECT_LT(window.minimumWidth(), 600);
+    EXPECT_LT(window.minimumHeight(), 600);
 }
 
 TEST(HostWindow, MissingModuleFailsTheOpen)

@@ -176,3 +176,53 @@ TEST_F(Toasts, TheBannerLetsTapsThroughAndGoesAfterFourSeconds)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Toasts, AToastThatAnswersATapStaysUntilTheNextTapAndOthersKeepTheirTime)
+{
+    ToastHost::followTaps();
+    auto* save = new QPushButton(QStringLiteral("Save"), screen);
+    save->setGeometry(40, 40, 200, 60);
+    save->show();
+    QObject::connect(save, &QPushButton::clicked, [] { Utils::showToast(QStringLiteral("Please select a table")); });
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(toasts(), QStringList{QStringLiteral("Please select a table")});
+    clock.advance(60'000);  // past its second: nobody has looked yet
+    EXPECT_EQ(toasts(), QStringList{QStringLiteral("Please select a table")});
+    // The next tap anywhere ends it; the toast that tap brings stays in its turn.
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(toasts(), QStringList{QStringLiteral("Please select a table")});
+
+    // A toast some seconds after the last tap answers nothing and keeps its time.
+    clock.advance(2000);
+    auto* other = new QWidget(screen);
+    other->setGeometry(300, 40, 100, 60);
+    other->show();
+    QTest::mouseClick(other, Qt::LeftButton);  // ends the second refusal
+    clock.advance(2000);
+    Utils::showToast(QStringLiteral("Menu updated"));
+    EXPECT_EQ(toasts(), QStringList{QStringLiteral("Menu updated")});
+    clock.advance(1000);
+    EXPECT_TRUE(toasts().isEmpty());
+
+    // A tap that comes before the refusal's own time is up leaves it for the rest of that time.
+    QTest::mouseClick(save, Qt::LeftButton);
+    clock.advance(300);
+    QTest::mouseClick(other, Qt::LeftButton);
+    EXPECT_EQ(toasts().size(), 1);
+    clock.advance(700);
+    EXPECT_TRUE(toasts().isEmpty());
+}
+
+TEST_F(Toasts, BottomToastsStandClearOfTheScreensBottomButtons)
+{
+    Utils::showToast(QStringLiteral("Order saved"));
+    QWidget* toast = onlyToast();
+    ASSERT_NE(toast, nullptr);
+    const int bottom = toast->mapTo(window.get(), toast->rect().bottomLeft()).y();
+    EXPECT_LE(bottom, window->height() - window->height() / 8);
+    EXPECT_GT(bottom, window->height() / 2);
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 #include "back_office/back_office_server.h"
 #include "back_office/http_listener.h"
+#include "back_office/media.h"
 #include "back_office/restaurant_data.h"
 #include "core/network/app_url.h"
 #include "domain/entities/catalog/coupon_details.h"
@@ -20,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -178,6 +181,32 @@ TEST(SampleRestaurant, StoresEveryLockCodeAsTheTillsDigestOfTheEmployeesCards)
         EXPECT_EQ(e["lockCode"].get<std::string>().size(), 32u);
     }
     EXPECT_EQ(LockCode::format({3, 12, 100}), QStringLiteral("03-12-100"));
+}
+
+TEST(SampleRestaurant, EachLockCardPictureKeepsItsShapeAndItsWholeNameInsideTheCircleTheTillShows)
+{
+    // The lock screen shows a card's picture inside the circle that touches its edges.
+    const RestaurantData d = sample();
+    ASSERT_FALSE(d.lockCards.empty());
+    for (const Json& card : d.lockCards) {
+        const QString name = QString::fromStdString(card.value("name", std::string()));
+        const QImage picture = QImage::fromData(back_office::lockCardPicture(card), "PNG");
+        ASSERT_EQ(picture.size(), QSize(256, 256)) << name.toStdString();
+        int outside = 0;
+        int nameInk = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.lightness() > 245)
+                    continue;
+                if (std::hypot(x + 0.5 - 128, y + 0.5 - 128) > 126)
+                    ++outside;
+                if (y > 150 && qAbs(c.red() - c.green()) < 8 && qAbs(c.green() - c.blue()) < 8)
+                    ++nameInk;  // the name is drawn in grey below the shape
+            }
+        EXPECT_EQ(outside, 0) << name.toStdString() << ": drawn where the till's circle cuts it off";
+        EXPECT_GT(nameInk, 100) << name.toStdString() << ": no name below the shape";
+    }
 }
 
 TEST(SampleRestaurant, AFolderWithAMissingOrBrokenFileIsRefusedWithTheFileNamed)

@@ -84,6 +84,8 @@ void NetworkingManager::setRelay(std::shared_ptr<MasterRelayPort> relay)
 
 MasterRelayPort& NetworkingManager::relay() { return *state().relay; }
 
+std::shared_ptr<MasterRelayPort> NetworkingManager::sharedRelay() { return state().relay; }
+
 QCoro::Task<> NetworkingManager::invalidateAuthCache()
 {
     const PrefResult r = co_await Session::instance().load();
@@ -115,6 +117,13 @@ HeaderList NetworkingManager::buildHeaders()
         {"currentTimeStamp", QByteArray::number(Clock::instance().nowMs())},
         {"Connection", "keep-alive"},
     };
+}
+
+HeaderList NetworkingManager::uploadHeaders(bool withTimeStamp)
+{
+    HeaderList headers = buildHeaders();
+    headers.resize(withTimeStamp ? 9 : 8);
+    return headers;
 }
 
 bool NetworkingManager::showLoader(QPointer<QObject> context)

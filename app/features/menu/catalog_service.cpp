@@ -5,6 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_registry.h"
 #include "core/session/session.h"
+#include "core/time/clock.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/master_data_store.h"
 #include "data/repositories/server_repositories.h"
@@ -67,9 +68,9 @@ CatalogService::CatalogService(MenuListController& owner, DatabaseHelper& databa
 {
 }
 
-QString CatalogService::timestampForCheck(std::optional<qint64> stored)
+QString CatalogService::timestampForCheck(std::optional<qint64> stored, qint64 nowMs)
 {
-    return stored ? QString::number(*stored) : QStringLiteral("0");
+    return QString::number(stored ? *stored : nowMs);
 }
 
 QCoro::Task<records::menu::MenuDownload> CatalogService::getMenuDetails(QWidget* context)
@@ -120,7 +121,7 @@ QCoro::Task<bool> CatalogService::showSyncMenuIfNeeded(std::optional<QString> le
         QPointer<QWidget> context = promptContext();
         if (!context)
             co_return false;
-        auto check = validateMenuData(context.data(), timestampForCheck(*stored));
+        auto check = validateMenuData(context.data(), timestampForCheck(*stored, Clock::instance().nowMs()));
         const std::optional<bool> current = co_await std::move(check);
         if (!current) {
             AppErrors::report(QStringLiteral("the menu check answered something other than a flag"), {}, tag,

@@ -52,9 +52,9 @@ public:
     // Fills the owner's search results from its search text.
     void searchMenuItems();
 
-    // The text the menu check sends for a stored time stamp: its decimal text, or "0" (asks
-    // about every change) when none is stored.
-    static QString timestampForCheck(std::optional<qint64> stored);
+    // The text the menu check sends for the stored time stamp: its decimal text, or the time
+    // `nowMs` when none is stored.
+    static QString timestampForCheck(std::optional<qint64> stored, qint64 nowMs);
 
 private:
     MenuListController& owner_;

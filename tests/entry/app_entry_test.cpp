@@ -365,6 +365,22 @@ TEST_F(Entry, GateOpeningsRefreshTheMenuAtMostOncePerMinute)
     EXPECT_EQ(refresh.lastRefreshMs(), clock.nowMs());  // the time is recorded anyway
 }
 
+TEST_F(Entry, AMenuRefreshThatFailsOnItsWayIsReportedAsTheGateOpeningsRefresh)
+{
+    GateOpenedMenuRefresh refresh({[] { return false; }, [] { return true; }, []() -> QCoro::Task<> {
+                                       co_await Clock::instance().delay(10);
+                                       throw std::runtime_error("the menu check failed");
+                                   }});
+    refresh.onOpened();
+    clock.advance(10);
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const QVariant& r : reports())
+            if (r.toMap().value(QStringLiteral("reason")).toString() == QLatin1String("main.becomeOnline.menuUpdate"))
+                return true;
+        return false;
+    }));
+}
+
 TEST_F(Entry, AScreenReplacementWaitsUntilThePaymentScreenCloses)
 {
     ASSERT_TRUE(runEntry());

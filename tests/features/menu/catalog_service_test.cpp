@@ -107,6 +107,26 @@ TEST_F(CatalogServiceTest, WithNoStoredTimeStampTheCheckSendsTheTimeNowAndAStamp
     EXPECT_FALSE(menu.syncMenuPromptOpen);
 }
 
+// What a prompt sequence threw, or the empty text when it ended normally.
+QCoro::Task<QString> failureOf(QCoro::Task<bool> prompt)
+{
+    try {
+        co_await std::move(prompt);
+    } catch (const std::exception& e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return QString();
+}
+
+TEST_F(CatalogServiceTest, AnAnswerThatIsNotAFlagIsThePromptsFailureAndGoesToTheCaller)
+{
+    menuIsCurrent(Json("yes"));
+    EXPECT_EQ(QCoro::waitFor(failureOf(catalog().showSyncMenuIfNeeded())),
+              QStringLiteral("the menu check answered something other than a flag"));
+    EXPECT_EQ(prompt(), nullptr);
+    EXPECT_FALSE(menu.syncMenuPromptOpen);
+}
+
 TEST_F(CatalogServiceTest, ThePromptShowsExactlyWhenTheMenuIsNotCurrentOrTheCheckFails)
 {
     struct Case {
@@ -120,7 +140,6 @@ TEST_F(CatalogServiceTest, ThePromptShowsExactlyWhenTheMenuIsNotCurrentOrTheChec
         {"not current", Json(false), true, true},
         {"check failed", std::nullopt, true, true},
         {"not current, store details never loaded", Json(false), false, false},
-        {"an answer that is not a flag", Json("yes"), true, false},
     };
     for (const Case& c : cases) {
         if (c.answer)

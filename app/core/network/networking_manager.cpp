@@ -246,7 +246,7 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
     if (refused && isAuthReq) {
         const PrefResult r = co_await Session::instance().setIsAbleToLogout(false);
         if (!r.ok)
-            AppErrors::report(r.error, {}, QStringLiteral("NetworkingManager.call.unauthorizedLogout"),
+            AppErrors::report(r.error, {}, QStringLiteral("NetworkingManager.unauthorizedLogoutSession"),
                               ErrorSeverity::expected);
         showUnauthorizedDialog(context);
     }

@@ -541,7 +541,7 @@ QCoro::Task<> RealtimeEventService::processOrderBulkSync()
             co_return;
         }
 
-        auto read = SharedPref::read(SharedPref::lastOrderDownSyncTimestamp());
+        auto read = SharedPref::getSharedData(SharedPref::lastOrderDownSyncTimestamp());
         const PrefRead<QString> cutOffText = co_await std::move(read);
         bool numeric = false;
         qint64 cutOff = cutOffText.value.trimmed().toLongLong(&numeric);
@@ -945,7 +945,7 @@ QCoro::Task<> RealtimeEventService::recordBackgroundEvent(EventMap pushData)
                 co_return;
             auto warm = SharedPref::warmUp(QString());
             co_await std::move(warm);
-            auto read = SharedPref::read(SharedPref::isDeviceFound());
+            auto read = SharedPref::getSharedData(SharedPref::isDeviceFound());
             const PrefRead<QString> deviceId = co_await std::move(read);
             if (!message->isAddressedTo(deviceId.value))
                 co_return;

@@ -514,9 +514,17 @@ QCoro::Task<> downloadTableLayout(QPointer<TableController> tables)
     const QSize screen = nav ? nav->window()->size() : QSize(1280, 720);
     if (!tables)
         co_return;
-    const bool stored = co_await tables->tableListApi(nav, screen);
-    if (stored && tables)
-        tables->raiseOrderEvent();
+    try {
+        auto downloading = tables->tableListApi(nav, screen);
+        (void)(co_await std::move(downloading));
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("RealtimeEventService.TableUpdated.fetch"), ErrorSeverity::recoverable);
+    }
+    if (!tables)
+        co_return;
+    // An open floor editor reloads the plan; the home screen rebuilds.
+    tables->raiseTableEvent();
+    tables->raiseOrderEvent();
 }
 
 // The menu refreshed from the back office into `cart` (none: nothing to refresh).
@@ -526,9 +534,14 @@ QCoro::Task<> refreshMenu(MenuListController* cart)
         co_await cart->menuUpdate();
 }
 
-// An order replaced by the back office: the open cart and the home screen show it.
+// An order replaced by the back office: the tables (its table may be free now), the open cart
+// and the home screen show it.
 QCoro::Task<> showReplacedOrder(MenuListController* cart, QPointer<TableController> tables)
 {
+    if (tables) {
+        auto rebuilding = tables->getTableListData(true);
+        (void)(co_await std::move(rebuilding));
+    }
     (void)(co_await cart->fetchCartData());
     if (tables)
         tables->raiseOrderEvent();

@@ -7,6 +7,23 @@
 
 namespace tabrune {
 
+namespace {
+
+// The refresh runs on by itself; a failure on its way is reported here.
+QCoro::Task<> reportingFailure(QCoro::Task<> refresh)
+{
+    try {
+        co_await std::move(refresh);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("main.becomeOnline.menuUpdate"), ErrorSeverity::recoverable);
+    } catch (...) {
+        AppErrors::report(QStringLiteral("unknown error"), {}, QStringLiteral("main.becomeOnline.menuUpdate"),
+                          ErrorSeverity::recoverable);
+    }
+}
+
+}  // namespace
+
 void GateOpenedMenuRefresh::onOpened()
 {
     if (sources_.isConnectedSlave && sources_.isConnectedSlave())
@@ -18,7 +35,8 @@ void GateOpenedMenuRefresh::onOpened()
     if (!sources_.menuControllerRegistered || !sources_.menuControllerRegistered() || !sources_.menuUpdate)
         return;
     try {
-        sources_.menuUpdate();  // not awaited
+        auto refreshing = reportingFailure(sources_.menuUpdate());  // not awaited
+        Q_UNUSED(refreshing);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("main.becomeOnline.menuUpdate"), ErrorSeverity::recoverable);
     }

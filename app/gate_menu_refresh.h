@@ -16,7 +16,7 @@ public:
     struct Sources {
         std::function<bool()> isConnectedSlave;          // a slave whose master answers
         std::function<bool()> menuControllerRegistered;  // the cart and menu controller exists
-        std::function<QCoro::Task<>()> menuUpdate;        // the refresh itself (not awaited)
+        std::function<QCoro::Task<>()> menuUpdate;        // the refresh itself (not awaited; its failure is reported)
     };
     explicit GateOpenedMenuRefresh(Sources sources) : sources_(std::move(sources)) {}
 

@@ -27,6 +27,7 @@
 #include "features/payment/payment_screen.h"
 #include "features/sync/sync_controller.h"
 #include "features/sync/sync_screen.h"
+#include "features/tables/table_controller.h"
 #include "order_screen_wiring.h"
 #include "entry/entry_services.h"
 #include "support/installed_cart.h"
@@ -393,6 +394,22 @@ TEST_F(Entry, GateOpeningsRefreshTheMenuAtMostOncePerMinute)
     EXPECT_EQ(refresh.lastRefreshMs(), clock.nowMs());  // the time is recorded anyway
 }
 
+TEST_F(Entry, AMenuRefreshThatFailsOnItsWayIsReportedAsTheGateOpeningsRefresh)
+{
+    GateOpenedMenuRefresh refresh({[] { return false; }, [] { return true; }, []() -> QCoro::Task<> {
+                                       co_await Clock::instance().delay(10);
+                                       throw std::runtime_error("the menu check failed");
+                                   }});
+    refresh.onOpened();
+    clock.advance(10);
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const QVariant& r : reports())
+            if (r.toMap().value(QStringLiteral("reason")).toString() == QLatin1String("main.becomeOnline.menuUpdate"))
+                return true;
+        return false;
+    }));
+}
+
 TEST_F(Entry, AScreenReplacementWaitsUntilThePaymentScreenCloses)
 {
     ASSERT_TRUE(runEntry());
@@ -524,6 +541,52 @@ TEST_F(Entry, AMenuUpdateRequestAsksOnceAndSyncOpensTheSyncScreen)
     SyncScreen::startsByItself = true;
     ASSERT_TRUE(replaced) << topName().toStdString() << " open=" << realtime.menuPromptOpen();
     EXPECT_FALSE(realtime.menuPromptOpen());
+}
+
+TEST_F(Entry, ALayoutEventTellsTheFloorEditorAndAForcedReplacementFreesItsTable)
+{
+    ASSERT_TRUE(runEntry());
+    signInFully();
+    TableController& tables = *AppEntry::instance().services()->tables;
+    QObject watcher;
+    int tableEvents = 0;
+    tables.tableEventFlag.listen(&watcher, [&](const QString& value) { tableEvents += value == QLatin1String("true"); });
+    auto& realtime = AppEntry::instance().realtimeEvents();
+
+    // A changed floor plan, even one whose download failed, tells an open floor editor.
+    backOffice.answer("GET", "/pos/v1/restaurant-employee/get-floor-list", test::BackOfficeStandIn::serverError(500, "down"));
+    realtime.handleEventMessage(Json{{"message", "TableUpdated"}}, QStringLiteral("FCM"));
+    ASSERT_TRUE(test::waitUntil([&] { return tableEvents == 1 && !realtime.layoutFetchRunning(); }));
+
+    // Table 1 holds an order that the back office then cancels: the order goes and its table is
+    // shown free again.
+    auto& db = DatabaseHelper::instance();
+    const Json floors = Json::array({{{"uuid", "f-1"},
+                                      {"floorTitle", "Dining Room"},
+                                      {"floorDimension", {{"width", 900}, {"height", 600}}},
+                                      {"floorTableList", Json::array({{{"uuid", "u-t1"}, {"tableId", "t1"}, {"tableNumber", "1"}}})}}});
+    ASSERT_TRUE(QCoro::waitFor(db.insert(QStringLiteral("table_List"),
+                                         DbValues({{QStringLiteral("jsonTableData"), QString::fromStdString(floors.dump())}})))
+                    .ok());
+    const auto placed = QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO OrderTable (orderId, orderId1, tableUuid, "
+                                                                 "orderStatus, createdAt, orderType) VALUES "
+                                                                 "('L-9', 'S-9', 't1', 'Preparing', '1000', 'DineIn')")));
+    ASSERT_TRUE(placed.ok()) << placed.error().message.toStdString();
+    auto tableOneBusy = [&] {
+        for (const auto& f : tables.floorList.get())
+            for (const auto& t : f.floorTableList)
+                if (t.tableId.value_or(QString()) == QLatin1String("t1"))
+                    return t.isCheck;
+        return false;
+    };
+    (void)QCoro::waitFor(tables.getTableListData(true));
+    ASSERT_TRUE(tableOneBusy());
+    backOffice.answer("POST", "/pos/v1/restaurant-employee/down-sync-order/S-9",
+                      test::BackOfficeStandIn::envelope(
+                          Json{{"orderId", "S-9"}, {"localOrderId", "L-9"}, {"orderStatus", "CancelByRestaurant"}}));
+    realtime.handleEventMessage(Json{{"message", "ForceOrderUpdated"}, {"orderId", "S-9"}}, QStringLiteral("FCM"));
+    EXPECT_TRUE(test::waitUntil([&] { return !tableOneBusy(); }));
+    EXPECT_EQ(tableEvents, 1);
 }
 
 namespace {

@@ -398,6 +398,15 @@ QCoro::Task<HttpAnswer> BackOfficeServer::route(Call& call)
     // Orders
     if (call.is("POST", kEmployee + QStringLiteral("sync-order")))
         co_return co_await syncOrder(call);
+    if (auto id = call.segmentAfter(kEmployee + QStringLiteral("update-order-bill-print-count/")); id && method == "PUT") {
+        auto counted = co_await store_.countBillPrinted(*id);
+        if (!counted)
+            co_return failure(500, counted.error().message);
+        // An order never uploaded here (a till's own id before its first upload) counts nothing.
+        co_return envelope(nullptr, 200,
+                           *counted ? QStringLiteral("Bill print count updated")
+                                    : QStringLiteral("Order %1 is not kept here; nothing counted").arg(*id));
+    }
     if (call.is("GET", kEmployee + QStringLiteral("get-restaurant-live-order-list")))
         co_return co_await liveOrders();
     if (call.is("POST", kEmployee + QStringLiteral("get-restaurant-live-order-status-map")))

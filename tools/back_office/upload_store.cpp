@@ -149,6 +149,38 @@ QCoro::Task<DbResult<Json>> UploadStore::storeOrder(Json order, qint64 nowMs, Js
     co_return co_await future;
 }
 
+QCoro::Task<DbResult<bool>> UploadStore::countBillPrinted(QString orderId)
+{
+    auto future = worker_->submit([orderId](SqliteConnection& c) -> DbResult<bool> {
+        bool found = false;
+        const DbStatus done = c.transaction([&]() -> DbStatus {
+            auto rows = c.query(QStringLiteral("SELECT orderId, body FROM orders WHERE orderId = ? OR localOrderId = ? "
+                                               "ORDER BY orderId = ? DESC LIMIT 1"),
+                                {orderId, orderId, orderId});
+            if (!rows)
+                return rows.error();
+            if (rows->empty())
+                return DbStatus::success();
+            auto read = readBoundedJson(rows->front().value(QStringLiteral("body")).toString().toUtf8());
+            if (!read.ok() || !read->is_object())
+                return DbError{1, QStringLiteral("The kept order cannot be read")};
+            Json order = std::move(read).value();
+            const Json& count = order.value("orderBillPrintCount", Json());
+            order["orderBillPrintCount"] = (count.is_number_integer() ? count.get<long long>() : 0LL) + 1;
+            auto written = c.execute(QStringLiteral("UPDATE orders SET body = ? WHERE orderId = ?"),
+                                     {QString::fromStdString(order.dump()), rows->front().value(QStringLiteral("orderId"))});
+            if (!written)
+                return written.error();
+            found = true;
+            return DbStatus::success();
+        });
+        if (!done)
+            return done.error();
+        return found;
+    });
+    co_return co_await future;
+}
+
 QCoro::Task<DbResult<std::vector<Json>>> UploadStore::orders(QStringList orderIds)
 {
     auto future = worker_->submit([orderIds](SqliteConnection& c) -> DbResult<std::vector<Json>> {

@@ -53,6 +53,10 @@ public:
     QCoro::Task<DbStatus> seedAccounts(Json accounts, qint64 nowMs);
     // The kept accounts (all when `accountId` is empty).
     QCoro::Task<DbResult<std::vector<Json>>> accounts(QString accountId);
+    // One more printed bill of the order with this back-office id (or, for an order the till
+    // names by its own id, this "localOrderId"): its "orderBillPrintCount" grows by one. False
+    // when no such order is kept.
+    QCoro::Task<DbResult<bool>> countBillPrinted(QString orderId);
     // The stored orders with these back-office ids, in the order asked (unknown ids left out).
     QCoro::Task<DbResult<std::vector<Json>>> orders(QStringList orderIds);
     // The back-office ids of the stored orders that are not finished.

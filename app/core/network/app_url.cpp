@@ -24,7 +24,9 @@ bool AppUrl::apiOnThisMachine() { return isLoopbackHost(QUrl(baseLive).host()); 
 
 QString AppUrl::encodeSegment(const QString& value)
 {
-    QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(value));
+    // The characters a path segment may hold as they are: an ISD code "+44" or an id "a:b"
+    // goes up unchanged; only what would end the segment, the path or the address is encoded.
+    QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(value, QByteArrayLiteral("!$&'()*+,;=:@")));
     if (!encoded.isEmpty() && encoded.count(QLatin1Char('.')) == encoded.size())
         encoded.replace(QLatin1Char('.'), QStringLiteral("%2E"));
     return encoded;

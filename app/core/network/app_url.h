@@ -3,8 +3,9 @@
 // configuration; each getter builds its address from the current base on every call.
 //
 // Values that a caller adds to an address are passed to the method of that endpoint, which
-// percent-encodes them as one path segment (or as a query value), so that a "/", "?" or ".."
-// inside a brand code, a mobile number or an id can never change which resource is meant.
+// appends them as they are where a path segment may hold them ("+44" stays "+44") and
+// percent-encodes the rest, so that a "/", "?", "#" or ".." inside a brand code, a mobile
+// number or an id can never change which resource is meant.
 
 #include <QString>
 
@@ -16,8 +17,9 @@ public:
     static inline QString BASE1;     // the web-panel base
     static inline QString baseDevelopment;  // the development server's API base
 
-    // One path segment: everything but letters, digits and "-", "_", ".", "~" percent-encoded
-    // as UTF-8; a segment made only of dots has its dots encoded too.
+    // One path segment: letters, digits, "-", "_", ".", "~" and the marks a segment may hold
+    // ("!$&'()*+,;=:@") as they are, everything else percent-encoded as UTF-8; a segment made
+    // only of dots has its dots encoded too.
     static QString encodeSegment(const QString& value);
     // A query value: space as "+", everything but letters, digits and "-", ".", "_", "~"
     // percent-encoded as UTF-8.

@@ -93,6 +93,8 @@ void NetworkingManager::setRelay(std::shared_ptr<MasterRelayPort> relay)
 
 MasterRelayPort& NetworkingManager::relay() { return *state().relay; }
 
+std::shared_ptr<MasterRelayPort> NetworkingManager::sharedRelay() { return state().relay; }
+
 QCoro::Task<> NetworkingManager::invalidateAuthCache()
 {
     const PrefResult r = co_await Session::instance().load();
@@ -124,6 +126,13 @@ HeaderList NetworkingManager::buildHeaders()
         {"currentTimeStamp", QByteArray::number(Clock::instance().nowMs())},
         {"Connection", "keep-alive"},
     };
+}
+
+HeaderList NetworkingManager::uploadHeaders(bool withTimeStamp)
+{
+    HeaderList headers = buildHeaders();
+    headers.resize(withTimeStamp ? 9 : 8);
+    return headers;
 }
 
 bool NetworkingManager::showLoader(QPointer<QObject> context)
@@ -251,7 +260,7 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
     if (refused && isAuthReq) {
         const PrefResult r = co_await Session::instance().setIsAbleToLogout(false);
         if (!r.ok)
-            AppErrors::report(r.error, {}, QStringLiteral("NetworkingManager.call.unauthorizedLogout"),
+            AppErrors::report(r.error, {}, QStringLiteral("NetworkingManager.unauthorizedLogoutSession"),
                               ErrorSeverity::expected);
         showUnauthorizedDialog(context);
     }

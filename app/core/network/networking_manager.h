@@ -48,6 +48,12 @@ public:
     // The relay through the master till (never available until the master-till role sets one).
     static void setRelay(std::shared_ptr<MasterRelayPort> relay);
     static MasterRelayPort& relay();
+    // The same, for a call that keeps it until it ends.
+    static std::shared_ptr<MasterRelayPort> sharedRelay();
+
+    // The headers of the log uploads and the account sync: the first eight of every call
+    // ("Content-Type" to "deviceid"), with "currentTimeStamp" after them when asked.
+    static HeaderList uploadHeaders(bool withTimeStamp);
 
     // What the client asks of the rest of the till. The client builds no widget and knows no
     // screen: the start builds a `ScreensLink` with these callbacks (the dialogs:

@@ -31,11 +31,11 @@ QCoro::Task<PrefResult> Session::load()
 {
     struct TextField {
         QString Session::*field;
-        const Pref<QString>* key;
+        const SharedObject<QString>* key;
     };
     struct FlagField {
         bool Session::*field;
-        const Pref<bool>* key;
+        const SharedObject<bool>* key;
     };
     // In field order; flags are read where they sit in that order.
     using Step = std::variant<TextField, FlagField>;
@@ -67,13 +67,13 @@ QCoro::Task<PrefResult> Session::load()
     Session loaded;
     for (const Step& step : steps) {
         if (const auto* text = std::get_if<TextField>(&step)) {
-            const PrefRead<QString> r = co_await SharedPref::read(*text->key);
+            const PrefRead<QString> r = co_await SharedPref::getSharedData(*text->key);
             if (!r.ok())
                 co_return r.result;
             loaded.*(text->field) = r.value;
         } else {
             const auto& flag = std::get<FlagField>(step);
-            const PrefRead<bool> r = co_await SharedPref::read(*flag.key);
+            const PrefRead<bool> r = co_await SharedPref::getSharedData(*flag.key);
             if (!r.ok())
                 co_return r.result;
             loaded.*(flag.field) = r.value;
@@ -85,21 +85,21 @@ QCoro::Task<PrefResult> Session::load()
     co_return PrefResult::success();
 }
 
-QCoro::Task<PrefResult> Session::setText(QString Session::*field, const Pref<QString>& key, QString value)
+QCoro::Task<PrefResult> Session::setText(QString Session::*field, const SharedObject<QString>& key, QString value)
 {
     if (field) {
         this->*field = value;
         if (field == &Session::authToken || field == &Session::refreshToken || field == &Session::tillSyncSecret)
             rememberSecrets();
     }
-    co_return co_await SharedPref::write(key, std::move(value));
+    co_return co_await SharedPref::setSharedData(key, std::move(value));
 }
 
-QCoro::Task<PrefResult> Session::setFlag(bool Session::*field, const Pref<bool>& key, bool value)
+QCoro::Task<PrefResult> Session::setFlag(bool Session::*field, const SharedObject<bool>& key, bool value)
 {
     if (field)
         this->*field = value;
-    co_return co_await SharedPref::write(key, value);
+    co_return co_await SharedPref::setSharedData(key, value);
 }
 
 QCoro::Task<PrefResult> Session::setAuthToken(QString v) { return setText(&Session::authToken, SharedPref::authorization(), std::move(v)); }

@@ -90,8 +90,8 @@ public:
 
 private:
     Session() = default;
-    QCoro::Task<PrefResult> setText(QString Session::*field, const Pref<QString>& key, QString value);
-    QCoro::Task<PrefResult> setFlag(bool Session::*field, const Pref<bool>& key, bool value);
+    QCoro::Task<PrefResult> setText(QString Session::*field, const SharedObject<QString>& key, QString value);
+    QCoro::Task<PrefResult> setFlag(bool Session::*field, const SharedObject<bool>& key, bool value);
     void rememberSecrets();
 };
 

@@ -61,17 +61,6 @@ std::optional<qint64> asInt(const QVariant& v)
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-template <class T>
-constexpr const char* typeName()
-{
-    if constexpr (std::is_same_v<T, bool>)
-        return "bool";
-    else if constexpr (std::is_same_v<T, qint64>)
-        return "int";
-    else
-        return "string";
-}
-
 // A stored value (from the file or the secure store) as the key's type.
 template <class T>
 T fromStored(const QVariant& stored)
@@ -155,10 +144,10 @@ void SharedPref::unload()
 }
 
 template <class T>
-QCoro::Task<PrefRead<T>> SharedPref::read(Pref<T> pref)
+QCoro::Task<PrefRead<T>> SharedPref::getSharedData(SharedObject<T> pref)
 {
     PrefRead<T> out;
-    if (pref.secure) {
+    if (pref.isSecure) {
         const SecureRead read = co_await SecureStore::read(pref.name());
         if (!read.ok) {
             out.result = PrefResult::failure(read.error);
@@ -180,7 +169,7 @@ QCoro::Task<PrefRead<T>> SharedPref::read(Pref<T> pref)
                 co_return out;
             }
         }
-        out.value = read.value ? fromStored<T>(*read.value) : pref.defaultValue;
+        out.value = read.value ? fromStored<T>(*read.value) : pref.value;
         co_return out;
     }
     QSettings* settings = store().get();
@@ -194,10 +183,10 @@ QCoro::Task<PrefRead<T>> SharedPref::read(Pref<T> pref)
 }
 
 template <class T>
-QCoro::Task<PrefResult> SharedPref::write(Pref<T> pref, std::type_identity_t<T> value)
+QCoro::Task<PrefResult> SharedPref::setSharedData(SharedObject<T> pref, std::type_identity_t<T> value)
 {
     PrefResult result;
-    if (pref.secure) {
+    if (pref.isSecure) {
         const QString error = co_await SecureStore::write(pref.name(), asText(value));
         if (!error.isEmpty())
             co_return PrefResult::failure(error);
@@ -220,25 +209,25 @@ QCoro::Task<PrefResult> SharedPref::write(Pref<T> pref, std::type_identity_t<T> 
     co_return result;
 }
 
-template QCoro::Task<PrefRead<QString>> SharedPref::read(Pref<QString>);
-template QCoro::Task<PrefRead<bool>> SharedPref::read(Pref<bool>);
-template QCoro::Task<PrefRead<qint64>> SharedPref::read(Pref<qint64>);
-template QCoro::Task<PrefResult> SharedPref::write(Pref<QString>, QString);
-template QCoro::Task<PrefResult> SharedPref::write(Pref<bool>, bool);
-template QCoro::Task<PrefResult> SharedPref::write(Pref<qint64>, qint64);
+template QCoro::Task<PrefRead<QString>> SharedPref::getSharedData(SharedObject<QString>);
+template QCoro::Task<PrefRead<bool>> SharedPref::getSharedData(SharedObject<bool>);
+template QCoro::Task<PrefRead<qint64>> SharedPref::getSharedData(SharedObject<qint64>);
+template QCoro::Task<PrefResult> SharedPref::setSharedData(SharedObject<QString>, QString);
+template QCoro::Task<PrefResult> SharedPref::setSharedData(SharedObject<bool>, bool);
+template QCoro::Task<PrefResult> SharedPref::setSharedData(SharedObject<qint64>, qint64);
 
-#define TABRUNE_PREF_DEFINE(Type, name, key, secure, def) \
-    const Pref<Type>& SharedPref::name()                   \
-    {                                                      \
-        static const Pref<Type> pref{key, def, secure};    \
-        return pref;                                       \
+#define TABRUNE_PREF_DEFINE(Type, name, key, secure, def)      \
+    const SharedObject<Type>& SharedPref::name()                 \
+    {                                                            \
+        static const SharedObject<Type> pref{key, def, secure};  \
+        return pref;                                             \
     }
 TABRUNE_PREF_KEYS(TABRUNE_PREF_DEFINE)
 #undef TABRUNE_PREF_DEFINE
 
 const std::vector<PrefInfo>& SharedPref::all()
 {
-#define TABRUNE_PREF_INFO(Type, name, key, secure, def) PrefInfo{QStringLiteral(key), typeName<Type>(), secure},
+#define TABRUNE_PREF_INFO(Type, name, key, secure, def) PrefInfo{QStringLiteral(key), SharedObject<Type>::type(), secure},
     static const std::vector<PrefInfo> keys{TABRUNE_PREF_KEYS(TABRUNE_PREF_INFO)};
 #undef TABRUNE_PREF_INFO
     return keys;

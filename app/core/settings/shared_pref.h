@@ -1,6 +1,6 @@
 #pragma once
 // The till's persisted settings: plain keys in the preferences store (QSettings), secure keys
-// in the operating system's secure storage. Each key is a typed `Pref<T>` (QString, bool or
+// in the operating system's secure storage. Each key is a typed `SharedObject<T>` (QString, bool or
 // qint64) written once, in TABRUNE_PREF_KEYS below.
 
 #include <QCoro/QCoroTask>
@@ -29,14 +29,25 @@ struct PrefRead {
     bool ok() const { return result.ok; }
 };
 
-// One settings key: its stored name, its default and where it is kept.
+// One settings key: its stored name, its default, its type and where it is kept. A read gives
+// its value in a `PrefRead`; the descriptor itself never changes.
 template <class T>
-struct Pref {
+struct SharedObject {
     const char* key;
-    T defaultValue{};
-    bool secure = false;
+    T value{};  // the default
+    bool isSecure = false;
 
     QString name() const { return QString::fromLatin1(key); }
+    // "string", "bool" or "int"
+    static constexpr const char* type()
+    {
+        if constexpr (std::is_same_v<T, bool>)
+            return "bool";
+        else if constexpr (std::is_same_v<T, qint64>)
+            return "int";
+        else
+            return "string";
+    }
 };
 
 // What every key has in common, for lists of all keys.
@@ -112,17 +123,10 @@ public:
     // A plain key never written (or holding text of another kind) reads as the empty value of
     // its type, not its default; a secure key never written reads as its default.
     template <class T>
-    static QCoro::Task<PrefRead<T>> read(Pref<T> pref);
+    static QCoro::Task<PrefRead<T>> getSharedData(SharedObject<T> pref);
     // Writes `value` under the key, then runs the store's write observer with the key's name.
     template <class T>
-    static QCoro::Task<PrefResult> write(Pref<T> pref, std::type_identity_t<T> value);
-
-    // The former name of `write`, kept while callers move over.
-    template <class T>
-    static QCoro::Task<PrefResult> setSharedData(Pref<T> pref, std::type_identity_t<T> value)
-    {
-        return write(pref, std::move(value));
-    }
+    static QCoro::Task<PrefResult> setSharedData(SharedObject<T> pref, std::type_identity_t<T> value);
 
     // The loaded preferences store for features that keep their own keys in it; null
     // before warm-up.
@@ -135,7 +139,7 @@ public:
 
     static constexpr const char* kWarmUpMessage = "SharedPref.warmUp() must be awaited in main() before use.";
 
-#define TABRUNE_PREF_DECLARE(Type, name, key, secure, def) static const Pref<Type>& name();
+#define TABRUNE_PREF_DECLARE(Type, name, key, secure, def) static const SharedObject<Type>& name();
     TABRUNE_PREF_KEYS(TABRUNE_PREF_DECLARE)
 #undef TABRUNE_PREF_DECLARE
 
@@ -143,11 +147,11 @@ public:
     static const std::vector<PrefInfo>& all();
 };
 
-extern template QCoro::Task<PrefRead<QString>> SharedPref::read(Pref<QString>);
-extern template QCoro::Task<PrefRead<bool>> SharedPref::read(Pref<bool>);
-extern template QCoro::Task<PrefRead<qint64>> SharedPref::read(Pref<qint64>);
-extern template QCoro::Task<PrefResult> SharedPref::write(Pref<QString>, QString);
-extern template QCoro::Task<PrefResult> SharedPref::write(Pref<bool>, bool);
-extern template QCoro::Task<PrefResult> SharedPref::write(Pref<qint64>, qint64);
+extern template QCoro::Task<PrefRead<QString>> SharedPref::getSharedData(SharedObject<QString>);
+extern template QCoro::Task<PrefRead<bool>> SharedPref::getSharedData(SharedObject<bool>);
+extern template QCoro::Task<PrefRead<qint64>> SharedPref::getSharedData(SharedObject<qint64>);
+extern template QCoro::Task<PrefResult> SharedPref::setSharedData(SharedObject<QString>, QString);
+extern template QCoro::Task<PrefResult> SharedPref::setSharedData(SharedObject<bool>, bool);
+extern template QCoro::Task<PrefResult> SharedPref::setSharedData(SharedObject<qint64>, qint64);
 
 }  // namespace tabrune

@@ -1,7 +1,10 @@
 #include "data/api/back_office_api.h"
 
 #include "core/errors/app_errors.h"
+#include "core/network/answer_mapping.h"
 #include "core/network/app_url.h"
+#include "core/network/master_relay_client.h"
+#include "core/session/session.h"
 #include "core/network/network_gate.h"
 #include "core/network/networking_manager.h"
 #include "data/sync/sync_json_log.h"
@@ -20,6 +23,34 @@ QCoro::Task<ApiResponse> send(const char* method, QString url, QString body, Loa
 {
     return NetworkingManager::callAPIJson(QString::fromLatin1(method), std::move(url), std::move(body),
                                           loader == Loader::yes, context, token == Token::yes);
+}
+
+// A call of the log uploads or the account sync: one attempt through the upload client with
+// its own headers, within 30 s; made only while the session holds an API token.
+constexpr qint64 kUploadTimeoutMs = 30000;
+
+QCoro::Task<ApiResponse> sendUpload(QByteArray method, QString url, QString body, bool withTimeStamp = false)
+{
+    Session& session = Session::instance();
+    if (!session.isLoaded) {
+        auto loading = session.load();
+        co_await std::move(loading);
+    }
+    if (session.authToken.isEmpty())
+        co_return ApiResponse::failure(401, QString::fromLatin1(ApiResponse::kSessionEndedMessage));
+    auto sending = MasterRelayClient::shared().send(std::move(method), std::move(url),
+                                                    NetworkingManager::uploadHeaders(withTimeStamp), body.toUtf8(),
+                                                    kUploadTimeoutMs);
+    const MasterRelayClient::Result sent = co_await std::move(sending);
+    if (!sent.answer)
+        co_return ApiResponse::failure(-1, sent.error, true, sent.timedOut);
+    const RelayAnswer& answer = *sent.answer;
+    auto mapping = AnswerMapping::map(answer.status, answer.body, answer.contentType);
+    const MappedAnswer mapped = co_await std::move(mapping);
+    // A removed device is told by the till's own calls, which reset it; an upload only stops.
+    if (mapped.deviceRemoved)
+        co_return ApiResponse::failure(answer.status, QString::fromLatin1(ApiResponse::kSessionEndedMessage));
+    co_return mapped.response;
 }
 
 // A payment call: made even while the till is switched Offline.
@@ -221,21 +252,26 @@ QCoro::Task<ApiResponse> VoucherApi::getAccountList(QWidget* context)
     return send("get", AppUrl::getAccountList(), {}, Loader::no, context, Token::yes);
 }
 
+QCoro::Task<ApiResponse> VoucherApi::getAccountListForSync()
+{
+    return sendUpload("GET", AppUrl::getAccountList(), {});
+}
+
 QCoro::Task<ApiResponse> VoucherApi::syncAccount(Json account)
 {
-    return send("post", AppUrl::accountSync(), text(account), Loader::no, nullptr, Token::yes);
+    return sendUpload("POST", AppUrl::accountSync(), text(account));
 }
 
 QCoro::Task<ApiResponse> VoucherApi::getAccountDetail(QString accountId)
 {
-    return send("get", AppUrl::getAccountDetail(accountId), {}, Loader::no, nullptr, Token::yes);
+    return sendUpload("GET", AppUrl::getAccountDetail(accountId), {});
 }
 
 // ---- LogUploadApi ----
 
-QCoro::Task<ApiResponse> LogUploadApi::syncLogs(QString url, Json body) const
+QCoro::Task<ApiResponse> LogUploadApi::syncLogs(QString url, Json body, bool withTimeStamp) const
 {
-    return send("post", std::move(url), text(body), Loader::no, nullptr, Token::yes);
+    return sendUpload("POST", std::move(url), text(body), withTimeStamp);
 }
 
 }  // namespace tabrune

@@ -91,7 +91,9 @@ public:
 class VoucherApi {
 public:
     static QCoro::Task<ApiResponse> getAccountList(QWidget* context);
-    // The account sync's calls: no loader, no context.
+    // The account sync's calls, through the upload client (core/network/master_relay_client.h):
+    // one attempt within 30 s, the eight upload headers, no loader, no context.
+    static QCoro::Task<ApiResponse> getAccountListForSync();
     static QCoro::Task<ApiResponse> syncAccount(Json account);
     static QCoro::Task<ApiResponse> getAccountDetail(QString accountId);
 };
@@ -100,7 +102,9 @@ class LogUploadApi {
 public:
     // body: {"logs": [one object per row]}, posted to one of the log endpoints of AppUrl. The
     // answer's "responsePacket" names the rows the back office took (each log its own list).
-    QCoro::Task<ApiResponse> syncLogs(QString url, Json body) const;
+    // Sent through the upload client with the eight upload headers ("currentTimeStamp" after
+    // them when `withTimeStamp`), one attempt within 30 s.
+    QCoro::Task<ApiResponse> syncLogs(QString url, Json body, bool withTimeStamp = false) const;
 };
 
 }  // namespace tabrune

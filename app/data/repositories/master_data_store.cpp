@@ -398,9 +398,8 @@ DbResult<std::optional<qint64>> MenuLocalStore::readMenuTimestamp(SqliteConnecti
         return std::optional<qint64>(*whole);
     bool ok = false;
     const qint64 parsed = v.toString().trimmed().toLongLong(&ok);
-    if (!ok)
-        return none;
-    return std::optional<qint64>(parsed);
+    // A menu kept without a time stamp asks about every change.
+    return std::optional<qint64>(ok ? parsed : 0);
 }
 
 void MenuLocalStore::reportSkipped(const StoreOutcome& outcome)

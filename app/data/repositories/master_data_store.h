@@ -84,8 +84,8 @@ public:
     static DbStatus storeMenuTimestamp(SqliteConnection& c, std::optional<qint64> modifiedAtMs);
 
     // ---- readers ---------------------------------------------------------------------------------
-    // The stored menu time stamp: none when there is no row, the column is NULL or empty, or
-    // it does not hold a whole number (an older till stored the text "null").
+    // The stored menu time stamp: none when there is no row; 0 when the column is NULL, empty
+    // or not a whole number (a menu without a time stamp; an older till stored the text "null").
     static DbResult<std::optional<qint64>> readMenuTimestamp(SqliteConnection& c);
 
     // The "PrinterTable" row of a printer.

@@ -54,11 +54,22 @@ DbResult<qint64> OrderPrintMarksRepository::setKotPrint(SqliteConnection& c, con
     return byId;
 }
 
-DbResult<qint64> OrderPrintMarksRepository::countBillPrinted(SqliteConnection& c, const QString& orderId)
+DbResult<QString> OrderPrintMarksRepository::countBillPrinted(SqliteConnection& c, const QString& orderId)
 {
-    return c.execute(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE %3 = ?")
-                         .arg(n(marks_ot::table), n(marks_ot::orderBillPrintCount), n(marks_ot::orderId)),
-                     {orderId});
+    auto counted = c.execute(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE %3 = ?")
+                                 .arg(n(marks_ot::table), n(marks_ot::orderBillPrintCount), n(marks_ot::orderId)),
+                             {orderId});
+    if (!counted)
+        return counted.error();
+    if (*counted == 0)
+        return QString();
+    auto serverId = c.scalar(QStringLiteral("SELECT TRIM(IFNULL(%1, '')) FROM %2 WHERE %3 = ? LIMIT 1")
+                                 .arg(n(marks_ot::orderId1), n(marks_ot::table), n(marks_ot::orderId)),
+                             {orderId});
+    if (!serverId)
+        return serverId.error();
+    const QString known = serverId->toString();
+    return known.isEmpty() ? orderId : known;
 }
 
 DbStatus OrderPrintMarksRepository::stampPunch(SqliteConnection& c, const QStringList& ids, const QString& stamp)

@@ -24,8 +24,9 @@ public:
     static DbResult<qint64> setKotPrint(SqliteConnection& c, const QStringList& localItemIds,
                                         const std::vector<records::print::KotItemKey>& keys, const QString& orderId,
                                         const QString& value, qint64 builtAtMs);
-    // One more bill of the order was printed.
-    static DbResult<qint64> countBillPrinted(SqliteConnection& c, const QString& orderId);
+    // One more bill of the order was printed. Answers the id the back office knows the order
+    // by (its own id, else the local one), or the empty text when no such order is kept.
+    static DbResult<QString> countBillPrinted(SqliteConnection& c, const QString& orderId);
     // Stamps the punch time `stamp` on the lines of `localItemIds`.
     static DbStatus stampPunch(SqliteConnection& c, const QStringList& localItemIds, const QString& stamp);
 };

@@ -341,7 +341,7 @@ void RealtimeEventService::dispatch(const EventMap& event, const QString& source
     });
 }
 
-void RealtimeEventService::run(const EventMap&, const QString& name, const QString&, const QString&,
+void RealtimeEventService::run(const EventMap&, const QString& name, const QString&, const QString& source,
                                const std::optional<ForceOrderUpdatedMessage>& force,
                                const std::optional<AccountEventMessage>& account)
 {
@@ -360,7 +360,8 @@ void RealtimeEventService::run(const EventMap&, const QString& name, const QStri
         if (neighbours().showSyncScreen)
             guarded("RealtimeEventService.ForceMenuUpdated", [this] { neighbours().showSyncScreen(); });
     } else if (name == QLatin1String("RequestMenuUpdated")) {
-        promptMenuUpdate();
+        auto prompting = promptMenuUpdateFrom(source);  // not awaited: the prompt waits for the user
+        Q_UNUSED(prompting);
     } else if (force) {
         qCDebug(lcRealtime).noquote() << "ForceOrderUpdated for " + force->orderId + " (" +
                                              (force->deviceId.isEmpty() ? QStringLiteral("<broadcast>") : force->deviceId) +
@@ -458,6 +459,18 @@ QCoro::Task<> RealtimeEventService::processForceOrderUpdate(QString serverOrderI
 
 // ---- the menu prompt: at most one at a time ----
 
+QCoro::Task<> RealtimeEventService::promptMenuUpdateFrom(QString source)
+{
+    try {
+        co_await promptMenuUpdate();
+    } catch (const std::exception& e) {
+        reportBadInput(QStringLiteral("Failed to handle message from ") + source + QStringLiteral(": ") +
+                       QString::fromUtf8(e.what()));
+    } catch (...) {
+        reportBadInput(QStringLiteral("Failed to handle message from ") + source);
+    }
+}
+
 QCoro::Task<> RealtimeEventService::promptMenuUpdate()
 {
     if (menuPromptOpen_) {
@@ -474,10 +487,10 @@ QCoro::Task<> RealtimeEventService::promptMenuUpdate()
     try {
         auto ask = neighbours().askMenuUpdate();
         accepted = co_await std::move(ask);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        // A prompt that could not be shown is the event's failure: it goes to the dispatcher.
         menuPromptOpen_ = false;
-        AppErrors::report(e, QStringLiteral("RealtimeEventService._promptMenuUpdate"), ErrorSeverity::recoverable);
-        co_return;
+        throw;
     }
     menuPromptOpen_ = false;
     if (accepted) {
@@ -528,7 +541,7 @@ QCoro::Task<> RealtimeEventService::processOrderBulkSync()
             co_return;
         }
 
-        auto read = SharedPref::read(SharedPref::lastOrderDownSyncTimestamp());
+        auto read = SharedPref::getSharedData(SharedPref::lastOrderDownSyncTimestamp());
         const PrefRead<QString> cutOffText = co_await std::move(read);
         bool numeric = false;
         qint64 cutOff = cutOffText.value.trimmed().toLongLong(&numeric);
@@ -932,7 +945,7 @@ QCoro::Task<> RealtimeEventService::recordBackgroundEvent(EventMap pushData)
                 co_return;
             auto warm = SharedPref::warmUp(QString());
             co_await std::move(warm);
-            auto read = SharedPref::read(SharedPref::isDeviceFound());
+            auto read = SharedPref::getSharedData(SharedPref::isDeviceFound());
             const PrefRead<QString> deviceId = co_await std::move(read);
             if (!message->isAddressedTo(deviceId.value))
                 co_return;

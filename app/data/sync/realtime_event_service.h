@@ -135,7 +135,10 @@ private:
     void onTableUpdated();
     QCoro::Task<> tableLayoutLoop();
     QCoro::Task<> processForceOrderUpdate(QString serverOrderId);
+    // Throws what showing the prompt threw (the open mark cleared); the `From` form ends there,
+    // as the dispatcher ends an event that failed.
     QCoro::Task<> promptMenuUpdate();
+    QCoro::Task<> promptMenuUpdateFrom(QString source);
     void armPoll();
     void pollTick();
     void openBackgroundEventChannel();

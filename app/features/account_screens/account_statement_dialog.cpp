@@ -1,5 +1,6 @@
 #include "features/account_screens/account_statement_dialog.h"
 
+#include "core/config/app_string.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "features/account_screens/account_view_text.h"
@@ -140,8 +141,7 @@ QDate AccountStatementDialog::allTimeStart(const QString& createdOn, const QDate
 
 QString AccountStatementDialog::countText(int lines)
 {
-    return (lines == 1 ? QStringLiteral("1 transaction") : QString::number(lines) + QStringLiteral(" transactions")) +
-           QStringLiteral(" in this period. The ticket on the right is exactly what prints.");
+    return AppString::statementPreviewCount(lines);
 }
 
 AccountStatementDialog::AccountStatementDialog(bill::AccountTicketBuilder* tickets, QString localAccountId, DbRow account, QDateTime openedAt,

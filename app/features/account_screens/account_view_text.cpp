@@ -1,5 +1,6 @@
 #include "features/account_screens/account_view_text.h"
 
+#include "core/config/app_string.h"
 #include "domain/entities/account/account_rules.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/menu/menu_list_controller.h"
@@ -101,9 +102,9 @@ QList<Figure> accountFigures(const DbRow& account, const DbRow& lastPayment, int
     QList<Figure> figures;
     const double advance = AC::advance(used);
     figures << Figure{QStringLiteral("Balance Due"), accountMoney(AC::due(used), symbol),
-                      advance > 0 ? accountMoney(advance, symbol) + QStringLiteral(" advance") : QString()};
+                      advance > 0 ? AppString::accountAdvanceOf(accountMoney(advance, symbol)) : QString()};
     const double available = std::max(0.0, accounts::round2(limit - used));
-    figures << Figure{QStringLiteral("Credit limit"), accountMoney(limit, symbol), accountMoney(available, symbol) + QStringLiteral(" available")};
+    figures << Figure{QStringLiteral("Credit limit"), accountMoney(limit, symbol), AppString::accountAvailableOf(accountMoney(available, symbol))};
     if (lastPayment.isEmpty()) {
         figures << Figure{QStringLiteral("Last Payment"), QStringLiteral("—"), QStringLiteral("No payments yet")};
     } else {
@@ -116,7 +117,7 @@ QList<Figure> accountFigures(const DbRow& account, const DbRow& lastPayment, int
     const QString percent = whole ? QString::number(static_cast<qint64>(std::round(discount)))
                                   : money::fixed(discount, 2, money::Rounding::decimal);
     figures << Figure{QStringLiteral("Discount"), percent + QLatin1Char('%'),
-                      chargedOrders == 1 ? QStringLiteral("1 charged order") : QString::number(chargedOrders) + QStringLiteral(" charged orders")};
+                      AppString::accountChargedOrders(chargedOrders)};
     return figures;
 }
 

@@ -1,5 +1,6 @@
 #include "features/account_screens/accounts_report_screen.h"
 
+#include "core/config/app_string.h"
 #include "core/database/database_helper.h"
 #include "core/navigation/navigator.h"
 #include "core/session/session.h"
@@ -129,11 +130,6 @@ protected:
 private:
     QString full_;
 };
-
-QString plural(int n, const char* one, const char* many)
-{
-    return n == 1 ? QString::fromLatin1(one) : QString::number(n) + QString::fromLatin1(many);
-}
 
 }  // namespace accounts_report_impl
 
@@ -525,12 +521,12 @@ void AccountsReportScreen::rebuildResults()
     };
     const QString green = QStringLiteral("#2E7D32");
     const std::vector<Tile> tiles{
-        {QStringLiteral("Accounts"), QString::number(d.rows.size()), QStringLiteral("%1 owing").arg(owing), QString()},
+        {QStringLiteral("Accounts"), QString::number(d.rows.size()), AppString::reportOwing(owing), QString()},
         {QStringLiteral("Total Due"), money(d.totalDue()), QStringLiteral("Owed now"), AppColor::pink().name()},
         {QStringLiteral("Advance held"), money(d.totalAdvance()), QStringLiteral("Paid in advance"), QString()},
-        {QStringLiteral("Charged"), money(d.chargedTotal()), plural(d.chargedCount(), "1 order in period", " orders in period"), QString()},
-        {QStringLiteral("Paid"), money(d.paidTotal()), plural(d.paidCount(), "1 payment in period", " payments in period"), green},
-        {QStringLiteral("Credit available"), money(d.totalAvailable()), QStringLiteral("of ") + money(d.totalLimit()) + QStringLiteral(" limit"), QString()}};
+        {QStringLiteral("Charged"), money(d.chargedTotal()), AppString::reportOrdersInPeriod(d.chargedCount()), QString()},
+        {QStringLiteral("Paid"), money(d.paidTotal()), AppString::reportPaymentsInPeriod(d.paidCount()), green},
+        {QStringLiteral("Credit available"), money(d.totalAvailable()), AppString::reportOfLimit(money(d.totalLimit())), QString()}};
     auto* tileGrid = new QGridLayout;
     tileGrid->setSpacing(width() < 600 && width() > 0 ? 6 : 10);
     for (int i = 0; i < int(tiles.size()); ++i) {
@@ -651,15 +647,15 @@ void AccountsReportScreen::rebuildResults()
                 v->addWidget(cell(bottom, true, QStringLiteral("font-size: 11px; color: #9E9E9E;")));
             return w;
         };
-        lr->addWidget(twoLine(row.chargedCount != 0, money(row.chargedTotal), plural(row.chargedCount, "1 order", " orders"),
+        lr->addWidget(twoLine(row.chargedCount != 0, money(row.chargedTotal), AppString::reportOrders(row.chargedCount),
                               QStringLiteral("font-size: 14px; color: #212121;")),
                       kColumnWeights[3]);
-        lr->addWidget(twoLine(row.paidCount != 0, money(row.paidTotal), plural(row.paidCount, "1 payment", " payments"), greenStyle), kColumnWeights[4]);
+        lr->addWidget(twoLine(row.paidCount != 0, money(row.paidTotal), AppString::reportPaymentsCount(row.paidCount), greenStyle), kColumnWeights[4]);
         lr->addWidget(cell(money(row.limit), true), kColumnWeights[5]);
         lr->addWidget(cell(money(row.available()), true,
                            row.available() < 0 ? QStringLiteral("font-size: 14px; color: #C62828;") : QStringLiteral("font-size: 14px; color: #212121;")),
                       kColumnWeights[6]);
-        lr->addWidget(twoLine(true, money(row.due()), row.advance() > 0 ? money(row.advance()) + QStringLiteral(" advance") : QString(),
+        lr->addWidget(twoLine(true, money(row.due()), row.advance() > 0 ? AppString::accountAdvanceOf(money(row.advance())) : QString(),
                               QStringLiteral("font-size: 14px; font-weight: bold; color: #212121;")),
                       kColumnWeights[7]);
         tc->addWidget(line);
@@ -670,7 +666,7 @@ void AccountsReportScreen::rebuildResults()
         totals->setStyleSheet(QStringLiteral("#reportTotals { background: #FAFAFA; border-top: 2px solid #E0E0E0; }"));
         auto* tr = gridRow(totals);
         const QString bold = QStringLiteral("font-size: 14px; font-weight: bold; color: #212121;");
-        tr->addWidget(cell(d.rows.size() == 1 ? QStringLiteral("Total · 1 account") : QStringLiteral("Total · %1 accounts").arg(d.rows.size()),
+        tr->addWidget(cell(AppString::reportTotal(qint64(d.rows.size())),
                            false, bold),
                       kColumnWeights[0]);
         tr->addWidget(cell(QString(), false), kColumnWeights[1]);
@@ -805,7 +801,7 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
         auto* lc = new QVBoxLayout(listSide);
         lc->setContentsMargins(0, 0, 0, 0);
         auto* countRow = new QHBoxLayout;
-        auto* count = new QLabel(QStringLiteral("%1 of %2 selected").arg(selected->size()).arg(shared->rows.size()));
+        auto* count = new QLabel(AppString::reportSelectedOf(qint64(selected->size()), qint64(shared->rows.size())));
         count->setObjectName(QStringLiteral("chooserCount"));
         count->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #212121;"));
         countRow->addWidget(count, 1);
@@ -903,7 +899,7 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
         pc->addWidget(previewScroll);
         b->addWidget(previewPanel, 1);
         if (printGuard) {
-            printGuard->setText(QStringLiteral("Print (%1)").arg(selected->size()));
+            printGuard->setText(AppString::reportPrintCount(qint64(selected->size())));
             printGuard->setEnabled(!selected->empty());
         }
     };

@@ -145,7 +145,7 @@ QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchOne(QString accountId)
 
 QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchAll()
 {
-    const ApiResponse r = co_await VoucherApi::getAccountList(nullptr);
+    const ApiResponse r = co_await VoucherApi::getAccountListForSync();
     if (r.statusCode < 200 || r.statusCode > 299)
         co_return AccountPullResult::failed(r.statusCode > 0 ? QStringLiteral("HTTP %1").arg(r.statusCode) : r.message);
     if (!r.status)

@@ -89,7 +89,7 @@ QCoro::Task<QString> AuthApiService::getDeviceId()
     Session& session = Session::instance();
     QString id = session.deviceId;
     if (id.isEmpty()) {
-        auto stored = co_await SharedPref::read(SharedPref::deviceId());
+        auto stored = co_await SharedPref::getSharedData(SharedPref::deviceId());
         if (stored.ok())
             id = stored.value;
     }

@@ -65,13 +65,13 @@ namespace SetupCodeAttempts {
 
 QCoro::Task<qint64> failCount()
 {
-    const auto read = co_await SharedPref::read(SharedPref::setupCodeFailCount());
+    const auto read = co_await SharedPref::getSharedData(SharedPref::setupCodeFailCount());
     co_return read.ok() ? read.value : 0;
 }
 
 QCoro::Task<qint64> blockedUntil()
 {
-    const auto read = co_await SharedPref::read(SharedPref::setupCodeBlockedUntil());
+    const auto read = co_await SharedPref::getSharedData(SharedPref::setupCodeBlockedUntil());
     co_return read.ok() ? read.value : 0;
 }
 
@@ -80,19 +80,19 @@ QCoro::Task<qint64> recordWrong()
     const qint64 count = co_await failCount();
     const qint64 n = std::max<qint64>(count, 0) + 1;
     if (n < kAllowed) {
-        co_await SharedPref::write(SharedPref::setupCodeFailCount(), n);
+        co_await SharedPref::setSharedData(SharedPref::setupCodeFailCount(), n);
         co_return 0;
     }
     const qint64 end = Clock::instance().nowMs() + kBlockMs;
-    co_await SharedPref::write(SharedPref::setupCodeFailCount(), qint64(0));
-    co_await SharedPref::write(SharedPref::setupCodeBlockedUntil(), end);
+    co_await SharedPref::setSharedData(SharedPref::setupCodeFailCount(), qint64(0));
+    co_await SharedPref::setSharedData(SharedPref::setupCodeBlockedUntil(), end);
     co_return end;
 }
 
 QCoro::Task<> reset()
 {
-    co_await SharedPref::write(SharedPref::setupCodeFailCount(), qint64(0));
-    co_await SharedPref::write(SharedPref::setupCodeBlockedUntil(), qint64(0));
+    co_await SharedPref::setSharedData(SharedPref::setupCodeFailCount(), qint64(0));
+    co_await SharedPref::setSharedData(SharedPref::setupCodeBlockedUntil(), qint64(0));
 }
 
 }  // namespace SetupCodeAttempts

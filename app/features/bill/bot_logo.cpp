@@ -48,7 +48,7 @@ bool writeFile(const QString& path, const QImage& prepared)
 
 QCoro::Task<> setStoredUrl(QString url)
 {
-    const PrefResult written = co_await SharedPref::write(SharedPref::botLogoUrl(), url);
+    const PrefResult written = co_await SharedPref::setSharedData(SharedPref::botLogoUrl(), url);
     if (!written.ok)
         throw std::runtime_error(("The logo address was not kept: " + written.error).toStdString());
 }
@@ -65,7 +65,7 @@ QCoro::Task<> runRefresh(QString url, BotLogo::DirectLink directLink)
         cache().filled = true;
         co_return;
     }
-    const PrefRead<QString> stored = co_await SharedPref::read(SharedPref::botLogoUrl());
+    const PrefRead<QString> stored = co_await SharedPref::getSharedData(SharedPref::botLogoUrl());
     if (!stored.ok())
         throw std::runtime_error(stored.result.error.toStdString());
     if (stored.value == url && QFile::exists(path))

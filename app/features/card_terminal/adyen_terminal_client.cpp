@@ -238,7 +238,7 @@ QCoro::Task<AdyenTerminalClient::Sent> AdyenTerminalClient::post(QString url, QS
     QByteArray pem = trustPem_;
     if (pem.trimmed().isEmpty()) {
         // The till's setting: the terminal's certificate (or its issuer) as PEM.
-        const PrefRead<QString> configured = co_await SharedPref::read(SharedPref::adyenTerminalCertificates());
+        const PrefRead<QString> configured = co_await SharedPref::getSharedData(SharedPref::adyenTerminalCertificates());
         if (configured.ok())
             pem = configured.value.toUtf8();
     }

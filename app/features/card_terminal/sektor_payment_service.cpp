@@ -60,7 +60,7 @@ SektorTrust SektorTrust::fromPem(const QByteArray& pem)
 
 QCoro::Task<SektorTrust> SektorTrust::configured()
 {
-    const PrefRead<QString> pem = co_await SharedPref::read(SharedPref::sektorTerminalCertificates());
+    const PrefRead<QString> pem = co_await SharedPref::getSharedData(SharedPref::sektorTerminalCertificates());
     co_return fromPem(pem.ok() ? pem.value.toUtf8() : QByteArray());
 }
 

@@ -1092,6 +1092,12 @@ QCoro::Task<bool> AddTableScreen::reloadFloors(bool keepSelection)
 QCoro::Task<> AddTableScreen::triggerEventRefresh()
 {
     TableController& tables = services_.tables;
+    // A plan being edited (or saved) is not pulled from under the user: the unsaved tables
+    // would be lost. The next change on the back office, or the save, brings the plan back.
+    if (editor_->hasUnsavedChanges() || editor_->saving.get()) {
+        tables.tableEventFlag.set(QStringLiteral("false"));
+        co_return;
+    }
     auto task = reloadFloors(false);
     tables.tableEventFlag.set(QStringLiteral("false"));
     const bool done = co_await std::move(task);

@@ -1,5 +1,6 @@
 #include "features/home/delivery_provider_dialog.h"
 
+#include "core/config/app_string.h"
 #include "core/json/bounded_json.h"
 #include "data/repositories/delivery_provider_repository.h"
 #include "shared/ui/app_color.h"
@@ -294,9 +295,7 @@ QString DeliveryProviderDialog::orderTypeLabel(const QString& orderType)
 
 QString DeliveryProviderDialog::noMenuMessage(const QString& title)
 {
-    const QString trimmed = title.trimmed();
-    return trimmed.isEmpty() ? QStringLiteral("No menu is assigned to this delivery provider.")
-                             : QStringLiteral("No menu is assigned to %1.").arg(trimmed);
+    return AppString::noMenuAssignedToProvider(title);
 }
 
 }  // namespace tabrune

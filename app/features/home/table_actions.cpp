@@ -1,5 +1,6 @@
 #include "features/home/table_actions.h"
 
+#include "core/config/app_string.h"
 #include "features/home/home_cells.h"
 #include "features/home/home_loading.h"
 #include "features/home/home_widgets.h"
@@ -803,7 +804,7 @@ QCoro::Task<> TableActions::showRaiseMenu(FloorTableList table, QPoint globalPos
     for (const CustomerRequestType& kind : kinds) {
         menu->addSeparator();
         const bool isPending = byType.contains(kind.key);
-        auto* action = menu->addAction(QStringLiteral("Raise: ") + kind.displayText()
+        auto* action = menu->addAction(AppString::raiseRequest(kind.displayText())
                                        + (isPending ? QStringLiteral("    [Complete]") : QString()));
         const QString tableKey = table.uuid.value_or(QString()).trimmed().isEmpty()
                                      ? table.tableId.value_or(QString()).trimmed()

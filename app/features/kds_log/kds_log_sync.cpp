@@ -46,6 +46,7 @@ logupload::LogUploadMember KdsLogSyncService::member()
     m.tag = QStringLiteral("[KDSLOGSYNC]");
     m.errorTag = QStringLiteral("KdsLogSync");
     m.endpoint = &AppUrl::syncKdsLogs;
+    m.sendsTimeStamp = true;
     m.acknowledgement = {"acceptedLogIds", nullptr, "logId"};
     m.batchesPerPass = kBatchesPerRun;
     m.batchesPerFlush = kBatchesPerFlush;

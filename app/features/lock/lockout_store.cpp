@@ -12,9 +12,9 @@ QCoro::Task<LockoutState> LockoutStore::load(qint64 nowMs)
     LockoutState state;
     if (!SharedPref::isWarm())
         co_return state;
-    const auto wrong = co_await SharedPref::read(SharedPref::lockCodeWrongAttempts());
-    const auto count = co_await SharedPref::read(SharedPref::lockCodeLockoutCount());
-    const auto until = co_await SharedPref::read(SharedPref::lockCodeBlockedUntil());
+    const auto wrong = co_await SharedPref::getSharedData(SharedPref::lockCodeWrongAttempts());
+    const auto count = co_await SharedPref::getSharedData(SharedPref::lockCodeLockoutCount());
+    const auto until = co_await SharedPref::getSharedData(SharedPref::lockCodeBlockedUntil());
     if (!wrong.ok() || !count.ok() || !until.ok())
         co_return state;
     state.wrongAttempts = static_cast<int>(std::clamp<qint64>(wrong.value, 0, 2));
@@ -28,9 +28,9 @@ QCoro::Task<> LockoutStore::save(LockoutState state)
 {
     if (!SharedPref::isWarm())
         co_return;
-    const PrefResult a = co_await SharedPref::write(SharedPref::lockCodeWrongAttempts(), qint64(state.wrongAttempts));
-    const PrefResult b = co_await SharedPref::write(SharedPref::lockCodeLockoutCount(), qint64(state.lockoutCount));
-    const PrefResult c = co_await SharedPref::write(SharedPref::lockCodeBlockedUntil(), state.blockedUntilMs);
+    const PrefResult a = co_await SharedPref::setSharedData(SharedPref::lockCodeWrongAttempts(), qint64(state.wrongAttempts));
+    const PrefResult b = co_await SharedPref::setSharedData(SharedPref::lockCodeLockoutCount(), qint64(state.lockoutCount));
+    const PrefResult c = co_await SharedPref::setSharedData(SharedPref::lockCodeBlockedUntil(), state.blockedUntilMs);
     for (const PrefResult& r : {a, b, c})
         if (!r.ok) {
             AppErrors::report(r.error, {}, QStringLiteral("LockoutStore.save"), ErrorSeverity::recoverable);

@@ -222,7 +222,9 @@ bool directlyOnline() { return NetworkGate::instance() != nullptr && NetworkGate
 LogUploadService::LogUploadService(LogUploadMember member, std::unique_ptr<LogUploadSource> source)
     : member_(std::move(member)), source_(std::move(source))
 {
-    post = [](QString url, Json body) { return LogUploadApi().syncLogs(std::move(url), std::move(body)); };
+    post = [stamp = member_.sendsTimeStamp](QString url, Json body) {
+        return LogUploadApi().syncLogs(std::move(url), std::move(body), stamp);
+    };
 }
 
 LogUploadService::~LogUploadService()

@@ -115,6 +115,7 @@ struct LogUploadMember {
     int batchesPerPass = 5;
     int batchesPerFlush = 1 << 20;
     bool flushNeedsOnline = false;  // a flush first asks the online test (else the post fails)
+    bool sendsTimeStamp = false;    // the post carries "currentTimeStamp" after the upload headers
 };
 
 // Whether background work may reach the back office now, and a value that turns true when it may

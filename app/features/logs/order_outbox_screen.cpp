@@ -1,5 +1,6 @@
 #include "features/logs/order_outbox_screen.h"
 
+#include "core/config/app_string.h"
 #include "core/errors/app_errors.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "shared/widgets/log_widgets.h"
@@ -163,9 +164,8 @@ QString OrderOutboxScreen::stateLabel(const DbRow& row) const
     if (failure == failures_.end())
         return plainState(row);
     if (failure->kind == OrderSyncFailureKind::transport)
-        return QStringLiteral("Retrying (%1 %2)").arg(failure->attempts).arg(failure->attempts == 1 ? QStringLiteral("attempt")
-                                                                                                     : QStringLiteral("attempts"));
-    return QStringLiteral("Refused: ") + records::labelText(failure->kind);
+        return AppString::outboxStateRetrying(failure->attempts);
+    return AppString::outboxStateRefused(records::labelText(failure->kind));
 }
 
 QCoro::Task<> OrderOutboxScreen::load()
@@ -275,7 +275,7 @@ void OrderOutboxScreen::showRows()
     lastRun_->setText(last ? QStringLiteral("Last attempt: ") + logTime(*last) : QString());
     const qint64 total = worker ? worker->drainTotal.get() : 0;
     progress_->setText(rows_.empty() ? QString()
-                       : total >= 1  ? QStringLiteral("Uploading %1 / %2").arg(worker->drainDone.get()).arg(total)
+                       : total >= 1  ? AppString::outboxUploadingProgress(worker->drainDone.get(), total)
                                      : QStringLiteral("%1 waiting").arg(rows_.size()));
     upload_->setEnabled(!uploading_ && !rows_.empty());
     upload_->setText(uploading_ ? QStringLiteral("… Upload now") : QStringLiteral("☁ Upload now"));

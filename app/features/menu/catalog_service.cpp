@@ -5,6 +5,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_registry.h"
 #include "core/session/session.h"
+#include "core/time/clock.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/master_data_store.h"
 #include "data/repositories/server_repositories.h"
@@ -19,6 +20,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <stdexcept>
 
 Q_LOGGING_CATEGORY(lcCatalog, "tabrune.catalog")
 
@@ -67,9 +69,9 @@ CatalogService::CatalogService(MenuListController& owner, DatabaseHelper& databa
 {
 }
 
-QString CatalogService::timestampForCheck(std::optional<qint64> stored)
+QString CatalogService::timestampForCheck(std::optional<qint64> stored, qint64 nowMs)
 {
-    return stored ? QString::number(*stored) : QStringLiteral("0");
+    return QString::number(stored ? *stored : nowMs);
 }
 
 QCoro::Task<records::menu::MenuDownload> CatalogService::getMenuDetails(QWidget* context)
@@ -104,43 +106,32 @@ QCoro::Task<std::optional<bool>> CatalogService::validateMenuData(QWidget* conte
 QCoro::Task<bool> CatalogService::showSyncMenuIfNeeded(std::optional<QString> leadIn,
                                                        std::function<void()> beforeDialog)
 {
-    const QString tag = QStringLiteral("CatalogService.showSyncMenuIfNeeded");
     if (owner_.syncMenuPromptOpen)
         co_return false;
     owner_.syncMenuPromptOpen = true;
     PromptFlag clearOnExit{owner_};
-    try {
-        auto job = [](SqliteConnection& c) { return MenuLocalStore::readMenuTimestamp(c); };
-        auto read = data::runJob(database_, std::move(job));
-        const DbResult<std::optional<qint64>> stored = co_await std::move(read);
-        if (!stored) {
-            AppErrors::report(stored.error().message, {}, tag, ErrorSeverity::recoverable);
-            co_return false;
-        }
-        QPointer<QWidget> context = promptContext();
-        if (!context)
-            co_return false;
-        auto check = validateMenuData(context.data(), timestampForCheck(*stored));
-        const std::optional<bool> current = co_await std::move(check);
-        if (!current) {
-            AppErrors::report(QStringLiteral("the menu check answered something other than a flag"), {}, tag,
-                              ErrorSeverity::recoverable);
-            co_return false;
-        }
-        if (*current || !Session::instance().isDetailFound)
-            co_return false;
-        context = promptContext();
-        if (!context || !context->isVisible())
-            co_return false;
-        if (beforeDialog)
-            beforeDialog();
+    auto job = [](SqliteConnection& c) { return MenuLocalStore::readMenuTimestamp(c); };
+    auto read = data::runJob(database_, std::move(job));
+    const DbResult<std::optional<qint64>> stored = co_await std::move(read);
+    if (!stored)
+        throw std::runtime_error(("the menu time stamp cannot be read: " + stored.error().message).toStdString());
+    QPointer<QWidget> context = promptContext();
+    if (!context)
+        co_return false;
+    auto check = validateMenuData(context.data(), timestampForCheck(*stored, Clock::instance().nowMs()));
+    const std::optional<bool> current = co_await std::move(check);
+    if (!current)
+        throw std::runtime_error("the menu check answered something other than a flag");
+    if (*current || !Session::instance().isDetailFound)
+        co_return false;
+    context = promptContext();
+    if (!context || !context->isVisible())
+        co_return false;
+    if (beforeDialog)
+        beforeDialog();
 
-        openSyncMenuPrompt(context.data(), leadIn);
-        co_return true;
-    } catch (const std::exception& e) {
-        AppErrors::report(e, tag, ErrorSeverity::recoverable);
-    }
-    co_return false;
+    openSyncMenuPrompt(context.data(), leadIn);
+    co_return true;
 }
 
 DialogRoute* CatalogService::openSyncMenuPrompt(QWidget* context, const std::optional<QString>& leadIn)

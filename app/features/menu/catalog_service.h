@@ -40,8 +40,8 @@ public:
     QCoro::Task<std::optional<bool>> validateMenuData(QWidget* context, QString timestamp);
     // Checks the menu and, when the back office says it is not current or cannot say, shows the
     // "Sync Menu" prompt; true when it was shown. A second call while one checks answers false.
-    // Failures are reported ("CatalogService.showSyncMenuIfNeeded") and answer false; the check
-    // flag is cleared on every way out.
+    // A failure on the way (the stored time stamp cannot be read, a 200 whose data is not a
+    // flag) is thrown to the caller; the check flag is cleared on every way out.
     QCoro::Task<bool> showSyncMenuIfNeeded(std::optional<QString> leadIn = std::nullopt,
                                            std::function<void()> beforeDialog = {});
     QCoro::Task<> menuUpdate();
@@ -52,9 +52,9 @@ public:
     // Fills the owner's search results from its search text.
     void searchMenuItems();
 
-    // The text the menu check sends for a stored time stamp: its decimal text, or "0" (asks
-    // about every change) when none is stored.
-    static QString timestampForCheck(std::optional<qint64> stored);
+    // The text the menu check sends for the stored time stamp: its decimal text, or the time
+    // `nowMs` when none is stored.
+    static QString timestampForCheck(std::optional<qint64> stored, qint64 nowMs);
 
 private:
     MenuListController& owner_;

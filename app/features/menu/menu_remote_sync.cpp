@@ -256,7 +256,7 @@ QCoro::Task<bool> MenuRemoteSync::getAndStoreOrder(QWidget* context, std::shared
                     ids << records::jsonText(element);
             if (ids.isEmpty()) {
                 const QString cutOff = startMs < 60'000 ? QStringLiteral("0") : QString::number(startMs - 60'000);
-                auto write = SharedPref::write(SharedPref::lastOrderDownSyncTimestamp(), cutOff);
+                auto write = SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), cutOff);
                 const PrefResult written = co_await std::move(write);
                 if (!written.ok)
                     AppErrors::report(written.error, {}, QStringLiteral("getAndStoreOrders"), ErrorSeverity::recoverable);

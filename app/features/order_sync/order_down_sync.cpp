@@ -390,7 +390,7 @@ QCoro::Task<bool> OrderDownSync::orderDetailList(QPointer<QWidget> context, QStr
         }
         const qint64 cutOff = std::max<qint64>(0, startMs - kCutOffOverlapMs);
         const QString cutOffText = QString::number(cutOff);
-        auto write = SharedPref::write(SharedPref::lastOrderDownSyncTimestamp(), cutOffText);
+        auto write = SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), cutOffText);
         const PrefResult written = co_await std::move(write);
         if (!written.ok)
             throw std::runtime_error(written.error.toStdString());

@@ -1,5 +1,6 @@
 #include "features/payment/cash_tender_dialog.h"
 
+#include "core/config/app_string.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/access/drawer_access.h"
 #include "features/payment/payment_controller.h"
@@ -149,9 +150,7 @@ DialogRoute* ClearBalanceDialog::open(QWidget* context, const QString& amountTex
     const QString& money = amountText;
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
-    auto* text = label(QStringLiteral("This writes off ") + money +
-                           QStringLiteral(". No money is received — the amount is forgiven and recorded as written off, not as a "
-                                          "payment.\n\nTo take a payment, use Cash, Card or Other instead."),
+    auto* text = label(AppString::clearBalanceConfirmMessage(money),
                        QStringLiteral("font-size: 17px; color: #212121;"), QStringLiteral("clearBalanceText"));
     text->setAlignment(Qt::AlignCenter);
     layout->addWidget(text);
@@ -167,7 +166,7 @@ DialogRoute* ClearBalanceDialog::open(QWidget* context, const QString& amountTex
                                                (*answer)(false);
                                        },
                                        QColor(0x75, 0x75, 0x75)},
-                       AppDialogAction{QStringLiteral("Write Off ") + money,
+                       AppDialogAction{AppString::clearBalanceConfirmAction(money),
                                        [answer](DialogRoute& route) {
                                            route.closeWith(true);
                                            if (*answer)

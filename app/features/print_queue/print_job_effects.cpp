@@ -1,6 +1,7 @@
 #include "features/print_queue/print_job_effects.h"
 
 #include "core/errors/app_errors.h"
+#include "data/api/back_office_api.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_print_marks_repository.h"
 
@@ -54,7 +55,16 @@ QCoro::Task<> PrintJobEffects::onPrinted(const PrintJob& job)
         } else if (job.printType == PrintType::bot && !job.orderId.value_or(QString()).isEmpty()) {
             const QString orderId = *job.orderId;
             auto work = [orderId](SqliteConnection& c) { return data::OrderPrintMarksRepository::countBillPrinted(c, orderId); };
-            co_await data::runJob(helper_, std::move(work));
+            auto counting = data::runJob(helper_, std::move(work));
+            const DbResult<QString> serverId = co_await std::move(counting);
+            if (!serverId)
+                throw std::runtime_error(serverId.error().message.toStdString());
+            // The back office counts the bill too (its next copy of the order says so); the
+            // queue does not wait for it.
+            if (!serverId->isEmpty()) {
+                auto telling = OrderSyncApi::incrementBillPrintCount(nullptr, *serverId);  // not awaited
+                Q_UNUSED(telling);
+            }
         }
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("PrintJobEffects.onPrinted(%1)").arg(records::wireText(job.printType)),

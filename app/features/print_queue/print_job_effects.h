@@ -1,7 +1,8 @@
 #pragma once
 // What a finished print job means for its order: the lines of a printed kitchen ticket count
 // as printed; the lines of a kitchen ticket that failed count as not printed again, so the
-// next ticket run picks them up; a printed bill counts one more bill print.
+// next ticket run picks them up; a printed bill counts one more bill print, here and at the
+// back office.
 
 #include "core/database/database_helper.h"
 #include "domain/entities/print/print_job.h"

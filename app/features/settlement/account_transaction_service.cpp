@@ -1,5 +1,6 @@
 #include "features/settlement/account_transaction_service.h"
 
+#include "core/config/app_string.h"
 #include "core/errors/app_errors.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
@@ -50,8 +51,8 @@ QCoro::Task<bool> AccountTransactionService::insertAccountTransactionTable(QStri
             const double owed = *row ? (**row).value(QStringLiteral("usedLimit")).toDouble(0.0) : 0.0;
             if (owed > 0 && accounts::cents(amount) > accounts::cents(owed)) {
                 pc_.remainingAmount.set(owed);
-                pc_.notice.show(QStringLiteral("Account updated - only %1%2 is due")
-                                    .arg(pc_.currencySymbol(), money::fixed(owed, 2, money::Rounding::binary)));
+                pc_.notice.show(AppString::accountUpdatedOnlyDue(pc_.currencySymbol() +
+                                                                  money::fixed(owed, 2, money::Rounding::binary)));
                 co_return false;
             }
             if (owed <= 0) {

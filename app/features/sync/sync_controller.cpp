@@ -16,7 +16,7 @@ std::unique_ptr<SyncController> SyncController::restored()
 
 QCoro::Task<> SyncController::restoreMenuSyncPending()
 {
-    auto reading = SharedPref::read(SharedPref::menuSyncPending());
+    auto reading = SharedPref::getSharedData(SharedPref::menuSyncPending());
     const auto stored = co_await std::move(reading);
     if (!stored.ok()) {
         qDebug().noquote() << QStringLiteral("Could not restore menu-sync-pending flag: ") + stored.result.error;
@@ -37,7 +37,7 @@ QCoro::Task<> SyncController::clearMenuSyncPending()
 QCoro::Task<> SyncController::setMenuSyncPending(bool pending)
 {
     menuSyncPending.set(pending);
-    auto writing = SharedPref::write(SharedPref::menuSyncPending(), pending);
+    auto writing = SharedPref::setSharedData(SharedPref::menuSyncPending(), pending);
     const PrefResult written = co_await std::move(writing);
     if (!written.ok)
         qDebug().noquote() << QStringLiteral("Could not persist menu-sync-pending flag: ") + written.error;

@@ -340,7 +340,7 @@ QCoro::Task<> SyncScreen::apiCallInner()
     state.failureText.set(QString());
     state.isSyncing.set(true);
     outcome_ = {};
-    auto resetting = SharedPref::write(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("0"));
+    auto resetting = SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("0"));
     const PrefResult reset = co_await std::move(resetting);
     if (!reset.ok)
         throw std::runtime_error(reset.error.toStdString());

@@ -1,5 +1,6 @@
 #include "features/tables/customer_request_service.h"
 
+#include "core/config/app_string.h"
 #include "core/errors/app_errors.h"
 #include "core/database/schema/columns.h"
 #include "core/time/clock.h"
@@ -142,7 +143,7 @@ QCoro::Task<bool> CustomerRequestService::raise(QWidget* context, QString tableN
                         {"requestStatus", orElse(textOf(d, "requestStatus"), QStringLiteral("Pending")).toStdString()}};
             auto applied = apply(std::move(stored));
             (void)co_await std::move(applied);
-            say(orElse(label, type.displayText()) + QStringLiteral(" raised for Table ") + tableNumber);
+            say(AppString::requestRaised(orElse(label, type.displayText()), tableNumber));
             co_return true;
         }
         const QString message = answer.message.trimmed();
@@ -181,7 +182,7 @@ QCoro::Task<bool> CustomerRequestService::complete(QWidget* context, QString typ
                       {"requestStatus", "Completed"}};
             auto applied = apply(std::move(done));
             (void)co_await std::move(applied);
-            say(typeText + QStringLiteral(" completed for Table ") + tableNumber);
+            say(AppString::requestCompleted(typeText, tableNumber));
             co_return true;
         }
         const QString message = answer.message.trimmed();

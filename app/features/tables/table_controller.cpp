@@ -20,6 +20,12 @@ void TableController::raiseOrderEvent()
     orderEventFlag.set(QStringLiteral("true"));
 }
 
+void TableController::raiseTableEvent()
+{
+    tableEventFlag.set(QStringLiteral("false"));
+    tableEventFlag.set(QStringLiteral("true"));
+}
+
 QCoro::Task<QList<tables::FloorDetailBean>> TableController::getTableListData(bool keepFloorSelection)
 {
     return data_->getTableListData(keepFloorSelection);

@@ -51,8 +51,10 @@ public:
     Observable<int> selectedCovers{0};
     Observable<bool> hasOccupiedTables{false};
 
-    // Sets "false" and then "true": listeners always see the change.
+    // Each sets its flag "false" and then "true": listeners always see the change. The table
+    // event tells an open floor editor that the stored floor plan changed.
     void raiseOrderEvent();
+    void raiseTableEvent();
 
     TableDataService& data() { return *data_; }
     TableApiService& api() { return *api_; }

@@ -481,7 +481,7 @@ void TillDiscoveryService::remember(const NearbyTill& till)
 
 QCoro::Task<> TillDiscoveryService::persistSaved()
 {
-    const Pref<QString>& pref = SharedPref::tillSyncSavedTills();
+    const SharedObject<QString>& pref = SharedPref::tillSyncSavedTills();
     try {
         if (saved_.empty()) {
             if (QSettings* settings = SharedPref::preferences()) {
@@ -493,7 +493,7 @@ QCoro::Task<> TillDiscoveryService::persistSaved()
         nlohmann::ordered_json doc = nlohmann::ordered_json::object();
         for (const SavedTill& entry : saved_)
             doc[entry.deviceId.toStdString()] = {{"ip", entry.ip.toStdString()}, {"at", entry.at}};
-        const PrefResult written = co_await SharedPref::write(pref, QString::fromStdString(doc.dump()));
+        const PrefResult written = co_await SharedPref::setSharedData(pref, QString::fromStdString(doc.dump()));
         if (!written.ok)
             AppErrors::report(written.error, {}, QStringLiteral("TillDiscoveryService.persistSaved"), ErrorSeverity::expected);
     } catch (const std::exception& e) {
@@ -505,7 +505,7 @@ QCoro::Task<> TillDiscoveryService::loadSaved()
 {
     QPointer<TillDiscoveryService> self(this);
     try {
-        const PrefRead<QString> read = co_await SharedPref::read(SharedPref::tillSyncSavedTills());
+        const PrefRead<QString> read = co_await SharedPref::getSharedData(SharedPref::tillSyncSavedTills());
         if (!self)
             co_return;
         if (!read.ok()) {

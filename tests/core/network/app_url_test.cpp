@@ -35,10 +35,16 @@ TEST_F(AppUrlTest, AppendedValuesStayOneSegment)
         {AppUrl::completeCustomerRequest(QStringLiteral("42")), "https://api.example.test/v2/pos/v1/customer-request/42/complete"},
         // "/", "?" and ".." cannot change the resource
         {AppUrl::BRANDCODE(QStringLiteral("AB/../x?y=1")),
-         "https://api.example.test/v2/auth/brand-detail-by-brand-code/AB%2F..%2Fx%3Fy%3D1"},
+         "https://api.example.test/v2/auth/brand-detail-by-brand-code/AB%2F..%2Fx%3Fy=1"},
+        {AppUrl::orderDetails(QStringLiteral("7#top 50%")),
+         "https://api.example.test/v2/pos/v1/restaurant-employee/get-order-details/7%23top%2050%25"},
         {AppUrl::orderDownSync(QStringLiteral("..")), "https://api.example.test/v2/pos/v1/restaurant-employee/down-sync-order/%2E%2E"},
+        // what a segment may hold goes up unchanged: the ISD code "+44" stays "+44"
         {AppUrl::getCustomerDetail(QStringLiteral("+44"), QStringLiteral("07/700 900")),
-         "https://api.example.test/v2/pos/v1/restaurant-employee/get-customer-details/%2B44/07%2F700%20900"},
+         "https://api.example.test/v2/pos/v1/restaurant-employee/get-customer-details/+44/07%2F700%20900"},
+        {AppUrl::updateOrderBillCount(QStringLiteral("BO-1001")),
+         "https://api.example.test/v2/pos/v1/restaurant-employee/update-order-bill-print-count/BO-1001"},
+        {AppUrl::floorDelete(QStringLiteral("f:1@2")), "https://api.example.test/v2/pos/v1/restaurant-employee/delete-floor/f:1@2"},
         {AppUrl::getAccountDetail(QStringLiteral("a b/c")),
          "https://api.example.test/v2/pos/v1/restaurant-employee/get-account-detail/a%20b%2Fc"},
         {AppUrl::getAccountDetail(QStringLiteral("it's(1)!")),

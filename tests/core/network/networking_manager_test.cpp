@@ -159,7 +159,7 @@ TEST_F(NetworkingManagerTest, ARefusedRenewalEndsTheSession)
     EXPECT_EQ(r.message, QStringLiteral("Unauthorized"));
     EXPECT_EQ(backOffice.count("GET", "/orders"), 1);
     EXPECT_EQ(backOffice.count("POST", "/auth/refresh-token"), 1);
-    const PrefRead<bool> ableToLogout = QCoro::waitFor(SharedPref::read(SharedPref::isAbleToLogout()));
+    const PrefRead<bool> ableToLogout = QCoro::waitFor(SharedPref::getSharedData(SharedPref::isAbleToLogout()));
     ASSERT_TRUE(ableToLogout.ok());
     EXPECT_FALSE(ableToLogout.value);
     EXPECT_EQ(Session::instance().authToken, QStringLiteral("old-tok"));

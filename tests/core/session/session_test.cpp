@@ -42,7 +42,7 @@ TEST_F(SessionTest, SettersWriteThroughAndALoadReadsEveryField)
     EXPECT_EQ(session().employeeFullName(), QStringLiteral("Ngata"));
     EXPECT_TRUE(session().isFullyProvisioned());
     // The server device id lives under "isDeviceFound".
-    const PrefRead<QString> stored = QCoro::waitFor(SharedPref::read(SharedPref::isDeviceFound()));
+    const PrefRead<QString> stored = QCoro::waitFor(SharedPref::getSharedData(SharedPref::isDeviceFound()));
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored.value, QStringLiteral("dev-9"));
 }
@@ -64,7 +64,7 @@ TEST_F(SessionTest, OnlyTheFiveHookedKeysReloadTheSession)
 {
     ok(session().load());
     // Written to the store behind the session's back:
-    ASSERT_TRUE(QCoro::waitFor(SharedPref::write(SharedPref::brandName(), QStringLiteral("Behind"))).ok);
+    ASSERT_TRUE(QCoro::waitFor(SharedPref::setSharedData(SharedPref::brandName(), QStringLiteral("Behind"))).ok);
     EXPECT_TRUE(session().brandName.isEmpty());
     ok(session().setDeviceName(QStringLiteral("Till 2")));  // not hooked
     EXPECT_TRUE(session().brandName.isEmpty());
@@ -72,7 +72,7 @@ TEST_F(SessionTest, OnlyTheFiveHookedKeysReloadTheSession)
     EXPECT_EQ(session().brandName, QStringLiteral("Behind"));
     EXPECT_EQ(session().deviceName, QStringLiteral("Till 2"));
 
-    ASSERT_TRUE(QCoro::waitFor(SharedPref::write(SharedPref::brandName(), QStringLiteral("Again"))).ok);
+    ASSERT_TRUE(QCoro::waitFor(SharedPref::setSharedData(SharedPref::brandName(), QStringLiteral("Again"))).ok);
     ok(session().setDeviceId(QStringLiteral("machine")));  // "deviceIdValue" is hooked
     EXPECT_EQ(session().brandName, QStringLiteral("Again"));
 }
@@ -88,7 +88,7 @@ TEST_F(SessionTest, ClearEmptiesEveryKeyAndStaysLoaded)
     ok(session().setIsDetailFound(true));
     ok(session().setBillPrinterId(QStringLiteral("p")));
     ok(session().setLanguageCode(QStringLiteral("mi")));
-    ASSERT_TRUE(QCoro::waitFor(SharedPref::write(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("123"))).ok);
+    ASSERT_TRUE(QCoro::waitFor(SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("123"))).ok);
     ok(session().load());
 
     ok(session().clear());
@@ -106,11 +106,11 @@ TEST_F(SessionTest, ClearEmptiesEveryKeyAndStaysLoaded)
     ok(session().load());
     EXPECT_TRUE(session().authToken.isEmpty());
     EXPECT_FALSE(session().loggedIn);
-    const PrefRead<QString> language = QCoro::waitFor(SharedPref::read(SharedPref::languageCode()));
+    const PrefRead<QString> language = QCoro::waitFor(SharedPref::getSharedData(SharedPref::languageCode()));
     ASSERT_TRUE(language.ok());
     EXPECT_TRUE(language.value.isEmpty());
     // Keys without a setter are left alone.
-    const PrefRead<QString> lastSync = QCoro::waitFor(SharedPref::read(SharedPref::lastOrderDownSyncTimestamp()));
+    const PrefRead<QString> lastSync = QCoro::waitFor(SharedPref::getSharedData(SharedPref::lastOrderDownSyncTimestamp()));
     ASSERT_TRUE(lastSync.ok());
     EXPECT_EQ(lastSync.value, QStringLiteral("123"));
 }

@@ -9,14 +9,14 @@ using namespace tabrune;
 
 namespace {
 template <class T>
-PrefRead<T> get(const Pref<T>& pref)
+PrefRead<T> get(const SharedObject<T>& pref)
 {
-    return QCoro::waitFor(SharedPref::read(pref));
+    return QCoro::waitFor(SharedPref::getSharedData(pref));
 }
 template <class T>
-PrefResult set(const Pref<T>& pref, std::type_identity_t<T> value)
+PrefResult set(const SharedObject<T>& pref, std::type_identity_t<T> value)
 {
-    return QCoro::waitFor(SharedPref::write(pref, std::move(value)));
+    return QCoro::waitFor(SharedPref::setSharedData(pref, std::move(value)));
 }
 }  // namespace
 
@@ -75,9 +75,9 @@ TEST_F(SharedPrefTest, KeysKeepTheirStoredNamesTypesAndPlaces)
     EXPECT_EQ(secure, 8);  // the six sign-in secrets, the card terminals' settings and the LAN secret
     names.removeDuplicates();
     EXPECT_EQ(names.size(), 43);
-    EXPECT_EQ(SharedPref::lastOrderDownSyncTimestamp().defaultValue, QStringLiteral("0"));
+    EXPECT_EQ(SharedPref::lastOrderDownSyncTimestamp().value, QStringLiteral("0"));
     EXPECT_EQ(SharedPref::authorization().name(), QStringLiteral("Authorization"));
-    EXPECT_TRUE(SharedPref::authorization().secure);
+    EXPECT_TRUE(SharedPref::authorization().isSecure);
 }
 
 TEST_F(SharedPrefTest, NeverWrittenKeysReadAsTheEmptyValueOfTheirType)

@@ -233,3 +233,56 @@ TEST_F(StoredLists, TextThatIsNotAJsonListIsAnErrorForTheCaller)
         EXPECT_FALSE(QCoro::waitFor(CustomerRepository::getTokenPrefixList()).ok()) << stored;
     }
 }
+
+namespace {
+
+// Our headers of a request, in the order they came (the HTTP stack's own left out).
+QList<QByteArray> ourHeaders(const test::RecordedRequest& sent)
+{
+    const QList<QByteArray> ours{"Content-Type", "Authorization", "appType", "employeeUuid", "appVersion",
+                                 "posDeviceId", "brandcode", "deviceid", "currentTimeStamp"};
+    QList<QByteArray> order;
+    for (const QByteArray& name : sent.headerNames())
+        for (const QByteArray& o : ours)
+            if (name.compare(o, Qt::CaseInsensitive) == 0)
+                order << o;
+    return order;
+}
+
+}  // namespace
+
+TEST_F(BackOfficeApi, UploadsAndTheAccountSyncSendTheEightUploadHeadersOnceWithinThirtySeconds)
+{
+    signIn();
+    const QList<QByteArray> eight{"Content-Type", "Authorization", "appType", "employeeUuid",
+                                  "appVersion",   "posDeviceId",   "brandcode", "deviceid"};
+    backOffice.answer("POST", pathOf(AppUrl::syncPrintLogs()), test::BackOfficeStandIn::envelope(Json::object()));
+    backOffice.answer("POST", pathOf(AppUrl::syncKdsLogs()), test::BackOfficeStandIn::envelope(Json::object()));
+    const Json logs{{"logs", Json::array()}};
+    ASSERT_TRUE(QCoro::waitFor(LogUploadApi().syncLogs(AppUrl::syncPrintLogs(), logs)).status);
+    EXPECT_EQ(ourHeaders(backOffice.requests().last()), eight);
+    // The kitchen-display log adds the time stamp after them.
+    ASSERT_TRUE(QCoro::waitFor(LogUploadApi().syncLogs(AppUrl::syncKdsLogs(), logs, true)).status);
+    EXPECT_EQ(ourHeaders(backOffice.requests().last()), eight + QList<QByteArray>{"currentTimeStamp"});
+    EXPECT_EQ(backOffice.requests().last().header("currentTimeStamp"), QByteArray::number(clock.nowMs()));
+
+    // A back office that never answers: one attempt, given up after 30 s (a read too).
+    const QByteArray detail = pathOf(AppUrl::getAccountDetail(QStringLiteral("A-1")));
+    backOffice.answer("GET", detail, test::ScriptedResponse::stalled());
+    auto reading = test::start(VoucherApi::getAccountDetail(QStringLiteral("A-1")));
+    ASSERT_TRUE(backOffice.server().waitForRequests(3));
+    clock.advance(29999);
+    EXPECT_FALSE(reading.done());
+    clock.advance(1);
+    ASSERT_TRUE(test::waitUntil([&] { return reading.done(); }));
+    EXPECT_TRUE(reading.result().isTimeout);
+    EXPECT_TRUE(reading.result().isNetworkError);
+    clock.advance(60000);
+    EXPECT_EQ(backOffice.count("GET", detail), 1);
+
+    // Signed out: not sent.
+    QCoro::waitFor(Session::instance().setAuthToken(QString()));
+    const ApiResponse out = QCoro::waitFor(VoucherApi::syncAccount(Json::object()));
+    EXPECT_EQ(out.message, QString::fromLatin1(ApiResponse::kSessionEndedMessage));
+    EXPECT_EQ(backOffice.requests().size(), 3);
+}

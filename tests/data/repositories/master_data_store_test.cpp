@@ -307,7 +307,7 @@ TEST_F(MasterDataStoreTest, ALaterWriterThatFailsLeavesEveryTableOfTheSyncAsItWa
     EXPECT_EQ(snapshot(), before);
 }
 
-TEST_F(MasterDataStoreTest, TheMenuTimeStampIsOneRowAndAnythingButAWholeNumberReadsAsNone)
+TEST_F(MasterDataStoreTest, TheMenuTimeStampIsOneRowAndAnythingButAWholeNumberReadsAsZero)
 {
     auto readStamp = [&] {
         auto job = [](SqliteConnection& c) { return MenuLocalStore::readMenuTimestamp(c); };
@@ -326,11 +326,11 @@ TEST_F(MasterDataStoreTest, TheMenuTimeStampIsOneRowAndAnythingButAWholeNumberRe
     // A menu without a time stamp stores NULL, never the text "null".
     ASSERT_TRUE(inTransaction([](SqliteConnection& c) { return MenuLocalStore::storeMenuTimestamp(c, std::nullopt); }).ok());
     EXPECT_TRUE(scalar(QStringLiteral("SELECT menuTimeStamp FROM menuUpdateTimestamp")).isNull());
-    EXPECT_EQ(readStamp(), std::nullopt);
+    EXPECT_EQ(readStamp(), std::optional<qint64>(0));
 
     for (const char* stored : {"null", "", "  ", "12ab"}) {
         exec(QStringLiteral("UPDATE menuUpdateTimestamp SET menuTimeStamp = ?"), {QString::fromLatin1(stored)});
-        EXPECT_EQ(readStamp(), std::nullopt) << stored;
+        EXPECT_EQ(readStamp(), std::optional<qint64>(0)) << stored;
     }
 }
 

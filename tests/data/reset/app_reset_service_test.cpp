@@ -63,9 +63,9 @@ protected:
     }
 
     template <class T>
-    QVariant stored(const Pref<T>& key)
+    QVariant stored(const SharedObject<T>& key)
     {
-        return QVariant::fromValue(QCoro::waitFor(SharedPref::read(key)).value);
+        return QVariant::fromValue(QCoro::waitFor(SharedPref::getSharedData(key)).value);
     }
 };
 

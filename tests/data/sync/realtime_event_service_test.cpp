@@ -341,6 +341,31 @@ TEST_F(Realtime, MenuEventsWhileOfflineOnlyMarkTheSyncAsPending)
     EXPECT_EQ(pending, 1);
 }
 
+TEST_F(Realtime, APromptThatCannotBeShownEndsTheEventAndTheNextOneAsksAgain)
+{
+    signInFully();
+    int prompts = 0;
+    int pending = 0;
+    neighbours.markMenuSyncPending = [&] { ++pending; };
+    neighbours.askMenuUpdate = [&]() -> QCoro::Task<bool> {
+        if (++prompts == 1)
+            throw std::runtime_error("no screen to show it on");
+        co_return false;
+    };
+    relink();
+    service().handleEventMessage(Json{{"message", "RequestMenuUpdated"}}, QStringLiteral("FCM"));
+    ASSERT_EQ(prompts, 1);
+    EXPECT_FALSE(service().menuPromptOpen());
+    EXPECT_EQ(pending, 0);  // the failure is the event's: nothing is decided about the menu
+    // It ends as a failed event does, not as a crash report of its own.
+    for (const QVariant& r : reports())
+        EXPECT_FALSE(r.toMap().value(QStringLiteral("reason")).toString().contains(QLatin1String("_promptMenuUpdate")));
+    clock.advance(11000);
+    service().handleEventMessage(Json{{"message", "RequestMenuUpdated"}}, QStringLiteral("FCM"));
+    EXPECT_EQ(prompts, 2);
+    EXPECT_EQ(pending, 1);
+}
+
 TEST_F(Realtime, BadInputIsReportedAndDroppedWithoutACrash)
 {
     signInFully();

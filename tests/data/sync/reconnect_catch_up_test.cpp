@@ -36,7 +36,7 @@ protected:
     // The catch-ups queued so far: each writes the cut-off "0" first.
     int catchUps()
     {
-        const auto cutOff = QCoro::waitFor(SharedPref::read(SharedPref::lastOrderDownSyncTimestamp()));
+        const auto cutOff = QCoro::waitFor(SharedPref::getSharedData(SharedPref::lastOrderDownSyncTimestamp()));
         return cutOff.value == QLatin1String("0") ? 1 : 0;
     }
     bool downSyncIdle()

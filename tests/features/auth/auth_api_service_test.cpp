@@ -40,7 +40,7 @@ TEST_F(AuthApi, TheMachineIdentifierIsMadeOnceAtRandomStoredAndReused)
 {
     const QString first = QCoro::waitFor(AuthApiService::getDeviceId());
     EXPECT_FALSE(QUuid::fromString(first).isNull()) << first.toStdString();
-    EXPECT_EQ(QCoro::waitFor(SharedPref::read(SharedPref::deviceId())).value, first);
+    EXPECT_EQ(QCoro::waitFor(SharedPref::getSharedData(SharedPref::deviceId())).value, first);
 
     // A later call, and a restart (the session read again from the store), keep it.
     EXPECT_EQ(QCoro::waitFor(AuthApiService::getDeviceId()), first);
@@ -160,7 +160,7 @@ TEST_F(AuthApi, AnAcceptedBindingStoresTheDeviceEmptiesTheTablesAndOpensTheFirst
     EXPECT_EQ(s.tillDevice, QStringLiteral("nosettlement"));
     EXPECT_EQ(s.billPrinterId, QStringLiteral("pr-1"));
     EXPECT_EQ(s.posPaymentDeviceIds, QStringLiteral(R"({"a":"t-1"})"));
-    EXPECT_EQ(QCoro::waitFor(SharedPref::read(SharedPref::isDeviceFound())).value, QStringLiteral("pos-77"));
+    EXPECT_EQ(QCoro::waitFor(SharedPref::getSharedData(SharedPref::isDeviceFound())).value, QStringLiteral("pos-77"));
     EXPECT_EQ(applied, packet);
     EXPECT_EQ(rowCount(QString::fromLatin1(db::restaurent_List::table)), 0);
     EXPECT_EQ(topName(), routes::syncAfterBinding);

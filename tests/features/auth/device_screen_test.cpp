@@ -122,7 +122,7 @@ TEST_F(DeviceScreenTest, ATapBindsTheDeviceOnceWithinTwoSecondsAndOpensTheFirstS
     clock.advance(3000);
     ASSERT_TRUE(test::waitUntil([&] { return topName() == routes::syncAfterBinding; }));
     EXPECT_EQ(Session::instance().serverDeviceId, QStringLiteral("pos-k1"));
-    EXPECT_EQ(QCoro::waitFor(SharedPref::read(SharedPref::isDeviceFound())).value, QStringLiteral("pos-k1"));
+    EXPECT_EQ(QCoro::waitFor(SharedPref::getSharedData(SharedPref::isDeviceFound())).value, QStringLiteral("pos-k1"));
 }
 
 TEST_F(DeviceScreenTest, OnTheTillATapCountsOnlyWhenItStartedOnAWhollyVisibleTile)

@@ -55,7 +55,7 @@ TEST_F(LoginScreenTest, EmptyFieldsAreCaughtBeforeAnythingIsSent)
 
 TEST_F(LoginScreenTest, ASuccessfulLoginStoresTheAccountAndOpensTheDeviceChoice)
 {
-    QCoro::waitFor(SharedPref::write(SharedPref::setupCodeBlockedUntil(), clock.nowMs() + 100'000));
+    QCoro::waitFor(SharedPref::setSharedData(SharedPref::setupCodeBlockedUntil(), clock.nowMs() + 100'000));
     backOffice.answer("POST", kLoginPath,
                       BackOfficeStandIn::envelope(Json{{"firstName", "Ann"}, {"lastName", "Lee"}, {"secretKey", "tok-9"},
                                                        {"userType", "ADMIN"}},
@@ -74,10 +74,10 @@ TEST_F(LoginScreenTest, ASuccessfulLoginStoresTheAccountAndOpensTheDeviceChoice)
     EXPECT_EQ(session.authToken, QStringLiteral("tok-9"));
     EXPECT_EQ(session.refreshToken, QString());
     EXPECT_EQ(session.username, QStringLiteral("ann@kelvor.test"));
-    EXPECT_EQ(QCoro::waitFor(SharedPref::read(SharedPref::userData())).value,
+    EXPECT_EQ(QCoro::waitFor(SharedPref::getSharedData(SharedPref::userData())).value,
               QStringLiteral(R"({"firstName":"Ann","lastName":"Lee","userType":"ADMIN"})"));
-    EXPECT_TRUE(QCoro::waitFor(SharedPref::read(SharedPref::isAbleToLogout())).value);
-    EXPECT_EQ(QCoro::waitFor(SharedPref::read(SharedPref::setupCodeBlockedUntil())).value, 0);
+    EXPECT_TRUE(QCoro::waitFor(SharedPref::getSharedData(SharedPref::isAbleToLogout())).value);
+    EXPECT_EQ(QCoro::waitFor(SharedPref::getSharedData(SharedPref::setupCodeBlockedUntil())).value, 0);
     EXPECT_FALSE(controller().deviceId.get().isEmpty());
     EXPECT_EQ(controller().deviceId.get(), session.deviceId);
     EXPECT_EQ(topName(), routes::deviceChoice);
@@ -85,12 +85,12 @@ TEST_F(LoginScreenTest, ASuccessfulLoginStoresTheAccountAndOpensTheDeviceChoice)
 
 TEST_F(LoginScreenTest, APhoneLoginLeavesThePairingBlockAndOpensThePhoneDeviceChoice)
 {
-    QCoro::waitFor(SharedPref::write(SharedPref::setupCodeBlockedUntil(), qint64(123)));
+    QCoro::waitFor(SharedPref::setSharedData(SharedPref::setupCodeBlockedUntil(), qint64(123)));
     backOffice.answer("POST", kLoginPath, BackOfficeStandIn::envelope(Json{{"secretKey", "tok-9"}}));
     LoginScreen* s = open(true);
     fill(s, QStringLiteral("ann"), QStringLiteral("pw"));
     QCoro::waitFor(s->callLogin());
-    EXPECT_EQ(QCoro::waitFor(SharedPref::read(SharedPref::setupCodeBlockedUntil())).value, 123);
+    EXPECT_EQ(QCoro::waitFor(SharedPref::getSharedData(SharedPref::setupCodeBlockedUntil())).value, 123);
     EXPECT_EQ(topName(), routes::deviceChoiceMobile);
 }
 

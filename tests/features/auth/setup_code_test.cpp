@@ -45,7 +45,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QApplication::processEvents();
     }
-    qint64 pref(const Pref<qint64>& key) { return QCoro::waitFor(SharedPref::read(key)).value; }
+    qint64 pref(const SharedObject<qint64>& key) { return QCoro::waitFor(SharedPref::getSharedData(key)).value; }
 
     QPointer<DialogRoute> route;
 };
@@ -121,7 +121,7 @@ TEST_F(SetupCodeTest, WrongCodesCountDownThenBlockForTenMinutesThenTheRightCodeP
     EXPECT_EQ(s.authToken, QStringLiteral("tok-p"));
     EXPECT_EQ(s.refreshToken, QStringLiteral("rt-p"));
     EXPECT_EQ(s.username, QStringLiteral("owner"));
-    EXPECT_EQ(QCoro::waitFor(SharedPref::read(SharedPref::userData())).value,
+    EXPECT_EQ(QCoro::waitFor(SharedPref::getSharedData(SharedPref::userData())).value,
               QStringLiteral(R"({"firstName":"Ann","lastName":"Lee","userType":"ADMIN"})"));
     EXPECT_EQ(s.serverDeviceId, QStringLiteral("pos-12"));
     EXPECT_EQ(s.deviceName, QStringLiteral("Bar till"));
@@ -162,7 +162,7 @@ TEST_F(SetupCodeTest, FailuresDoNotUseUpATryAndStoreNothing)
         {"login of the wrong shape", BackOfficeStandIn::envelope(misshapen), QString()},
     };
     SetupCodeBody* body = openDialog();
-    QCoro::waitFor(SharedPref::write(SharedPref::setupCodeFailCount(), qint64(1)));
+    QCoro::waitFor(SharedPref::setSharedData(SharedPref::setupCodeFailCount(), qint64(1)));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         putEmployeeRow();
@@ -205,7 +205,7 @@ TEST_F(SetupCodeTest, ClosingTheDialogWhileTheRequestRunsActsOnNothing)
 
 TEST_F(SetupCodeTest, AStoredBlockHoldsWhenTheDialogOpensAndAnExpiredOneIsCleared)
 {
-    QCoro::waitFor(SharedPref::write(SharedPref::setupCodeBlockedUntil(), clock.nowMs() + 61'000));
+    QCoro::waitFor(SharedPref::setSharedData(SharedPref::setupCodeBlockedUntil(), clock.nowMs() + 61'000));
     SetupCodeBody* body = openDialog();
     ASSERT_TRUE(test::waitUntil([&] { return body->blocked(); }));
     EXPECT_EQ(body->remaining(), QStringLiteral("01:01"));
@@ -213,7 +213,7 @@ TEST_F(SetupCodeTest, AStoredBlockHoldsWhenTheDialogOpensAndAnExpiredOneIsCleare
     flush();
 
     clock.advance(120'000);
-    QCoro::waitFor(SharedPref::write(SharedPref::setupCodeFailCount(), qint64(2)));
+    QCoro::waitFor(SharedPref::setSharedData(SharedPref::setupCodeFailCount(), qint64(2)));
     body = openDialog();
     ASSERT_TRUE(test::waitUntil([&] { return pref(SharedPref::setupCodeBlockedUntil()) == 0; }));
     EXPECT_FALSE(body->blocked());

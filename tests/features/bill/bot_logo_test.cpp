@@ -96,7 +96,7 @@ protected:
         BotLogo::resetForTests();
     }
     QString url(const char* path) const { return server.baseUrl() + QLatin1String(path); }
-    QString storedUrl() { return QCoro::waitFor(SharedPref::read(SharedPref::botLogoUrl())).value; }
+    QString storedUrl() { return QCoro::waitFor(SharedPref::getSharedData(SharedPref::botLogoUrl())).value; }
     int fetches(const QByteArray& path) const
     {
         int n = 0;

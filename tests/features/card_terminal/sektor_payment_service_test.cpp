@@ -404,7 +404,7 @@ namespace {
 
 TEST_F(SektorClientTest, RecoveryAsksTheTerminalTheLogRowNames)
 {
-    ASSERT_TRUE(QCoro::waitFor(SharedPref::write(SharedPref::sektorTerminalCertificates(),
+    ASSERT_TRUE(QCoro::waitFor(SharedPref::setSharedData(SharedPref::sektorTerminalCertificates(),
                                                  QString::fromLatin1(TestTlsIdentity::terminal().certificatePem)))
                     .ok);
     SectorPaymentService& c = make();
@@ -420,7 +420,7 @@ TEST_F(SektorClientTest, RecoveryAsksTheTerminalTheLogRowNames)
     EXPECT_EQ(v.authCode, "AUTH42");
     row.gatewayTxnId = QStringLiteral("unknown-session");
     EXPECT_EQ(run(sektorRecoveryQuery()(row)).kind, cardrecovery::TerminalVerdictKind::unknown);
-    QCoro::waitFor(SharedPref::write(SharedPref::sektorTerminalCertificates(), QString()));
+    QCoro::waitFor(SharedPref::setSharedData(SharedPref::sektorTerminalCertificates(), QString()));
 }
 
 }  // namespace

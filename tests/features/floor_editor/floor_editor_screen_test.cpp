@@ -607,6 +607,27 @@ TEST_F(FloorEditor, ALayoutChangeOnTheBackOfficeReloadsTheEditor)
     EXPECT_EQ(local->served().count(QStringLiteral("GET /pos/v1/restaurant-employee/get-floor-list")), before + 1);
 }
 
+TEST_F(FloorEditor, ALayoutChangeOnTheBackOfficeLeavesAPlanBeingEditedAsItIs)
+{
+    screen->dropNewTable(canvasToGlobal(QPoint(300, 600)), kSquareTable);
+    settle();
+    typeName(QStringLiteral("Ghost"));
+    QTest::mouseClick(button(dialog(), QStringLiteral("Save")), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(editor.hasUnsavedChanges());
+    const auto before = local->served().count(QStringLiteral("GET /pos/v1/restaurant-employee/get-floor-list"));
+    controller.raiseTableEvent();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.tableEventFlag.get() == QLatin1String("false"); }));
+    // A reload would ask the local back office for the plan within moments; none is asked for.
+    EXPECT_FALSE(test::waitUntil(
+        [&] { return local->served().count(QStringLiteral("GET /pos/v1/restaurant-employee/get-floor-list")) > before; }, 1000));
+    settle();
+    // The unsaved table is still there.
+    EXPECT_TRUE(editor.hasUnsavedChanges());
+    EXPECT_TRUE(screen->tileNamed(QStringLiteral("Ghost")));
+    EXPECT_EQ(local->served().count(QStringLiteral("GET /pos/v1/restaurant-employee/get-floor-list")), before);
+}
+
 TEST(FloorEditorRules, TheLayoutBodyNeedsWholePositionsAndSizes)
 {
     auto tableWith = [](Json position, Json dimension) {

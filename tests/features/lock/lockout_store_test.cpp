@@ -24,9 +24,9 @@ TEST_F(LockoutStoreTest, TheLadderSurvivesARestartOfTheSettings)
 TEST_F(LockoutStoreTest, StoredValuesOutsideTheLadderAreMadeSane)
 {
     const qint64 now = clock.nowMs();
-    QCoro::waitFor(SharedPref::write(SharedPref::lockCodeWrongAttempts(), qint64(-4)));
-    QCoro::waitFor(SharedPref::write(SharedPref::lockCodeLockoutCount(), qint64(99)));
-    QCoro::waitFor(SharedPref::write(SharedPref::lockCodeBlockedUntil(), now + 86'400'000));  // clock set back
+    QCoro::waitFor(SharedPref::setSharedData(SharedPref::lockCodeWrongAttempts(), qint64(-4)));
+    QCoro::waitFor(SharedPref::setSharedData(SharedPref::lockCodeLockoutCount(), qint64(99)));
+    QCoro::waitFor(SharedPref::setSharedData(SharedPref::lockCodeBlockedUntil(), now + 86'400'000));  // clock set back
     const LockoutState state = QCoro::waitFor(LockoutStore::load(now));
     EXPECT_EQ(state.wrongAttempts, 0);
     EXPECT_EQ(state.lockoutCount, 2);

@@ -264,7 +264,9 @@ TEST_F(LogUploadTest, ATimedOutPostLeavesTheRowsPending)
     answer = [](const auto&) { return ScriptedResponse::stalled(); };
     auto pass = test::start(service->runOnce());
     ASSERT_TRUE(backOffice.server().waitForRequests(1));
-    clock.advance(15000);
+    clock.advance(29999);  // the upload client waits 30 s for its one attempt
+    EXPECT_FALSE(pass.done());
+    clock.advance(1);
     ASSERT_TRUE(test::waitUntil([&] { return pass.done(); }));
     EXPECT_EQ(pass.result().outcome, LogUploadOutcome::retryable);
     EXPECT_EQ(log->pending(), rows);

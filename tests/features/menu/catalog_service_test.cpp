@@ -49,7 +49,7 @@ protected:
     // The back office's answer to the menu check of every time stamp these tests store.
     void answerCheck(const ScriptedResponse& answer)
     {
-        for (const QByteArray& stamp : {QByteArray("0"), QByteArray("1700000000123")})
+        for (const QByteArray& stamp : {QByteArray("0"), QByteArray("1700000000123"), QByteArray::number(clock.nowMs())})
             backOffice.answer("GET", kCheckPrefix + stamp, answer);
     }
     void menuIsCurrent(const Json& answer) { answerCheck(BackOfficeStandIn::envelope(answer)); }
@@ -89,7 +89,7 @@ protected:
     QWidget* home = nullptr;
 };
 
-TEST_F(CatalogServiceTest, WithNoStoredTimeStampTheCheckAsksAboutEveryChangeNeverNull)
+TEST_F(CatalogServiceTest, WithNoStoredTimeStampTheCheckSendsTheTimeNowAndAStampLessMenuAsksAboutEveryChange)
 {
     menuIsCurrent(true);
     EXPECT_FALSE(QCoro::waitFor(catalog().showSyncMenuIfNeeded()));
@@ -102,7 +102,27 @@ TEST_F(CatalogServiceTest, WithNoStoredTimeStampTheCheckAsksAboutEveryChangeNeve
                     .ok());
     EXPECT_FALSE(QCoro::waitFor(catalog().showSyncMenuIfNeeded()));
 
-    EXPECT_EQ(checkedStamps(), QList<QByteArray>({"0", "1700000000123", "0", "0"}));
+    EXPECT_EQ(checkedStamps(), QList<QByteArray>({QByteArray::number(clock.nowMs()), "1700000000123", "0", "0"}));
+    EXPECT_EQ(prompt(), nullptr);
+    EXPECT_FALSE(menu.syncMenuPromptOpen);
+}
+
+// What a prompt sequence threw, or the empty text when it ended normally.
+QCoro::Task<QString> failureOf(QCoro::Task<bool> prompt)
+{
+    try {
+        co_await std::move(prompt);
+    } catch (const std::exception& e) {
+        co_return QString::fromUtf8(e.what());
+    }
+    co_return QString();
+}
+
+TEST_F(CatalogServiceTest, AnAnswerThatIsNotAFlagIsThePromptsFailureAndGoesToTheCaller)
+{
+    menuIsCurrent(Json("yes"));
+    EXPECT_EQ(QCoro::waitFor(failureOf(catalog().showSyncMenuIfNeeded())),
+              QStringLiteral("the menu check answered something other than a flag"));
     EXPECT_EQ(prompt(), nullptr);
     EXPECT_FALSE(menu.syncMenuPromptOpen);
 }
@@ -120,7 +140,6 @@ TEST_F(CatalogServiceTest, ThePromptShowsExactlyWhenTheMenuIsNotCurrentOrTheChec
         {"not current", Json(false), true, true},
         {"check failed", std::nullopt, true, true},
         {"not current, store details never loaded", Json(false), false, false},
-        {"an answer that is not a flag", Json("yes"), true, false},
     };
     for (const Case& c : cases) {
         if (c.answer)

@@ -274,7 +274,7 @@ TEST_F(MenuRemoteSyncTest, LiveOrdersGoToTheOrderStoreOrMoveTheCutOffWhenThereAr
     const OrderDownSyncQueue::Link downloadsLink(&downloads);
     const QByteArray path = "/pos/v1/restaurant-employee/get-restaurant-live-order-list";
     auto store = std::make_shared<RecordingOrderStore>();
-    auto cutOff = [] { return QCoro::waitFor(SharedPref::read(SharedPref::lastOrderDownSyncTimestamp())).value; };
+    auto cutOff = [] { return QCoro::waitFor(SharedPref::getSharedData(SharedPref::lastOrderDownSyncTimestamp())).value; };
 
     backOffice.answer("GET", path, BackOfficeStandIn::envelope(Json::parse(R"(["srv-o1", 42])")));
     const qint64 now = clock.nowMs();
@@ -289,7 +289,7 @@ TEST_F(MenuRemoteSyncTest, LiveOrdersGoToTheOrderStoreOrMoveTheCutOffWhenThereAr
     EXPECT_EQ(cutOff(), QString::number(now - 60'000));
 
     backOffice.answer("GET", path, BackOfficeStandIn::serverError(500, "down"));
-    QCoro::waitFor(SharedPref::write(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("5")));
+    QCoro::waitFor(SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("5")));
     EXPECT_FALSE(QCoro::waitFor(MenuRemoteSync::getAndStoreOrder(nullptr, store)));
     EXPECT_EQ(cutOff(), "5");
     EXPECT_EQ(store->asked.size(), 1u);

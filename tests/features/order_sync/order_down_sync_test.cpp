@@ -35,10 +35,10 @@ protected:
         OrderSyncFixture::SetUp();
         OrderDownSync::forgetConflictReuploads();
         currency();
-        QCoro::waitFor(SharedPref::write(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("5")));
+        QCoro::waitFor(SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("5")));
     }
 
-    static QString cutOff() { return QCoro::waitFor(SharedPref::read(SharedPref::lastOrderDownSyncTimestamp())).value; }
+    static QString cutOff() { return QCoro::waitFor(SharedPref::getSharedData(SharedPref::lastOrderDownSyncTimestamp())).value; }
 
     static Json body(std::initializer_list<const char*> ids)
     {

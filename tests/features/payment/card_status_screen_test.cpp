@@ -35,7 +35,7 @@ protected:
     {
         SettlementFixture::SetUp();
         // The Adyen terminal's certificate is the till's setting (the only trust for it).
-        ASSERT_TRUE(QCoro::waitFor(SharedPref::write(SharedPref::adyenTerminalCertificates(),
+        ASSERT_TRUE(QCoro::waitFor(SharedPref::setSharedData(SharedPref::adyenTerminalCertificates(),
                                                      QString::fromLatin1(test::TestTlsIdentity::terminal().certificatePem)))
                         .ok);
         window = tabrune::test::navigatorWindow(navigator);
@@ -54,7 +54,7 @@ protected:
         adyen.server.shutDown();
         step(card_terminal::AdyenTerminalClient::kPaymentTimeoutMs);
         EXPECT_TRUE(test::waitUntil([this] { return idleLock.holdCount() == 0; }));
-        QCoro::waitFor(SharedPref::write(SharedPref::adyenTerminalCertificates(), QString()));
+        QCoro::waitFor(SharedPref::setSharedData(SharedPref::adyenTerminalCertificates(), QString()));
         Session::instance().posPaymentDeviceIds.clear();
         window.reset();
         test::drainPosted();

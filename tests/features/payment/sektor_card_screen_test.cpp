@@ -32,7 +32,7 @@ protected:
         navigator->push(new QWidget, QStringLiteral("home"));
         window->resize(1280, 720);
         window->show();
-        ASSERT_TRUE(QCoro::waitFor(SharedPref::write(SharedPref::sektorTerminalCertificates(),
+        ASSERT_TRUE(QCoro::waitFor(SharedPref::setSharedData(SharedPref::sektorTerminalCertificates(),
                                                      QString::fromLatin1(tabrune::test::TestTlsIdentity::terminal().certificatePem)))
                         .ok);
         Session::instance().posPaymentDeviceIds =
@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        QCoro::waitFor(SharedPref::write(SharedPref::sektorTerminalCertificates(), QString()));
+        QCoro::waitFor(SharedPref::setSharedData(SharedPref::sektorTerminalCertificates(), QString()));
         Session::instance().posPaymentDeviceIds.clear();
         window.reset();
         SectorPaymentService::forgetAllCachedMerchantIds();

@@ -27,7 +27,7 @@ protected:
     {
         SettlementFixture::SetUp();
         SectorPaymentService::forgetAllCachedMerchantIds();
-        ASSERT_TRUE(QCoro::waitFor(SharedPref::write(SharedPref::sektorTerminalCertificates(),
+        ASSERT_TRUE(QCoro::waitFor(SharedPref::setSharedData(SharedPref::sektorTerminalCertificates(),
                                                      QString::fromLatin1(test::TestTlsIdentity::terminal().certificatePem)))
                         .ok);
         Session::instance().posPaymentDeviceIds =
@@ -51,7 +51,7 @@ protected:
         QCoro::waitFor(paymentLog.drain());
         terminal.server.shutDown();
         test::drainPosted();
-        QCoro::waitFor(SharedPref::write(SharedPref::sektorTerminalCertificates(), QString()));
+        QCoro::waitFor(SharedPref::setSharedData(SharedPref::sektorTerminalCertificates(), QString()));
         Session::instance().posPaymentDeviceIds.clear();
         SectorPaymentService::forgetAllCachedMerchantIds();
         SettlementFixture::TearDown();

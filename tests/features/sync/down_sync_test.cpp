@@ -285,7 +285,7 @@ TEST_F(DownSyncTest, TheLanSecretGoesToTheSecureStoreAndNeverIntoTheStoredProfil
     backOffice.answer("GET", SampleStore::kRestaurantDetail, BackOfficeStandIn::envelope(detail));
     ASSERT_TRUE(runFullSync().ok);
     EXPECT_EQ(Session::instance().tillSyncSecret, QStringLiteral("lan-secret-1"));
-    const auto stored = QCoro::waitFor(SharedPref::read(SharedPref::tillSyncSecret()));
+    const auto stored = QCoro::waitFor(SharedPref::getSharedData(SharedPref::tillSyncSecret()));
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(stored.value, QStringLiteral("lan-secret-1"));
     EXPECT_FALSE(dumpTables().contains(QStringLiteral("lan-secret-1")));

@@ -23,7 +23,7 @@ protected:
 
 TEST_F(SyncControllerTest, AStoredPendingFlagIsRestoredWhenTheControllerIsBuilt)
 {
-    QCoro::waitFor(SharedPref::write(SharedPref::menuSyncPending(), true));
+    QCoro::waitFor(SharedPref::setSharedData(SharedPref::menuSyncPending(), true));
     const std::unique_ptr<SyncController> built = SyncController::restored();
     SyncController& controller = *built;
     ASSERT_TRUE(test::waitUntil([&] { return controller.menuSyncPending.get(); }));
@@ -42,11 +42,11 @@ TEST_F(SyncControllerTest, ClearingAFlagThatIsNotSetWritesNothing)
     QCoro::waitFor(controller.markMenuSyncPending());
     EXPECT_TRUE(controller.menuSyncPending.get());
     EXPECT_EQ(writes, QStringList{QStringLiteral("menuSyncPending")});
-    EXPECT_TRUE(QCoro::waitFor(SharedPref::read(SharedPref::menuSyncPending())).value);
+    EXPECT_TRUE(QCoro::waitFor(SharedPref::getSharedData(SharedPref::menuSyncPending())).value);
 
     QCoro::waitFor(controller.clearMenuSyncPending());
     EXPECT_FALSE(controller.menuSyncPending.get());
-    EXPECT_FALSE(QCoro::waitFor(SharedPref::read(SharedPref::menuSyncPending())).value);
+    EXPECT_FALSE(QCoro::waitFor(SharedPref::getSharedData(SharedPref::menuSyncPending())).value);
 }
 
 }  // namespace

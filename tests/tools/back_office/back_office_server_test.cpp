@@ -814,3 +814,25 @@ TEST_F(BackOffice, ARefundIdIsHandedOutOncePerSettlement)
     EXPECT_EQ(QCoro::waitFor(server->store().uploadCount(QStringLiteral("settlement:refund-status"))).valueOr(-1), 2);
 }
 
+
+TEST_F(BackOffice, APrintedBillCountsOnTheKeptOrderByEitherOfItsIds)
+{
+    const QByteArray token = signIn();
+    const HttpReply uploaded =
+        call("POST", kEmp + "sync-order", text({{"localOrderId", "till-9"}, {"orderStatus", "Placed"}}), token);
+    ASSERT_EQ(uploaded.status, 200) << uploaded.body.toStdString();
+    const QString orderId = QString::fromStdString(uploaded.packet().value("orderId", ""));
+    auto count = [&] {
+        const HttpReply copy = call("POST", kEmp + "down-sync-order/" + orderId, {}, token);
+        return copy.packet().value("orderBillPrintCount", 0);
+    };
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(call("PUT", kEmp + "update-order-bill-print-count/" + orderId, {}, token).status, 200);
+    EXPECT_EQ(count(), 1);
+    // an order the till has no back-office id for yet is named by its own id
+    EXPECT_EQ(call("PUT", kEmp + "update-order-bill-print-count/till-9", {}, token).status, 200);
+    EXPECT_EQ(count(), 2);
+    const HttpReply unknown = call("PUT", kEmp + "update-order-bill-print-count/BO-404", {}, token);
+    EXPECT_NE(unknown.body.indexOf("BO-404"), -1) << unknown.body.toStdString();
+    EXPECT_EQ(count(), 2);
+}

@@ -761,7 +761,9 @@ TEST_F(History, PrintKotOffersTheOrdersBatchesAndWithoutPunchTimesReprintsAtOnce
     storeLocalOrder(QStringLiteral("L-5"), 12, 1'700'000'400'000);  // no line has a punch time
     insert("PrinterTable", {{"id", QStringLiteral("p-1")}, {"name", QStringLiteral("Kitchen")}, {"defaultPrinter", qint64(1)},
                             {"ipAddress", QStringLiteral("127.0.0.1")}});
-    kitchen::PrintQueueManager queue(DatabaseHelper::instance());
+    // The till's print queue lives as long as the process: a reprint's last ticket may still be
+    // on its way into the queue when the screen is gone, as it may be on the till.
+    static kitchen::PrintQueueManager queue(DatabaseHelper::instance());
     HistoryScreenServices s;
     s.data = services(false);
     s.printQueue = &queue;

@@ -343,9 +343,9 @@ DbValues orderRowValues(const OrderDetails& order, const QString& localId, const
     return row;
 }
 
-// A line voided here that a server copy still has live: the void has not reached the server yet,
-// and the line stays as this till holds it (its void still to print and to upload). Both writers
-// of a copy keep to this.
+// A line voided here that a server copy still has live: the void has not reached the server yet.
+// A rebuild keeps the line as this till holds it (its void still to print and to upload); a merge
+// keeps it too unless the server's copy of the line is newer than the void.
 bool voidedOnlyHere(const DbValue& localDeleteFlag, const ItemRequestList& copy)
 {
     return isTrueFlag(localDeleteFlag) && !isTrueFlag(textOr(copy.deleteFlag).trimmed());
@@ -803,8 +803,6 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
                 continue;
             }
             const LocalLine& row = *found;
-            if (voidedOnlyHere(row.deleteFlag, line))
-                continue;
 
             const double localDiscount = numberOf(row.itemDiscount);
             const double takenDiscount = serverDiscount(line.itemDiscount);
@@ -852,6 +850,9 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
                 TABRUNE_DB_TRY(c.update(kItemTable, update, kByLine, {row.itemId}));
                 TABRUNE_DB_TRY(rewriteTaxes(row.itemId, lineId, line));
                 ++result.updated;
+            } else if (voidedOnlyHere(row.deleteFlag, line)) {
+                // Voided here after the server's copy: its kitchen marks stay as the void left
+                // them, so the void ticket still goes to the kitchen.
             } else if (print != row.isKotPrint.toString() || send != row.isKotSend.toString() || row.isKotPrint.isNull() ||
                        row.isKotSend.isNull()) {
                 TABRUNE_DB_TRY(c.update(kItemTable,

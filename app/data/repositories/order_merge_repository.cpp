@@ -973,35 +973,47 @@ QCoro::Task<DbResult<bool>> OrderMergeRepository::orderRowExists(QString localOr
 
 namespace {
 
-QCoro::Task<DbStatus> setLanPending(DatabaseHelper& helper, QString localOrderId, QStringList ids, bool pending)
+// One update for any number of lines: set (or clear) the LAN-pending mark of the given lines of
+// the order, one placeholder per id; empty ids are dropped, and nothing is run when none is left.
+DbStatus setLanPending(SqliteConnection& c, const QString& localOrderId, QStringList ids, bool pending)
 {
     ids.removeAll(QString());
     if (localOrderId.isEmpty() || ids.isEmpty())
-        co_return DbStatus();
-    QStringList marks;
+        return {};
     DbArgs args{localOrderId};
-    for (const QString& id : ids) {
-        marks << QStringLiteral("?");
+    for (const QString& id : ids)
         args.push_back(id);
-    }
     const QString sql = pending ? QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ? AND %4 IN (%5)")
                                 : QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %3 = ? AND %2 = 1 AND %4 IN (%5)");
-    auto done = co_await helper.execute(
-        sql.arg(n(li::table), n(li::lanPending), n(li::orderId), n(li::localItemId), marks.join(QLatin1Char(','))),
-        std::move(args));
-    co_return DbStatus(done);
+    return DbStatus(c.execute(sql.arg(n(li::table), n(li::lanPending), n(li::orderId), n(li::localItemId),
+                                      column_text::placeholders(ids.size())),
+                              args));
 }
 
 }  // namespace
 
+DbStatus OrderMergeRepository::confirmItemsOnServer(SqliteConnection& connection, const QString& localOrderId,
+                                                    const QStringList& localItemIds)
+{
+    return setLanPending(connection, localOrderId, localItemIds, false);
+}
+
+DbStatus OrderMergeRepository::markItemsLanPending(SqliteConnection& connection, const QString& localOrderId,
+                                                   const QStringList& localItemIds)
+{
+    return setLanPending(connection, localOrderId, localItemIds, true);
+}
+
 QCoro::Task<DbStatus> OrderMergeRepository::confirmItemsOnServer(QString localOrderId, QStringList localItemIds)
 {
-    return setLanPending(helper_, std::move(localOrderId), std::move(localItemIds), false);
+    auto job = [localOrderId, localItemIds](SqliteConnection& c) { return confirmItemsOnServer(c, localOrderId, localItemIds); };
+    co_return co_await runTransaction(helper_, std::move(job));
 }
 
 QCoro::Task<DbStatus> OrderMergeRepository::markItemsLanPending(QString localOrderId, QStringList localItemIds)
 {
-    return setLanPending(helper_, std::move(localOrderId), std::move(localItemIds), true);
+    auto job = [localOrderId, localItemIds](SqliteConnection& c) { return markItemsLanPending(c, localOrderId, localItemIds); };
+    co_return co_await runTransaction(helper_, std::move(job));
 }
 
 QCoro::Task<> OrderMergeRepository::updateOrderTimestamps(QString localOrderId)

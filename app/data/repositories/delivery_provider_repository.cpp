@@ -117,9 +117,7 @@ QCoro::Task<DbResult<DbRows>> DeliveryProviderRepository::getProviders()
     co_return co_await runJob(helper_, std::move(job));
 }
 
-namespace {
-
-DbResult<std::optional<QString>> menuIdOf(SqliteConnection& c, const QString& providerUuid)
+DbResult<std::optional<QString>> DeliveryProviderRepository::menuIdForProvider(SqliteConnection& c, const QString& providerUuid)
 {
     auto value = c.scalar(QStringLiteral("SELECT menuId FROM DeliveryProviderTable WHERE uuid = ? LIMIT 1"),
                           {providerUuid});
@@ -130,18 +128,10 @@ DbResult<std::optional<QString>> menuIdOf(SqliteConnection& c, const QString& pr
     return std::optional<QString>(value->toString());
 }
 
-}  // namespace
-
-QCoro::Task<DbResult<std::optional<QString>>> DeliveryProviderRepository::menuIdForProvider(QString providerUuid)
-{
-    auto job = [providerUuid](SqliteConnection& c) { return menuIdOf(c, providerUuid); };
-    co_return co_await runJob(helper_, std::move(job));
-}
-
 QCoro::Task<DbResult<DbRows>> DeliveryProviderRepository::providerMenuRows(QString providerUuid)
 {
     auto job = [providerUuid](SqliteConnection& c) -> DbResult<DbRows> {
-        auto menuId = menuIdOf(c, providerUuid);
+        auto menuId = menuIdForProvider(c, providerUuid);
         if (!menuId)
             return menuId.error();
         if (!*menuId)
@@ -161,7 +151,7 @@ QCoro::Task<DbResult<DbRows>> DeliveryProviderRepository::providerMenuRows(QStri
 QCoro::Task<DbResult<qint64>> DeliveryProviderRepository::providerItemCount(QString providerUuid)
 {
     auto job = [providerUuid](SqliteConnection& c) -> DbResult<qint64> {
-        auto menuId = menuIdOf(c, providerUuid);
+        auto menuId = menuIdForProvider(c, providerUuid);
         if (!menuId)
             return menuId.error();
         if (!*menuId)

@@ -43,7 +43,8 @@ public:
     static DbStatus replaceMenuRowsIn(SqliteConnection& c, const std::vector<DeliveryProviderMenuRow>& rows);
 
     QCoro::Task<DbResult<DbRows>> getProviders();
-    QCoro::Task<DbResult<std::optional<QString>>> menuIdForProvider(QString providerUuid);
+    // The provider's menu id (none when it has none), inside the caller's job.
+    static DbResult<std::optional<QString>> menuIdForProvider(SqliteConnection& c, const QString& providerUuid);
     // The provider's menu rows of items the till knows, in menu order (missing sequences last).
     QCoro::Task<DbResult<DbRows>> providerMenuRows(QString providerUuid);
     QCoro::Task<DbResult<qint64>> providerItemCount(QString providerUuid);

@@ -80,7 +80,7 @@ DbResult<std::optional<DbRow>> couponOf(SqliteConnection& c, const QString& orde
 }
 
 // Writes the tax part of a line's share over its tax rows.
-DbStatus spreadOverTaxes(SqliteConnection& c, qint64 itemId, double lineAmount, double share)
+DbStatus distributeDiscountToItemTaxes(SqliteConnection& c, qint64 itemId, double lineAmount, double share)
 {
     if (share <= 0)
         return c.update(n(tx::table), DbValues({{n(tx::taxDiscountAmount), 0.0}}),
@@ -188,7 +188,7 @@ DbStatus spreadOrderDiscount(SqliteConnection& c, const QString& orderId, double
         const qint64 itemId = inScope[i]->value(n(li::itemId)).toInt();
         TABRUNE_DB_TRY(c.update(n(li::table), DbValues({{n(li::itemDiscount), shares[i]}}),
                                 QStringLiteral("%1 = ?").arg(n(li::itemId)), {itemId}));
-        TABRUNE_DB_TRY(spreadOverTaxes(c, itemId, weights[i], shares[i]));
+        TABRUNE_DB_TRY(distributeDiscountToItemTaxes(c, itemId, weights[i], shares[i]));
     }
     qDebug().noquote() << "[DISC_TRACE] distributed" << discount << "over" << inScope.size() << "line(s) of" << orderId;
     return {};

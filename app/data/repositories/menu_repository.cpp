@@ -136,6 +136,37 @@ DbValues MenuRepository::itemRow(const ItemDetail& item, const std::vector<TaxDe
     });
 }
 
+DbStatus MenuRepository::insertMenuItems(const std::vector<ItemDetail>& items, const std::vector<TaxDetail>& taxes,
+                                         const QHash<QString, const ItemCustomizationDetail*>& groups,
+                                         std::vector<DbValues>& rows)
+{
+    // The columns a stored item takes from a later copy of it.
+    static const char* const kUpdated[] = {
+        item::title, item::description, item::itemType, item::parentCategoryUuid, item::subCategoryUuid,
+        item::itemImageUrl, item::availableAllTime, item::maximumRetailPrice, item::taxUuids,
+        item::itemCustomizationUuids, item::dishPreparationTime, item::itemVariationUuid, item::itemVariationTitle,
+        item::itemVariationRefList, item::courseUuid, item::isKOTExclude, item::isKDSExclude,
+    };
+    QHash<QString, size_t> position;
+    for (const ItemDetail& detail : items) {
+        if (!detail.uuid || detail.uuid->trimmed().isEmpty())
+            continue;  // nothing could find such an item again
+        if (!detail.availableAllTime)
+            return DbError{1, QStringLiteral("Menu item %1 has no availableAllTime flag").arg(*detail.uuid)};
+        DbValues row = itemRow(detail, taxes, groups);
+        const auto found = position.constFind(*detail.uuid);
+        if (found == position.constEnd()) {
+            position.insert(*detail.uuid, rows.size());
+            rows.push_back(std::move(row));
+            continue;
+        }
+        DbValues& stored = rows[*found];
+        for (const char* column : kUpdated)
+            stored.set(QLatin1String(column), row.value(QLatin1String(column)));
+    }
+    return DbStatus::success();
+}
+
 QCoro::Task<DbStatus> MenuRepository::replaceMenuStructure(std::vector<MenuStructure> courses)
 {
     auto job = [courses = std::move(courses)](SqliteConnection& c) -> DbStatus {

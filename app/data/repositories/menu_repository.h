@@ -55,6 +55,16 @@ public:
     // "itemTable"), its benchmark and tests.
     static DbValues itemRow(const records::menu::ItemDetail& item, const std::vector<records::menu::TaxDetail>& taxes,
                             const QHash<QString, const records::menu::ItemCustomizationDetail*>& groups);
+    // Puts the downloaded items into `rows` (the "itemTable" rows the menu step writes), one row
+    // per item uuid in the order first met. A later item of a uuid already met sets only what an
+    // update of a stored item writes (texts, type, categories, image, price, taxes, option groups,
+    // preparation time, variations, course, kitchen exclusions); its prices per service type,
+    // tags, printers and the other columns written once stay those of the first. Items without
+    // a uuid are left out; an item without its all-time flag is an error.
+    static DbStatus insertMenuItems(const std::vector<records::menu::ItemDetail>& items,
+                                    const std::vector<records::menu::TaxDetail>& taxes,
+                                    const QHash<QString, const records::menu::ItemCustomizationDetail*>& groups,
+                                    std::vector<DbValues>& rows);
     static QHash<QString, const records::menu::ItemCustomizationDetail*> indexGroups(
         const std::vector<records::menu::ItemCustomizationDetail>& groups);
 

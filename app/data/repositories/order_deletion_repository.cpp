@@ -5,6 +5,7 @@
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_outbox_repository.h"
+#include "data/repositories/order_repository.h"
 
 #include <QDebug>
 
@@ -60,16 +61,6 @@ DbStatus deleteOrderRows(SqliteConnection& c, const QStringList& tables, const Q
     for (const QString& table : tables)
         TABRUNE_DB_TRY(c.remove(table, where, args));
     return {};
-}
-
-// The order and its lines, their taxes and options, its taxes and history; settlements stay.
-DbStatus deleteCascadeIn(SqliteConnection& c, const QString& localOrderId)
-{
-    const QString sub = ofLinesWhere(kByOrder);
-    TABRUNE_DB_TRY(c.remove(n(opt::table), sub, {localOrderId}));
-    TABRUNE_DB_TRY(c.remove(n(tx::table), sub, {localOrderId}));
-    return deleteOrderRows(c, {n(otx::table), n(sl::table), n(li::table), n(ot::table), n(marks::table)}, kByOrder,
-                           {localOrderId});
 }
 
 }  // namespace
@@ -239,12 +230,6 @@ QCoro::Task<DbStatus> OrderDeletionRepository::deleteEntireOrdersByBackendIds(QS
     co_return co_await runTransaction(helper_, std::move(job3));
 }
 
-QCoro::Task<DbStatus> OrderDeletionRepository::deleteCascade(QString localOrderId)
-{
-    auto job4 = [localOrderId](SqliteConnection& c) -> DbStatus { return deleteCascadeIn(c, localOrderId); };
-    co_return co_await runTransaction(helper_, std::move(job4));
-}
-
 QCoro::Task<DbResult<QStringList>> OrderDeletionRepository::removeNeverPlacedOrders()
 {
     auto job = [](SqliteConnection& c) -> DbResult<QStringList> {
@@ -268,7 +253,7 @@ QCoro::Task<DbResult<QStringList>> OrderDeletionRepository::removeNeverPlacedOrd
             const QString id = row.value(n(ot::orderId)).toString();
             if (id.isEmpty())
                 continue;
-            TABRUNE_DB_TRY(deleteCascadeIn(c, id));
+            TABRUNE_DB_TRY(OrderRepository::deleteCascade(c, id));
             removed << id;
         }
         return removed;

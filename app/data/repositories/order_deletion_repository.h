@@ -60,9 +60,7 @@ public:
     static DbStatus deleteEntireOrderIn(SqliteConnection& connection, const QString& localOrderId);
     // The same for every local order carrying one of the server ids.
     QCoro::Task<DbStatus> deleteEntireOrdersByBackendIds(QStringList backendOrderIds);
-    // The order and its lines, taxes, options and history; settlements stay.
-    QCoro::Task<DbStatus> deleteCascade(QString localOrderId);
-    // Removes, in one transaction and with `deleteCascade`'s reach, every order that was started
+    // Removes, in one transaction and with `OrderRepository::deleteCascade`'s reach, every order that was started
     // but never placed: open (a status, not delivered or cancelled), unknown to the back office
     // (no server id, never synced), without a placed line (`itemSequenceNo` or `punchAt`) and
     // without a settlement. The local ids removed.

@@ -343,9 +343,9 @@ DbValues orderRowValues(const OrderDetails& order, const QString& localId, const
     return row;
 }
 
-// A line voided here that a server copy still has live: the void has not reached the server yet,
-// and the line stays as this till holds it (its void still to print and to upload). Both writers
-// of a copy keep to this.
+// A line voided here that a server copy still has live: the void has not reached the server yet.
+// A rebuild keeps the line as this till holds it (its void still to print and to upload); a merge
+// keeps it too unless the server's copy of the line is newer than the void.
 bool voidedOnlyHere(const DbValue& localDeleteFlag, const ItemRequestList& copy)
 {
     return isTrueFlag(localDeleteFlag) && !isTrueFlag(textOr(copy.deleteFlag).trimmed());
@@ -803,8 +803,6 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
                 continue;
             }
             const LocalLine& row = *found;
-            if (voidedOnlyHere(row.deleteFlag, line))
-                continue;
 
             const double localDiscount = numberOf(row.itemDiscount);
             const double takenDiscount = serverDiscount(line.itemDiscount);
@@ -852,6 +850,9 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
                 TABRUNE_DB_TRY(c.update(kItemTable, update, kByLine, {row.itemId}));
                 TABRUNE_DB_TRY(rewriteTaxes(row.itemId, lineId, line));
                 ++result.updated;
+            } else if (voidedOnlyHere(row.deleteFlag, line)) {
+                // Voided here after the server's copy: its kitchen marks stay as the void left
+                // them, so the void ticket still goes to the kitchen.
             } else if (print != row.isKotPrint.toString() || send != row.isKotSend.toString() || row.isKotPrint.isNull() ||
                        row.isKotSend.isNull()) {
                 TABRUNE_DB_TRY(c.update(kItemTable,
@@ -972,35 +973,47 @@ QCoro::Task<DbResult<bool>> OrderMergeRepository::orderRowExists(QString localOr
 
 namespace {
 
-QCoro::Task<DbStatus> setLanPending(DatabaseHelper& helper, QString localOrderId, QStringList ids, bool pending)
+// One update for any number of lines: set (or clear) the LAN-pending mark of the given lines of
+// the order, one placeholder per id; empty ids are dropped, and nothing is run when none is left.
+DbStatus setLanPending(SqliteConnection& c, const QString& localOrderId, QStringList ids, bool pending)
 {
     ids.removeAll(QString());
     if (localOrderId.isEmpty() || ids.isEmpty())
-        co_return DbStatus();
-    QStringList marks;
+        return {};
     DbArgs args{localOrderId};
-    for (const QString& id : ids) {
-        marks << QStringLiteral("?");
+    for (const QString& id : ids)
         args.push_back(id);
-    }
     const QString sql = pending ? QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ? AND %4 IN (%5)")
                                 : QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %3 = ? AND %2 = 1 AND %4 IN (%5)");
-    auto done = co_await helper.execute(
-        sql.arg(n(li::table), n(li::lanPending), n(li::orderId), n(li::localItemId), marks.join(QLatin1Char(','))),
-        std::move(args));
-    co_return DbStatus(done);
+    return DbStatus(c.execute(sql.arg(n(li::table), n(li::lanPending), n(li::orderId), n(li::localItemId),
+                                      column_text::placeholders(ids.size())),
+                              args));
 }
 
 }  // namespace
 
+DbStatus OrderMergeRepository::confirmItemsOnServer(SqliteConnection& connection, const QString& localOrderId,
+                                                    const QStringList& localItemIds)
+{
+    return setLanPending(connection, localOrderId, localItemIds, false);
+}
+
+DbStatus OrderMergeRepository::markItemsLanPending(SqliteConnection& connection, const QString& localOrderId,
+                                                   const QStringList& localItemIds)
+{
+    return setLanPending(connection, localOrderId, localItemIds, true);
+}
+
 QCoro::Task<DbStatus> OrderMergeRepository::confirmItemsOnServer(QString localOrderId, QStringList localItemIds)
 {
-    return setLanPending(helper_, std::move(localOrderId), std::move(localItemIds), false);
+    auto job = [localOrderId, localItemIds](SqliteConnection& c) { return confirmItemsOnServer(c, localOrderId, localItemIds); };
+    co_return co_await runTransaction(helper_, std::move(job));
 }
 
 QCoro::Task<DbStatus> OrderMergeRepository::markItemsLanPending(QString localOrderId, QStringList localItemIds)
 {
-    return setLanPending(helper_, std::move(localOrderId), std::move(localItemIds), true);
+    auto job = [localOrderId, localItemIds](SqliteConnection& c) { return markItemsLanPending(c, localOrderId, localItemIds); };
+    co_return co_await runTransaction(helper_, std::move(job));
 }
 
 QCoro::Task<> OrderMergeRepository::updateOrderTimestamps(QString localOrderId)

@@ -100,9 +100,14 @@ public:
     // line changed later than the server's.
     QCoro::Task<DbResult<bool>> localOrderAheadOf(QString localOrderId, records::order::OrderDetails order);
     QCoro::Task<DbResult<bool>> orderRowExists(QString localOrderId);
-    // Clear / set the LAN-pending mark of the given lines, one statement each.
+    // Clear / set the LAN-pending mark of the given lines, one statement each; empty ids are
+    // dropped. The static forms run inside the caller's transaction.
     QCoro::Task<DbStatus> confirmItemsOnServer(QString localOrderId, QStringList localItemIds);
     QCoro::Task<DbStatus> markItemsLanPending(QString localOrderId, QStringList localItemIds);
+    static DbStatus confirmItemsOnServer(SqliteConnection& connection, const QString& localOrderId,
+                                         const QStringList& localItemIds);
+    static DbStatus markItemsLanPending(SqliteConnection& connection, const QString& localOrderId,
+                                        const QStringList& localItemIds);
     // Stamps the order's modification time (and its creation time when empty). Never fails:
     // errors are reported as "DatabaseHelper.updateTimestamps".
     QCoro::Task<> updateOrderTimestamps(QString localOrderId);

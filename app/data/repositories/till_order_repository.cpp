@@ -172,16 +172,6 @@ DbResult<bool> TillOrderRepository::hasUnsentPayment(SqliteConnection& c, const 
     return !rows->empty();
 }
 
-DbStatus TillOrderRepository::markLanPending(SqliteConnection& c, const QString& localOrderId, const QStringList& localItemIds)
-{
-    for (const QString& id : localItemIds)
-        if (!id.isEmpty())
-            TABRUNE_DB_TRY(c.execute(QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ? AND %4 = ?")
-                                         .arg(n(till_li::table), n(till_li::lanPending), n(till_li::orderId), n(till_li::localItemId)),
-                                     {localOrderId, id}));
-    return {};
-}
-
 DbResult<qint64> TillOrderRepository::unitSubdivision(SqliteConnection& c)
 {
     namespace cu = db::currencyTable;

@@ -58,8 +58,6 @@ public:
     // A payment taken on this till (`ownDeviceId`, or no till named) after the order's last
     // upload that the back office accepted. Another till's payment on a copy is that till's to send.
     static DbResult<bool> hasUnsentPayment(SqliteConnection& c, const QString& localOrderId, const QString& ownDeviceId);
-    // The lines (by local id) came over the LAN and wait for their own till's upload.
-    static DbStatus markLanPending(SqliteConnection& c, const QString& localOrderId, const QStringList& localItemIds);
     // The stored currency's subdivision (100 when none).
     static DbResult<qint64> unitSubdivision(SqliteConnection& c);
     // Removes the order with every row of it and its delivery address.

@@ -6,7 +6,7 @@
 #include "core/time/clock.h"
 #include "data/repositories/cart_line_repository.h"
 #include "data/repositories/open_order_repository.h"
-#include "data/repositories/order_deletion_repository.h"
+#include "data/repositories/order_repository.h"
 #include "data/repositories/order_rows_repository.h"
 #include "features/menu/item_variation.h"
 #include "features/menu/menu_list_controller.h"
@@ -984,7 +984,7 @@ QCoro::Task<DbStatus> OrderActionsService::deleteOrderRecords(QString orderId, b
 {
     if (announceCancel)
         co_await sendOrderCancelToKds(orderId);
-    co_return co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteCascade(orderId);
+    co_return co_await data::OrderRepository(DatabaseHelper::instance()).deleteCascade(orderId);
 }
 
 QCoro::Task<DbResult<bool>> OrderActionsService::removeEmptiedOrder(QString orderId)

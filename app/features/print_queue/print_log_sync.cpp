@@ -48,6 +48,12 @@ public:
         }
         if (*purged > 0)
             qDebug().noquote() << QStringLiteral("[LOGSYNC] purged %1 synced log(s) older than %2").arg(*purged).arg(cutoff.toMSecsSinceEpoch());
+        // Logs as old that never reached the back office stay; only their number is told.
+        const auto backlog = co_await repo.unsyncedBacklogBefore(cutoff);
+        if (backlog && *backlog > 0)
+            qDebug().noquote() << QStringLiteral("[LOGSYNC] %1 finished log(s) older than %2 not yet uploaded, kept")
+                                      .arg(*backlog)
+                                      .arg(cutoff.toMSecsSinceEpoch());
         co_return static_cast<int>(*purged);
     }
 

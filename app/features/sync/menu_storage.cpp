@@ -304,23 +304,7 @@ DbStatus readFlat(const MenuDetails& menu, MenuTables& out)
     // The index points into this list: it must outlive every use of the index.
     const std::vector<ItemCustomizationDetail> groupList = menu.itemCustomizationDetails.toVector();
     const GroupIndex groups = data::MenuRepository::indexGroups(groupList);
-    // One row per item uuid: a later item of the same uuid takes the place of the earlier.
-    QHash<QString, size_t> position;
-    for (const ItemDetail& item : menu.itemDetails) {
-        if (!item.uuid || item.uuid->trimmed().isEmpty())
-            continue;
-        if (!item.availableAllTime)
-            return DbError{1, QStringLiteral("Menu item %1 has no availableAllTime flag").arg(*item.uuid)};
-        DbValues row = data::MenuRepository::itemRow(item, menu.taxDetails.toVector(), groups);
-        auto found = position.constFind(*item.uuid);
-        if (found != position.constEnd()) {
-            out.items[*found] = std::move(row);
-        } else {
-            position.insert(*item.uuid, out.items.size());
-            out.items.push_back(std::move(row));
-        }
-    }
-    return DbStatus::success();
+    return data::MenuRepository::insertMenuItems(menu.itemDetails.toVector(), menu.taxDetails.toVector(), groups, out.items);
 }
 
 DbStatus readBuilder(const MenuDetails& menu, const Json& builder, const std::function<QString()>& newUuid,

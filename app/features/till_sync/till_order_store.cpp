@@ -392,7 +392,7 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
                 QStringList ids;
                 for (const ItemRequestList& line : order.itemRequestList)
                     ids << text(line.localItemId);
-                TABRUNE_DB_TRY(TillOrderRepository::markLanPending(c, id, ids));
+                TABRUNE_DB_TRY(data::OrderMergeRepository::markItemsLanPending(c, id, ids));
                 out.applied = Applied::inserted;
                 out.settlementsInserted = stored->result.settlementsInserted;
                 return out;
@@ -445,7 +445,7 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
                 out.settlementsInserted = settlements->inserted;
                 out.applied = Applied::merged;
             }
-            TABRUNE_DB_TRY(TillOrderRepository::markLanPending(c, id, added));
+            TABRUNE_DB_TRY(data::OrderMergeRepository::markItemsLanPending(c, id, added));
             TABRUNE_DB_TRY(data::recalcOrderTotals(c, id));
             return out;
         });

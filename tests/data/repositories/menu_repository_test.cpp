@@ -144,11 +144,25 @@ TEST_F(MenuRepositoryTest, ADownloadAgainReplacesTheMenuWithItsPricesAndEveryOth
     EXPECT_EQ(row.value("taxUuids").toString(), "[]");
 }
 
-TEST_F(MenuRepositoryTest, DuplicateIdsInOneDownloadKeepOneRowWithTheLastValues)
+// The same uuid twice in one download: one row; the later copy sets what an update of a stored
+// item writes, and the columns written once (prices per service type, tags, printers) stay the first's.
+TEST_F(MenuRepositoryTest, DuplicateIdsInOneDownloadKeepOneRowUpdatedByTheLaterCopy)
 {
-    ASSERT_TRUE(download({item("i1", 1), item("i1", 2)}).ok());
-    EXPECT_EQ(count(path(), "itemTable"), 1);
-    EXPECT_EQ(parse(itemRow("i1").value("availabilityPrices").toString())["DineIn"], 2);
+    Json later = item("i1", 2, "cat-2").toJson();
+    later["dietaryTags"] = {"halal"};
+    later["printerIds"] = {"p-1"};
+    later["isKOTExclude"] = false;
+    ASSERT_TRUE(download({item("i1", 1), item("other", 5), ItemDetail::fromJson(later)}).ok());
+    EXPECT_EQ(count(path(), "itemTable"), 2);
+    const DbRow row = itemRow("i1");
+    EXPECT_EQ(parse(row.value("availabilityPrices").toString())["DineIn"], 1);
+    EXPECT_EQ(row.value("dietary").toString(), "[vegan, nuts]");
+    EXPECT_EQ(row.value("printerId").toString(), "[]");
+    EXPECT_EQ(row.value("maximumRetailPrice").toDouble(), 2.0);
+    EXPECT_EQ(row.value("parentCategoryUuid").toString(), "cat-2");
+    EXPECT_EQ(row.value("isKOTExclude").toString(), "0");
+    // The row keeps the place of the first copy.
+    EXPECT_EQ(rows("SELECT uuid FROM itemTable ORDER BY rowid").front().value("uuid").toString(), "i1");
 }
 
 TEST_F(MenuRepositoryTest, ABadItemStoresNothingOfTheDownload)

@@ -2,6 +2,7 @@
 #include "order_store_fixtures.h"
 
 #include "data/repositories/order_deletion_repository.h"
+#include "data/repositories/order_repository.h"
 #include "data/repositories/order_merge_repository.h"
 
 namespace tabrune::testing {
@@ -142,7 +143,7 @@ TEST_F(OrderDeletionTest, WholeOrderDeletionsAndIdentities)
     EXPECT_EQ(countOf("OrderAuditLogTable"), 3);
 
     // The order repository's cascade keeps settlements; the entire-order deletion does not.
-    ASSERT_TRUE(await(deletion.deleteCascade("L3")).ok());
+    ASSERT_TRUE(await(data::OrderRepository(*helper_).deleteCascade("L3")).ok());
     EXPECT_EQ(countOf("OrderTable") + countOf("OrderItemTable") + countOf("ItemTaxTable") +
                   countOf("ItemCustomizationTable") + countOf("OrderTaxTable") + countOf("OrderStatusLogTable"),
               0);
@@ -225,7 +226,7 @@ TEST_F(OrderDeletionTest, ACascadeThatFailsRollsBackEntirely)
     EXPECT_FALSE(await(deletion.deleteOrderCascade("L1", orderOf(server), -1)).ok());
     EXPECT_FALSE(await(deletion.deleteEntireOrder("L1")).ok());
     EXPECT_FALSE(await(deletion.deleteEntireOrdersByBackendIds({"S1"})).ok());
-    EXPECT_FALSE(await(deletion.deleteCascade("L1")).ok());
+    EXPECT_FALSE(await(data::OrderRepository(*helper_).deleteCascade("L1")).ok());
     EXPECT_EQ(dumpOrderTables(), before);
 }
 

@@ -273,6 +273,39 @@ TEST_F(OrderMergeTest, ActiveMergeLineByLine)
     EXPECT_EQ(none->inserted + none->updated, 0);
 }
 
+// A line voided here that the server still has live: a copy from before the void leaves it
+// voided with its void ticket still to print; a copy changed after the void wins, as for any line.
+TEST_F(OrderMergeTest, ActiveMergeOfALineVoidedHere)
+{
+    struct Case {
+        qint64 serverTime;
+        const char* deleteFlag;
+        const char* isKotPrint;
+        int updated;
+    };
+    const Case cases[] = {{2000, "true", "false", 0}, {2000 + 1000, "false", "true", 1}};
+    for (const Case& c : cases) {
+        exec("DELETE FROM OrderItemTable");
+        exec("DELETE FROM OrderTable");
+        localOrder("L1", "S1");
+        localLine("L1", "v", "x", 10.0, 1, "1700", "true", 1, 2500);
+        exec("UPDATE OrderItemTable SET deleteFlag = 'true', isKotPrint = 'false' WHERE localItemId = 'v'");
+        Json lines = Json::array({serverLine("v", "x", 1000, 2)});
+        lines[0]["modifiedAtTimestamp"] = c.serverTime;
+        lines[0]["isKotPrint"] = "true";
+        lines[0]["isKotSend"] = "true";
+        lines[0]["deleteFlag"] = "false";
+        OrderMergeRepository merge(*helper_);
+        auto result = await(merge.mergeActiveOrderFromSocket(orderOf(serverOrder("L1", "S1", lines)), {}, context()));
+        ASSERT_TRUE(result.ok()) << result.error().message.toStdString();
+        SCOPED_TRACE(c.serverTime);
+        EXPECT_EQ(result->updated, c.updated);
+        EXPECT_EQ(scalar("SELECT deleteFlag FROM OrderItemTable WHERE localItemId = 'v'").toString(), c.deleteFlag);
+        EXPECT_EQ(scalar("SELECT isKotPrint FROM OrderItemTable WHERE localItemId = 'v'").toString(), c.isKotPrint);
+        EXPECT_EQ(scalar("SELECT quantity FROM OrderItemTable WHERE localItemId = 'v'").toInt(), c.updated ? 2 : 1);
+    }
+}
+
 TEST_F(OrderMergeTest, LocalCopyAheadAndLanPendingLines)
 {
     localOrder("L1", "S1");

@@ -130,7 +130,8 @@ TEST(MenuStorage, TheFlatLayoutKeepsOneRowPerItemAndReadsTheCategoryKind)
     EXPECT_EQ(text(tables->categories[0], "categoryType"), QStringLiteral("parentCategory"));
     EXPECT_EQ(text(tables->categories[1], "categoryType"), QStringLiteral("childCategory"));
     ASSERT_EQ(tables->items.size(), 2u);
-    EXPECT_EQ(text(tables->items[0], "availabilityPrices"), QStringLiteral(R"({"DineIn":7.0,"Club":null,"HomeDelivery":null,"TakeAway":7.0,"ECommerce":null})"));
+    // A later copy of an item does not change the prices per service type the first one gave.
+    EXPECT_EQ(text(tables->items[0], "availabilityPrices"), QStringLiteral(R"({"DineIn":5.0,"Club":null,"HomeDelivery":null,"TakeAway":5.0,"ECommerce":null})"));
 }
 
 TEST(MenuStorage, ABuilderOfTheWrongShapeIsAnErrorNotAHalfMenu)

@@ -106,6 +106,10 @@ public:
     int pendingKdsRetries() const;
 
 private:
+    // One request of a kitchen run: its KOT, its display send and the update KOTs of the orders
+    // its lines moved to.
+    QCoro::Task<> runKitchenRequest(QString orderId, cartport::PrintAction action, cartport::KdsLogAction log,
+                                    QStringList movedToOrderIds);
     // Posts the message to each display in turn; the displays that did not answer 200.
     QCoro::Task<QStringList> postToEach(QStringList devices, cartport::Json message, cartport::KdsSendContext context,
                                         QList<cartport::KdsDeviceResult>* results);

@@ -134,6 +134,27 @@ QObject* resumeDisplaySendsWhenFound(MenuListController& menu)
     return context;
 }
 
+QObject* resumeKitchenTicketsWhenReady(MenuListController& menu)
+{
+    static const QString kName = QStringLiteral("resumeKitchenTickets");
+    ObservableNotifier* notifier = menu.restaurantDetail.notifier();
+    delete notifier->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
+    auto* context = new QObject(notifier);
+    context->setObjectName(kName);
+    MenuListController* controller = &menu;
+    const auto resume = [controller, context = QPointer<QObject>(context)](const auto& detail) {
+        if (!context || context->property("resumed").toBool() || !detail.kot.value_or(false) ||
+            !detail.autoPrintKot.value_or(false))
+            return;
+        context->setProperty("resumed", true);
+        auto resuming = controller->orderActions().resumeKitchenTickets();  // not awaited
+        Q_UNUSED(resuming);
+    };
+    menu.restaurantDetail.listen(context, resume);
+    resume(menu.restaurantDetail.get());
+    return context;
+}
+
 std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink(std::function<const MenuListController*()> cart)
 {
     return std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance(), std::move(cart)));

@@ -327,6 +327,8 @@ protected:
         // The displays known: the sends an earlier run left unfinished go out again, as the
         // start does once a scan finds them.
         resumingDisplays = resumeDisplaySendsWhenFound(menu);
+        // The placed lines a kill inside "Save" kept from the kitchen, printed as the start does.
+        resumingTickets = resumeKitchenTicketsWhenReady(menu);
         menu.kdsDevices.set({qEnvironmentVariable(kDisplay)});
         // What the start does before the first screen: the orders never placed go.
         QCoro::waitFor(order_sync::NeverPlacedOrderSweep::run());
@@ -942,6 +944,7 @@ protected:
         outbox.reset();
         recovery.reset();
         delete resumingDisplays.data();
+        delete resumingTickets.data();
         test::installCart();
         ChildTillFixture::TearDown();
         // The till is closed: what it did is on disk. The process ends here rather than through
@@ -972,6 +975,7 @@ protected:
     order_entry::OrderActionState orderActions;
     std::unique_ptr<order_sync::OrderSyncWorker> outbox;
     QPointer<QObject> resumingDisplays;  // the listener of the displays found (the cart's)
+    QPointer<QObject> resumingTickets;   // the listener of the store's settings (the cart's)
     TableController floors;
     RealtimeEventService realtimeEvents;  // the till's realtime events, as the start builds them
     std::unique_ptr<RealtimeEventService::Link> realtimeLink;

@@ -528,6 +528,29 @@ QCoro::Task<int> OrderActionsService::resumeDisplaySends()
     co_return sent;
 }
 
+QCoro::Task<int> OrderActionsService::resumeKitchenTickets()
+{
+    MenuListController& c = owner_;
+    if (!autoKotOn(c) || !c.ports().kitchenTicket)
+        co_return 0;
+    std::shared_ptr<bool> alive = d_->alive;
+    data::OrderRowsRepository rows(DatabaseHelper::instance());
+    const DbResult<QStringList> owed = co_await rows.ordersOwedToKitchenPrinters(c.serverDeviceId.get());
+    if (!*alive)
+        co_return 0;
+    if (!owed.ok()) {
+        reportRecoverable(owed.error().message, QStringLiteral("OrderActionsService.resumeKitchenTickets"));
+        co_return 0;
+    }
+    for (const QString& orderId : *owed) {
+        qDebug().noquote() << "[KOT] Resuming the kitchen ticket of order " + orderId;
+        co_await runKitchenSend(orderId, PrintAction::cartUpdateOrder, KdsLogAction::cartPlaceOrder, {});
+        if (!*alive)
+            co_return 0;
+    }
+    co_return static_cast<int>(owed->size());
+}
+
 QCoro::Task<QStringList> OrderActionsService::postToEach(QStringList devices, Json message, cartport::KdsSendContext context,
                                                          QList<cartport::KdsDeviceResult>* results)
 {

@@ -72,6 +72,12 @@ public:
     // to the displays again, as their next send would have carried them. Nothing when the displays
     // are off or none is set up. The number of orders sent.
     QCoro::Task<int> resumeDisplaySends();
+    // At the start, with kitchen tickets printing by themselves: the open orders whose placed
+    // lines never reached a kitchen ticket (a "Save" cut by the end of the program after the
+    // lines were stamped) are sent to the kitchen as their "Save" would have sent them. A line
+    // counts as printed only together with its stored ticket job, so nothing prints twice. The
+    // number of orders sent.
+    QCoro::Task<int> resumeKitchenTickets();
     // Update KOTs of the orders that received lines moved out of the open order.
     QCoro::Task<> printMovedToOrdersKot();
     QCoro::Task<> printUpdateKotForOrders(QStringList orderIds);

@@ -218,13 +218,10 @@ QCoro::Task<bool> TillSyncInbox::apply(QString fromName, QString id, QString kin
         qint64 at = intOf(payload, "orderSettledDateTimestamp");
         if (at < 1)
             at = intOf(payload, "modifiedAtTimestamp");
+        // The store decides: the copy goes, or, while this till holds work the copy lacks (a
+        // payment not sent yet, a line never numbered), it is merged with the finished status
+        // and kept for this till's upload. Either way it no longer stays open here.
         FinishedOrdersMemo::remember(localId, status, at >= 1 ? std::optional<qint64>(at) : std::nullopt);
-        const bool unsent = co_await store_.hasUnsentPayment(localId);
-        if (unsent) {
-            qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + localId + QStringLiteral(" is ") + status +
-                                      QStringLiteral(" on the other till but a payment here is not sent yet — kept for upload");
-            co_return false;
-        }
     } else if (FinishedOrdersMemo::lookup(localId)) {
         qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + localId + QStringLiteral(" already finished — stale open copy ignored");
         co_return true;

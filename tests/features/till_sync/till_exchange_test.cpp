@@ -122,6 +122,24 @@ TEST_F(TillExchangeTest, ACatchUpBringsCustomersAndFinishedOrdersButNeverDeletes
     EXPECT_FALSE(storeB.orders.count(QStringLiteral("L-5")));
 }
 
+// A finished copy of an order for which this till holds a payment not sent yet is still applied:
+// the store merges it with the finished status and keeps it for the upload, so the order no
+// longer stays open here while its payment waits.
+TEST_F(TillExchangeTest, AFinishedCopyOfAnOrderWithAnUnsentPaymentHereIsAppliedNotLeftOpen)
+{
+    storeB.put(QStringLiteral("L-7"), openOrder("L-7"));
+    storeB.unsentPayment.insert(QStringLiteral("L-7"));
+    json finished = openOrder("L-7");
+    finished["orderStatus"] = "Delivered";
+    finished["orderSettledDateTimestamp"] = clock.nowMs();
+    auto received = start(inboxB->receive(QStringLiteral("A"), QStringLiteral("L-7"), QStringLiteral("order"), finished));
+    ASSERT_TRUE(pumpUntil([&] { return received.done(); }));
+    EXPECT_TRUE(received.result());
+    ASSERT_TRUE(storeB.orders.count(QStringLiteral("L-7")));
+    EXPECT_EQ(storeB.orders[QStringLiteral("L-7")]["orderStatus"], "Delivered");
+    EXPECT_TRUE(FinishedOrdersMemo::lookup(QStringLiteral("L-7")).has_value());
+}
+
 TEST_F(TillExchangeTest, APushedOrderArrivesAfterTheCustomersItNames)
 {
     noteAsSeenByAnotherTill(*discovery, tillA);  // A reports itself offline: it gets pushes

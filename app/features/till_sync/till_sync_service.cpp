@@ -289,17 +289,20 @@ QCoro::Task<std::optional<json>> TillSyncService::pendingCustomers()
 
 QCoro::Task<json> TillSyncService::pendingAccounts()
 {
-    // The accounts with unsent changes and those with this till's own ledger rows of the recent window.
+    // The accounts with unsent changes and those with ledger rows of the recent window: this
+    // till's own, and on the master every till's, so that what a slave sent the master reaches
+    // the other slaves through it.
     accounts::VoucherDataService store(nullptr, database);
+    const bool anyOrigin = MasterPos::isMaster();
     auto pending = co_await store.pendingLocalAccountIds();
-    auto recent = co_await store.localAccountIdsWithOwnTransactionsSince(FinishedOrdersMemo::cutoff(), false);
+    auto recent = co_await store.localAccountIdsWithOwnTransactionsSince(FinishedOrdersMemo::cutoff(), anyOrigin);
     if (!pending || !recent) {
         AppErrors::report((!pending ? pending.error() : recent.error()).message, {}, QStringLiteral("TillSyncService.pendingAccounts"),
                           ErrorSeverity::recoverable);
         co_return json::array();
     }
     const QStringList ids = *pending + *recent;
-    auto building = store.constructAccountJson(ids, FinishedOrdersMemo::cutoff());
+    auto building = store.constructAccountJson(ids, FinishedOrdersMemo::cutoff(), anyOrigin);
     auto built = co_await std::move(building);
     if (!built) {
         AppErrors::report(built.error().message, {}, QStringLiteral("TillSyncService.pendingAccounts"), ErrorSeverity::recoverable);

@@ -3,6 +3,7 @@
 // inbox pushing to it and pulling from it over loopback.
 
 #include "core/di/container.h"
+#include "core/session/session.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/pos_receiver.h"
 #include "data/reset/app_reset_service.h"
@@ -154,6 +155,40 @@ TEST_F(TillExchangeTest, APushedOrderArrivesAfterTheCustomersItNames)
     EXPECT_EQ(rows(*dbA, QStringLiteral("SELECT * FROM CustomerDetails WHERE customerUUId = 'c-9'")).size(), 1u);
     EXPECT_EQ(inboxA->receivedFromTills.get(), 2);
     EXPECT_EQ(inboxA->lastSender.get(), QStringLiteral("Front Counter"));
+}
+
+// The master passes on the ledger rows its slaves sent it (the slaves reach one another only
+// through it); a slave passes on only its own.
+TEST_F(TillExchangeTest, TheMasterPassesOnTheLedgerRowsOfEveryTillASlaveOnlyItsOwn)
+{
+    insert(*dbA, "accountTable",
+           DbValues({{QStringLiteral("localAccountId"), QStringLiteral("acc-7")},
+                     {QStringLiteral("name"), QStringLiteral("Harbour Club")},
+                     {QStringLiteral("syncStatus"), QStringLiteral("SYNCED")},
+                     {QStringLiteral("createdOn"), QString::number(clock.nowMs())}}));
+    insert(*dbA, "accountTransactionTable",
+           DbValues({{QStringLiteral("localAccountTransactionId"), QStringLiteral("t-7")},
+                     {QStringLiteral("localAccountId"), QStringLiteral("acc-7")},
+                     {QStringLiteral("transactionAmount"), 12.5},
+                     {QStringLiteral("transactionType"), QStringLiteral("LESS")},
+                     {QStringLiteral("syncStatus"), QStringLiteral("SYNCED")},
+                     {QStringLiteral("createdOnThisDevice"), QStringLiteral("false")},  // a slave's, through the master
+                     {QStringLiteral("createdOn"), QString::number(clock.nowMs())}}));
+    const QString own = Session::instance().serverDeviceId;
+    Session::instance().serverDeviceId = QStringLiteral("till-A");
+    struct Case {
+        const char* master;
+        std::size_t accounts;
+    };
+    for (const Case c : {Case{"till-A", 1}, Case{"till-Z", 0}}) {
+        SCOPED_TRACE(c.master);
+        MasterPos::applyFromPacket({{"masterPosDeviceId", c.master}, {"masterPosDeviceName", "Front"}});
+        const json accounts = QCoro::waitFor(serviceA->pendingAccounts());
+        ASSERT_EQ(accounts.size(), c.accounts);
+        if (c.accounts == 1)
+            EXPECT_EQ(accounts[0].dump().find("t-7") != std::string::npos, true) << accounts.dump();
+    }
+    Session::instance().serverDeviceId = own;
 }
 
 TEST_F(TillExchangeTest, AccountChangesArePushedOnceASecondAfterTheLastChange)

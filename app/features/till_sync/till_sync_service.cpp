@@ -84,14 +84,19 @@ QCoro::Task<bool> TillSyncInbox::receive(QString fromName, QString id, QString k
     co_return co_await std::move(applying);
 }
 
+void TillSyncInbox::reset() { ++generation_; }
+
 QCoro::Task<bool> TillSyncInbox::serially(QString fromName, QString id, QString kind, json payload)
 {
+    const int generation = generation_;
     co_await gate_.acquire();
     // The next change waits for this one, also when storing it failed.
     struct Release {
         RelayQueueGate& gate;
         ~Release() { gate.release(); }
     } release{gate_};
+    if (generation != generation_)
+        co_return false;  // queued before a logout or a reset: it belongs to the session that ended
     // Pushes are applied after their answer: a store that fails is reported here, or nobody
     // would hear of it.
     const QString label = kind + QLatin1Char(' ') + id;
@@ -111,11 +116,14 @@ QCoro::Task<bool> TillSyncInbox::receiveFinished(json entries, QString fromName)
 {
     if (!entries.is_array())
         co_return true;
+    const int generation = generation_;
     co_await gate_.acquire();
     struct Release {
         RelayQueueGate& gate;
         ~Release() { gate.release(); }
     } release{gate_};
+    if (generation != generation_)
+        co_return false;
     try {
         // Each entry is handled (remembered, and the local copy removed or kept for a reason):
         // a kept order is no failure, so the catch-up's cursor moves on. The list names every
@@ -336,6 +344,7 @@ QCoro::Task<> TillSyncService::pushAccounts()
 
 void TillSyncService::reset()
 {
+    inbox_.reset();  // what the other tills sent before is not applied after the logout
     cursors_.emplace();
     pulling_.clear();
     accountsDebounce_.reset();

@@ -116,14 +116,23 @@ void addLanEventNeighbours(RealtimeEventService::Neighbours& realtime, LanServic
     };
 }
 
+namespace {
+
+// A listener lives with a child of the notifier it listens to, named `name`: a new one replaces
+// the one an earlier call left.
+QObject* freshListenerContext(ObservableNotifier* notifier, const QString& name)
+{
+    delete notifier->findChild<QObject*>(name, Qt::FindDirectChildrenOnly);
+    auto* context = new QObject(notifier);
+    context->setObjectName(name);
+    return context;
+}
+
+}  // namespace
+
 QObject* resumeDisplaySendsWhenFound(MenuListController& menu)
 {
-    // The listener lives with a child of the list's notifier, replaced on each call.
-    static const QString kName = QStringLiteral("resumeDisplaySends");
-    ObservableNotifier* notifier = menu.kdsDevices.notifier();
-    delete notifier->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
-    auto* context = new QObject(notifier);
-    context->setObjectName(kName);
+    QObject* context = freshListenerContext(menu.kdsDevices.notifier(), QStringLiteral("resumeDisplaySends"));
     MenuListController* controller = &menu;
     menu.kdsDevices.listen(context, [controller](const QStringList& devices) {
         if (devices.isEmpty())
@@ -136,11 +145,7 @@ QObject* resumeDisplaySendsWhenFound(MenuListController& menu)
 
 QObject* resumeKitchenTicketsWhenReady(MenuListController& menu)
 {
-    static const QString kName = QStringLiteral("resumeKitchenTickets");
-    ObservableNotifier* notifier = menu.restaurantDetail.notifier();
-    delete notifier->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
-    auto* context = new QObject(notifier);
-    context->setObjectName(kName);
+    QObject* context = freshListenerContext(menu.restaurantDetail.notifier(), QStringLiteral("resumeKitchenTickets"));
     MenuListController* controller = &menu;
     const auto resume = [controller, context = QPointer<QObject>(context)](const auto& detail) {
         if (!context || context->property("resumed").toBool() || !detail.kot.value_or(false) ||

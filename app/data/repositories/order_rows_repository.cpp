@@ -316,6 +316,22 @@ QCoro::Task<DbStatus> OrderRowsRepository::markSentToKitchenDisplays(QStringList
     co_return co_await runJob(helper_, std::move(job));
 }
 
+namespace {
+
+// The ids of the rows ("id", "status") whose order is still open, in the rows' order.
+DbResult<QStringList> openOrderIdsOf(const DbResult<DbRows>& rows)
+{
+    if (!rows)
+        return rows.error();
+    QStringList ids;
+    for (const DbRow& row : *rows)
+        if (!isClosedOrderStatus(row.value(QStringLiteral("status")).toString()))
+            ids << row.value(QStringLiteral("id")).toString();
+    return ids;
+}
+
+}  // namespace
+
 QCoro::Task<DbResult<QStringList>> OrderRowsRepository::ordersOwedToKitchenDisplays(bool placedGoesToKitchen, QString ownDeviceId)
 {
     auto job = [placedGoesToKitchen, ownDeviceId](SqliteConnection& c) -> DbResult<QStringList> {
@@ -329,13 +345,7 @@ QCoro::Task<DbResult<QStringList>> OrderRowsRepository::ordersOwedToKitchenDispl
                                      n(rows_li::orderId), n(rows_li::isKotPrint), n(rows_li::isKotSend), n(rows_li::deleteFlag),
                                      n(rows_li::punchAt), n(rows_li::lanPending), n(rows_ot::tillUuid)),
                             {ownDeviceId, qint64(placedGoesToKitchen ? 1 : 0)});
-        if (!rows)
-            return rows.error();
-        QStringList ids;
-        for (const DbRow& row : *rows)
-            if (!isClosedOrderStatus(row.value(QStringLiteral("status")).toString()))
-                ids << row.value(QStringLiteral("id")).toString();
-        return ids;
+        return openOrderIdsOf(rows);
     };
     co_return co_await runJob(helper_, std::move(job));
 }
@@ -354,13 +364,7 @@ QCoro::Task<DbResult<QStringList>> OrderRowsRepository::ordersOwedToKitchenPrint
                                      n(rows_li::table), n(rows_li::orderId), n(rows_li::isKotPrint), n(rows_li::deleteFlag),
                                      n(rows_li::lanPending), n(rows_li::punchAt)),
                             {ownDeviceId});
-        if (!rows)
-            return rows.error();
-        QStringList ids;
-        for (const DbRow& row : *rows)
-            if (!isClosedOrderStatus(row.value(QStringLiteral("status")).toString()))
-                ids << row.value(QStringLiteral("id")).toString();
-        return ids;
+        return openOrderIdsOf(rows);
     };
     co_return co_await runJob(helper_, std::move(job));
 }

@@ -1904,7 +1904,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
             if (paper.contains(QLatin1String("TOTAL")))
                 continue;  // a bill: it lists the lines too
             const bool reprint = paper.contains(QLatin1String("DUPLICATE"));
-            static const QRegularExpression markers(QStringLiteral("K\\d+-\\d+"));
+            static const QRegularExpression markers(QStringLiteral("[KS]\\d+-\\d+"));
             for (auto it = markers.globalMatch(paper); it.hasNext();) {
                 const QRegularExpressionMatch match = it.next();
                 const QString m = match.captured(0);
@@ -2055,12 +2055,15 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     // The second till: every order staff were told was saved there is at the back office, with
     // each line they were told of, once.
     std::map<std::string, std::set<std::string>> secondSaved;  // order → lines told
+    std::map<std::string, QString> secondMarkers;              // line → its kitchen marker
     std::set<std::string> secondOrders;
     int secondOperations = 0;
     for (const QByteArray& raw : secondJournal.lines()) {
         const QList<QByteArray> w = raw.split(' ');
-        if (w.first() == "line" && w.size() == 5)
+        if (w.first() == "line" && w.size() == 5) {
             secondSaved[w[1].toStdString()].insert(w[2].toStdString());
+            secondMarkers[w[2].toStdString()] = QString::fromUtf8(w[3]);
+        }
         else if (w.first() == "saved" && w.size() == 2)
             secondOrders.insert(w[1].toStdString());
         else if (w.first() == "done")
@@ -2085,6 +2088,17 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                             .arg(QString::fromStdString(local), QString::fromStdString(id))
                             .arg(n),
                         n == 0 ? &lost : &duplicated);
+            // Its kitchen ticket, as for the first till's lines.
+            const QString m = secondMarkers[local];
+            if (!m.isEmpty() && !printedAny.count(m))
+                problem(QStringLiteral("kitchen line %1 of %2 (second till) never printed on a whole ticket (%3)")
+                            .arg(m, QString::fromStdString(id),
+                                 partial.count(m) ? QStringLiteral("part of a ticket arrived")
+                                 : uncertain.count(m) ? QStringLiteral("on a dropped connection")
+                                                      : QStringLiteral("nothing arrived")),
+                        &lost);
+            else if (!m.isEmpty() && printedPlain[m] > 1 && !uncertain.count(m))
+                problem(QStringLiteral("kitchen line %1 (second till) printed %2 times unmarked").arg(m).arg(printedPlain[m]), &duplicated);
         }
     }
 

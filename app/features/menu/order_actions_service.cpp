@@ -382,11 +382,19 @@ QCoro::Task<> OrderActionsService::runKitchenRequest(QString orderId, PrintActio
             reportRecoverable(loaded.error().message, QStringLiteral("OrderActionsService._handleTap.printKOT"));
         } else {
             c.applyCart(*loaded);
+            // The cart may go while the printer or the database works (a sign-out, the end of a
+            // run that was not waited for): after each wait the run goes on only while it lives.
             const DbStatus printed = co_await tickets->printKot(request.orderId, loaded->lines, request.action);
             if (!printed.ok())
                 reportRecoverable(printed.error().message, QStringLiteral("OrderActionsService._handleTap.printKOT"));
+            if (!*alive)
+                co_return;
             (void)(co_await c.fetchCartDataFor(request.orderId));
+            if (!*alive)
+                co_return;
             const bool waiting = co_await tickets->hasLinesWaitingForDisplays(request.orderId);
+            if (!*alive)
+                co_return;
             const bool kds = c.restaurantDetail.get().kds.value_or(false);
             if (waiting && kds)
                 co_await sendNewItemsToKds(request.orderId, request.log);
@@ -402,7 +410,11 @@ QCoro::Task<> OrderActionsService::runKitchenRequest(QString orderId, PrintActio
                                       .arg(request.movedTo.size())
                                       .arg(request.movedTo.join(QStringLiteral(", ")));
         for (const QString& moved : request.movedTo) {
+            if (!*alive)
+                co_return;
             auto other = co_await c.cartLoader().loadCart(moved);
+            if (!*alive)
+                co_return;
             DbStatus printed = other ? DbStatus{} : DbStatus(other.error());
             if (other)
                 printed = co_await tickets->printKot(moved, other->lines, request.action);
@@ -469,6 +481,7 @@ QCoro::Task<> OrderActionsService::sendNewItemsToKds(QString orderId, KdsLogActi
     }
     QElapsedTimer build;
     build.start();
+    std::shared_ptr<bool> alive = d_->alive;
     Json message;
     try {
         message = co_await sync->kdsOrderJson(orderId);
@@ -477,6 +490,8 @@ QCoro::Task<> OrderActionsService::sendNewItemsToKds(QString orderId, KdsLogActi
         AppErrors::report(error, QStringLiteral("OrderActionsService.printKOTAndSendOrderToKds"), ErrorSeverity::critical, true);
         co_return;
     }
+    if (!*alive)
+        co_return;
     qDebug().noquote() << QStringLiteral("[KOT] kdsOrderJson generation time: %1ms").arg(build.elapsed());
     const QStringList devices = c.kdsDevices.get();
     const bool empty = !message.is_object() || message.empty();

@@ -150,8 +150,10 @@ public:
         (void)(co_await DatabaseHelper::instance().update(table, values, where, args));
         co_return DbStatus{};
     }
+    int displayChecks = 0;  // questions whether lines wait for the displays
     QCoro::Task<bool> hasLinesWaitingForDisplays(QString orderId) override
     {
+        ++displayChecks;
         const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM OrderItemTable WHERE orderId = ? AND "
                                            "(isKotSend IS NULL OR isKotSend != 'true')");
         const DbArgs args{orderId};

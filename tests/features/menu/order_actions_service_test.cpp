@@ -178,6 +178,24 @@ TEST_F(CartActionsTest, AKitchenSendWhoseDisplayDocumentFailsOpensTheGateAgainAn
     }
 }
 
+// The cart goes (a sign-out, the end of a run) while a kitchen ticket the start resumed is still
+// printing: the run ends there and touches nothing of the cart that went.
+TEST_F(CartActionsTest, AResumedKitchenTicketOutlivedByItsCartEndsQuietly)
+{
+    openOrder(QStringLiteral("o-r1"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    QCoro::waitFor(cart->orderActions().stampPunchAtForNewItems(QStringLiteral("o-r1"), false));  // a Save cut here
+    cart->orderId.set(QString());
+    tickets->printDelayMs = 1'000;
+    auto resumed = start(cart->orderActions().resumeKitchenTickets());
+    ASSERT_TRUE(waitUntil([&] { return tickets->started == 1; }));
+    cart = &test::installCart(ports);  // the start's cart is replaced: the old one is gone
+    clock.advance(1'000);
+    ASSERT_TRUE(waitUntil([&] { return resumed.done(); }));
+    EXPECT_EQ(tickets->prints.size(), 1);
+    EXPECT_EQ(tickets->displayChecks, 0) << "the run went on for a cart that was gone";
+}
+
 TEST_F(CartActionsTest, AFlowKeepsItsOrderWhenAnotherOrderIsOpenedMeanwhile)
 {
     openOrder(QStringLiteral("o-6"));

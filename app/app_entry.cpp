@@ -617,6 +617,9 @@ void AppEntry::buildCart()
     });
     // Once a scan finds the kitchen displays, the sends a kill or an outage cut short go out again.
     resumeDisplaySendsWhenFound(*services_->cart);
+    // Once the store's settings are in, the placed lines a kill inside "Save" kept from the
+    // kitchen are printed.
+    resumeKitchenTicketsWhenReady(*services_->cart);
     // The order's customer form, shared by the home and order screens.
     services_->customers = std::make_unique<CustomerController>();
     // What every order screen receives (the order screens on the stack keep theirs).

@@ -116,14 +116,23 @@ void addLanEventNeighbours(RealtimeEventService::Neighbours& realtime, LanServic
     };
 }
 
+namespace {
+
+// A listener lives with a child of the notifier it listens to, named `name`: a new one replaces
+// the one an earlier call left.
+QObject* freshListenerContext(ObservableNotifier* notifier, const QString& name)
+{
+    delete notifier->findChild<QObject*>(name, Qt::FindDirectChildrenOnly);
+    auto* context = new QObject(notifier);
+    context->setObjectName(name);
+    return context;
+}
+
+}  // namespace
+
 QObject* resumeDisplaySendsWhenFound(MenuListController& menu)
 {
-    // The listener lives with a child of the list's notifier, replaced on each call.
-    static const QString kName = QStringLiteral("resumeDisplaySends");
-    ObservableNotifier* notifier = menu.kdsDevices.notifier();
-    delete notifier->findChild<QObject*>(kName, Qt::FindDirectChildrenOnly);
-    auto* context = new QObject(notifier);
-    context->setObjectName(kName);
+    QObject* context = freshListenerContext(menu.kdsDevices.notifier(), QStringLiteral("resumeDisplaySends"));
     MenuListController* controller = &menu;
     menu.kdsDevices.listen(context, [controller](const QStringList& devices) {
         if (devices.isEmpty())
@@ -131,6 +140,23 @@ QObject* resumeDisplaySendsWhenFound(MenuListController& menu)
         auto resuming = controller->orderActions().resumeDisplaySends();  // not awaited
         Q_UNUSED(resuming);
     });
+    return context;
+}
+
+QObject* resumeKitchenTicketsWhenReady(MenuListController& menu)
+{
+    QObject* context = freshListenerContext(menu.restaurantDetail.notifier(), QStringLiteral("resumeKitchenTickets"));
+    MenuListController* controller = &menu;
+    const auto resume = [controller, context = QPointer<QObject>(context)](const auto& detail) {
+        if (!context || context->property("resumed").toBool() || !detail.kot.value_or(false) ||
+            !detail.autoPrintKot.value_or(false))
+            return;
+        context->setProperty("resumed", true);
+        auto resuming = controller->orderActions().resumeKitchenTickets();  // not awaited
+        Q_UNUSED(resuming);
+    };
+    menu.restaurantDetail.listen(context, resume);
+    resume(menu.restaurantDetail.get());
     return context;
 }
 

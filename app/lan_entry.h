@@ -82,6 +82,11 @@ void connectLan(MenuListController& cart, TableController& tables, RealtimeEvent
 // displays have not. Each call replaces the listener of the one before; the listener's
 // context (a child of the list's notifier) is returned, and deleting it stops the listening.
 QObject* resumeDisplaySendsWhenFound(MenuListController& menu);
+// Once the store's settings say kitchen tickets print by themselves (now, or when they arrive),
+// once per call: the placed lines of open orders that a kill inside "Save" kept from their
+// kitchen ticket are sent to the kitchen. The listener's context (a child of the settings'
+// notifier, replaced on each call) is returned; deleting it stops the listening.
+QObject* resumeKitchenTicketsWhenReady(MenuListController& menu);
 // The master till named by the back office in a device packet ("masterPosDeviceId",
 // "masterPosDeviceName").
 void applyMasterPosPacket(const nlohmann::ordered_json& packet);

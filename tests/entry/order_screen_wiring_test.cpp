@@ -461,6 +461,59 @@ TEST_F(OrderScreenWiringTest, ADisplaySendCutShortGoesOutAgainOnceTheDisplaysAre
     delete listening.data();
 }
 
+// A "Save" cut by the end of the program after its lines were stamped and before their kitchen
+// ticket was stored: at the next start, once the store's settings say kitchen tickets print by
+// themselves, the placed lines go to the kitchen on one ticket, of this till's open orders only,
+// and another start prints nothing again.
+TEST_F(OrderScreenWiringTest, PlacedLinesASaveCutShortKeptFromTheKitchenArePrintedOnceAtTheNextStart)
+{
+    insert("PrinterTable", {{"id", "p1"}, {"name", "Kitchen"}, {"defaultPrinter", qint64(1)}, {"ipAddress", "127.0.0.1"}});
+    MenuListController& menu = test::cart();
+    auto detail = menu.restaurantDetail.get();
+    detail.kot = true;
+    detail.autoPrintKot = false;
+    menu.restaurantDetail.set(detail);
+    const QString placed = QStringLiteral("1700000000000");
+    order("cut", "Ordered");
+    line("cut", 1, "C1", 12.0, 1.8, {{"punchAt", placed}});
+    order("entering", "Ordered");  // a line still being entered: the order waits for its "Save"
+    line("entering", 2, "E1", 3.0, 0.45, {{"punchAt", placed}});
+    line("entering", 6, "E2", 3.0, 0.45, {{"punchAt", ""}});
+    order("printed", "Ordered");
+    line("printed", 3, "P1", 5.0, 0.75, {{"isKotPrint", "true"}, {"punchAt", placed}});
+    order("closed", "Delivered");
+    line("closed", 4, "D1", 5.0, 0.75, {{"punchAt", placed}});
+    order("theirs", "Ordered", {{"tillUuid", "another-till"}});  // the other till's to print
+    line("theirs", 5, "T1", 5.0, 0.75, {{"punchAt", placed}});
+    auto jobsOf = [&](const QString& orderId) {
+        return scalar("SELECT COUNT(*) FROM PrintJobs WHERE OrderId = ? AND PrintType = 'KOT'", {orderId}).toInt();
+    };
+    auto printedFlag = [&](const QString& localId) {
+        return scalar("SELECT IFNULL(isKotPrint, '') FROM OrderItemTable WHERE localItemId = ?", {localId}).toString();
+    };
+
+    // Kitchen tickets printed by hand: nothing is sent by itself.
+    QPointer<QObject> listening(resumeKitchenTicketsWhenReady(menu));
+    ASSERT_TRUE(test::drainPosted());
+    EXPECT_EQ(jobsOf(QStringLiteral("cut")), 0);
+
+    // The settings arrive: the cut order's placed line is printed, with its job.
+    detail.autoPrintKot = true;
+    menu.restaurantDetail.set(detail);
+    ASSERT_TRUE(test::waitUntil([&] { return printedFlag(QStringLiteral("C1")) == QStringLiteral("true"); }));
+    EXPECT_EQ(jobsOf(QStringLiteral("cut")), 1);
+    for (const char* untouched : {"entering", "printed", "closed", "theirs"})
+        EXPECT_EQ(jobsOf(QString::fromLatin1(untouched)), 0) << untouched;
+    EXPECT_TRUE(menu.kotGate.get());
+
+    // The next start finds nothing owed.
+    listening = resumeKitchenTicketsWhenReady(menu);
+    ASSERT_TRUE(test::drainPosted());
+    EXPECT_EQ(QCoro::waitFor(menu.orderActions().resumeKitchenTickets()), 0);
+    EXPECT_EQ(jobsOf(QStringLiteral("cut")), 1);
+    delete listening.data();
+}
+
 // The outbox as the start builds it, with the LAN's order exchange registered: a finished order
 // the back office accepted is announced to the other tills before its rows go, and remembered as
 // finished, so a till that catches up later (nobody listens now) hears of it too.

@@ -327,6 +327,8 @@ protected:
         // The displays known: the sends an earlier run left unfinished go out again, as the
         // start does once a scan finds them.
         resumingDisplays = resumeDisplaySendsWhenFound(menu);
+        // The placed lines a kill inside "Save" kept from the kitchen, printed as the start does.
+        resumingTickets = resumeKitchenTicketsWhenReady(menu);
         menu.kdsDevices.set({qEnvironmentVariable(kDisplay)});
         // What the start does before the first screen: the orders never placed go.
         QCoro::waitFor(order_sync::NeverPlacedOrderSweep::run());
@@ -520,6 +522,15 @@ protected:
             journal->write(QStringLiteral("refused %1 %2").arg(op).arg(saved.error().message));
             return;
         }
+        // The lines on their way: a kill inside this "Save" leaves them to the till's next start.
+        for (const QString& l : told)
+            journal->write(QStringLiteral("saving ") + l.mid(5));
+        if (killOp == op && killAt == QLatin1String("save") && op % 2 == 1) {
+            // Inside "Save": its lines stamped as placed, their kitchen ticket not stored yet.
+            (void)pump(menu.orderActions().stampPunchAtForNewItems(id, false));
+            journal->write(QStringLiteral("killed %1 stamped").arg(op));
+            ::raise(SIGKILL);
+        }
         killHere(op, QStringLiteral("save"));
         pumpVoid(menu.payTap(true, QStringLiteral("Save"), QString()));
         // "Order saved successfully": the staff were told.
@@ -559,12 +570,13 @@ protected:
         args.cashIn = cents / 100.0;
         args.cashOut = 0.0;
         args.tapToken = QStringLiteral("tap-%1%2").arg(op).arg(suffix);
+        journal->write(QStringLiteral("paying %1 %2 Cash").arg(op).arg(id));
         const settlement::RecordResult result = pump(pc.dispatch().runPaymentDispatch(QStringLiteral("Cash"), args));
         killHere(op, QStringLiteral("tender"));
         if (!result.rows.empty())
             journal->write(QStringLiteral("tender %1 Cash %2 -").arg(id).arg(cents));
         else
-            journal->write(QStringLiteral("refused %1 cash %2").arg(op).arg(result.refusal));
+            journal->write(QStringLiteral("refused %1 cash %2 %3").arg(op).arg(id, result.refusal));
     }
 
     // "Card" for `cents`: the back office reserves the transaction id, the terminal takes the
@@ -578,10 +590,11 @@ protected:
         request.section = static_cast<int>(section);
         request.amountDue = cents / 100.0;
         request.cashIn = cents / 100.0;
+        journal->write(QStringLiteral("paying %1 %2 Card").arg(op).arg(id));
         const std::shared_ptr<payment::CardStatusFlow> flow =
             pump(payment::startCardStatusPayment(screen.get(), *payments, request));
         if (!flow) {
-            journal->write(QStringLiteral("refused %1 card").arg(op));
+            journal->write(QStringLiteral("refused %1 card %2 start").arg(op).arg(id));
             return;
         }
         auto running = [&flow] {
@@ -604,7 +617,7 @@ protected:
                     .value(0);
             journal->write(QStringLiteral("tender %1 Card %2 %3").arg(id).arg(cents).arg(reference));
         } else {
-            journal->write(QStringLiteral("refused %1 card %2").arg(op).arg(static_cast<int>(flow->stage.get())));
+            journal->write(QStringLiteral("refused %1 card %2 %3").arg(op).arg(id).arg(static_cast<int>(flow->stage.get())));
         }
     }
 
@@ -942,6 +955,7 @@ protected:
         outbox.reset();
         recovery.reset();
         delete resumingDisplays.data();
+        delete resumingTickets.data();
         test::installCart();
         ChildTillFixture::TearDown();
         // The till is closed: what it did is on disk. The process ends here rather than through
@@ -972,6 +986,7 @@ protected:
     order_entry::OrderActionState orderActions;
     std::unique_ptr<order_sync::OrderSyncWorker> outbox;
     QPointer<QObject> resumingDisplays;  // the listener of the displays found (the cart's)
+    QPointer<QObject> resumingTickets;   // the listener of the store's settings (the cart's)
     TableController floors;
     RealtimeEventService realtimeEvents;  // the till's realtime events, as the start builds them
     std::unique_ptr<RealtimeEventService::Link> realtimeLink;
@@ -1118,11 +1133,17 @@ protected:
                 return std::optional<ScriptedResponse>(ScriptedResponse::closed());
             }
             ScriptedResponse relayed = ScriptedResponse::forward(office->baseUrl());
-            relayed.relayed = [this, id, sent](int status, const QByteArray&) {
+            // Now and then the back office stores the order and its answer is lost on the way
+            // back: the till must post it again, and the back office keep it once.
+            relayed.loseAnswer = losingAnswers && answerRng() % 100 < 4;
+            relayed.relayed = [this, id, sent, lose = relayed.loseAnswer](int status, const QByteArray&) {
                 if (status != 200)
                     return;
                 kept[id] = sent;
                 ++uploads[id];
+                lostAnswers += lose;
+                if (lose && !stretches.empty())
+                    stretches.back().lostAnswer = true;
             };
             return std::optional<ScriptedResponse>(relayed);
         });
@@ -1142,6 +1163,11 @@ protected:
             }
             if (body.contains(QLatin1String("<TxnType>Status</TxnType>")) && purchases.count(ref)) {
                 approvals[ref] = purchases[ref];
+                // Aimed: the terminal has approved, the till is killed before it records the card.
+                if (killInPaymentArmed && killOp % 2 == 1 && journalHas(QStringLiteral("begin %1").arg(killOp))) {
+                    killChild(QStringLiteral("approved"));
+                    return ScriptedResponse::closed();
+                }
                 QByteArray done = test::windcaveFinished(true);
                 done.replace("<TR>WC-REF-9</TR>", "<TR>WC-" + ref.toUtf8() + "</TR>");
                 done.replace("<AmtA>1250</AmtA>", "<AmtA>" + QByteArray::number(purchases[ref]) + "</AmtA>");
@@ -1156,6 +1182,11 @@ protected:
                 return ScriptedResponse::closed();
             displayShown += r.body;
             return ScriptedResponse::json(200, R"({"status":"received"})");
+        });
+        QObject::connect(&printer, &test::TcpSink::connectionOpened, &printer, [this](int) {
+            // Aimed: a print on its way, not a byte of it received yet.
+            if (killInKitchenArmed && killOp % 2 == 1 && journalHas(QStringLiteral("begin %1").arg(killOp)))
+                killChild(QStringLiteral("connected"));
         });
         QObject::connect(&printer, &test::TcpSink::bytesReceived, &printer, [this] {
             // A kitchen ticket on its way (its lines' markers in the bytes so far).
@@ -1390,6 +1421,19 @@ protected:
     QString journalPath;
     std::map<std::string, Json> kept;
     std::map<std::string, int> uploads;
+    // The answers to order uploads lost after the back office stored the order, drawn apart
+    // from the schedule (a seed replays the same stretches with or without them).
+    std::mt19937 answerRng{seed * 2'654'435'761u + 17u};
+    bool losingAnswers = false;
+    int lostAnswers = 0;
+    // Each stretch of the first till: its operations and the back office's fault meanwhile.
+    struct Stretch {
+        int from = 0;
+        int to = 0;
+        BackOfficeFault fault = BackOfficeFault::none;
+        bool lostAnswer = false;  // an upload's answer lost meanwhile (the till's link counts the failure)
+    };
+    std::vector<Stretch> stretches;
     BackOfficeFault backOfficeFault = BackOfficeFault::none;
     std::unique_ptr<QProcess> child;
     bool killInPaymentArmed = false;
@@ -1438,6 +1482,8 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         }
         std::vector<std::pair<QString, QString>> env{{QString::fromLatin1(kFrom), QString::number(next)},
                                                      {QString::fromLatin1(kTo), QString::number(to)}};
+        stretches.push_back({next, to, backOfficeFault});
+        losingAnswers = backOfficeFault == BackOfficeFault::none;
         killOp = -1;
         killInPaymentArmed = killInKitchenArmed = killInSwitchArmed = false;
         if (chance(60)) {
@@ -1530,6 +1576,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     }
     // The faults stop; the till drains its queues.
     backOfficeFault = BackOfficeFault::none;
+    losingAnswers = false;
     killInPaymentArmed = killInKitchenArmed = killInSwitchArmed = false;
     ASSERT_TRUE(printer.relisten());
     printer.setMode(test::TcpSink::Mode::Keep);
@@ -1576,9 +1623,34 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     std::map<QString, int> moves;                           // marker → times its line moved
     int switches = 0;
     int moved = 0;
+    struct Saving {
+        std::string order;
+        std::string local;
+        QString marker;
+    };
+    std::vector<Saving> saving;  // lines whose "Save" began (a kill may have cut it)
+    struct Refusal {
+        int op = 0;
+        std::string order;
+        QByteArray kind;  // "card" or "cash"
+        QString detail;
+    };
+    std::vector<Refusal> refusals;
+    std::map<std::pair<std::string, std::string>, int> attempts;  // order, type → tenders begun
+    std::map<std::pair<std::string, std::string>, int> refusedTenders;
+    std::map<std::string, int> firstCardAttempt;  // order → op of its first card tender begun
     for (const QByteArray& raw : journalLines()) {
         const QList<QByteArray> w = raw.split(' ');
-        if (w.first() == "line" && w.size() == 5)
+        if (w.first() == "saving" && w.size() == 5)
+            saving.push_back({w[1].toStdString(), w[2].toStdString(), QString::fromUtf8(w[3])});
+        else if (w.first() == "paying" && w.size() == 4) {
+            ++attempts[{w[2].toStdString(), w[3].toStdString()}];
+            if (w[3] == "Card")
+                firstCardAttempt.emplace(w[2].toStdString(), w[1].toInt());
+        } else if (w.first() == "refused" && w.size() >= 4 && (w[2] == "card" || w[2] == "cash")) {
+            refusals.push_back({w[1].toInt(), w[3].toStdString(), w[2], QString::fromUtf8(raw.mid(raw.indexOf(w[3]) + w[3].size()).trimmed())});
+            ++refusedTenders[{w[3].toStdString(), w[2] == "card" ? std::string("Card") : std::string("Cash")}];
+        } else if (w.first() == "line" && w.size() == 5)
             savedLines[w[1].toStdString()][w[2].toStdString()] = {QString::fromUtf8(w[3]), w[4].toLongLong()};
         else if (w.first() == "void" && w.size() == 3) {
             auto& lines = savedLines[w[1].toStdString()];
@@ -1616,6 +1688,42 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         if (problems.size() < 40)
             problems << what;
     };
+
+    // From here on the orders are the back office's own stored rows, not the bodies the tills
+    // sent: each order a till was answered for is stored, once under its local id.
+    {
+        const auto stored = QCoro::waitFor(office->store().allOrders());
+        if (!stored) {
+            problem(QStringLiteral("the back office's orders could not be read: %1").arg(stored.error().message), nullptr);
+        } else {
+            std::map<std::string, Json> rowsThere;
+            std::map<std::string, int> copies;
+            for (const Json& o : *stored) {
+                const std::string local = jsonText(o, "localOrderId");
+                rowsThere[local] = o;
+                ++copies[local];
+            }
+            for (const auto& [id, n] : copies)
+                if (n > 1)
+                    problem(QStringLiteral("order %1 stored %2 times at the back office").arg(QString::fromStdString(id)).arg(n),
+                            &duplicated);
+            for (const auto& [id, body] : kept)
+                if (!rowsThere.count(id))
+                    problem(QStringLiteral("order %1 answered as stored, not among the back office's rows").arg(QString::fromStdString(id)),
+                            &lost);
+            kept = std::move(rowsThere);
+        }
+    }
+    // The second till's tenders are checked with the first's.
+    for (const QByteArray& raw : secondJournal.lines()) {
+        const QList<QByteArray> w = raw.split(' ');
+        if (w.first() == "tender" && w.size() == 5)
+            tenders.push_back({w[1].toStdString(), w[2].toStdString(), w[3].toLongLong(), w[4].toStdString()});
+        else if (w.first() == "paying" && w.size() == 4)
+            ++attempts[{w[2].toStdString(), w[3].toStdString()}];
+        else if (w.first() == "refused" && w.size() >= 4 && w[2] == "cash")
+            ++refusedTenders[{w[3].toStdString(), std::string("Cash")}];
+    }
 
     // Every order the staff were told was saved is at the back office once, with the lines they
     // were told of, and (while the till still holds it) the lines and total the till holds.
@@ -1712,13 +1820,25 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         for (const Tender& t : tenders)
             if (t.order == id)
                 ++told[t.type];
-        for (const auto& [type, n] : told)
+        // Exactly the tenders told, and at most those whose outcome a kill kept from the staff
+        // (begun, neither told nor refused) besides.
+        for (const std::string type : {std::string("Cash"), std::string("Card")}) {
+            const int n = told[type];
+            const int unknown = std::max(0, attempts[{id, type}] - n - refusedTenders[{id, type}]);
             if (byType[type] < n)
                 problem(QStringLiteral("order %1: %2 %3 tenders told, %4 at the back office")
                             .arg(QString::fromStdString(id), QString::fromStdString(type))
                             .arg(n)
                             .arg(byType[type]),
                         &lost);
+            else if (byType[type] > n + unknown)
+                problem(QStringLiteral("order %1: %2 %3 tenders at the back office, %4 told and %5 cut short")
+                            .arg(QString::fromStdString(id), QString::fromStdString(type))
+                            .arg(byType[type])
+                            .arg(n)
+                            .arg(unknown),
+                        &duplicated);
+        }
         const qint64 total = jsonWhole(body, "orderTotal");
         if (sum > total)
             problem(QStringLiteral("order %1 paid %2 of %3").arg(QString::fromStdString(id)).arg(sum).arg(total), &duplicated);
@@ -1784,7 +1904,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
             if (paper.contains(QLatin1String("TOTAL")))
                 continue;  // a bill: it lists the lines too
             const bool reprint = paper.contains(QLatin1String("DUPLICATE"));
-            static const QRegularExpression markers(QStringLiteral("K\\d+-\\d+"));
+            static const QRegularExpression markers(QStringLiteral("[KS]\\d+-\\d+"));
             for (auto it = markers.globalMatch(paper); it.hasNext();) {
                 const QRegularExpressionMatch match = it.next();
                 const QString m = match.captured(0);
@@ -1835,6 +1955,78 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                 problem(QStringLiteral("kitchen line %1 printed %2 times unmarked").arg(m).arg(printedPlain[m]), &duplicated);
         }
     }
+    // A line whose "Save" a kill cut short is the kitchen's once the till holds it as placed or
+    // the back office has it live: the till's next start sends it.
+    int saveCut = 0;
+    for (const Saving& l : saving) {
+        if (kitchenMarkers.count(l.marker))
+            continue;  // told: checked above
+        bool liveThere = false;
+        if (const auto there = kept.find(l.order); there != kept.end())
+            for (const Json& line : jsonList(there->second, "itemRequestList"))
+                liveThere = liveThere || (jsonText(line, "localItemId") == l.local && jsonText(line, "deleteFlag") != "true");
+        const bool placedHere =
+            scalar("SELECT COUNT(*) FROM OrderItemTable WHERE localItemId = ? AND IFNULL(deleteFlag, '') <> 'true' "
+                   "AND IFNULL(punchAt, '') NOT IN ('', '0')",
+                   {QString::fromStdString(l.local)})
+                .toInt() > 0;
+        if (!liveThere && !placedHere)
+            continue;
+        ++saveCut;
+        if (!printedAny.count(l.marker))
+            problem(QStringLiteral("kitchen line %1 of %2, its \"Save\" cut by a kill, never printed on a whole ticket (%3)")
+                        .arg(l.marker, QString::fromStdString(l.order),
+                             liveThere ? QStringLiteral("live at the back office") : QStringLiteral("placed at the till")),
+                    &lost);
+    }
+
+    // Every refused card start or cash tender is explained by a fault of its moment: a card
+    // start needs the back office (a fault in its stretch or the one before, whose failures the
+    // till's link may still remember) and waits for a card payment cut short before it (of its
+    // order, or one whose outcome this run of the till still follows); a cash tender waits only
+    // for a card payment of its order cut short before it.
+    auto stretchOf = [&](int op) -> std::optional<std::size_t> {
+        for (std::size_t i = stretches.size(); i-- > 0;)
+            if (stretches[i].from <= op && op < stretches[i].to)
+                return i;
+        return std::nullopt;
+    };
+    auto faultNear = [&](int op) {
+        const auto i = stretchOf(op);
+        if (!i)
+            return false;
+        auto faulty = [&](std::size_t k) { return stretches[k].fault != BackOfficeFault::none || stretches[k].lostAnswer; };
+        return faulty(*i) || (*i > 0 && faulty(*i - 1));
+    };
+    auto cardCutBefore = [&](int op) {
+        const auto i = stretchOf(op);
+        for (const Refusal& r : refusals)
+            if (r.op < op && r.kind == "card" && r.detail != QLatin1String("start") && i && stretchOf(r.op) == i)
+                return true;
+        return false;
+    };
+    int cardRefused = 0;
+    int cashRefused = 0;
+    int refusalsExplained = 0;
+    for (const Refusal& r : refusals) {
+        const bool card = r.kind == "card";
+        (card ? cardRefused : cashRefused) += 1;
+        bool explained = false;
+        if (card)
+            explained = faultNear(r.op) || cardCutBefore(r.op) ||
+                        (firstCardAttempt.count(r.order) && firstCardAttempt.at(r.order) < r.op);
+        else if (r.detail == settlement::InterruptedCardCheck::kUnknownMessage ||
+                 r.detail == settlement::InterruptedCardCheck::kRecoveredMessage)
+            explained = firstCardAttempt.count(r.order) && firstCardAttempt.at(r.order) < r.op;
+        if (explained)
+            ++refusalsExplained;
+        else
+            problem(QStringLiteral("operation %1: a %2 %3 on %4 refused with no fault to explain it (%5)")
+                        .arg(r.op)
+                        .arg(QString::fromLatin1(r.kind), card ? QStringLiteral("payment start") : QStringLiteral("tender"),
+                             QString::fromStdString(r.order), r.detail),
+                    nullptr);
+    }
 
     // A line the till holds as shown on the kitchen display reached it; those it does not are
     // left with the display send log's reasons.
@@ -1863,12 +2055,15 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     // The second till: every order staff were told was saved there is at the back office, with
     // each line they were told of, once.
     std::map<std::string, std::set<std::string>> secondSaved;  // order → lines told
+    std::map<std::string, QString> secondMarkers;              // line → its kitchen marker
     std::set<std::string> secondOrders;
     int secondOperations = 0;
     for (const QByteArray& raw : secondJournal.lines()) {
         const QList<QByteArray> w = raw.split(' ');
-        if (w.first() == "line" && w.size() == 5)
+        if (w.first() == "line" && w.size() == 5) {
             secondSaved[w[1].toStdString()].insert(w[2].toStdString());
+            secondMarkers[w[2].toStdString()] = QString::fromUtf8(w[3]);
+        }
         else if (w.first() == "saved" && w.size() == 2)
             secondOrders.insert(w[1].toStdString());
         else if (w.first() == "done")
@@ -1893,6 +2088,17 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                             .arg(QString::fromStdString(local), QString::fromStdString(id))
                             .arg(n),
                         n == 0 ? &lost : &duplicated);
+            // Its kitchen ticket, as for the first till's lines.
+            const QString m = secondMarkers[local];
+            if (!m.isEmpty() && !printedAny.count(m))
+                problem(QStringLiteral("kitchen line %1 of %2 (second till) never printed on a whole ticket (%3)")
+                            .arg(m, QString::fromStdString(id),
+                                 partial.count(m) ? QStringLiteral("part of a ticket arrived")
+                                 : uncertain.count(m) ? QStringLiteral("on a dropped connection")
+                                                      : QStringLiteral("nothing arrived")),
+                        &lost);
+            else if (!m.isEmpty() && printedPlain[m] > 1 && !uncertain.count(m))
+                problem(QStringLiteral("kitchen line %1 (second till) printed %2 times unmarked").arg(m).arg(printedPlain[m]), &duplicated);
         }
     }
 
@@ -1997,8 +2203,10 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
               << ", till runs " << runs << ", kills " << kills << " (" << killPoints.join(',').toStdString()
               << "), second till operations " << secondOperations << " in " << secondRuns << " runs, second till kills "
               << secondKills << ", LAN cuts " << lanCuts << ", open orders the tills agree on " << agreed << " (differing "
-              << disagreed << "), days closed " << daysClosed
-              << ", faults injected " << faults << ", lost " << lost << ", duplicated " << duplicated << std::endl;
+              << disagreed << "), days closed " << daysClosed << ", answers lost after storing " << lostAnswers
+              << ", lines cut from their save " << saveCut << ", refused card starts " << cardRefused << " and cash tenders "
+              << cashRefused << " (" << refusalsExplained << " explained)"
+              << ", faults injected " << faults + lostAnswers << ", lost " << lost << ", duplicated " << duplicated << std::endl;
     std::cout << "[soak] left: " << leftovers.join("; ").toStdString() << std::endl;
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString() << "\n" << replay;
     if (HasFailure())

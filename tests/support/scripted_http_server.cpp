@@ -294,7 +294,8 @@ void ScriptedHttpServer::relay(const std::shared_ptr<Connection>& connection, co
             out.setRawHeader(h.first, h.second);
     QNetworkReply* reply = upstream_->sendCustomRequest(out, request.method, request.body);
     std::weak_ptr<Connection> weak = connection;
-    connect(reply, &QNetworkReply::finished, this, [this, weak, request, reply, relayed = response.relayed] {
+    connect(reply, &QNetworkReply::finished, this, [this, weak, request, reply, relayed = response.relayed,
+                                                    lose = response.loseAnswer] {
         reply->deleteLater();
         ScriptedResponse answer;
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -308,6 +309,7 @@ void ScriptedHttpServer::relay(const std::shared_ptr<Connection>& connection, co
             answer.headers.append({"Content-Type", type});
         if (relayed)
             relayed(answer.status, answer.body);
+        answer.hangUp = lose;
         if (auto c = weak.lock())
             respond(c, request, answer);
     });

@@ -51,6 +51,9 @@ struct ScriptedResponse {
     // fault proxy in front of a real server); `relayed` sees that answer first.
     QString forwardTo;
     std::function<void(int status, const QByteArray& body)> relayed;
+    // A relayed request reaches the server, and its answer is lost on the way back: the
+    // connection closes unanswered.
+    bool loseAnswer = false;
 
     static ScriptedResponse json(int status, QByteArray body);
     static ScriptedResponse text(int status, QByteArray body, QByteArray contentType = "text/plain");

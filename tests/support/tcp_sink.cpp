@@ -15,6 +15,7 @@ TcpSink::TcpSink(QObject* parent) : QObject(parent)
             socket->setParent(this);
             const int index = static_cast<int>(received_.size());
             received_.append(QByteArray());
+            Q_EMIT connectionOpened(index);
             if (mode_ == Mode::CloseOnConnect) {
                 socket->close();
                 socket->deleteLater();

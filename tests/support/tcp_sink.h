@@ -43,6 +43,8 @@ public:
     bool waitForBytes(qsizetype bytes, int timeoutMs = 5000);
 
 Q_SIGNALS:
+    // A peer connected; nothing of it has been read yet.
+    void connectionOpened(int index);
     void bytesReceived();
     void connectionClosed(int index);
 

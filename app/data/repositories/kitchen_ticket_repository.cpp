@@ -118,16 +118,21 @@ QCoro::Task<DbStatus> KitchenTicketRepository::markPrinted(QStringList localItem
 {
     if (localItemIds.isEmpty())
         co_return DbStatus{};
-    auto job = [localItemIds](SqliteConnection& c) -> DbStatus {
-        DbArgs args{QStringLiteral("true")};
-        for (const QString& id : localItemIds)
-            args.emplace_back(id);
-        return c.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 IN (%4)")
-                             .arg(QLatin1String(KI::table), QLatin1String(KI::isKotPrint), QLatin1String(KI::localItemId),
-                                  kitchenMarks(localItemIds.size())),
-                         args);
-    };
+    auto job = [localItemIds](SqliteConnection& c) -> DbStatus { return markPrinted(c, localItemIds); };
     co_return co_await runJob(helper_, std::move(job));
+}
+
+DbStatus KitchenTicketRepository::markPrinted(SqliteConnection& c, const QStringList& localItemIds)
+{
+    if (localItemIds.isEmpty())
+        return DbStatus{};
+    DbArgs args{QStringLiteral("true")};
+    for (const QString& id : localItemIds)
+        args.emplace_back(id);
+    return c.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 IN (%4)")
+                         .arg(QLatin1String(KI::table), QLatin1String(KI::isKotPrint), QLatin1String(KI::localItemId),
+                              kitchenMarks(localItemIds.size())),
+                     args);
 }
 
 }  // namespace tabrune::data

@@ -32,6 +32,8 @@ public:
     QCoro::Task<DbResult<DbRows>> printedFlags(QString orderId);
     // Marks the lines `localItemIds` as printed to the kitchen, in one statement.
     QCoro::Task<DbStatus> markPrinted(QStringList localItemIds);
+    // The same inside a write already running on the connection.
+    static DbStatus markPrinted(SqliteConnection& connection, const QStringList& localItemIds);
 
 private:
     DatabaseHelper& helper_;

@@ -321,6 +321,22 @@ QCoro::Task<DbStatus> OrderRowsRepository::markSentToKitchenDisplays(QStringList
     co_return co_await runJob(helper_, std::move(job));
 }
 
+namespace {
+
+// The ids of the rows ("id", "status") whose order is still open, in the rows' order.
+DbResult<QStringList> openOrderIdsOf(const DbResult<DbRows>& rows)
+{
+    if (!rows)
+        return rows.error();
+    QStringList ids;
+    for (const DbRow& row : *rows)
+        if (!isClosedOrderStatus(row.value(QStringLiteral("status")).toString()))
+            ids << row.value(QStringLiteral("id")).toString();
+    return ids;
+}
+
+}  // namespace
+
 QCoro::Task<DbResult<QStringList>> OrderRowsRepository::ordersOwedToKitchenDisplays(bool placedGoesToKitchen, QString ownDeviceId)
 {
     auto job = [placedGoesToKitchen, ownDeviceId](SqliteConnection& c) -> DbResult<QStringList> {
@@ -334,13 +350,26 @@ QCoro::Task<DbResult<QStringList>> OrderRowsRepository::ordersOwedToKitchenDispl
                                      n(rows_li::orderId), n(rows_li::isKotPrint), n(rows_li::isKotSend), n(rows_li::deleteFlag),
                                      n(rows_li::punchAt), n(rows_li::lanPending), n(rows_ot::tillUuid)),
                             {ownDeviceId, qint64(placedGoesToKitchen ? 1 : 0)});
-        if (!rows)
-            return rows.error();
-        QStringList ids;
-        for (const DbRow& row : *rows)
-            if (!isClosedOrderStatus(row.value(QStringLiteral("status")).toString()))
-                ids << row.value(QStringLiteral("id")).toString();
-        return ids;
+        return openOrderIdsOf(rows);
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<QStringList>> OrderRowsRepository::ordersOwedToKitchenPrinters(QString ownDeviceId)
+{
+    auto job = [ownDeviceId](SqliteConnection& c) -> DbResult<QStringList> {
+        auto rows = c.query(QStringLiteral("SELECT o.%1 AS id, IFNULL(o.%2, '') AS status FROM %3 o WHERE IFNULL(o.%4, '') IN ('', ?) "
+                                           "AND EXISTS (SELECT 1 FROM %5 i "
+                                           "WHERE i.%6 = o.%1 AND IFNULL(i.%7, '') <> 'true' AND IFNULL(i.%8, '') <> 'true' "
+                                           "AND IFNULL(i.%9, 0) != 1 AND IFNULL(i.%10, '') NOT IN ('', '0')) "
+                                           "AND NOT EXISTS (SELECT 1 FROM %5 u WHERE u.%6 = o.%1 AND IFNULL(u.%7, '') <> 'true' "
+                                           "AND IFNULL(u.%8, '') <> 'true' AND IFNULL(u.%10, '') IN ('', '0')) "
+                                           "ORDER BY o.rowid")
+                                .arg(n(rows_ot::orderId), n(rows_ot::orderStatus), n(rows_ot::table), n(rows_ot::tillUuid),
+                                     n(rows_li::table), n(rows_li::orderId), n(rows_li::isKotPrint), n(rows_li::deleteFlag),
+                                     n(rows_li::lanPending), n(rows_li::punchAt)),
+                            {ownDeviceId});
+        return openOrderIdsOf(rows);
     };
     co_return co_await runJob(helper_, std::move(job));
 }

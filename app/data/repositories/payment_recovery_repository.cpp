@@ -37,7 +37,10 @@ QCoro::Task<DbResult<std::vector<PaymentTransactionLog>>> PaymentRecoveryReposit
         std::vector<PaymentTransactionLog> out;
         for (const DbRow& row : *rows) {
             try {
-                out.push_back(PaymentTransactionLog::fromMap(row));
+                PaymentTransactionLog log = PaymentTransactionLog::fromMap(row);
+                // A card start refused before any terminal was asked leaves nothing to recover.
+                if (!log.neverReachedTerminal())
+                    out.push_back(std::move(log));
             } catch (const records::RecordReadError&) {
                 // Left in place for the payment log screens; it cannot be recovered automatically.
             }

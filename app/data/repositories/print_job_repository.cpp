@@ -1,5 +1,7 @@
 #include "data/repositories/print_job_repository.h"
 
+#include "data/repositories/kitchen_ticket_repository.h"
+
 #include "data/repositories/column_text.h"
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
@@ -179,7 +181,7 @@ DbResult<qint64> closeUnreadable(SqliteConnection& c, const QString& jobId, cons
 
 }  // namespace
 
-QCoro::Task<DbStatus> PrintJobRepository::enqueueAll(std::vector<PrintJob> jobs)
+QCoro::Task<DbStatus> PrintJobRepository::enqueueAll(std::vector<PrintJob> jobs, QStringList printedLineIds)
 {
     if (jobs.empty())
         co_return DbStatus::success();
@@ -187,11 +189,11 @@ QCoro::Task<DbStatus> PrintJobRepository::enqueueAll(std::vector<PrintJob> jobs)
     rows.reserve(jobs.size());
     for (const PrintJob& job : jobs)
         rows.push_back(job.toMap());
-    auto job = [rows = std::move(rows)](SqliteConnection& c) -> DbStatus {
+    auto job = [rows = std::move(rows), printedLineIds](SqliteConnection& c) -> DbStatus {
         for (const DbRow& row : rows)
             if (auto done = c.insert(n(pj::table), row); !done)
                 return done.error();
-        return DbStatus::success();
+        return KitchenTicketRepository::markPrinted(c, printedLineIds);
     };
     co_return co_await runTransaction(helper_, std::move(job));
 }

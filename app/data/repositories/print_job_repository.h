@@ -52,7 +52,9 @@ public:
     explicit PrintJobRepository(DatabaseHelper& helper) : helper_(helper) {}
 
     // Stores every job or none (one transaction).
-    QCoro::Task<DbStatus> enqueueAll(std::vector<records::print::PrintJob> jobs);
+    // Stores the jobs in one write; the kitchen lines `printedLineIds` are marked printed in the
+    // same write, so a line counts as sent to the kitchen exactly when its ticket job exists.
+    QCoro::Task<DbStatus> enqueueAll(std::vector<records::print::PrintJob> jobs, QStringList printedLineIds = {});
 
     // Claims the oldest queued job whose printer key has nothing in flight (limited to
     // `printerKey` when given) and marks it PROCESSING; none when there is no such job.

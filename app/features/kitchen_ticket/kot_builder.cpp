@@ -500,24 +500,13 @@ KotBatch batchOf(const TicketRun& run, const KitchenContext& ctx, const TicketHe
     batch.restaurantId = ctx.restaurantId;
     batch.showYearInvoiceNumber = ctx.showYearInvoiceNumber;
     batch.suppressDuplicates = !run.duplicate && !run.remote;
+    batch.marksLinesPrinted = !run.duplicate;
     if (!run.duplicate) {
         batch.tableId = header.tableUuid;
         batch.tokenNo = identity.token;
     }
     batch.tickets = std::move(tickets);
     return batch;
-}
-
-QStringList linesSentToKitchen(const std::vector<PreparedTicket>& sent, const EnqueueResult& enqueued)
-{
-    QStringList marked;
-    for (size_t i = 0; i < sent.size() && i < enqueued.ticketStatus.size(); ++i) {
-        const auto status = enqueued.ticketStatus[i];
-        if (status == PrintJobStatus::queued || (status == PrintJobStatus::skipped && sent[i].excludedByAdmin))
-            marked << sent[i].localItemIds;
-    }
-    marked.removeDuplicates();
-    return marked;
 }
 
 }  // namespace
@@ -584,19 +573,12 @@ QCoro::Task<TicketRunResult> KOTBuilder::run(TicketRun run, std::vector<DbRow> l
     if (tickets.empty())
         co_return result;
 
-    const std::vector<PreparedTicket> sent = tickets;
+    // The queue marks the lines the kitchen now has in the write that stores their jobs.
     result.enqueued = co_await queue_.enqueueKotTickets(batchOf(run, ctx, header, identity, stamp, std::move(tickets)));
     result.handedToQueue = true;
     if (run.duplicate)
         co_return result;
-
-    const QStringList marked = linesSentToKitchen(sent, result.enqueued);
-    if (!marked.isEmpty()) {
-        const DbStatus done = co_await repository.markPrinted(marked);
-        if (!done)
-            throw std::runtime_error(done.error().message.toStdString());
-    }
-    result.markedLineIds = marked;
+    result.markedLineIds = result.enqueued.markedLineIds;
     co_return result;
 }
 

@@ -73,6 +73,28 @@ void reportRecoverable(const QString& error, const QString& source)
     AppErrors::report(error, {}, source, ErrorSeverity::recoverable);
 }
 
+// Opens the kitchen gate again when a run ends, however it ends (a failure thrown on the way
+// included), while the cart it belongs to lives: a gate left closed would hold every later
+// kitchen send in the queue until the till restarts.
+class KitchenGateOpener {
+public:
+    KitchenGateOpener(MenuListController& cart, std::shared_ptr<bool> alive) : cart_(cart), alive_(std::move(alive))
+    {
+        cart_.kotGate.set(false);
+    }
+    ~KitchenGateOpener()
+    {
+        if (*alive_)
+            cart_.kotGate.set(true);
+    }
+    KitchenGateOpener(const KitchenGateOpener&) = delete;
+    KitchenGateOpener& operator=(const KitchenGateOpener&) = delete;
+
+private:
+    MenuListController& cart_;
+    std::shared_ptr<bool> alive_;
+};
+
 
 Json jsonOfDb(const DbValue& v, Json fallback)
 {
@@ -322,61 +344,87 @@ QCoro::Task<> OrderActionsService::runKitchenSend(QString orderId, PrintAction a
         qDebug().noquote() << "[KOT] run in progress; the send of " + orderId + " follows it";
         co_return;
     }
-    c.kotGate.set(false);
     std::shared_ptr<bool> alive = d_->alive;
+    const KitchenGateOpener gate(c, alive);
     std::optional<Impl::KitchenRequest> next = Impl::KitchenRequest{orderId, action, log, movedToOrderIds};
     while (next) {
         const Impl::KitchenRequest request = *next;
         next.reset();
-        const std::shared_ptr<cartport::KitchenTicketPort> tickets = c.ports().kitchenTicket;
-        if (!tickets) {
-            reportRecoverable(portMissing("The kitchen ticket printer").message,
-                              QStringLiteral("OrderActionsService._handleTap.printKOT"));
-        } else if (!request.orderId.isEmpty()) {
-            auto loaded = co_await c.cartLoader().loadCart(request.orderId);
-            if (!*alive)
-                co_return;
-            if (!loaded) {
-                reportRecoverable(loaded.error().message, QStringLiteral("OrderActionsService._handleTap.printKOT"));
-            } else {
-                c.applyCart(*loaded);
-                const DbStatus printed = co_await tickets->printKot(request.orderId, loaded->lines, request.action);
-                if (!printed.ok())
-                    reportRecoverable(printed.error().message, QStringLiteral("OrderActionsService._handleTap.printKOT"));
-                (void)(co_await c.fetchCartDataFor(request.orderId));
-                const bool waiting = co_await tickets->hasLinesWaitingForDisplays(request.orderId);
-                const bool kds = c.restaurantDetail.get().kds.value_or(false);
-                if (waiting && kds)
-                    co_await sendNewItemsToKds(request.orderId, request.log);
-                else
-                    recordNotSent(c, request.log, KdsLogMessage::newItems, request.orderId,
-                                  kds ? KdsLogReason::noUnprintedItems : KdsLogReason::kdsDisabled,
-                                  unsentLines(loaded->lines));
-            }
-        }
-        if (tickets) {
-            if (!request.movedTo.isEmpty())
-                qDebug().noquote() << QStringLiteral("[KOT_MOVE] Processing KOT for %1 moved-to orders: %2")
-                                          .arg(request.movedTo.size())
-                                          .arg(request.movedTo.join(QStringLiteral(", ")));
-            for (const QString& moved : request.movedTo) {
-                auto other = co_await c.cartLoader().loadCart(moved);
-                DbStatus printed = other ? DbStatus{} : DbStatus(other.error());
-                if (other)
-                    printed = co_await tickets->printKot(moved, other->lines, request.action);
-                if (printed.ok())
-                    qDebug().noquote() << "[KOT_MOVE] KOT printed for moved-to order " + moved;
-                else
-                    reportRecoverable(printed.error().message,
-                                      QStringLiteral("OrderActionsService._handleTap.movedOrderKOT(%1)").arg(moved));
-            }
+        try {
+            co_await runKitchenRequest(request.orderId, request.action, request.log, request.movedTo);
+        } catch (const std::exception& error) {
+            // The kitchen of this request is not told; the staff are, and the requests held
+            // behind it still run.
+            AppErrors::report(error, QStringLiteral("OrderActionsService._handleTap.printKOT"), ErrorSeverity::critical, true);
         }
         if (!*alive)
             co_return;
         if (!d_->pending.isEmpty())
             next = d_->pending.takeFirst();
     }
-    c.kotGate.set(true);
+}
+
+QCoro::Task<> OrderActionsService::runKitchenRequest(QString orderId, PrintAction action, KdsLogAction log,
+                                                     QStringList movedToOrderIds)
+{
+    MenuListController& c = owner_;
+    std::shared_ptr<bool> alive = d_->alive;
+    const Impl::KitchenRequest request{orderId, action, log, movedToOrderIds};
+    const std::shared_ptr<cartport::KitchenTicketPort> tickets = c.ports().kitchenTicket;
+    if (!tickets) {
+        reportRecoverable(portMissing("The kitchen ticket printer").message,
+                          QStringLiteral("OrderActionsService._handleTap.printKOT"));
+    } else if (!request.orderId.isEmpty()) {
+        auto loaded = co_await c.cartLoader().loadCart(request.orderId);
+        if (!*alive)
+            co_return;
+        if (!loaded) {
+            reportRecoverable(loaded.error().message, QStringLiteral("OrderActionsService._handleTap.printKOT"));
+        } else {
+            c.applyCart(*loaded);
+            // The cart may go while the printer or the database works (a sign-out, the end of a
+            // run that was not waited for): after each wait the run goes on only while it lives.
+            const DbStatus printed = co_await tickets->printKot(request.orderId, loaded->lines, request.action);
+            if (!printed.ok())
+                reportRecoverable(printed.error().message, QStringLiteral("OrderActionsService._handleTap.printKOT"));
+            if (!*alive)
+                co_return;
+            (void)(co_await c.fetchCartDataFor(request.orderId));
+            if (!*alive)
+                co_return;
+            const bool waiting = co_await tickets->hasLinesWaitingForDisplays(request.orderId);
+            if (!*alive)
+                co_return;
+            const bool kds = c.restaurantDetail.get().kds.value_or(false);
+            if (waiting && kds)
+                co_await sendNewItemsToKds(request.orderId, request.log);
+            else
+                recordNotSent(c, request.log, KdsLogMessage::newItems, request.orderId,
+                              kds ? KdsLogReason::noUnprintedItems : KdsLogReason::kdsDisabled,
+                              unsentLines(loaded->lines));
+        }
+    }
+    if (tickets) {
+        if (!request.movedTo.isEmpty())
+            qDebug().noquote() << QStringLiteral("[KOT_MOVE] Processing KOT for %1 moved-to orders: %2")
+                                      .arg(request.movedTo.size())
+                                      .arg(request.movedTo.join(QStringLiteral(", ")));
+        for (const QString& moved : request.movedTo) {
+            if (!*alive)
+                co_return;
+            auto other = co_await c.cartLoader().loadCart(moved);
+            if (!*alive)
+                co_return;
+            DbStatus printed = other ? DbStatus{} : DbStatus(other.error());
+            if (other)
+                printed = co_await tickets->printKot(moved, other->lines, request.action);
+            if (printed.ok())
+                qDebug().noquote() << "[KOT_MOVE] KOT printed for moved-to order " + moved;
+            else
+                reportRecoverable(printed.error().message,
+                                  QStringLiteral("OrderActionsService._handleTap.movedOrderKOT(%1)").arg(moved));
+        }
+    }
 }
 
 QCoro::Task<> OrderActionsService::sendAfterPayment(QString orderId)
@@ -433,7 +481,17 @@ QCoro::Task<> OrderActionsService::sendNewItemsToKds(QString orderId, KdsLogActi
     }
     QElapsedTimer build;
     build.start();
-    const Json message = co_await sync->kdsOrderJson(orderId);
+    std::shared_ptr<bool> alive = d_->alive;
+    Json message;
+    try {
+        message = co_await sync->kdsOrderJson(orderId);
+    } catch (const std::exception& error) {
+        // The lines stay owed to the displays: a later send or the next start takes them.
+        AppErrors::report(error, QStringLiteral("OrderActionsService.printKOTAndSendOrderToKds"), ErrorSeverity::critical, true);
+        co_return;
+    }
+    if (!*alive)
+        co_return;
     qDebug().noquote() << QStringLiteral("[KOT] kdsOrderJson generation time: %1ms").arg(build.elapsed());
     const QStringList devices = c.kdsDevices.get();
     const bool empty = !message.is_object() || message.empty();
@@ -483,6 +541,29 @@ QCoro::Task<int> OrderActionsService::resumeDisplaySends()
         ++sent;
     }
     co_return sent;
+}
+
+QCoro::Task<int> OrderActionsService::resumeKitchenTickets()
+{
+    MenuListController& c = owner_;
+    if (!autoKotOn(c) || !c.ports().kitchenTicket)
+        co_return 0;
+    std::shared_ptr<bool> alive = d_->alive;
+    data::OrderRowsRepository rows(DatabaseHelper::instance());
+    const DbResult<QStringList> owed = co_await rows.ordersOwedToKitchenPrinters(c.serverDeviceId.get());
+    if (!*alive)
+        co_return 0;
+    if (!owed.ok()) {
+        reportRecoverable(owed.error().message, QStringLiteral("OrderActionsService.resumeKitchenTickets"));
+        co_return 0;
+    }
+    for (const QString& orderId : *owed) {
+        qDebug().noquote() << "[KOT] Resuming the kitchen ticket of order " + orderId;
+        co_await runKitchenSend(orderId, PrintAction::cartUpdateOrder, KdsLogAction::cartPlaceOrder, {});
+        if (!*alive)
+            co_return 0;
+    }
+    co_return static_cast<int>(owed->size());
 }
 
 QCoro::Task<QStringList> OrderActionsService::postToEach(QStringList devices, Json message, cartport::KdsSendContext context,
@@ -597,8 +678,8 @@ QCoro::Task<> OrderActionsService::printUpdateKotForOrders(QStringList orderIds)
     const std::shared_ptr<cartport::KitchenTicketPort> tickets = c.ports().kitchenTicket;
     if (!tickets)
         co_return;
-    c.kotGate.set(false);
     std::shared_ptr<bool> alive = d_->alive;
+    const KitchenGateOpener gate(c, alive);
     for (const QString& id : orderIds) {
         auto loaded = co_await c.cartLoader().loadCart(id);
         DbStatus printed = loaded ? DbStatus{} : DbStatus(loaded.error());
@@ -609,7 +690,6 @@ QCoro::Task<> OrderActionsService::printUpdateKotForOrders(QStringList orderIds)
         if (!printed.ok())
             reportRecoverable(printed.error().message, QStringLiteral("OrderActionsService.printUpdateKotForOrders(%1)").arg(id));
     }
-    c.kotGate.set(true);
 }
 
 // ---- update and cancel messages --------------------------------------------------------------

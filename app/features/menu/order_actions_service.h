@@ -72,6 +72,12 @@ public:
     // to the displays again, as their next send would have carried them. Nothing when the displays
     // are off or none is set up. The number of orders sent.
     QCoro::Task<int> resumeDisplaySends();
+    // At the start, with kitchen tickets printing by themselves: the open orders whose placed
+    // lines never reached a kitchen ticket (a "Save" cut by the end of the program after the
+    // lines were stamped) are sent to the kitchen as their "Save" would have sent them. A line
+    // counts as printed only together with its stored ticket job, so nothing prints twice. The
+    // number of orders sent.
+    QCoro::Task<int> resumeKitchenTickets();
     // Update KOTs of the orders that received lines moved out of the open order.
     QCoro::Task<> printMovedToOrdersKot();
     QCoro::Task<> printUpdateKotForOrders(QStringList orderIds);
@@ -106,6 +112,10 @@ public:
     int pendingKdsRetries() const;
 
 private:
+    // One request of a kitchen run: its KOT, its display send and the update KOTs of the orders
+    // its lines moved to.
+    QCoro::Task<> runKitchenRequest(QString orderId, cartport::PrintAction action, cartport::KdsLogAction log,
+                                    QStringList movedToOrderIds);
     // Posts the message to each display in turn; the displays that did not answer 200.
     QCoro::Task<QStringList> postToEach(QStringList devices, cartport::Json message, cartport::KdsSendContext context,
                                         QList<cartport::KdsDeviceResult>* results);

@@ -131,7 +131,10 @@ PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, boo
     });
     if (MenuListController* cart = pc_.cart())
         cart->cartItems.listen(this, [this](const RowMaps&) { cartDebounce_->start(); });
-    data::SettlementMergeRepository::settlementsRevision().listen(this, [this](int) { cartDebounce_->start(); });
+    data::SettlementMergeRepository::settlementsRevision().listen(this, [this](int) {
+        auto refresh = refreshPaymentsFromOtherTill();
+        (void)refresh;
+    });
 
     auto opening = openSequence();
     (void)opening;
@@ -219,6 +222,42 @@ QCoro::Task<> PaymentScreen::reloadBill()
         (void)co_await pc_.loadPaymentCart(id);
     if (self)
         refreshBalance();
+}
+
+QCoro::Task<> PaymentScreen::refreshPaymentsFromOtherTill()
+{
+    QPointer<PaymentScreen> self(this);
+    if (opening_ || isAccountPayment_ || !loadOrder_)
+        co_return;
+    const MenuListController* cart = pc_.cart();
+    if (!cart || cart->orderId.get() != orderId_)
+        co_return;
+    // A tender in progress: try again in a second.
+    if (paymentRunning_ || pc_.dispatch().busy()) {
+        QTimer::singleShot(1000, this, [this] {
+            auto again = refreshPaymentsFromOtherTill();
+            (void)again;
+        });
+        co_return;
+    }
+    const QString id = orderId_;
+    if (!cart->cartItems.get().isEmpty())
+        (void)co_await pc_.loadPaymentCart(id);
+    if (!self)
+        co_return;
+    auto reloaded = pc_.remaining().getRemainingAmount(id);
+    co_await std::move(reloaded);
+    if (!self)
+        co_return;
+    const bool dropped = co_await pc_.refreshPaidItemIdsFromOtherTill(id);
+    if (!self)
+        co_return;
+    co_await pc_.restoreSplitCount(id);
+    if (!self)
+        co_return;
+    refreshBalance();
+    if (dropped)
+        pc_.notice.show(PaymentController::kItemsPaidElsewhereMessage);
 }
 
 QCoro::Task<> PaymentScreen::openSplitAndItems()

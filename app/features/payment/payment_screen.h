@@ -67,6 +67,9 @@ private:
     QCoro::Task<> settleOther(QString paymentType, double amount);
     QCoro::Task<> clearBalance(double amount);
     QCoro::Task<> reloadBill();
+    // A merge brought payments made on another till or at the back office: the balance, the
+    // paid units (a ticked line paid meanwhile drops the selection) and the split shares left.
+    QCoro::Task<> refreshPaymentsFromOtherTill();
     // The discount side (discount_sections.cpp): the Discount, Coupon and Advance panels, the
     // tip and the complimentary tender.
     void addDiscountPanels();

@@ -237,7 +237,14 @@ QCoro::Task<EnqueueResult> PrintQueueManager::enqueueKotImpl(KotBatch batch)
         size_t next = 0;
         for (bool k : kept)
             statuses.push_back(k ? std::optional<PrintJobStatus>(jobs[next++].status) : std::nullopt);
-        EnqueueResult stored = co_await persist(requestId, std::move(jobs), queued, skipped, failed);
+        // The lines the kitchen now has: those of a stored job, and those the admin keeps from it.
+        QStringList printedLineIds;
+        if (batch.marksLinesPrinted)
+            for (size_t i = 0; i < tickets.size() && i < jobs.size(); ++i)
+                if (jobs[i].status == PrintJobStatus::queued ||
+                    (jobs[i].status == PrintJobStatus::skipped && tickets[i].excludedByAdmin))
+                    printedLineIds << tickets[i].localItemIds;
+        EnqueueResult stored = co_await persist(requestId, std::move(jobs), queued, skipped, failed, printedLineIds);
         stored.ticketStatus = std::move(statuses);
         co_return stored;
     }
@@ -354,17 +361,20 @@ QCoro::Task<std::optional<PrinterTarget>> PrintQueueManager::resolveDefaultPrint
 }
 
 QCoro::Task<EnqueueResult> PrintQueueManager::persist(QString requestId, std::vector<PrintJob> jobs,
-                                                      QStringList queued, QStringList skipped, QStringList failed)
+                                                      QStringList queued, QStringList skipped, QStringList failed,
+                                                      QStringList printedLineIds)
 {
     if (jobs.empty())
         co_return EnqueueResult{};
     for (PrintJob& j : jobs)
         j.parentJobId = requestId;
     data::PrintJobRepository repo(helper_);
-    const DbStatus stored = co_await repo.enqueueAll(jobs);
+    const DbStatus stored = co_await repo.enqueueAll(jobs, printedLineIds);
     if (!stored)
         throw std::runtime_error(("The print jobs could not be stored: " + stored.error().message).toStdString());
     EnqueueResult result{requestId, queued, skipped, failed};
+    printedLineIds.removeDuplicates();
+    result.markedLineIds = printedLineIds;
     qDebug().noquote() << "[QUEUE] enqueued " + result.toString();
     for (const PrintJob& j : jobs) {
         const bool notable = skipped.contains(j.jobId) || failed.contains(j.jobId);

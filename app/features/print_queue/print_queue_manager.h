@@ -27,6 +27,8 @@ struct EnqueueResult {
     // Per ticket handed in, in order: the status its job was stored with; none when the ticket
     // was suppressed as a duplicate of one already queued or printed.
     std::vector<std::optional<records::print::PrintJobStatus>> ticketStatus;
+    // The kitchen lines marked printed with the jobs (a batch that marks its lines).
+    QStringList markedLineIds;
 
     QStringList jobIds() const { return queued + skipped + failed; }
     bool isEmpty() const { return jobIds().isEmpty(); }
@@ -52,6 +54,9 @@ struct KotBatch {
     std::optional<QString> restaurantId;
     bool showYearInvoiceNumber = false;
     bool suppressDuplicates = true;
+    // The lines of the tickets whose jobs are stored (and of the tickets the admin excluded) are
+    // marked printed with the jobs, in one write: a reprint marks nothing.
+    bool marksLinesPrinted = false;
     std::vector<PreparedTicket> tickets;
     std::optional<QString> tableId;
     std::optional<QString> tokenNo;
@@ -166,7 +171,8 @@ public:
 
 private:
     QCoro::Task<EnqueueResult> persist(QString requestId, std::vector<records::print::PrintJob> jobs,
-                                       QStringList queued, QStringList skipped, QStringList failed);
+                                       QStringList queued, QStringList skipped, QStringList failed,
+                                       QStringList printedLineIds = {});
     QCoro::Task<EnqueueResult> enqueueKotImpl(KotBatch batch);
     QCoro::Task<ReprintOutcome> reprintImpl(QString jobId);
     QCoro::Task<std::optional<QString>> resolveBackendOrderId(QString orderId, bool showYearInvoiceNumber);

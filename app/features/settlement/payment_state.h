@@ -143,6 +143,11 @@ public:
     QCoro::Task<> setSelectedItemUnits(QString localItemId, int units);
     QCoro::Task<> markItemUnitsPaid(QMap<QString, int> units);
     QCoro::Task<DbStatus> loadPaidItemIds(QString orderId);
+    // The paid units again after a merge brought payments made elsewhere; the ticked lines stay
+    // ticked unless one of them no longer has the units ticked unpaid, when the whole selection
+    // is dropped (true).
+    QCoro::Task<bool> refreshPaidItemIdsFromOtherTill(QString orderId);
+    static inline const QString kItemsPaidElsewhereMessage = QStringLiteral("Some selected items were paid on another till");
     void syncSelectedItemsFromChecked();
     double getSelectedItemDiscount() const;
     double getItemTotalCartAmount() const;
@@ -253,6 +258,8 @@ private:
     std::function<MenuListController*()> cart_;
     std::optional<QVariantMap> cartLine(const QString& localItemId) const;
     void recomputePaidItemIds();
+    // Reads the paid units of the order's Item settlements into `paidUnits` and `paidItemIds`.
+    QCoro::Task<DbStatus> readPaidItemUnits(QString orderId);
 };
 
 }  // namespace tabrune::payment

@@ -6,6 +6,7 @@
 #include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/order_totals_repository.h"
+#include "data/repositories/payment_recovery_repository.h"
 #include "data/repositories/settlement_repository.h"
 #include "features/settlement/cash_rounding.h"
 #include "features/settlement/tender_line.h"
@@ -128,6 +129,12 @@ QCoro::Task<DbResult<DbRows>> SettlementStore::recordTender(TenderWrite w)
             row.set(c(st::orderBillSettlementId), DbValue(*id));
             written.push_back(std::move(row));
         }
+        // The card transaction's payment-log row is linked with its tender in the same write: the
+        // recovery of interrupted card payments leaves a recorded card alone.
+        if (w.paymentTransactionId && !w.paymentTransactionId->isEmpty())
+            if (const DbStatus linked = data::PaymentRecoveryRepository::markSettlementLinked(conn, *w.paymentTransactionId);
+                !linked)
+                return linked.error();
         DbValues order;
         order.set(c(ot::paymentType), DbValue(w.settlementType));
         if (w.roundOffDeltaCents != 0) {

@@ -162,6 +162,8 @@ QCoro::Task<> PaymentState::restoreSplitCount(QString orderId)
     if (stored < 1 || paid < 1)
         co_return;
     const int left = static_cast<int>(std::max<qint64>(1, stored - paid));
+    if (splitSharesLeft.get() == left)
+        co_return;  // already in line: the shares ticked now stay ticked
     qDebug().noquote() << QStringLiteral("[SPLIT] restoring splitCount=%1 paid=%2 left=%3").arg(stored).arg(paid).arg(left);
     splitSharesLeft.set(left);
     unlockSplitBasis();
@@ -307,7 +309,7 @@ QCoro::Task<> PaymentState::markItemUnitsPaid(QMap<QString, int> units)
     co_await recomputeSelectedTaxAndSurcharge();
 }
 
-QCoro::Task<DbStatus> PaymentState::loadPaidItemIds(QString orderId)
+QCoro::Task<DbStatus> PaymentState::readPaidItemUnits(QString orderId)
 {
     auto job = [orderId](SqliteConnection& c) { return data::SplitItemRepository::paidItemRows(c, orderId); };
     auto rows = co_await data::runJob(DatabaseHelper::instance(), job);
@@ -328,7 +330,44 @@ QCoro::Task<DbStatus> PaymentState::loadPaidItemIds(QString orderId)
     paidUnits.set(units);
     settledItemIds = whole;
     recomputePaidItemIds();
-    qDebug().noquote() << "loadPaidItemIds orderId=" + orderId << paidItemIds.get() << paidUnits.get();
+    qDebug().noquote() << "paid units of orderId=" + orderId << paidItemIds.get() << paidUnits.get();
+    co_return DbStatus{};
+}
+
+QCoro::Task<bool> PaymentState::refreshPaidItemIdsFromOtherTill(QString orderId)
+{
+    // What was ticked is read before the paid units change under it.
+    const QStringList checked = checkedItemIds.get();
+    const QMap<QString, int> units = selectedUnits.get();
+    const DbStatus read = co_await readPaidItemUnits(orderId);
+    if (!read) {
+        AppErrors::report(read.error().message, {}, QStringLiteral("PaymentController.refreshPaidItemIdsFromOtherTill"),
+                          ErrorSeverity::recoverable);
+        co_return false;
+    }
+    bool stale = false;
+    for (const QString& id : checked) {
+        const int unpaid = unpaidUnitsOf(id);
+        if (unpaid <= 0 || unpaid < units.value(id, 0))
+            stale = true;
+    }
+    if (stale) {
+        checkedItemIds.set({});
+        selectedUnits.set({});
+        selectedItems.set({});
+        selectedTaxAmount.set(0.0);
+        selectedSurchargeAmount.set(0.0);
+        co_return true;
+    }
+    co_await recomputeSelectedTaxAndSurcharge();
+    co_return false;
+}
+
+QCoro::Task<DbStatus> PaymentState::loadPaidItemIds(QString orderId)
+{
+    const DbStatus read = co_await readPaidItemUnits(orderId);
+    if (!read)
+        co_return read;
     checkedItemIds.set({});
     selectedUnits.set({});
     selectedItems.set({});

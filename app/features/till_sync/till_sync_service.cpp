@@ -84,14 +84,19 @@ QCoro::Task<bool> TillSyncInbox::receive(QString fromName, QString id, QString k
     co_return co_await std::move(applying);
 }
 
+void TillSyncInbox::reset() { ++generation_; }
+
 QCoro::Task<bool> TillSyncInbox::serially(QString fromName, QString id, QString kind, json payload)
 {
+    const int generation = generation_;
     co_await gate_.acquire();
     // The next change waits for this one, also when storing it failed.
     struct Release {
         RelayQueueGate& gate;
         ~Release() { gate.release(); }
     } release{gate_};
+    if (generation != generation_)
+        co_return false;  // queued before a logout or a reset: it belongs to the session that ended
     // Pushes are applied after their answer: a store that fails is reported here, or nobody
     // would hear of it.
     const QString label = kind + QLatin1Char(' ') + id;
@@ -111,11 +116,14 @@ QCoro::Task<bool> TillSyncInbox::receiveFinished(json entries, QString fromName)
 {
     if (!entries.is_array())
         co_return true;
+    const int generation = generation_;
     co_await gate_.acquire();
     struct Release {
         RelayQueueGate& gate;
         ~Release() { gate.release(); }
     } release{gate_};
+    if (generation != generation_)
+        co_return false;
     try {
         // Each entry is handled (remembered, and the local copy removed or kept for a reason):
         // a kept order is no failure, so the catch-up's cursor moves on. The list names every
@@ -218,13 +226,10 @@ QCoro::Task<bool> TillSyncInbox::apply(QString fromName, QString id, QString kin
         qint64 at = intOf(payload, "orderSettledDateTimestamp");
         if (at < 1)
             at = intOf(payload, "modifiedAtTimestamp");
+        // The store decides: the copy goes, or, while this till holds work the copy lacks (a
+        // payment not sent yet, a line never numbered), it is merged with the finished status
+        // and kept for this till's upload. Either way it no longer stays open here.
         FinishedOrdersMemo::remember(localId, status, at >= 1 ? std::optional<qint64>(at) : std::nullopt);
-        const bool unsent = co_await store_.hasUnsentPayment(localId);
-        if (unsent) {
-            qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + localId + QStringLiteral(" is ") + status +
-                                      QStringLiteral(" on the other till but a payment here is not sent yet — kept for upload");
-            co_return false;
-        }
     } else if (FinishedOrdersMemo::lookup(localId)) {
         qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + localId + QStringLiteral(" already finished — stale open copy ignored");
         co_return true;
@@ -292,17 +297,20 @@ QCoro::Task<std::optional<json>> TillSyncService::pendingCustomers()
 
 QCoro::Task<json> TillSyncService::pendingAccounts()
 {
-    // The accounts with unsent changes and those with this till's own ledger rows of the recent window.
+    // The accounts with unsent changes and those with ledger rows of the recent window: this
+    // till's own, and on the master every till's, so that what a slave sent the master reaches
+    // the other slaves through it.
     accounts::VoucherDataService store(nullptr, database);
+    const bool anyOrigin = MasterPos::isMaster();
     auto pending = co_await store.pendingLocalAccountIds();
-    auto recent = co_await store.localAccountIdsWithOwnTransactionsSince(FinishedOrdersMemo::cutoff(), false);
+    auto recent = co_await store.localAccountIdsWithOwnTransactionsSince(FinishedOrdersMemo::cutoff(), anyOrigin);
     if (!pending || !recent) {
         AppErrors::report((!pending ? pending.error() : recent.error()).message, {}, QStringLiteral("TillSyncService.pendingAccounts"),
                           ErrorSeverity::recoverable);
         co_return json::array();
     }
     const QStringList ids = *pending + *recent;
-    auto building = store.constructAccountJson(ids, FinishedOrdersMemo::cutoff());
+    auto building = store.constructAccountJson(ids, FinishedOrdersMemo::cutoff(), anyOrigin);
     auto built = co_await std::move(building);
     if (!built) {
         AppErrors::report(built.error().message, {}, QStringLiteral("TillSyncService.pendingAccounts"), ErrorSeverity::recoverable);
@@ -336,6 +344,7 @@ QCoro::Task<> TillSyncService::pushAccounts()
 
 void TillSyncService::reset()
 {
+    inbox_.reset();  // what the other tills sent before is not applied after the logout
     cursors_.emplace();
     pulling_.clear();
     accountsDebounce_.reset();

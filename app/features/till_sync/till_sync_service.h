@@ -78,6 +78,9 @@ public:
     // remembered, and a local open copy goes unless this till holds a payment for it that was
     // not sent yet. An order kept for that reason is no failure; false only on an error.
     QCoro::Task<bool> receiveFinished(nlohmann::ordered_json entries, QString fromName);
+    // Logout or full reset: the changes queued and not started yet are dropped (their result is
+    // false); one being applied finishes.
+    void reset();
 
 signals:
     // An order from another till was stored or removed here (the home screen refreshes).
@@ -93,6 +96,7 @@ private:
     QCoro::Task<bool> applyFinished(nlohmann::ordered_json entry, bool remembered = false);
     TillOrderStore& store_;
     RelayQueueGate gate_;
+    int generation_ = 0;
 };
 
 class TillSyncService : public QObject {

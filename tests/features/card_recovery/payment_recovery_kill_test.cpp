@@ -125,7 +125,9 @@ TEST_F(RecoveryKill, ACardPaymentIsPaidOnceOrNotAtAllWhereverTheTillStopped)
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement").toInt(), c.cardSettlements);
         if (c.cardSettlements == 1) {
             EXPECT_EQ(logCell(kTxn, "SettlementLinked").toInt(), 1);
-            EXPECT_EQ(logCell(kTxn, "RecoveryStatus").toString(), "RECOVERED");
+            // A tender recorded before the stop was linked with it: the recovery leaves it alone.
+            const bool recorded = QString::fromLatin1(c.step) == QLatin1String("pay-settled");
+            EXPECT_EQ(logCell(kTxn, "RecoveryStatus").toString(), recorded ? "NOT_APPLICABLE" : "RECOVERED");
         } else {
             EXPECT_EQ(logCell(kTxn, "Status").toString(), "DECLINED");
         }

@@ -1,6 +1,8 @@
 #include "recovery_fixture.h"
 
 #include "data/repositories/db_jobs.h"
+#include "features/card_terminal/card_transaction_service.h"
+#include "features/card_terminal/terminal_settings.h"
 #include "features/order_sync/cart_order_sync.h"
 
 #include <QCoro/QCoroFuture>
@@ -261,6 +263,52 @@ TEST_F(PaymentRecoveryTest, AnotherTenderOnAnOrderWithAnInterruptedCardPaymentWa
         EXPECT_EQ(second.rows.size(), 1u) << second.refusal.toStdString();
         EXPECT_EQ(windcave.asked.size(), 1u);  // settled: not asked again
         EXPECT_DOUBLE_EQ(scalar("SELECT SUM(amount) FROM OrderBillSettlement WHERE orderId = 'order-r'").toDouble(), 23.0);
+    }
+}
+
+// A card start the back office refused never reached a terminal: the refusal stays in the
+// payment log as evidence, but it holds up no other tender and no recovery asks the terminal
+// about it. A start whose id was issued is still followed (the purchase may have gone out).
+TEST_F(PaymentRecoveryTest, ACardStartRefusedBeforeTheTerminalHoldsUpNoTenderAndIsNeverRecovered)
+{
+    struct Case {
+        const char* name;
+        ScriptedResponse answer;  // of the back office to the reservation
+        bool held;                // the cash tender waits for the terminal
+    };
+    const std::vector<Case> cases = {
+        {"refused with 500", ScriptedResponse::json(500, R"({"message": "down"})"), false},
+        {"200 without an id", tabrune::test::BackOfficeStandIn::envelope(Json(17)), false},
+        {"issued", tabrune::test::BackOfficeStandIn::envelope(Json("TXN-ISSUED")), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAgain();
+        windcave = FakeTerminal{};
+        makeService();
+        pc().interruptedCards = service->interruptedCardCheck();  // as the start connects it
+        backOffice.answer("POST", "/pos/v1/restaurant-employee/generate-transaction-id", c.answer);
+        const Json body{{"orderId", kOrder}, {"transactionAmount", 23.0}, {"deviceName", "WC-1"}};
+        // The purchase an issued id starts goes to no terminal here: the log keeps only the reservation.
+        QCoro::waitFor(card_terminal::CardTransactionService::getCardTransactionId(
+            nullptr, body, pc().card, pc().gateway, QStringLiteral("Sektor"), {}, 23.0));
+        QCoro::waitFor(paymentLog.drain());
+        exec(QStringLiteral("UPDATE PaymentTransactionLogs SET Gateway = 'WINDCAVE', StartedAt = '%1', UpdatedAt = '%2'")
+                 .arg(clock.nowMs() - 600'000)
+                 .arg(clock.nowMs() - 60'000));
+        ASSERT_EQ(scalar("SELECT COUNT(*) FROM PaymentTransactionLogs WHERE OrderId = 'order-r'").toInt(), 1);
+        openForPayment(kOrder);
+        const settlement::RecordResult cash = tender("Cash", 23.0, 0.0, QStringLiteral("tap-") + QString::fromLatin1(c.name));
+        if (c.held) {
+            EXPECT_TRUE(cash.rows.empty());
+            EXPECT_EQ(windcave.asked.size(), 1u);
+            continue;
+        }
+        EXPECT_EQ(cash.rows.size(), 1u) << cash.refusal.toStdString();
+        EXPECT_FALSE(notices.contains(settlement::InterruptedCardCheck::kUnknownMessage));
+        runCycle();
+        EXPECT_TRUE(windcave.asked.empty());
+        EXPECT_EQ(scalar("SELECT RecoveryStatus FROM PaymentTransactionLogs").toString(), "NOT_APPLICABLE");
     }
 }
 

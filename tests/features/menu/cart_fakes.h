@@ -83,9 +83,14 @@ public:
     {
         return failRecalc ? DbStatus(DbError{1, QStringLiteral("totals not stored")}) : DbStatus{};
     }
+    int failKdsDocuments = 0;  // the next builds of the display document fail, as a database error ends one
     // The unsent, live lines of the order; marks nothing.
     QCoro::Task<Json> kdsOrderJson(QString orderId) override
     {
+        if (failKdsDocuments > 0) {
+            --failKdsDocuments;
+            throw std::runtime_error("the kitchen display document could not be built");
+        }
         const QString sql = QStringLiteral("SELECT localItemId FROM OrderItemTable WHERE orderId = ? AND "
                                            "(isKotSend IS NULL OR isKotSend != 'true') ORDER BY itemId");
         const DbArgs args{orderId};
@@ -145,8 +150,10 @@ public:
         (void)(co_await DatabaseHelper::instance().update(table, values, where, args));
         co_return DbStatus{};
     }
+    int displayChecks = 0;  // questions whether lines wait for the displays
     QCoro::Task<bool> hasLinesWaitingForDisplays(QString orderId) override
     {
+        ++displayChecks;
         const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM OrderItemTable WHERE orderId = ? AND "
                                            "(isKotSend IS NULL OR isKotSend != 'true')");
         const DbArgs args{orderId};

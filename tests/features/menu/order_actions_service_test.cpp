@@ -1,4 +1,5 @@
 #include "features/menu/cart_fakes.h"
+#include "core/errors/app_errors.h"
 #include "features/menu/order_actions_service.h"
 #include "support/async_helpers.h"
 
@@ -119,6 +120,80 @@ TEST_F(CartActionsTest, ASecondTapWhileTheKitchenGateIsClosedRunsItsSendWhenTheF
     ASSERT_EQ(tickets->prints.size(), 2) << "the held send ran after the first";
     for (const DbRow& row : lines(QStringLiteral("o-5")))
         EXPECT_EQ(row.value(QStringLiteral("isKotPrint")).toString(), QStringLiteral("true"));
+}
+
+// Building the display document fails on a send: staff are told, the kitchen gate opens
+// again whichever way the send began, and the next send prints and reaches the display at
+// once instead of waiting in the queue of held sends.
+TEST_F(CartActionsTest, AKitchenSendWhoseDisplayDocumentFailsOpensTheGateAgainAndTellsStaff)
+{
+    ScriptedHttpServer display;
+    display.on("POST", "/receive-data", ScriptedResponse::json(200, "{}"));
+    cart->kdsDevices.set({display.baseUrl()});
+    struct Case {
+        const char* name;
+        bool printedBefore;
+        std::function<QCoro::Task<>()> send;
+    };
+    const std::vector<Case> cases = {
+        {"save", false, [this] { return cart->payTap(true, QStringLiteral("Save"), QString()); }},
+        {"pay", false, [this] { return cart->payTap(false, QString(), QString()); }},
+        {"resumed at the start", true, [this]() -> QCoro::Task<> { co_await cart->orderActions().resumeDisplaySends(); }},
+    };
+    int order = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("o-f%1").arg(++order);
+        openOrder(id);
+        ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+        if (c.printedBefore) {
+            // An earlier run printed the line and was cut before the display took it.
+            QCoro::waitFor(cart->orderActions().stampPunchAtForNewItems(id, false));
+            QCoro::waitFor(tickets->printKot(id, cart->cartItems.get(), cartport::PrintAction::cartUpdateOrder));
+        }
+        sync->failKdsDocuments = 1;
+        const int shownBefore = AppErrors::failureCount().get();
+        const qsizetype postsBefore = display.count("POST", "/receive-data");
+        QCoro::waitFor(c.send());
+        EXPECT_TRUE(cart->kotGate.get()) << "the gate opens again after the failure";
+        EXPECT_EQ(AppErrors::failureCount().get(), shownBefore + 1) << "staff are told";
+        QStringList tags;
+        for (const QVariant& report : reports())
+            tags << report.toMap().value(QStringLiteral("reason")).toString();
+        EXPECT_TRUE(tags.contains(QStringLiteral("OrderActionsService.printKOTAndSendOrderToKds"))) << tags.join(", ").toStdString();
+        EXPECT_EQ(display.count("POST", "/receive-data"), postsBefore);
+
+        // The next send runs at once: the new line prints and the owed lines reach the display.
+        ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0, QStringLiteral("extra hot")).ok());
+        const qsizetype printsBefore = tickets->prints.size();
+        QCoro::waitFor(cart->payTap(true, QStringLiteral("Save"), QString()));
+        EXPECT_EQ(tickets->prints.size(), printsBefore + 1) << "printed, not held behind a closed gate";
+        ASSERT_TRUE(waitUntil([&] {
+            for (const DbRow& row : lines(id))
+                if (row.value(QStringLiteral("isKotSend")).toString() != QStringLiteral("true"))
+                    return false;
+            return true;
+        }));
+        EXPECT_TRUE(cart->kotGate.get());
+    }
+}
+
+// The cart goes (a sign-out, the end of a run) while a kitchen ticket the start resumed is still
+// printing: the run ends there and touches nothing of the cart that went.
+TEST_F(CartActionsTest, AResumedKitchenTicketOutlivedByItsCartEndsQuietly)
+{
+    openOrder(QStringLiteral("o-r1"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    QCoro::waitFor(cart->orderActions().stampPunchAtForNewItems(QStringLiteral("o-r1"), false));  // a Save cut here
+    cart->orderId.set(QString());
+    tickets->printDelayMs = 1'000;
+    auto resumed = start(cart->orderActions().resumeKitchenTickets());
+    ASSERT_TRUE(waitUntil([&] { return tickets->started == 1; }));
+    cart = &test::installCart(ports);  // the start's cart is replaced: the old one is gone
+    clock.advance(1'000);
+    ASSERT_TRUE(waitUntil([&] { return resumed.done(); }));
+    EXPECT_EQ(tickets->prints.size(), 1);
+    EXPECT_EQ(tickets->displayChecks, 0) << "the run went on for a cart that was gone";
 }
 
 TEST_F(CartActionsTest, AFlowKeepsItsOrderWhenAnotherOrderIsOpenedMeanwhile)

@@ -186,6 +186,8 @@ TEST_P(CardVerdictTest, TheTerminalsVerdictEndsTheDialogAndOnlyAnApprovalIsRecor
             << notices.join("|").toStdString() << " settled: " << cardSettlements("k1");
         EXPECT_EQ(cardSettlements("k1"), 1);
         EXPECT_EQ(scalar("SELECT paymentTransactionId FROM OrderBillSettlement WHERE orderId = 'k1'").toString(), QString::fromStdString(txn));
+        // Linked with its tender: the recovery of interrupted payments never takes it up.
+        EXPECT_EQ(scalar("SELECT SettlementLinked FROM PaymentTransactionLogs WHERE TxnId = ?", {QString::fromStdString(txn)}).toInt(), 1);
     } else {
         EXPECT_TRUE(test::waitUntil([&] { return notices.contains("Payment Declined"); })) << notices.join("|").toStdString();
         EXPECT_EQ(cardSettlements("k1"), 0);

@@ -5,6 +5,7 @@
 #include "features/settlement/settlement_fixture.h"
 
 #include "core/navigation/navigator.h"
+#include "data/repositories/settlement_merge_repository.h"
 #include "features/bill/kot_reprint_dialog.h"
 #include "features/payment/bill_panel.h"
 #include "features/payment/payment_screen.h"
@@ -208,6 +209,48 @@ TEST_F(SplitPanelsScreenTest, ALineOfThreeWithOneUnitPaidIsPaidAUnitAtATime)
     named<QAbstractButton>("itemsSelectAll")->click();
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().checkedItemIds.get().size() == 2; }));
     EXPECT_TRUE(named<QAbstractButton>("itemsSelectAll")->text().contains("Deselect All"));
+}
+
+// Another till pays units of a line while they are ticked here: once its payment is merged in,
+// the screen reloads the paid units, drops a selection that is no longer unpaid and says so, so
+// the same units are never paid twice. A payment elsewhere that leaves the ticked units unpaid
+// keeps the selection.
+TEST_F(SplitPanelsScreenTest, UnitsTickedHereAndPaidOnAnotherTillAreNoLongerPaidHere)
+{
+    order("p4", "Ordered");
+    line("p4", 1, "L1", 27.00, 3.00, {{"quantity", qint64(3)}, {"itemTitle", "Flat White"}});  // 30.00
+    line("p4", 2, "L2", 5.00, 0.0, {{"itemTitle", "Water"}});
+    open("p4");
+    tab("Items")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().paymentIndex.get() == Section::items; }));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return named<QAbstractButton>("itemTile-L1") != nullptr; }));
+    named<QAbstractButton>("itemTile-L1")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return named<QLabel>("itemUnits-L1") != nullptr; }));
+    named<QAbstractButton>("unitsMinus-L1")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().selectedUnitsOf("L1") == 2; }));
+    named<QAbstractButton>("unitsMinus-L1")->click();  // 1 of the 3 units ticked
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().selectedUnitsOf("L1") == 1; }));
+    auto paidElsewhere = [&](qint64 seq, double amount, const char* units) {
+        insert("OrderBillSettlement", {{"orderId", "p4"}, {"seqId", seq}, {"amount", amount}, {"settlementSection", "Item"},
+                                       {"paymentStatus", "Success"}, {"settlementType", "Cash"}, {"localOrderItemIds", "L1"},
+                                       {"localOrderItemQuantities", QString::fromLatin1(units)}, {"deviceId", "another-till"}});
+        data::SettlementMergeRepository::raiseSettlementsRevision();  // as a merge of its copy does
+    };
+
+    // One unit paid there: two are left unpaid, the one ticked stays ticked.
+    paidElsewhere(1, 10.0, R"([{"localOrderItemId":"L1","quantity":1}])");
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().paidUnitsOf("L1") == 1; }));
+    EXPECT_TRUE(pc().checkedItemIds.get().contains("L1"));
+    EXPECT_EQ(pc().selectedUnitsOf("L1"), 1);
+    EXPECT_FALSE(notices.contains(PaymentController::kItemsPaidElsewhereMessage));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return std::abs(pc().remainingAmount.get() - 25.0) < 0.005; }));
+
+    // The other two paid there: the ticked unit is paid, the selection goes and staff are told.
+    paidElsewhere(2, 20.0, R"([{"localOrderItemId":"L1","quantity":2}])");
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return notices.contains(PaymentController::kItemsPaidElsewhereMessage); }));
+    EXPECT_TRUE(pc().checkedItemIds.get().isEmpty());
+    EXPECT_EQ(pc().unpaidUnitsOf("L1"), 0);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return std::abs(pc().remainingAmount.get() - 5.0) < 0.005; }));
 }
 
 TEST_F(SplitPanelsScreenTest, TheBalanceNeverReadsAsANegativeZero)

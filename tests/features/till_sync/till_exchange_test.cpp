@@ -3,6 +3,7 @@
 // inbox pushing to it and pulling from it over loopback.
 
 #include "core/di/container.h"
+#include "core/session/session.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/pos_receiver.h"
 #include "data/reset/app_reset_service.h"
@@ -122,6 +123,24 @@ TEST_F(TillExchangeTest, ACatchUpBringsCustomersAndFinishedOrdersButNeverDeletes
     EXPECT_FALSE(storeB.orders.count(QStringLiteral("L-5")));
 }
 
+// A finished copy of an order for which this till holds a payment not sent yet is still applied:
+// the store merges it with the finished status and keeps it for the upload, so the order no
+// longer stays open here while its payment waits.
+TEST_F(TillExchangeTest, AFinishedCopyOfAnOrderWithAnUnsentPaymentHereIsAppliedNotLeftOpen)
+{
+    storeB.put(QStringLiteral("L-7"), openOrder("L-7"));
+    storeB.unsentPayment.insert(QStringLiteral("L-7"));
+    json finished = openOrder("L-7");
+    finished["orderStatus"] = "Delivered";
+    finished["orderSettledDateTimestamp"] = clock.nowMs();
+    auto received = start(inboxB->receive(QStringLiteral("A"), QStringLiteral("L-7"), QStringLiteral("order"), finished));
+    ASSERT_TRUE(pumpUntil([&] { return received.done(); }));
+    EXPECT_TRUE(received.result());
+    ASSERT_TRUE(storeB.orders.count(QStringLiteral("L-7")));
+    EXPECT_EQ(storeB.orders[QStringLiteral("L-7")]["orderStatus"], "Delivered");
+    EXPECT_TRUE(FinishedOrdersMemo::lookup(QStringLiteral("L-7")).has_value());
+}
+
 TEST_F(TillExchangeTest, APushedOrderArrivesAfterTheCustomersItNames)
 {
     noteAsSeenByAnotherTill(*discovery, tillA);  // A reports itself offline: it gets pushes
@@ -136,6 +155,40 @@ TEST_F(TillExchangeTest, APushedOrderArrivesAfterTheCustomersItNames)
     EXPECT_EQ(rows(*dbA, QStringLiteral("SELECT * FROM CustomerDetails WHERE customerUUId = 'c-9'")).size(), 1u);
     EXPECT_EQ(inboxA->receivedFromTills.get(), 2);
     EXPECT_EQ(inboxA->lastSender.get(), QStringLiteral("Front Counter"));
+}
+
+// The master passes on the ledger rows its slaves sent it (the slaves reach one another only
+// through it); a slave passes on only its own.
+TEST_F(TillExchangeTest, TheMasterPassesOnTheLedgerRowsOfEveryTillASlaveOnlyItsOwn)
+{
+    insert(*dbA, "accountTable",
+           DbValues({{QStringLiteral("localAccountId"), QStringLiteral("acc-7")},
+                     {QStringLiteral("name"), QStringLiteral("Harbour Club")},
+                     {QStringLiteral("syncStatus"), QStringLiteral("SYNCED")},
+                     {QStringLiteral("createdOn"), QString::number(clock.nowMs())}}));
+    insert(*dbA, "accountTransactionTable",
+           DbValues({{QStringLiteral("localAccountTransactionId"), QStringLiteral("t-7")},
+                     {QStringLiteral("localAccountId"), QStringLiteral("acc-7")},
+                     {QStringLiteral("transactionAmount"), 12.5},
+                     {QStringLiteral("transactionType"), QStringLiteral("LESS")},
+                     {QStringLiteral("syncStatus"), QStringLiteral("SYNCED")},
+                     {QStringLiteral("createdOnThisDevice"), QStringLiteral("false")},  // a slave's, through the master
+                     {QStringLiteral("createdOn"), QString::number(clock.nowMs())}}));
+    const QString own = Session::instance().serverDeviceId;
+    Session::instance().serverDeviceId = QStringLiteral("till-A");
+    struct Case {
+        const char* master;
+        std::size_t accounts;
+    };
+    for (const Case c : {Case{"till-A", 1}, Case{"till-Z", 0}}) {
+        SCOPED_TRACE(c.master);
+        MasterPos::applyFromPacket({{"masterPosDeviceId", c.master}, {"masterPosDeviceName", "Front"}});
+        const json accounts = QCoro::waitFor(serviceA->pendingAccounts());
+        ASSERT_EQ(accounts.size(), c.accounts);
+        if (c.accounts == 1)
+            EXPECT_EQ(accounts[0].dump().find("t-7") != std::string::npos, true) << accounts.dump();
+    }
+    Session::instance().serverDeviceId = own;
 }
 
 TEST_F(TillExchangeTest, AccountChangesArePushedOnceASecondAfterTheLastChange)

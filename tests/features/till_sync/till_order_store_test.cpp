@@ -273,6 +273,27 @@ TEST_F(TillOrderStoreTest, APaymentTheOtherTillTookDoesNotKeepItsFinishedOrderHe
     EXPECT_FALSE(b->hasOrder("L-13"));
 }
 
+// A logout resets the inbox: a change from another till that was queued behind the one being
+// applied is dropped, the one being applied finishes.
+TEST_F(TillOrderStoreTest, ALogoutDropsTheChangesFromOtherTillsStillQueued)
+{
+    for (const char* id : {"L-30", "L-31"}) {
+        a->order(id, "1700000000200");
+        a->line(id, QStringLiteral("%1-a").arg(id), 10.0, "1700000000500", 1);
+    }
+    ASSERT_TRUE(pullFromA());
+    ASSERT_TRUE(b->hasOrder("L-30") && b->hasOrder("L-31"));
+    auto first = start(inboxB->receive("Front Counter", "L-30", "finished", json()));
+    auto queued = start(inboxB->receive("Front Counter", "L-31", "finished", json()));
+    ASSERT_FALSE(first.done());  // the database is working on it
+    inboxB->reset();
+    ASSERT_TRUE(pumpUntil([&] { return first.done() && queued.done(); }));
+    EXPECT_TRUE(first.result());
+    EXPECT_FALSE(queued.result());
+    EXPECT_FALSE(b->hasOrder("L-30"));
+    EXPECT_TRUE(b->hasOrder("L-31"));
+}
+
 // Till A finishes an order while no till listens, and its outbox removes it once uploaded: the
 // catch-up of till B, later, still hears that it finished and drops its open copy.
 TEST_F(TillOrderStoreTest, AnOrderFinishedWhileNoTillListensIsStillReportedFinishedToALaterCatchUp)

@@ -402,4 +402,17 @@ Text PaymentTransactionLog::amountLabel(const QString& prefix) const
     return prefix + money::fixed(*amount, 2, money::Rounding::decimal);
 }
 
+bool PaymentTransactionLog::neverReachedTerminal() const
+{
+    if (steps.empty())
+        return false;
+    bool refused = false;
+    for (const PaymentLogStep& step : steps) {
+        if (step.operation != PaymentLogOperation::txnId)
+            return false;
+        refused = refused || step.event == PaymentLogEvent::error;
+    }
+    return refused;
+}
+
 }  // namespace tabrune::records::logs

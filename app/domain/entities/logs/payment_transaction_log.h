@@ -124,6 +124,9 @@ struct PaymentTransactionLog {
 
     // None without an amount; else `prefix` and the amount with two decimals.
     Text amountLabel(const QString& prefix) const;
+    // True for the row of a card start whose transaction id the back office never issued: its
+    // steps are that refusal alone, so no terminal was ever asked to charge anything.
+    bool neverReachedTerminal() const;
 };
 
 }  // namespace tabrune::records::logs

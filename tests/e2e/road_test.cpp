@@ -1316,8 +1316,9 @@ TEST_F(Road, ANewDaysTakeawayPaidByGiftVoucherShowsInTheHistoryAsItWasTaken)
         EXPECT_TRUE(driver.waitFor([&] { return !kitchenTickets(item).isEmpty(); }, 30000)) << item.title.toStdString();
         const QList<QStringList> kots = kitchenTickets(item);
         EXPECT_EQ(kots.size(), 1) << item.title.toStdString() << " is not on one kitchen ticket:\n" << text(kots);
-        if (!kots.isEmpty())
+        if (!kots.isEmpty()) {
             EXPECT_EQ(block(kots.front(), item.ticketTitle), lines(item.kitchenBlock)) << text(kots);
+        }
     }
 
     // The back office keeps the gift voucher's settlement.

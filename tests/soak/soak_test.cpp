@@ -1822,7 +1822,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                 ++told[t.type];
         // Exactly the tenders told, and at most those whose outcome a kill kept from the staff
         // (begun, neither told nor refused) besides.
-        for (const std::string type : {std::string("Cash"), std::string("Card")}) {
+        for (const std::string& type : {std::string("Cash"), std::string("Card")}) {
             const int n = told[type];
             const int unknown = std::max(0, attempts[{id, type}] - n - refusedTenders[{id, type}]);
             if (byType[type] < n)

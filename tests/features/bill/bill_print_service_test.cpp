@@ -297,8 +297,9 @@ TEST_F(BillPrintTest, TheGstRowCountsTheTaxInTheTip)
                  {"order-own", 11.5, 15.0, "GST Amount 4.31"}};
     for (const auto& c : cases) {
         addOrder(c.orderId);
-        if (c.tip > 0)
+        if (c.tip > 0) {
             ASSERT_EQ(await(data::OrderTipRepository(helper()).storeTip(c.orderId, c.tip, kNow)).value(), data::TipWrite::stored);
+        }
         exec("UPDATE OrderTable SET tipPercentage = ? WHERE orderId = ?", {c.storedRate, QString::fromLatin1(c.orderId)});
         const BillPrintResult result = printBill(c.orderId, "Cash");
         ASSERT_EQ(result.status, BillPrintStatus::queued) << result.message.toStdString();

@@ -821,11 +821,12 @@ TEST_F(CashUpWithBackOffice, OpeningCashUpSyncsFirstWhileAClosedDaysOrdersAreSti
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         (void)QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("DELETE FROM OrderTable")));
-        if (c.orderAfterOpening)
+        if (c.orderAfterOpening) {
             ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().rawQuery(
                                            QStringLiteral("INSERT INTO OrderTable (orderId, createdAt) VALUES ('o-1', ?)"),
                                            {QString::number(opened + 1000)}))
                             .ok());
+        }
         cash->online = c.online;
         QWidget* below = navigator->top();
         auto opening = test::start(cash->gate->openCashUpScreen(below));

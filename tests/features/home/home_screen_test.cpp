@@ -327,8 +327,9 @@ TEST_F(Home, TheHeaderFitsTheNarrowestTillWindowWithItsTitleCutCleanly)
         EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width()) << at;
         // Every control of the header lies inside it.
         for (auto* b : header->findChildren<QAbstractButton*>())
-            if (b->isVisibleTo(header))
+            if (b->isVisibleTo(header)) {
                 EXPECT_TRUE(header->rect().contains(b->geometry())) << at << " " << b->objectName().toStdString();
+            }
     }
 }
 

@@ -148,8 +148,8 @@ TEST_F(CartActionsTest, AKitchenSendWhoseDisplayDocumentFailsOpensTheGateAgainAn
         ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
         if (c.printedBefore) {
             // An earlier run printed the line and was cut before the display took it.
-            QCoro::waitFor(cart->orderActions().stampPunchAtForNewItems(id, false));
-            QCoro::waitFor(tickets->printKot(id, cart->cartItems.get(), cartport::PrintAction::cartUpdateOrder));
+            (void)QCoro::waitFor(cart->orderActions().stampPunchAtForNewItems(id, false));
+            (void)QCoro::waitFor(tickets->printKot(id, cart->cartItems.get(), cartport::PrintAction::cartUpdateOrder));
         }
         sync->failKdsDocuments = 1;
         const int shownBefore = AppErrors::failureCount().get();
@@ -184,7 +184,7 @@ TEST_F(CartActionsTest, AResumedKitchenTicketOutlivedByItsCartEndsQuietly)
 {
     openOrder(QStringLiteral("o-r1"));
     ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
-    QCoro::waitFor(cart->orderActions().stampPunchAtForNewItems(QStringLiteral("o-r1"), false));  // a Save cut here
+    (void)QCoro::waitFor(cart->orderActions().stampPunchAtForNewItems(QStringLiteral("o-r1"), false));  // a Save cut here
     cart->orderId.set(QString());
     tickets->printDelayMs = 1'000;
     auto resumed = start(cart->orderActions().resumeKitchenTickets());

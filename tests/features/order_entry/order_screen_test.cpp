@@ -293,10 +293,11 @@ TEST_F(OrderScreenTest, TheTabInformationOpensWithWhatTheOrderStored)
         {"covers = 0", "Stored name", 3, "0211", "No nuts", "By the window"},
     };
     for (const Case& c : cases) {
-        if (c.stored)
+        if (c.stored) {
             ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
                                            QStringLiteral("UPDATE OrderTable SET %1 WHERE orderId = 'order-1'").arg(QLatin1String(c.stored))))
                             .ok());
+        }
         shown.reset();
         screen->tapEdit();
         ASSERT_TRUE(test::waitUntil([&] { return shown.has_value(); })) << (c.stored ? c.stored : "as stored");

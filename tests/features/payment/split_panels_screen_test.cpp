@@ -416,8 +416,9 @@ TEST_F(SplitPanelsScreenTest, ThePartialKeypadRunsFromSevenEightNineDownToZeroPo
                 EXPECT_EQ(p.y(), at(rows[r][c - 1]).y()) << rows[r][c].toStdString();
                 EXPECT_GT(p.x(), at(rows[r][c - 1]).x()) << rows[r][c].toStdString();
             }
-            if (r > 0)
+            if (r > 0) {
                 EXPECT_GT(p.y(), at(rows[r - 1][c]).y()) << rows[r][c].toStdString();
+            }
         }
 }
 

@@ -185,8 +185,9 @@ TEST_F(TillExchangeTest, TheMasterPassesOnTheLedgerRowsOfEveryTillASlaveOnlyItsO
         MasterPos::applyFromPacket({{"masterPosDeviceId", c.master}, {"masterPosDeviceName", "Front"}});
         const json accounts = QCoro::waitFor(serviceA->pendingAccounts());
         ASSERT_EQ(accounts.size(), c.accounts);
-        if (c.accounts == 1)
+        if (c.accounts == 1) {
             EXPECT_EQ(accounts[0].dump().find("t-7") != std::string::npos, true) << accounts.dump();
+        }
     }
     Session::instance().serverDeviceId = own;
 }

@@ -763,6 +763,16 @@ std::optional<DrawerEntry> drawerEntryShowing(QWidget* context)
 }
 }  // namespace
 
+AccountsScreenStart AppEntry::accountsScreenStart()
+{
+    AccountsScreenStart start;
+    start.openDrawer = [](QWidget* page) { openDrawerMenu(page); };
+    start.orderDetails = [this]() -> account_screens::AccountOrderDetailService* {
+        return services_ ? services_->accountOrders.get() : nullptr;
+    };
+    return start;
+}
+
 void AppEntry::openDrawer(QWidget* context)
 {
     if (!context || !services_)
@@ -825,7 +835,7 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
             payment::PaymentController* pc = payments_.get();
             std::shared_ptr<bill::AccountTicketBuilder> tickets = services_ ? services_->accountTickets : nullptr;
             pushUnlessCurrent(*nav, QString::fromLatin1(account_screens::AccountsScreen::kRoute),
-                              [pc, tickets] { return makeAccountsScreen(*pc, tickets, std::nullopt); });
+                              [this, pc, tickets] { return makeAccountsScreen(*pc, tickets, accountsScreenStart(), std::nullopt); });
         }
         break;
     case DrawerEntry::cashUp:
@@ -937,7 +947,8 @@ void AppEntry::connectScreenHooks()
         adyen_ = std::make_unique<card_terminal::AdyenTerminalClient>(idleLock_.get(), paymentLog_.get());
         // The payment state outlives a start: it reads the cart of the start that runs.
         payments_ = makePaymentController({*windcave_, *adyen_, idleLock_.get(), paymentLog_.get()}, services_->accountTickets,
-                                          [this] { return services_ ? services_->cart : nullptr; }, *printQueue_);
+                                          [this] { return services_ ? services_->cart : nullptr; }, *printQueue_,
+                                          accountsScreenStart());
     }
     // The notes of orders closed elsewhere, once for the life of the process: the order screens'
     // check, the cart's order sync, the down-sync and the other tills' order store use them.

@@ -7,6 +7,7 @@
 // handed to the routes and services that use it.
 
 #include "entry_screens.h"
+#include "payment_entry.h"
 
 #include "app_services.h"
 #include "core/navigation/route_names.h"
@@ -206,6 +207,8 @@ public:
     void openDrawer(QWidget* context);
     // What the sync screens receive (the order store, the drawer).
     SyncServices syncServices() const;
+    // What the Accounts screen receives (the drawer, this start's copies of charged orders).
+    AccountsScreenStart accountsScreenStart();
 
     void resetForTests();
 

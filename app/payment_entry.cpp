@@ -1,7 +1,5 @@
 #include "payment_entry.h"
 
-#include "app_entry.h"
-#include "app_services.h"
 #include "core/database/database_helper.h"
 #include "core/navigation/navigator.h"
 #include "features/account_screens/account_charge_service.h"
@@ -96,7 +94,8 @@ void openCashDrawerFromHome(kitchen::PrintQueueManager& printQueue)
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
                                                                   std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
                                                                   std::function<MenuListController*()> cart,
-                                                                  kitchen::PrintQueueManager& printQueue)
+                                                                  kitchen::PrintQueueManager& printQueue,
+                                                                  AccountsScreenStart accountsStart)
 {
     auto payments = std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>(printQueue),
                                                                  settlement::Notice(), std::move(cart), &printQueue);
@@ -104,23 +103,24 @@ std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal:
     settlement::installAccountTenders(*payments, accountTickets);
     // The "Account" tender charges the open order on the Accounts screen.
     payment::PaymentController* pc = payments.get();
-    account_screens::installAccountCharge(*payments, [pc, accountTickets](payment::PaymentState&, account_screens::AccountChargeScope scope) {
+    account_screens::installAccountCharge(*payments, [pc, accountTickets, accountsStart](payment::PaymentState&,
+                                                                                         account_screens::AccountChargeScope scope) {
         if (Navigator* nav = Navigator::instance())
-            nav->push(makeAccountsScreen(*pc, accountTickets, std::move(scope)), QString::fromLatin1(account_screens::AccountsScreen::kRoute));
+            nav->push(makeAccountsScreen(*pc, accountTickets, accountsStart, std::move(scope)),
+                      QString::fromLatin1(account_screens::AccountsScreen::kRoute));
     });
     return payments;
 }
 
 QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
-                            std::optional<account_screens::AccountChargeScope> charge)
+                            const AccountsScreenStart& start, std::optional<account_screens::AccountChargeScope> charge)
 {
     account_screens::AccountsScreenServices services;
     services.accounts = &payments.accounts();
     services.tickets = std::move(accountTickets);
-    services.openDrawer = [](QWidget* page) { AppEntry::instance().openDrawer(page); };
+    services.openDrawer = start.openDrawer;
     // The store's currency and the open order: the cart of the running start.
-    AppServices* started = AppEntry::instance().services();
-    services.cart = started ? started->cart : nullptr;
+    services.cart = payments.cart();
     payment::PaymentController* pc = &payments;
     if (charge) {
         services.chargeAmount = charge->amount;
@@ -137,8 +137,8 @@ QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_pt
         // The chosen account's statement, its orders and its receipts.
         services.statement.statements = std::make_shared<data::AccountStatementService>(DatabaseHelper::instance());
         services.statement.tickets = services.tickets.get();
-        if (started)
-            services.statement.orderDetails = started->accountOrders.get();
+        if (start.orderDetails)
+            services.statement.orderDetails = start.orderDetails();
     }
     return new account_screens::AccountsScreen(std::move(services));
 }

@@ -31,9 +31,21 @@ namespace tabrune::cardrecovery {
 class PaymentRecoveryService;
 }
 
+namespace tabrune::account_screens {
+class AccountOrderDetailService;
+}
+
 namespace tabrune {
 
 class MenuListController;
+
+// What the Accounts screen takes of the start that runs: the drawer it opens, and where its
+// statement finds a charged order's lines. The store's currency and the open order come from the
+// payment controller's cart.
+struct AccountsScreenStart {
+    std::function<void(QWidget*)> openDrawer;
+    std::function<account_screens::AccountOrderDetailService*()> orderDetails;
+};
 
 namespace cashup {
 class CashUpPaymentGate;
@@ -42,11 +54,12 @@ class CashUpPaymentGate;
 // The till's payment controller, printing its bills and opening the cash drawer through the bill
 // service; payments into customer accounts print their receipts through `accountTickets`; `cart`
 // gives the cart of the running start. Bills, receipts and drawer kicks go to `printQueue`, the
-// start's print queue.
+// start's print queue. The "Account" tender opens the Accounts screen with `accountsStart`.
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
                                                                   std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
                                                                   std::function<MenuListController*()> cart,
-                                                                  kitchen::PrintQueueManager& printQueue);
+                                                                  kitchen::PrintQueueManager& printQueue,
+                                                                  AccountsScreenStart accountsStart);
 // The recovery of interrupted card payments, asking each gateway's terminal through the
 // payment controller's gateway (Sektor terminals through their own query); staff are told
 // through the controller's notice. Not started.
@@ -61,6 +74,6 @@ void openCashDrawerFromHome(kitchen::PrintQueueManager& printQueue);
 // Payment" opens the payment screen in account mode) or charging `charge` of the open order. Its
 // statement and report print through `accountTickets`.
 QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
-                            std::optional<account_screens::AccountChargeScope> charge);
+                            const AccountsScreenStart& start, std::optional<account_screens::AccountChargeScope> charge);
 
 }  // namespace tabrune

@@ -129,7 +129,7 @@ protected:
         // The till's payment controller, printing through the bill service.
         payments = makePaymentController(
             {windcave, adyen, &idleLock, &paymentLog}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue, test::installedCartSource()),
-            test::installedCartSource(), *queue);
+            test::installedCartSource(), *queue, AccountsScreenStart{});
         // The payment screen's opening is recorded instead of shown.
         CartPorts ports = cartPorts(orderActions, pc(), [this] { return cashUp ? cashUp->gate.get() : nullptr; }, nullptr,
                                     *closedElsewhere, *queue);

@@ -275,7 +275,8 @@ protected:
         adyen = std::make_unique<card_terminal::AdyenTerminalClient>(nullptr, paymentLog.get());
         payments = makePaymentController(
             {*windcave, *adyen, nullptr, paymentLog.get()},
-            std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue, test::installedCartSource()), test::installedCartSource(), *queue);
+            std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue, test::installedCartSource()), test::installedCartSource(), *queue,
+            AccountsScreenStart{});
         CartPorts ports = cartPorts(orderActions, *payments, [this] { return cashUp ? cashUp->gate.get() : nullptr; },
                                     std::make_shared<kds::KdsDisplayPort>(kdslog::KdsSendLog(DatabaseHelper::instance(), test::installedCartSource())),
                                     *closedElsewhere, *queue);

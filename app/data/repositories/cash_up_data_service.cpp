@@ -6,6 +6,7 @@
 #include "domain/entities/money/decimal_rounding.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/offline_cash_up_totals.h"
+#include "domain/entities/record/converters.h"
 
 #include <QStringList>
 
@@ -107,15 +108,7 @@ DbResult<qint64> closeOpenRows(SqliteConnection& c, DbValues values)
 
 std::optional<double> cuLenientNumber(const Json& v)
 {
-    if (v.is_number())
-        return v.get<double>();
-    if (v.is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return d;
-    }
-    return std::nullopt;
+    return records::convert::realOrNone(v);
 }
 
 DbValue cuDivided(const std::optional<double>& minor, std::optional<int> subdivision)
@@ -389,18 +382,7 @@ std::optional<double> cuFigure(const Json& values, const char* key)
 {
     if (!values.is_object() || !values.contains(key))
         return std::nullopt;
-    const Json& v = values[key];
-    if (v.is_number()) {
-        const double d = v.get<double>();
-        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
-    }
-    if (v.is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return d;
-    }
-    return std::nullopt;
+    return records::convert::realOrNone(values[key]);
 }
 
 // The drawer's stored text form: "{100.0: 2, 50.0: 0}".

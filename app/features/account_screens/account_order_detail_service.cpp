@@ -9,6 +9,7 @@
 #include "domain/entities/print/print_enums.h"
 #include "features/bill/bill_print_service.h"
 #include "features/bill/bill_settings_source.h"
+#include "domain/entities/record/converters.h"
 
 
 #include <cmath>
@@ -27,31 +28,14 @@ void reportFailure(const QString& message, const QString& source)
 // A number of the back office's detail: numbers as they are, text parsed, anything else 0.
 double amountOf(const Json& value)
 {
-    if (value.is_number()) {
-        const double d = value.get<double>();
-        return std::isfinite(d) ? d : 0.0;
-    }
-    if (value.is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
-        return ok && std::isfinite(d) ? d : 0.0;
-    }
-    return 0.0;
+    return records::convert::realOrNone(value).value_or(0.0);
 }
 
 // A line's quantity as a whole number (fractions cut off), text parsed; 1 when unreadable.
 qint64 quantityOf(const Json& value)
 {
-    if (value.is_number()) {
-        const double d = value.get<double>();
-        return std::isfinite(d) ? static_cast<qint64>(std::trunc(d)) : 1;
-    }
-    if (value.is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(value.get<std::string>()).trimmed().toDouble(&ok);
-        return ok && std::isfinite(d) ? static_cast<qint64>(std::trunc(d)) : 1;
-    }
-    return 1;
+    const auto read = records::convert::realOrNone(value);
+    return read ? static_cast<qint64>(std::trunc(*read)) : 1;
 }
 
 QString trimmedText(const Json& object, const char* key)

@@ -11,6 +11,7 @@
 #include "features/cashup/day_session.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/toasts.h"
+#include "domain/entities/record/converters.h"
 
 #include <QDebug>
 
@@ -52,15 +53,7 @@ std::optional<double> major(const std::optional<double>& minor, std::optional<in
 
 std::optional<double> lenient(const Json& v)
 {
-    if (v.is_number())
-        return v.get<double>();
-    if (v.is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return d;
-    }
-    return std::nullopt;
+    return records::convert::realOrNone(v);
 }
 
 // The day's sales by tender as a row stores them (JSON text), none when it stores none.

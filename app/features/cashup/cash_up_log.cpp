@@ -4,6 +4,7 @@
 #include "core/network/app_url.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
+#include "domain/entities/record/converters.h"
 
 #include <QDebug>
 #include <QUuid>
@@ -24,17 +25,7 @@ using records::logs::CashUpLogSyncStatus;
 // A value read leniently: a number as it is, a text as the number it spells, else none.
 std::optional<double> logNumber(const Json& v)
 {
-    if (v.is_number()) {
-        const double d = v.get<double>();
-        return std::isfinite(d) ? std::optional<double>(d) : std::nullopt;
-    }
-    if (v.is_string()) {
-        bool ok = false;
-        const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-        if (ok && std::isfinite(d))
-            return d;
-    }
-    return std::nullopt;
+    return records::convert::realOrNone(v);
 }
 
 std::optional<double> logFigure(const Json& values, const char* key)

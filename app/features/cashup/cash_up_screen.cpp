@@ -19,6 +19,7 @@
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 #include "shared/ui/top_bars.h"
+#include "domain/entities/record/converters.h"
 
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
@@ -804,16 +805,7 @@ records::cashup::CashUpModel dayForCorrection(const CashUpListModel& day, std::o
     m.accountDiscountCount = day.accountDiscountCount;
     m.cashTipCount = day.cashTipCount;
     m.cardTipCount = day.cardTipCount;
-    const auto lenient = [](const Json& v) -> double {
-        if (v.is_number())
-            return v.get<double>();
-        if (v.is_string()) {
-            bool ok = false;
-            const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-            return ok && std::isfinite(d) ? d : 0.0;
-        }
-        return 0.0;
-    };
+    const auto lenient = [](const Json& v) { return records::convert::realOrNone(v).value_or(0.0); };
     m.wastageCount = lenient(day.wastageCount);
     m.discountCount = lenient(day.discountCount);
     m.complementarySaleCount = day.complementaryCount;
@@ -1278,16 +1270,7 @@ void ClosingScreen::fillFrom(const CashUpListModel& day)
     title_->setText(QStringLiteral("Edit Day Closing"));
     title_->setWordWrap(true);  // two lines at phone width, never cut
     const auto shown = [](double v) { return v == 0.0 ? QString() : amountText(v); };
-    const auto lenient = [](const Json& v) -> double {
-        if (v.is_number())
-            return v.get<double>();
-        if (v.is_string()) {
-            bool ok = false;
-            const double d = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-            return ok && std::isfinite(d) ? d : 0.0;
-        }
-        return 0.0;
-    };
+    const auto lenient = [](const Json& v) { return records::convert::realOrNone(v).value_or(0.0); };
     // Each denomination takes the last entry whose key reads as its value.
     for (size_t i = 0; i < kDenominations.size(); ++i) {
         qint64 pieces = 0;

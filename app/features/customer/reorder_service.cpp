@@ -8,6 +8,7 @@
 #include "data/repositories/reorder_repository.h"
 #include "features/menu/item_variation.h"
 #include "features/menu/menu_list_controller.h"
+#include "domain/entities/record/converters.h"
 
 #include <QDebug>
 #include <QHash>
@@ -30,16 +31,7 @@ double priceForOrderType(const DbRow& item, const QString& orderType)
     auto priceOf = [&prices](const char* key) -> std::optional<double> {
         if (!prices || !prices->is_object() || !prices->contains(key))
             return std::nullopt;
-        const Json& v = (*prices)[key];
-        if (v.is_number())
-            return v.get<double>();
-        if (v.is_string()) {
-            bool ok = false;
-            const double d = QString::fromStdString(v.get<std::string>()).toDouble(&ok);
-            if (ok)
-                return d;
-        }
-        return std::nullopt;
+        return records::convert::realOrNone((*prices)[key]);
     };
     if (const auto own = priceOf(orderType.toStdString().c_str()))
         return *own;

@@ -8,6 +8,7 @@
 #include "data/repositories/order_history_repository.h"
 #include "features/history/history_kot.h"
 #include "shared/ui/toasts.h"
+#include "domain/entities/record/converters.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -20,14 +21,7 @@ using Json = nlohmann::ordered_json;
 
 double looseNumber(const Json& v)
 {
-    if (v.is_number())
-        return v.get<double>();
-    if (v.is_string()) {
-        bool ok = false;
-        const double parsed = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-        return ok ? parsed : 0.0;
-    }
-    return 0.0;
+    return records::convert::realOrNone(v).value_or(0.0);
 }
 
 // The account discount of a server detail's own settlements, in major units.

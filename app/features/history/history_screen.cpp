@@ -14,6 +14,7 @@
 #include "features/bill/print_controller.h"
 #include "shared/ui/toasts.h"
 #include "shared/widgets/log_widgets.h"
+#include "domain/entities/record/converters.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,14 +48,7 @@ QString mainHex() { return AppColor::mainColor().name(); }
 
 double numberOf(const Json& v)
 {
-    if (v.is_number())
-        return v.get<double>();
-    if (v.is_string()) {
-        bool ok = false;
-        const double parsed = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-        return ok ? parsed : 0.0;
-    }
-    return 0.0;
+    return records::convert::realOrNone(v).value_or(0.0);
 }
 
 QLabel* label(const QString& text, const QString& style)

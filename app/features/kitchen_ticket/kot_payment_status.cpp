@@ -2,6 +2,7 @@
 
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/settlement_repository.h"
+#include "domain/entities/record/converters.h"
 
 #include <cmath>
 
@@ -40,14 +41,7 @@ double paidAmountOf(const nlohmann::ordered_json& settlements)
         const auto amount = entry.find("amount");
         if (amount == entry.end() || amount->is_null())
             continue;
-        if (amount->is_number()) {
-            paid += amount->get<double>();
-        } else {
-            const std::string text = amount->is_string() ? amount->get<std::string>() : amount->dump();
-            bool ok = false;
-            const double read = QString::fromStdString(text).trimmed().toDouble(&ok);
-            paid += ok && std::isfinite(read) ? read : 0.0;
-        }
+        paid += records::convert::realOrNone(*amount).value_or(0.0);
     }
     return paid;
 }

@@ -13,6 +13,7 @@
 #include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_store_support.h"
 #include "features/menu/menu_list_controller.h"
+#include "domain/entities/record/converters.h"
 
 #include <QDebug>
 #include <QUuid>
@@ -52,10 +53,8 @@ double itemPriceFor(const RowMap& item, const QString& orderType)
     for (const std::string& k : {key, std::string("DineIn"), std::string("TakeAway"), std::string("HomeDelivery")}) {
         if (read->contains(k)) {
             const Json& v = (*read)[k];
-            if (v.is_number())
-                return v.get<double>();
-            if (v.is_string())
-                return QString::fromStdString(v.get<std::string>()).toDouble();
+            if (v.is_number() || v.is_string())
+                return records::convert::realOrNone(v).value_or(0.0);
         }
     }
     return 0;

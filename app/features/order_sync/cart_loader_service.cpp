@@ -7,6 +7,7 @@
 #include "features/menu/item_variation.h"
 #include "features/menu/local_cart_loader.h"
 #include "features/menu/menu_list_controller.h"
+#include "domain/entities/record/converters.h"
 
 #include <QDebug>
 
@@ -24,16 +25,7 @@ using Json = records::Json;
 // else 0.
 double unitsOf(const Json& v, double divisor)
 {
-    double amount = 0.0;
-    if (v.is_number())
-        amount = v.get<double>();
-    else if (v.is_string()) {
-        bool ok = false;
-        amount = QString::fromStdString(v.get<std::string>()).trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(amount))
-            amount = 0.0;
-    }
-    return amount / divisor;
+    return records::convert::realOrNone(v).value_or(0.0) / divisor;
 }
 
 QString titleOf(const FoodOrderItem& line)

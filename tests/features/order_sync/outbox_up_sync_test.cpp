@@ -53,8 +53,8 @@ protected:
     }
 
     SyncController syncState;  // the sync runs' state, as the start builds it
-    SyncJsonLog payloads;      // the sync payload log the start keeps, linked as it links it
-    const SyncJsonLog::Link payloadsLink{&payloads};
+    SyncJsonLogService payloads;      // the sync payload log the start keeps, linked as it links it
+    const SyncJsonLogService::Link payloadsLink{&payloads};
     QObject watch;
     QStringList texts;
 };

@@ -1033,7 +1033,7 @@ void AppEntry::connectScreenHooks()
     RealtimeEventService::Neighbours realtime;
     MenuListController* cart = services_->cart;
     realtime.restaurantUuid = [cart] { return cart->restaurantDetail.get().uuid.value_or(QString()); };
-    realtime.recordEvent = [](const QString& name) { eventlog::recordEvent(name); };
+    realtime.recordEvent = [](const QString& name) { eventlog::FirebaseEventLog::record(name); };
     realtime.showSyncScreen = [] { replaceStackWhenFree(routes::firstSync); };
     realtime.askMenuUpdate = &askMenuUpdate;
     // Through the sync controller, so that the drawer's badge follows at once.
@@ -1174,8 +1174,8 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              AppColor::applyEdition(config);  // the main colour of buttons, title bands and toasts
              // The back-office client's link to the screens, for the life of the process.
              services_->backOfficeScreens = std::make_unique<NetworkingManager::ScreensLink>(backOfficeScreens());
-             services_->syncPayloads = std::make_unique<SyncJsonLog>();
-             services_->syncPayloadsLink = std::make_unique<SyncJsonLog::Link>(services_->syncPayloads.get());
+             services_->syncPayloads = std::make_unique<SyncJsonLogService>();
+             services_->syncPayloadsLink = std::make_unique<SyncJsonLogService::Link>(services_->syncPayloads.get());
              // What logout and full reset stop and forget above the data layer; what became of
              // unsent work when the tables were emptied is said long enough to be read.
              services_->reset = std::make_unique<AppResetService::Link>(AppResetService::Neighbours{

@@ -57,7 +57,7 @@ namespace tabrune {
 
 class CustomerController;
 class HistoryApi;
-class SyncJsonLog;
+class SyncJsonLogService;
 class SyncController;
 class MenuListController;
 
@@ -125,8 +125,8 @@ struct AppServices {
     std::unique_ptr<NetworkingManager::ScreensLink> backOfficeScreens;
     // The in-memory sync payload log (what the order upload sent and the order down-sync
     // received), linked for the static back-office calls and the upload that record into it.
-    std::unique_ptr<SyncJsonLog> syncPayloads;
-    std::unique_ptr<ScopedLink<SyncJsonLog*>> syncPayloadsLink;
+    std::unique_ptr<SyncJsonLogService> syncPayloads;
+    std::unique_ptr<ScopedLink<SyncJsonLogService*>> syncPayloadsLink;
     // What logout and full reset stop and forget above the data layer, and the staff notice.
     std::unique_ptr<AppResetService::Link> reset;
     // The menu refresh the network gate's opening runs (built with the gate).

@@ -651,7 +651,7 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     // The order downloads run on the realtime events' one queue, and what the order upload and
     // down-sync exchange is kept in the sync payload log the start keeps.
     EXPECT_EQ(OrderDownSyncQueue::Link::current(), &AppEntry::instance().realtimeEvents().orderDownloads());
-    SyncJsonLog* payloads = AppEntry::instance().services()->syncPayloads.get();
+    SyncJsonLogService* payloads = AppEntry::instance().services()->syncPayloads.get();
     ASSERT_NE(payloads, nullptr);
     const std::size_t payloadsBefore = payloads->entries.get().size();
     QCoro::waitFor(OrderSyncApi::getOrderForDownSync(nullptr, QStringLiteral("S-77")));

@@ -40,7 +40,7 @@ using records::logs::OrderSyncFailureUploadStatus;
 
 qint64 at(int hour, int minute) { return QDateTime(QDate(2026, 12, 16), QTime(hour, minute, 5)).toMSecsSinceEpoch(); }
 
-std::vector<data::EventLogEntry> sampleEvents()
+std::vector<data::FirebaseEventEntry> sampleEvents()
 {
     return {{"e1", "OrderUpdated", at(21, 14), false}, {"e2", "TableUpdated", at(21, 2), true},
             {"e3", "ForceMenuUpdated", at(20, 40), true}, {"e4", "NewOrder", at(19, 55), true}};
@@ -347,7 +347,7 @@ QWidget* sampleTab(LogTab tab)
     case LogTab::payment:
         return new PaymentLogScreen(samplePaymentLog(), [] { return QStringLiteral("$"); });
     case LogTab::firebase:
-        return new FirebaseLogScreen([]() -> QCoro::Task<std::vector<data::EventLogEntry>> { co_return sampleEvents(); });
+        return new FirebaseLogScreen([]() -> QCoro::Task<std::vector<data::FirebaseEventEntry>> { co_return sampleEvents(); });
     case LogTab::orderSync:
         return new OrderSyncLogScreen(sampleSyncSource());
     case LogTab::orderOutbox:

@@ -242,7 +242,14 @@ QCoro::Task<> AccountLogService::logTransaction(const DbRow& row)
         const double amount = numberOf(row.value(QLatin1String(txn::transactionAmount))).value_or(0.0);
         auto summing = runJob(helper_, [localId](SqliteConnection& c) { return AccountLedger::totals(c, localId); });
         auto totals = co_await std::move(summing);
-        const double after = totals ? totals->owed : 0.0;
+        if (!totals) {
+            // Balances that could not be read are not written as 0: the entry would tell a
+            // wrong story of the account.
+            AppErrors::report(totals.error().message, {}, QStringLiteral("AccountLogService.logTransaction"),
+                              ErrorSeverity::recoverable);
+            co_return;
+        }
+        const double after = totals->owed;
         const double before = accounts::round2(charge ? after - amount : after + amount);
         AccountLog e = base(facts, localId, AccountLogSource::employee, type);
         e.amount = amount;

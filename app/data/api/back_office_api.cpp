@@ -70,7 +70,7 @@ void recordDownSync(const ApiResponse& answer)
         const bool one = data.is_object() && data.contains("orderId") && data["orderId"].is_string();
         const QString label = one ? QStringLiteral("orderDownSync • ") + QString::fromStdString(data["orderId"].get<std::string>())
                                   : QStringLiteral("orderDownSync • list");
-        SyncJsonLog::recordInLinked(label, data);
+        SyncJsonLogService::recordInLinked(label, data);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("OrderSyncApi.recordDownSync"), ErrorSeverity::expected);
     } catch (...) {

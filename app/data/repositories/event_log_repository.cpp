@@ -19,23 +19,23 @@ DbResult<qint64> purge(SqliteConnection& c, qint64 nowMs)
                      {kEventSynced, nowMs - EventLogRepository::kRetentionMs});
 }
 
-DbResult<std::vector<EventLogEntry>> entries(SqliteConnection& c, const QString& sql, const DbArgs& args)
+DbResult<std::vector<FirebaseEventEntry>> entries(SqliteConnection& c, const QString& sql, const DbArgs& args)
 {
     auto rows = c.query(sql, args);
     if (!rows)
         return rows.error();
-    std::vector<EventLogEntry> out;
+    std::vector<FirebaseEventEntry> out;
     out.reserve(rows->size());
     for (const DbRow& row : *rows)
-        out.push_back(EventLogEntry::fromMap(row));
+        out.push_back(FirebaseEventEntry::fromMap(row));
     return out;
 }
 
 }  // namespace
 
-EventLogEntry EventLogEntry::fromMap(const DbRow& row)
+FirebaseEventEntry FirebaseEventEntry::fromMap(const DbRow& row)
 {
-    EventLogEntry e;
+    FirebaseEventEntry e;
     e.logId = row.value(QString::fromLatin1(ev::LogId)).toString();
     e.eventType = row.value(QString::fromLatin1(ev::EventType)).toString();
     bool ok = false;
@@ -45,7 +45,7 @@ EventLogEntry EventLogEntry::fromMap(const DbRow& row)
     return e;
 }
 
-nlohmann::ordered_json EventLogEntry::toJson(const QString& deviceId, const QString& deviceName) const
+nlohmann::ordered_json FirebaseEventEntry::toJson(const QString& deviceId, const QString& deviceName) const
 {
     nlohmann::ordered_json j = nlohmann::ordered_json::object();
     j["logId"] = logId.toStdString();
@@ -79,9 +79,9 @@ QCoro::Task<DbStatus> EventLogRepository::record(QString eventType, qint64 nowMs
     co_return co_await runTransaction(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<std::vector<EventLogEntry>>> EventLogRepository::recent(qint64 nowMs)
+QCoro::Task<DbResult<std::vector<FirebaseEventEntry>>> EventLogRepository::recent(qint64 nowMs)
 {
-    auto job = [nowMs](SqliteConnection& c) -> DbResult<std::vector<EventLogEntry>> {
+    auto job = [nowMs](SqliteConnection& c) -> DbResult<std::vector<FirebaseEventEntry>> {
         auto purged = purge(c, nowMs);
         if (!purged)
             return purged.error();
@@ -93,7 +93,7 @@ QCoro::Task<DbResult<std::vector<EventLogEntry>>> EventLogRepository::recent(qin
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<std::vector<EventLogEntry>>> EventLogRepository::pendingRows()
+QCoro::Task<DbResult<std::vector<FirebaseEventEntry>>> EventLogRepository::pendingRows()
 {
     auto job = [](SqliteConnection& c) {
         return entries(c,

@@ -16,13 +16,13 @@
 
 namespace tabrune::data {
 
-struct EventLogEntry {
+struct FirebaseEventEntry {
     QString logId;
     QString eventType;
     qint64 receivedAtMs = 0;
     bool synced = false;
 
-    static EventLogEntry fromMap(const DbRow& row);
+    static FirebaseEventEntry fromMap(const DbRow& row);
     // {"logId", "eventType", "receivedAtTimeStamp", "deviceId", "deviceName"}
     nlohmann::ordered_json toJson(const QString& deviceId, const QString& deviceName) const;
 };
@@ -38,9 +38,9 @@ public:
     // Appends one event (nothing for a blank type) and purges, in one transaction.
     QCoro::Task<DbStatus> record(QString eventType, qint64 nowMs);
     // The events of the last 24 hours, newest first, at most 500 (after a purge).
-    QCoro::Task<DbResult<std::vector<EventLogEntry>>> recent(qint64 nowMs);
+    QCoro::Task<DbResult<std::vector<FirebaseEventEntry>>> recent(qint64 nowMs);
     // At most 100 PENDING rows, oldest first.
-    QCoro::Task<DbResult<std::vector<EventLogEntry>>> pendingRows();
+    QCoro::Task<DbResult<std::vector<FirebaseEventEntry>>> pendingRows();
     QCoro::Task<DbResult<qint64>> pendingCount();
     QCoro::Task<DbResult<qint64>> markSynced(QStringList logIds, qint64 nowMs);
     // Deletes SYNCED rows received over 24 hours before `nowMs`.

@@ -304,6 +304,29 @@ QCoro::Task<DbStatus> OrderOutboxRepository::markOrderResolved(QString localOrde
     co_return co_await runJob(helper_, job);
 }
 
+QCoro::Task<DbStatus> OrderOutboxRepository::markItemsResolved(QString localOrderId, QStringList itemUuids, qint64 nowMs)
+{
+    if (localOrderId.isEmpty() || itemUuids.isEmpty())
+        co_return DbStatus();
+    auto job = [localOrderId, itemUuids, nowMs](SqliteConnection& c) -> DbStatus {
+        DbValues values;
+        values.set(QString::fromLatin1(fail::Status), DbValue(kResolved));
+        values.set(QString::fromLatin1(fail::ResolvedAt), DbValue(QString::number(nowMs)));
+        values.set(QString::fromLatin1(fail::UploadStatus), DbValue(kOutboxPending));  // the resolution is uploaded too
+        DbArgs args{localOrderId, kOutboxPending};
+        QStringList marks;
+        for (const QString& uuid : itemUuids) {
+            marks << QStringLiteral("?");
+            args.push_back(uuid);
+        }
+        return DbStatus(c.update(QString::fromLatin1(fail::table), values,
+                                 QStringLiteral("LocalOrderId = ? AND Scope = 'ITEM' AND Status = ? AND ItemUuid IN (%1)")
+                                     .arg(marks.join(QLatin1Char(','))),
+                                 args));
+    };
+    co_return co_await runJob(helper_, job);
+}
+
 QCoro::Task<DbResult<QHash<QString, PendingFailure>>> OrderOutboxRepository::stuckByOrder()
 {
     auto job = [](SqliteConnection& c) -> DbResult<QHash<QString, PendingFailure>> {

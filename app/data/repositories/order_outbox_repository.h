@@ -88,6 +88,9 @@ public:
                                          QString localOrderId, QString serverOrderId, qint64 nowMs);
     // Every pending row of the order, of either scope, becomes resolved.
     QCoro::Task<DbStatus> markOrderResolved(QString localOrderId, qint64 nowMs);
+    // The pending item-scope rows of the order for these items become resolved: the back office's
+    // copy holds their lines again.
+    QCoro::Task<DbStatus> markItemsResolved(QString localOrderId, QStringList itemUuids, qint64 nowMs);
     // For each order with pending order-scope rows, the one that failed last.
     QCoro::Task<DbResult<QHash<QString, PendingFailure>>> stuckByOrder();
 

@@ -21,21 +21,21 @@ QString pretty(const Json& value)
 
 }  // namespace
 
-void SyncJsonLog::recordInLinked(const QString& label, const Json& payload)
+void SyncJsonLogService::recordInLinked(const QString& label, const Json& payload)
 {
-    if (SyncJsonLog* log = Link::current())
+    if (SyncJsonLogService* log = Link::current())
         log->record(label, payload);
 }
 
-void SyncJsonLog::record(const QString& label, const QString& payloadText)
+void SyncJsonLogService::record(const QString& label, const QString& payloadText)
 {
     const JsonReadResult read = readBoundedJson(payloadText.toUtf8());
     add(label, read ? pretty(*read) : pretty(Json(payloadText.toStdString())));
 }
 
-void SyncJsonLog::record(const QString& label, const Json& payload) { add(label, pretty(payload)); }
+void SyncJsonLogService::record(const QString& label, const Json& payload) { add(label, pretty(payload)); }
 
-void SyncJsonLog::add(const QString& label, QString text)
+void SyncJsonLogService::add(const QString& label, QString text)
 {
     std::vector<SyncJsonEntry> list = entries.get();
     list.insert(list.begin(), SyncJsonEntry{Clock::instance().now(), label, std::move(text)});

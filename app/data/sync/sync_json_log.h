@@ -26,11 +26,11 @@ struct SyncJsonEntry {
     bool operator==(const SyncJsonEntry&) const = default;
 };
 
-class SyncJsonLog {
+class SyncJsonLogService {
 public:
     static constexpr std::size_t kMaxEntries = 100;
     // The log the static operations record into: the newest live link's (a test links its own).
-    using Link = ScopedLink<SyncJsonLog*>;
+    using Link = ScopedLink<SyncJsonLogService*>;
     // Records into the linked log; nothing is kept while none is linked.
     static void recordInLinked(const QString& label, const nlohmann::ordered_json& payload);
 

@@ -14,8 +14,6 @@ namespace account_log_sync_impl {
 
 using Entries = std::vector<AccountLog>;
 
-const char* const kPersonal[] = {"name", "email", "businessName", "phone", "isdCode", "billingAddress", "gstNumber"};
-
 class AccountLogSource final : public logupload::LogUploadSource {
 public:
     explicit AccountLogSource(data::AccountLogService log) : log_(log) {}
@@ -57,16 +55,7 @@ using namespace account_log_sync_impl;
 
 const QString AccountLogSyncService::kSummaryLabel = QStringLiteral("account log sync");
 
-Json AccountLogSyncService::uploadJson(const AccountLog& entry, qint64 multiplier)
-{
-    Json out = entry.toJson(multiplier);
-    if (out.contains("accountName"))
-        out["accountName"] = "";
-    if (out.contains("detail") && out["detail"].is_object())
-        for (const char* key : kPersonal)
-            out["detail"].erase(std::string(key));
-    return out;
-}
+Json AccountLogSyncService::uploadJson(const AccountLog& entry, qint64 multiplier) { return entry.toJson(multiplier); }
 
 logupload::LogUploadMember AccountLogSyncService::member()
 {

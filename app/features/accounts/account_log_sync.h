@@ -1,22 +1,25 @@
 #pragma once
 // The account log upload: pending entries of "AccountLogs" go to the back office in batches of
 // 100 as {"logs": [...]} through the one log-upload mechanism, money in whole minor units; the
-// back office names the LogIds it took in "acceptedLogIds". Entries leave the till without the
-// customer's personal details: the account is named by its ids, and the profile members of a
-// creation or edit detail that identify a person (name, e-mail, business name, telephone,
-// billing address, tax number) are left out.
+// back office names the LogIds it took in "acceptedLogIds". Each entry goes whole, as the back
+// office's audit of the account reads it: the account's name and a creation's or an edit's
+// profile fields with them (the back office holds the account itself already).
 
 #include "data/accounts/account_log_service.h"
 #include "features/log_upload/log_upload.h"
 
 namespace tabrune::accounts {
 
+// One pass (`runOnce`) or the whole queue (`flushAll`); a pass gives the account log's
+// AccountLogSyncResult (a LogUploadResult, its AccountLogSyncOutcome the result's outcome) and each
+// batch's answer is its AccountLogSyncResponse (a LogUploadResponse).
 class AccountLogSyncService : public logupload::LogUploadService {
 public:
     static constexpr int kBatchesPerRun = 5;
     static const QString kSummaryLabel;  // "account log sync"
+    // HttpAccountLogSyncApi: the batch's endpoint, its acknowledgement and the batches of a pass.
     static logupload::LogUploadMember member();
-    // The upload object of one entry, without personal details.
+    // The upload object of one entry.
     static nlohmann::ordered_json uploadJson(const records::logs::AccountLog& entry, qint64 multiplier);
 
     explicit AccountLogSyncService(data::AccountLogService log);

@@ -35,7 +35,7 @@ void BrandLogoView::setStoredPath(const QString& stored)
             file = QPixmap::fromImage(image);
     }
     fallback_ = file.isNull();
-    picture_ = fallback_ ? assets::pixmap(authAssets::fallbackLogo, QSize(270, 70))
+    picture_ = fallback_ ? assets::pixmap(assets::editionWebp(QStringLiteral("ic_login_icon11")), QSize(270, 70))
                          : file.scaledToHeight(70, Qt::SmoothTransformation);
     if (white_ && !picture_.isNull()) {
         QPixmap tinted(picture_.size());

@@ -16,7 +16,6 @@
 namespace tabrune {
 
 namespace authAssets {
-inline const QString fallbackLogo = QStringLiteral("assets/auth/login_logo.svg");
 inline const QString sidePicture = QStringLiteral("assets/auth/side_picture.svg");
 inline const QString power = QStringLiteral("assets/auth/power.svg");
 inline const QString key = QStringLiteral("assets/auth/key.svg");

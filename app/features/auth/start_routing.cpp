@@ -10,7 +10,7 @@ namespace tabrune::StartRouting {
 
 QString firstScreen(const Session& session)
 {
-    return session.brandCodeSet && !session.brandUuid.isEmpty() ? routes::splash : routes::brandCode;
+    return session.brandCodeSet ? routes::splash : routes::brandCode;
 }
 
 QString afterSplash(const Session& session)

@@ -12,8 +12,8 @@ class Session;
 
 namespace StartRouting {
 
-// The splash screen when a brand code was accepted (a brand flag without a brand uuid counts
-// as no brand), else the brand-code screen.
+// The splash screen when a brand code was accepted, else the brand-code screen. The flag alone
+// decides: a till whose device was found inactive keeps its brand and signs in again.
 QString firstScreen(const Session& session);
 // Login when the account is not logged in, the device choice when the till has no device in
 // the account, the employee sign-in when the store's details are present, the data sync

@@ -43,7 +43,7 @@ public:
             throw std::runtime_error(due.error().message.toStdString());
         const Session& session = Session::instance();
         logupload::LogBatch batch;
-        for (const data::EventLogEntry& e : *due) {
+        for (const data::FirebaseEventEntry& e : *due) {
             batch.logs.push_back(e.toJson(session.serverDeviceId, session.deviceName));
             batch.ids << e.logId;
         }
@@ -65,14 +65,14 @@ private:
 
 }  // namespace
 
-void recordEvent(const QString& eventType) { recordNow(eventType); }
+void FirebaseEventLog::record(const QString& eventType) { recordNow(eventType); }
 
-QCoro::Task<std::vector<data::EventLogEntry>> recentEvents()
+QCoro::Task<std::vector<data::FirebaseEventEntry>> FirebaseEventLog::recent()
 {
     auto rows = co_await data::EventLogRepository().recent(Clock::instance().nowMs());
     if (!rows) {
         AppErrors::report(rows.error().message, {}, QStringLiteral("FirebaseEventLog.recent"), ErrorSeverity::recoverable);
-        co_return std::vector<data::EventLogEntry>{};
+        co_return std::vector<data::FirebaseEventEntry>{};
     }
     co_return std::move(*rows);
 }

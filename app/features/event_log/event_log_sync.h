@@ -9,15 +9,23 @@
 
 namespace tabrune::eventlog {
 
-// Records one received event without waiting; a failure is reported and never touches the
-// handling of the event itself.
-void recordEvent(const QString& eventType);
-// The events of the last 24 hours, newest first, at most 500; empty when reading fails.
-QCoro::Task<std::vector<data::EventLogEntry>> recentEvents();
+// The event log itself; nothing is held.
+struct FirebaseEventLog {
+    // Records one received event without waiting; a failure is reported and never touches the
+    // handling of the event itself.
+    static void record(const QString& eventType);
+    // The events of the last 24 hours, newest first, at most 500; empty when reading fails.
+    static QCoro::Task<std::vector<data::FirebaseEventEntry>> recent();
+};
 
+// A pass gives the event log's FirebaseEventLogSyncResult (a LogUploadResult, its
+// FirebaseEventLogSyncOutcome the result's outcome); each batch's answer is its
+// FirebaseEventLogSyncResponse (a LogUploadResponse).
 class FirebaseEventLogSyncService : public logupload::LogUploadService {
 public:
     static const QString kSummaryLabel;  // "Firebase log sync"
+    // FirebaseEventLogSyncApi (HttpFirebaseEventLogSyncApi): the batch's endpoint and its
+    // acknowledgement.
     static logupload::LogUploadMember member();
     explicit FirebaseEventLogSyncService(DatabaseHelper& helper = DatabaseHelper::instance());
 };

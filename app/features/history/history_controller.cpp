@@ -10,6 +10,7 @@
 #include "shared/ui/toasts.h"
 #include "domain/entities/record/converters.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QWidget>
 
@@ -176,9 +177,14 @@ QCoro::Task<> HistoryController::load(QWidget* context)
     }
 
     DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
-    const auto merge = [&server, scale](const data::LocalHistoryRows& rows) {
+    // While the back office cannot be read, its entries of an earlier load stay listed: their saved
+    // copies stand in for the detail it cannot give now.
+    const std::vector<Datum> earlier = onlineOrders.get();
+    const auto merge = [&server, &earlier, scale](const data::LocalHistoryRows& rows) {
         std::vector<Datum> local = localEntries(rows.orders);
-        MergedHistory merged = server ? mergeHistory(*server, std::move(local)) : localOnly(std::move(local));
+        MergedHistory merged = server             ? mergeHistory(*server, std::move(local))
+                               : earlier.empty() ? localOnly(std::move(local))
+                                                 : mergeHistory(earlier, std::move(local));
         merged.orders = withLocalSettlements(std::move(merged.orders), rows.settlements, scale);
         return merged;
     };
@@ -264,25 +270,40 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
     double roundOff = 0;
     double accountDiscount = 0;
 
-    if (online && services_.canReadServer && services_.canReadServer()) {
-        auto asking = serverDetail(context, id);
-        detail = co_await std::move(asking);
-        if (!self || generation != selectGeneration_)
-            co_return;
-    }
-    // A server order the back office cannot give now: the copy saved when it was shown before.
-    if (!detail && online && services_.savedCopy) {
+    // A server detail's label, account discount and round-off come with it.
+    const auto serverValues = [&mode, &accountDiscount, &roundOff, &store](const OrderDetailModel& d) {
+        mode = settlementLabel(d.orderBillSettlementList);
+        accountDiscount = accountDiscountOf(d.orderBillSettlementList, store.unitSubdivision);
+        roundOff = static_cast<double>(static_cast<qint64>(looseNumber(d.orderRoundOffAmount)))
+                   / (store.unitSubdivision < 1 ? 100.0 : static_cast<double>(store.unitSubdivision));
+    };
+    // The copy saved when a server order was shown before is on screen at once, while the back
+    // office is asked; it stands in for the detail the back office cannot give now.
+    if (online && services_.savedCopy) {
         auto reading = services_.savedCopy(id);
         detail = co_await std::move(reading);
         if (!self || generation != selectGeneration_)
             co_return;
+        if (detail) {
+            qDebug().noquote() << QStringLiteral("[HISTORY] showing the saved copy of order ") + id;
+            serverValues(*detail);
+            orderDetail.set(*detail);
+            paymentMode.set(mode);
+            roundOffAmount.set(roundOff);
+            accountDiscountAmount.set(accountDiscount);
+            isDetailLoading.set(false);
+        }
     }
-    if (detail) {
-        mode = settlementLabel(detail->orderBillSettlementList);
-        accountDiscount = accountDiscountOf(detail->orderBillSettlementList, store.unitSubdivision);
-        roundOff = static_cast<double>(static_cast<qint64>(looseNumber(detail->orderRoundOffAmount)))
-                   / (store.unitSubdivision < 1 ? 100.0 : static_cast<double>(store.unitSubdivision));
+    if (online && services_.canReadServer && services_.canReadServer()) {
+        auto asking = serverDetail(context, id);
+        std::optional<OrderDetailModel> fresh = co_await std::move(asking);
+        if (!self || generation != selectGeneration_)
+            co_return;
+        if (fresh)
+            detail = std::move(fresh);
     }
+    if (detail)
+        serverValues(*detail);
 
     // The till's own rows: a local order's whole detail, or what the till stores of a server order
     // that the back office cannot give now.
@@ -296,13 +317,13 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
         if (!self || generation != selectGeneration_)
             co_return;
         if (rows && *rows) {
-            OrderDetailModel local = localOrderDetail(**rows, localContext);
+            OrderDetailModel local = LocalOrderDetail::apply(**rows, localContext);
             if (online)
                 local.orderId = id;
             detail = local;
-            mode = localPaymentMode((*rows)->settlements);
-            accountDiscount = localAccountDiscount((*rows)->settlements);
-            roundOff = localRoundOff((*rows)->order, store.unitSubdivision);
+            mode = LocalOrderDetail::paymentMode((*rows)->settlements);
+            accountDiscount = LocalOrderDetail::accountDiscount((*rows)->settlements);
+            roundOff = LocalOrderDetail::roundOff((*rows)->order, store.unitSubdivision);
         } else if (!rows) {
             AppErrors::report(rows.error().message, QString(),
                               QStringLiteral("HistoryDataService.fetchCartData"), ErrorSeverity::recoverable);

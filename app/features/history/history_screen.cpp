@@ -6,6 +6,8 @@
 #include "core/time/clock.h"
 #include "domain/entities/record/json_value.h"
 #include "domain/entities/record/loose_number.h"
+#include "features/menu/cart_variation_line.h"
+#include "features/menu/item_variation.h"
 #include "features/refund/refund_service.h"
 #include "shared/ui/app_color.h"
 #include "features/bill/bill_print_service.h"
@@ -115,6 +117,7 @@ QString detailSheet()
                "QLabel[historyPart=\"price-deleted\"] { color: #BDBDBD; }"
                "QLabel[historyPart=\"option\"] { font-size: 12px; color: #616161; }"
                "QLabel[historyPart=\"note\"] { font-size: 12px; color: #757575; }"
+               "QLabel[historyPart=\"item-type\"] { font-size: 12px; color: #757575; }"
                "QLabel[historyPart=\"removed-head\"] { font-size: 12px; color: %1; }"
                "QLabel[historyPart=\"total\"] { font-size: 14px; color: #424242; }"
                "QLabel[historyPart=\"total-bold\"] { font-size: 16px; font-weight: 700; color: #212121; }"
@@ -854,6 +857,11 @@ void HistoryScreen::rebuildDetail()
         head->addWidget(detailPart(store.currencySymbol + minorAmountText(numberOf(item.itemTotalPrice), store.unitSubdivision),
                                    deleted ? "price-deleted" : "price"));
         linesLayout->addLayout(head);
+        linesLayout->addWidget(detailPart(QStringLiteral("+ ") + item.itemType.value_or(QString()), "item-type"));
+        // The variation as the cart shows it; its price is not shown, so no unit division.
+        const std::optional<LineVariation> variation =
+            LineVariation::fromServer(item.itemVariationUuid, item.itemVariationTitle, item.itemVariationRef.json());
+        linesLayout->addWidget(new CartVariationLine(variation ? variation->toRow() : RowMap(), QMargins(0, 4, 0, 4)));
         for (const auto& group : item.itemCustomizations)
             for (const auto& option : group.customizationOptions) {
                 auto* opt = new QHBoxLayout;

@@ -3,8 +3,8 @@
 #include "core/database/schema/columns.h"
 #include "core/json/bounded_json.h"
 #include "domain/entities/money/decimal_rounding.h"
-#include "domain/entities/money/order_totals.h"
 #include "features/history/history_list.h"
+#include "shared/pricing/net_gst.h"
 
 #include <QHash>
 
@@ -78,7 +78,7 @@ QList<QString> removedIngredients(const QString& stored)
 
 }  // namespace
 
-OrderDetailModel localOrderDetail(const data::OrderRows& rows, const LocalDetailContext& context)
+OrderDetailModel LocalOrderDetail::apply(const data::OrderRows& rows, const LocalDetailContext& context)
 {
     const double k = context.unitSubdivision == 0 ? 1.0 : static_cast<double>(context.unitSubdivision);
     const DbRow& order = rows.order;
@@ -97,14 +97,32 @@ OrderDetailModel localOrderDetail(const data::OrderRows& rows, const LocalDetail
         optionsByLine[key].push_back(o);
     }
 
-    std::vector<money::LineAmounts> amounts;
+    // The order's sums, each line's amount taken in the currency's minor units so that the totals
+    // agree with the lines they add up; the net tax works on the live lines' plain sums.
+    qint64 subTotalMinor = 0;
+    qint64 surchargeMinor = 0;
+    qint64 taxMinor = 0;
+    double liveAmount = 0;
+    double liveTotalWithTax = 0;
+    double liveSurcharge = 0;
+    double liveTax = 0;
     std::vector<records::orderdetail::FoodOrderItem> items;
     for (const DbRow& line : rows.lines) {
         const QString id = text(line, ld_li::itemId);
         const QString localKey = QStringLiteral("L:") + text(line, ld_li::localItemId);
         const double tax = taxByLine.value(id, taxByLine.value(localKey, 0.0));
         const bool voided = data::isVoidedLine(line);
-        amounts.push_back({cell(line, ld_li::itemPrice), cell(line, ld_li::itemSurchargeAmount), tax, voided});
+        if (!voided) {
+            const double amount = cell(line, ld_li::itemPrice);
+            const double surcharge = cell(line, ld_li::itemSurchargeAmount);
+            subTotalMinor += minorOf(amount, k);
+            surchargeMinor += minorOf(surcharge, k);
+            taxMinor += minorOf(tax, k);
+            liveAmount += amount;
+            liveTotalWithTax += cell(line, ld_li::itemTotalPrice);
+            liveSurcharge += surcharge;
+            liveTax += tax;
+        }
 
         records::orderdetail::FoodOrderItem item;
         item.itemDetail = Json{{"parentTitle", text(line, ld_li::itemTitle).toStdString()}};
@@ -137,16 +155,19 @@ OrderDetailModel localOrderDetail(const data::OrderRows& rows, const LocalDetail
         item.removeItemIngredientList = records::List<QString>(std::vector<QString>(removed.begin(), removed.end()));
         items.push_back(std::move(item));
     }
-    const money::OrderTotals totals = money::orderTotalsOf(amounts);
 
-    qint64 cardSurchargeCents = 0;
+    qint64 cardSurchargeMinor = 0;
     for (const DbRow& s : rows.settlements)
-        cardSurchargeCents += money::amountCents(cell(s, ld_st::cardSurchargeAmount));
-    const qint64 couponCents = money::amountCents(cell(order, ld_ot::couponDiscountAmount));
-    const qint64 tipCents = money::amountCents(cell(order, ld_ot::tipAmount));
-    const qint64 accountCents = money::amountCents(localAccountDiscount(rows.settlements));
-    // Minor units of the store's currency from whole cents.
-    const auto minor = [k](qint64 cents) { return static_cast<double>(cents) * k / 100.0; };
+        cardSurchargeMinor += minorOf(cell(s, ld_st::cardSurchargeAmount), k);
+    const double coupon = cell(order, ld_ot::couponDiscountAmount);
+    const double tip = cell(order, ld_ot::tipAmount);
+    const double tipPercentage = cell(order, ld_ot::tipPercentage);
+    const double accountOff = LocalOrderDetail::accountDiscount(rows.settlements);
+    // The tax the customer paid once the discounts are off, with the tax the tip carries: the
+    // figure the order went to the back office with.
+    const double netTax =
+        NetGst::compute(accountOff, liveTotalWithTax, coupon, liveAmount, liveSurcharge, liveTax, tip, tipPercentage);
+    const auto minor = [](qint64 units) { return static_cast<double>(units); };
 
     OrderDetailModel d;
     d.orderId = QString();
@@ -161,16 +182,17 @@ OrderDetailModel localOrderDetail(const data::OrderRows& rows, const LocalDetail
     d.tabName = text(order, ld_ot::customerName);
     d.mobileNumber = text(order, ld_ot::mobileNumber);
     d.fyInvoiceNumber = QString();
-    d.orderSubTotal = minor(totals.itemCents);
-    d.orderTaxTotal = minor(totals.taxCents);
-    d.orderSurchargeAmount = minor(totals.surchargeCents);
-    d.couponDiscountAmount = minor(couponCents);
-    d.tipAmount = minor(tipCents);
+    d.orderSubTotal = minor(subTotalMinor);
+    d.orderTaxTotal = minor(minorOf(netTax, k));
+    d.orderSurchargeAmount = minor(surchargeMinor);
+    d.couponDiscountAmount = minor(minorOf(coupon, k));
+    d.tipAmount = minor(minorOf(tip, k));
     d.tipTaxTitle = context.tipTaxTitle.toStdString();
-    d.tipPercentage = cell(order, ld_ot::tipPercentage);
-    d.orderChargeTotal = minor(cardSurchargeCents);
+    d.tipPercentage = tipPercentage;
+    d.orderChargeTotal = minor(cardSurchargeMinor);
     d.orderRoundOffAmount = cell(order, ld_ot::orderRoundOffAmount);
-    d.orderTotal = minor(totals.billCents() + tipCents - couponCents - accountCents);
+    d.orderTotal = minor(subTotalMinor + surchargeMinor + taxMinor + minorOf(tip, k) - minorOf(coupon, k)
+                         - minorOf(accountOff, k));
     d.orderBillPrintCount = cell(order, ld_ot::orderBillPrintCount);
     const DbValue created = order.value(ldCol(ld_ot::createdAt));
     d.createdAtTimestamp = created.isNull() ? Json() : Json(static_cast<qint64>(numberOf(created)));
@@ -184,7 +206,7 @@ OrderDetailModel localOrderDetail(const data::OrderRows& rows, const LocalDetail
     return d;
 }
 
-QString localPaymentMode(const DbRows& settlements)
+QString LocalOrderDetail::paymentMode(const DbRows& settlements)
 {
     Json list = Json::array();
     for (const DbRow& s : settlements)
@@ -193,7 +215,7 @@ QString localPaymentMode(const DbRows& settlements)
     return settlementLabel(list);
 }
 
-double localAccountDiscount(const DbRows& settlements)
+double LocalOrderDetail::accountDiscount(const DbRows& settlements)
 {
     double sum = 0;
     for (const DbRow& s : settlements)
@@ -201,7 +223,7 @@ double localAccountDiscount(const DbRows& settlements)
     return money::rounded(sum, 2, money::Rounding::decimal);
 }
 
-double localRoundOff(const DbRow& order, int unitSubdivision)
+double LocalOrderDetail::roundOff(const DbRow& order, int unitSubdivision)
 {
     const double k = unitSubdivision < 1 ? 100.0 : static_cast<double>(unitSubdivision);
     return static_cast<double>(static_cast<qint64>(cell(order, ld_ot::orderRoundOffAmount))) / k;

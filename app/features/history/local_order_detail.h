@@ -1,7 +1,8 @@
 #pragma once
 // A finished order of this till rebuilt in the shape the back office returns an order's detail
 // in (`OrderDetailModel`, amounts in minor units), from its stored rows alone: the lines with
-// their options and taxes, the totals of its live lines (money::orderTotalsOf), its discount, tip,
+// their options and taxes, the totals of its live lines in the currency's minor units, its net
+// tax (the tax the customer paid once the discounts are off, with the tip's), discount, tip,
 // round-off, card surcharges and settlements. The history's detail pane and its bill read it
 // like a server order's detail; nothing comes from the open cart.
 
@@ -20,16 +21,18 @@ struct LocalDetailContext {
     QString tipTaxTitle;        // the store's tip tax title
 };
 
-// The order's detail; its `posOrderId` is "<till>-<sno>", its `orderId` empty (the back office has
-// not numbered it), its `localOrderId` the order's local id.
-OrderDetailModel localOrderDetail(const data::OrderRows& rows, const LocalDetailContext& context);
-
-// The settlement label of the stored settlements (the first by id): its type, its other type for
-// "Other"; "N/A" when there is none or it is empty.
-QString localPaymentMode(const DbRows& settlements);
-// The account discount of the order's own settlements, in major units (2 decimals).
-double localAccountDiscount(const DbRows& settlements);
-// The stored round-off of the order row, in major units (the row keeps minor units).
-double localRoundOff(const DbRow& order, int unitSubdivision);
+// The rebuild of a local order's detail and the two values shown beside it; nothing is held.
+struct LocalOrderDetail {
+    // The order's detail; its `posOrderId` is "<till>-<sno>", its `orderId` empty (the back office
+    // has not numbered it), its `localOrderId` the order's local id.
+    static OrderDetailModel apply(const data::OrderRows& rows, const LocalDetailContext& context);
+    // The settlement label of the stored settlements (the first by id): its type, its other type
+    // for "Other"; "N/A" when there is none or it is empty.
+    static QString paymentMode(const DbRows& settlements);
+    // The account discount of the order's own settlements, in major units (2 decimals).
+    static double accountDiscount(const DbRows& settlements);
+    // The stored round-off of the order row, in major units (the row keeps minor units).
+    static double roundOff(const DbRow& order, int unitSubdivision);
+};
 
 }  // namespace tabrune::history

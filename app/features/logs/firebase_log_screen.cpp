@@ -14,7 +14,7 @@
 namespace tabrune::logs {
 
 FirebaseLogScreen::FirebaseLogScreen(Loader loader, QWidget* parent)
-    : QWidget(parent), loader_(loader ? std::move(loader) : Loader(&eventlog::recentEvents))
+    : QWidget(parent), loader_(loader ? std::move(loader) : Loader(&eventlog::FirebaseEventLog::recent))
 {
     setObjectName(QStringLiteral("firebase-log"));
     auto* column = new QVBoxLayout(this);
@@ -52,7 +52,7 @@ QCoro::Task<> FirebaseLogScreen::load()
     loading_ = true;
     rebuild();
     auto reading = loader_();
-    std::vector<data::EventLogEntry> rows = co_await std::move(reading);
+    std::vector<data::FirebaseEventEntry> rows = co_await std::move(reading);
     if (!self)
         co_return;
     rows_ = std::move(rows);
@@ -76,7 +76,7 @@ void FirebaseLogScreen::rebuild()
         list_->addWidget(note, 1);
         return;
     }
-    for (const data::EventLogEntry& e : rows_) {
+    for (const data::FirebaseEventEntry& e : rows_) {
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("event-card"));
         card->setStyleSheet(QStringLiteral("#event-card { background: white; border: 1px solid #E0E0E0; border-radius: 6px; }"));

@@ -19,7 +19,7 @@ namespace tabrune::logs {
 class FirebaseLogScreen : public QWidget {
     Q_OBJECT
 public:
-    using Loader = std::function<QCoro::Task<std::vector<data::EventLogEntry>>()>;
+    using Loader = std::function<QCoro::Task<std::vector<data::FirebaseEventEntry>>()>;
     // `loader` reads the events; the till's event log when not given.
     explicit FirebaseLogScreen(Loader loader = {}, QWidget* parent = nullptr);
 
@@ -31,7 +31,7 @@ private:
     void rebuild();
 
     Loader loader_;
-    std::vector<data::EventLogEntry> rows_;
+    std::vector<data::FirebaseEventEntry> rows_;
     bool loading_ = true;
     QLabel* count_ = nullptr;
     QToolButton* reload_ = nullptr;

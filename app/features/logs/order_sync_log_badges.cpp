@@ -76,11 +76,6 @@ void OrderStuckBadge::paintEvent(QPaintEvent*)
 
 // ---- order or item ----
 
-OrderSyncScopeChip::OrderSyncScopeChip(OrderSyncFailureScope scope, QWidget* parent) : QWidget(parent), scope_(scope)
-{
-    setObjectName(scope == OrderSyncFailureScope::item ? QStringLiteral("chip-item") : QStringLiteral("chip-order"));
-}
-
 void OrderSyncScopeChip::paint(QPainter& painter, const QRect& area, OrderSyncFailureScope scope)
 {
     painter.save();
@@ -98,43 +93,11 @@ void OrderSyncScopeChip::paint(QPainter& painter, const QRect& area, OrderSyncFa
     painter.restore();
 }
 
-QSize OrderSyncScopeChip::sizeHint() const
-{
-    QFont font = this->font();
-    font.setBold(true);
-    font.setPixelSize(11);
-    const QFontMetrics metrics(font);
-    return {metrics.horizontalAdvance(records::wireText(scope_)) + 12, metrics.height() + 4};
-}
-
-void OrderSyncScopeChip::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paint(painter, rect(), scope_);
-}
-
 // ---- uploaded or not ----
-
-OrderSyncUploadBadge::OrderSyncUploadBadge(OrderSyncFailureUploadStatus status, QWidget* parent) : QWidget(parent), status_(status)
-{
-    setObjectName(status == OrderSyncFailureUploadStatus::synced ? QStringLiteral("badge-synced") : QStringLiteral("badge-pending"));
-}
 
 void OrderSyncUploadBadge::paint(QPainter& painter, const QRect& area, OrderSyncFailureUploadStatus status)
 {
     paintSyncStatus(painter, area, status == OrderSyncFailureUploadStatus::synced);
-}
-
-QSize OrderSyncUploadBadge::sizeHint() const
-{
-    return badgeSize(*this, status_ == OrderSyncFailureUploadStatus::synced ? QStringLiteral("Synced") : QStringLiteral("Pending"),
-                     kSyncIcon);
-}
-
-void OrderSyncUploadBadge::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paint(painter, rect(), status_);
 }
 
 }  // namespace tabrune::logs

@@ -606,6 +606,25 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
     }
     if (!missing.isEmpty())
         qDebug().noquote() << "Found" << missing.size() << "items locally but missing on server:" << missing;
+    // Items whose lines the server's copy holds again (and none is missing) are no longer stuck.
+    QStringList present;
+    for (const DbRow& row : *rows) {
+        const QString id = row.value(QStringLiteral("localItemId")).toString();
+        if (id.isEmpty() || !server.contains(id))
+            continue;
+        const QString uuid = row.value(QStringLiteral("itemUuid")).toString().section(QLatin1Char('|'), 0, 0);
+        const QString itemKey = uuid.isEmpty() ? id : uuid;
+        if (!missing.contains(itemKey) && !present.contains(itemKey))
+            present << itemKey;
+    }
+    if (!present.isEmpty()) {
+        data::OrderOutboxRepository outbox(DatabaseHelper::instance());
+        auto closing = outbox.markItemsResolved(localId, present, Clock::instance().nowMs());
+        const DbStatus closed = co_await std::move(closing);
+        if (!closed)
+            AppErrors::report(closed.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.markItemsResolved"),
+                              ErrorSeverity::recoverable);
+    }
 
     if (newLines == 0 && order->itemRequestList.size() == static_cast<qsizetype>(rows->size())) {
         if (settlements->localOnly > 0)

@@ -183,7 +183,7 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
     const QString body = QString::fromStdString(order.dump());
     const Subject subject = subjectOf(order);
     // The sync payload log keeps what went out (without customer details).
-    SyncJsonLog::recordInLinked(subject.localOrderId.isEmpty() ? QStringLiteral("orderSync • (no order id)")
+    SyncJsonLogService::recordInLinked(subject.localOrderId.isEmpty() ? QStringLiteral("orderSync • (no order id)")
                                                                : QStringLiteral("orderSync • ") + subject.localOrderId,
                                 order);
     QPointer<QWidget> guard(context);

@@ -20,6 +20,7 @@ QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
     controller.statusText.set(QStringLiteral("UpSyncing data..."));
     const QSet<QString> foreign = foreignCustomers_ ? foreignCustomers_() : QSet<QString>{};
     co_await CustomerSyncService::syncPendingCustomersAndAddresses(foreign);
+    controller.statusText.set(QStringLiteral("UpSyncing orders & accounts..."));
     // The customer accounts with local changes (an account's failure stays on the account).
     try {
         if (accounts_) {
@@ -29,7 +30,6 @@ QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
     } catch (const std::exception& error) {
         AppErrors::report(error, QStringLiteral("SyncScreen.syncAccounts"), ErrorSeverity::recoverable);
     }
-    controller.statusText.set(QStringLiteral("Uploading orders"));
     OrderSyncWorker* worker = outbox_;
     std::unique_ptr<OrderSyncWorker> own;
     if (!worker) {

@@ -63,11 +63,11 @@ QCoro::Task<logupload::LogUploadResult> flushCashUp(accounts::AccountLogSyncServ
 
 const LogFlush kFlushes[] = {
     {"UpSyncing printer logs...", "🖨 Printer log flush: ", "SyncScreen.syncPrintLogs", &flushPrint, &printText},
-    {"UpSyncing Firebase logs...", "🔥 ", "SyncScreen.syncFirebaseEventLogs", &flushEvents, &eventText},
-    {"UpSyncing payment logs...", "💳 ", "SyncScreen.syncPaymentLogs", &flushPayment, &paymentText},
-    {"UpSyncing KDS logs...", "📺 ", "SyncScreen.syncKdsLogs", &flushKds, &kdsText},
+    {"UpSyncing cash up logs...", "🧾 ", "SyncScreen.syncCashUpLogs", &flushCashUp, &cashUpText},
     {"UpSyncing account logs...", "🧾 ", "SyncScreen.syncAccountLogs", &flushAccounts, &accountText},
-    {"UpSyncing cash-up logs...", "🧾 ", "SyncScreen.syncCashUpLogs", &flushCashUp, &cashUpText},
+    {"UpSyncing Firebase logs...", "🔥 ", "SyncScreen.syncFirebaseEventLogs", &flushEvents, &eventText},
+    {"UpSyncing KDS logs...", "🍳 ", "SyncScreen.syncKdsLogs", &flushKds, &kdsText},
+    {"UpSyncing payment logs...", "💳 ", "SyncScreen.syncPaymentLogs", &flushPayment, &paymentText},
 };
 
 }  // namespace

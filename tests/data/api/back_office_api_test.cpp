@@ -155,8 +155,8 @@ TEST_F(BackOfficeApi, CustomerDetailKeepsThePlusOfTheCountryCode)
 TEST_F(BackOfficeApi, DownSyncAnswersAreHandedToTheSyncLog)
 {
     signIn();
-    SyncJsonLog log;  // the log the start keeps, linked as the start links it
-    const SyncJsonLog::Link linked(&log);
+    SyncJsonLogService log;  // the log the start keeps, linked as the start links it
+    const SyncJsonLogService::Link linked(&log);
     backOffice.server().setFallback(test::BackOfficeStandIn::envelope(Json::array({Json{{"orderId", "S1"}}})));
     QCoro::waitFor(OrderSyncApi::getOrderForDownSync(nullptr, "S1"));
     QCoro::waitFor(OrderSyncApi::getOrdersForDownSync(nullptr, Json{{"orderIds", {"S1"}}}));

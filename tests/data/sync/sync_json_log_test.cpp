@@ -10,7 +10,7 @@ using Json = nlohmann::ordered_json;
 class SyncJsonLogTest : public ::testing::Test {
 protected:
     const std::vector<SyncJsonEntry>& entries() { return log.entries.get(); }
-    SyncJsonLog log;
+    SyncJsonLogService log;
 };
 
 TEST_F(SyncJsonLogTest, KeepsTheNewestHundredFirst)

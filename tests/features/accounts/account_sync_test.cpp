@@ -209,7 +209,9 @@ TEST_F(AccountSyncTest, BeforeTheSignInTheWorkerCallsNothingAndCatchesUpAfterIt)
     worker.stop();
 }
 
-TEST_F(AccountSyncTest, TheAccountLogGoesUpWithoutPersonalDetails)
+// The back office's audit of an account reads each entry whole: the account's name and the
+// profile the entry records.
+TEST_F(AccountSyncTest, TheAccountLogGoesUpWithTheAccountAndTheProfileItRecords)
 {
     useLocalBackOffice();
     data::AccountLogService log(DatabaseHelper::instance());
@@ -231,11 +233,11 @@ TEST_F(AccountSyncTest, TheAccountLogGoesUpWithoutPersonalDetails)
     auto bodies = QCoro::waitFor(server->store().uploadBodies(QStringLiteral("log:account")));
     ASSERT_TRUE(bodies.ok());
     ASSERT_EQ(bodies->size(), 1);
-    const QString sent = bodies->front();
-    EXPECT_FALSE(sent.contains(QStringLiteral("Maya")));
-    EXPECT_FALSE(sent.contains(QStringLiteral("maya@example.com")));
-    EXPECT_FALSE(sent.contains(QStringLiteral("0400000000")));
-    const Json body = Json::parse(sent.toStdString());
+    const Json body = Json::parse(bodies->front().toStdString());
+    EXPECT_EQ(body["logs"][0]["accountName"], "Maya Chen");
+    EXPECT_EQ(body["logs"][0]["detail"]["name"], "Maya Chen");
+    EXPECT_EQ(body["logs"][0]["detail"]["email"], "maya@example.com");
+    EXPECT_EQ(body["logs"][0]["detail"]["phone"], "0400000000");
     EXPECT_EQ(body["logs"][0]["logType"], "ACCOUNT_CREATED");
     EXPECT_EQ(body["logs"][0]["creditLimit"], 20000);
     EXPECT_EQ(body["logs"][0]["detail"]["limit"], 20000);

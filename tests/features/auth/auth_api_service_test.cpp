@@ -277,7 +277,8 @@ TEST_F(AuthApi, TheStartScreenFollowsTheStoredSignInState)
     };
     const std::vector<Case> cases = {
         {false, "", false, "", false, routes::brandCode, routes::login},
-        {true, "", true, "d-1", true, routes::brandCode, routes::welcome},  // a flag without a brand is no brand
+        // A device found inactive clears the brand uuid and the login, not the brand flag.
+        {true, "", false, "d-1", true, routes::splash, routes::login},
         {true, "b-1", false, "d-1", true, routes::splash, routes::login},
         {true, "b-1", true, "", true, routes::splash, routes::deviceChoice},
         {true, "b-1", true, "d-1", true, routes::splash, routes::welcome},

@@ -54,7 +54,7 @@ TEST_F(EventLogSyncTest, ReceivedEventsAreRecordedUploadedAndOnlyAcknowledgedOne
     ASSERT_TRUE(test::waitUntil([&] { return rowCount(QStringLiteral("FirebaseEventLogs")) == 2; }));
 
     // A pending row two days old is neither purged nor hidden from the upload, but is not recent.
-    auto recent = QCoro::waitFor(eventlog::recentEvents());
+    auto recent = QCoro::waitFor(eventlog::FirebaseEventLog::recent());
     ASSERT_EQ(recent.size(), 1u);
     EXPECT_EQ(recent.front().eventType, "TableUpdated");
     EXPECT_FALSE(recent.front().synced);

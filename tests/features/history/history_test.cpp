@@ -10,6 +10,7 @@
 #include "features/bill/kot_reprint_dialog.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/history/history_controller.h"
+#include "features/menu/cart_variation_line.h"
 #include "features/history/history_kot.h"
 #include "features/history/history_list.h"
 #include "features/history/history_screen.h"
@@ -242,7 +243,7 @@ protected:
         signIn(token);
     }
 
-    // A finished order of this till: two lines (one voided), GST 10 % included, paid by card.
+    // A finished order of this till: three lines (one voided), GST 10 % on top, paid by card.
     void storeLocalOrder(const QString& id, qint64 sno, qint64 settledAt)
     {
         insert("OrderTable", {{"orderId", id}, {"sno", sno}, {"orderStatus", QStringLiteral("Delivered")},
@@ -251,14 +252,16 @@ protected:
                               {"couponDiscountAmount", QStringLiteral("0")}, {"tipAmount", 0.0}, {"orderRoundOffAmount", QStringLiteral("0")}});
         insert("OrderItemTable", {{"itemId", sno * 10 + 1}, {"localItemId", id + QStringLiteral("-1")}, {"orderId", id},
                                   {"itemTitle", QStringLiteral("Flat White")}, {"quantity", QStringLiteral("2")},
-                                  {"itemPrice", QStringLiteral("9.8")}, {"itemTotalPrice", QStringLiteral("9.8")}, {"deleteFlag", QStringLiteral("false")}});
+                                  {"itemPrice", QStringLiteral("9.8")}, {"itemTotalPrice", QStringLiteral("10.69")}, {"deleteFlag", QStringLiteral("false")}});
         insert("OrderItemTable", {{"itemId", sno * 10 + 2}, {"localItemId", id + QStringLiteral("-2")}, {"orderId", id},
                                   {"itemTitle", QStringLiteral("Eggs Benedict")}, {"quantity", QStringLiteral("1")},
-                                  {"itemPrice", QStringLiteral("24")}, {"itemTotalPrice", QStringLiteral("24")}, {"deleteFlag", QStringLiteral("true")}});
+                                  {"itemPrice", QStringLiteral("24")}, {"itemTotalPrice", QStringLiteral("26.18")}, {"deleteFlag", QStringLiteral("true")}});
         insert("OrderItemTable", {{"itemId", sno * 10 + 3}, {"localItemId", id + QStringLiteral("-3")}, {"orderId", id},
                                   {"itemTitle", QStringLiteral("Banana Bread")}, {"quantity", QStringLiteral("1")},
-                                  {"itemPrice", QStringLiteral("14.7")}, {"itemTotalPrice", QStringLiteral("14.7")}, {"deleteFlag", QStringLiteral("false")},
-                                  {"removeItemIngredientList", QStringLiteral("[Butter, , Honey ]")}});
+                                  {"itemPrice", QStringLiteral("14.7")}, {"itemTotalPrice", QStringLiteral("16.04")}, {"deleteFlag", QStringLiteral("false")},
+                                  {"removeItemIngredientList", QStringLiteral("[Butter, , Honey ]")},
+                                  {"itemType", QStringLiteral("Veg")}, {"itemVariationTitle", QStringLiteral("Size")},
+                                  {"variationTitle", QStringLiteral("Large")}});
         insert("ItemTaxTable", {{"itemId", sno * 10 + 1}, {"taxTitle", QStringLiteral("GST")}, {"taxAmount", 0.89}});
         insert("ItemTaxTable", {{"itemId", sno * 10 + 2}, {"taxTitle", QStringLiteral("GST")}, {"taxAmount", 2.18}});
         insert("ItemTaxTable", {{"itemId", sno * 10 + 3}, {"taxTitle", QStringLiteral("GST")}, {"taxAmount", 1.34}});
@@ -303,7 +306,7 @@ TEST_F(History, TheLocalDetailIsRebuiltFromTheStoredRowsInMinorUnits)
     auto rows = QCoro::waitFor(data::OrderHistoryRepository(DatabaseHelper::instance()).orderByEitherId(QStringLiteral("L-1")));
     ASSERT_TRUE(rows.ok());
     ASSERT_TRUE(rows->has_value());
-    const OrderDetailModel d = localOrderDetail(**rows, LocalDetailContext{100, QStringLiteral("Counter"), {}});
+    const OrderDetailModel d = LocalOrderDetail::apply(**rows, LocalDetailContext{100, QStringLiteral("Counter"), {}});
     EXPECT_EQ(d.posOrderId.value_or(QString()), "Counter-7");
     EXPECT_EQ(d.localOrderId.value_or(QString()), "L-1");
     EXPECT_EQ(d.orderSubTotal.get<double>(), 2450);   // the voided line adds nothing
@@ -311,9 +314,51 @@ TEST_F(History, TheLocalDetailIsRebuiltFromTheStoredRowsInMinorUnits)
     EXPECT_EQ(d.orderTotal.get<double>(), 2673);
     ASSERT_EQ(d.foodOrderItems.size(), 3);
     EXPECT_EQ(d.foodOrderItems[1].orderItemStatus.value_or(QString()), "Deleted");
-    EXPECT_EQ(d.foodOrderItems[0].itemTotalPrice.get<double>(), 980);
+    EXPECT_EQ(d.foodOrderItems[0].itemTotalPrice.get<double>(), 1069);
     EXPECT_EQ(d.foodOrderItems[2].removeItemIngredientList.size(), 2);
-    EXPECT_EQ(localPaymentMode((*rows)->settlements), "Card");
+    EXPECT_EQ(LocalOrderDetail::paymentMode((*rows)->settlements), "Card");
+}
+
+// A local order's totals in the currency's own minor units, each line taken as its lines show it,
+// and its tax net of the discounts with the tip's tax, as the order was uploaded with.
+TEST(HistoryLocalDetail, TotalsAreInTheCurrencysMinorUnitsAndTheTaxIsNet)
+{
+    const auto line = [](qint64 id, const char* price, const char* total, const char* deleted) {
+        return DbRow({{"itemId", id}, {"orderId", QStringLiteral("L-9")}, {"itemPrice", QString::fromLatin1(price)},
+                      {"itemTotalPrice", QString::fromLatin1(total)}, {"deleteFlag", QString::fromLatin1(deleted)}});
+    };
+    const auto tax = [](qint64 id, double amount) { return DbRow({{"itemId", id}, {"taxAmount", amount}}); };
+    struct Case {
+        const char* name;
+        int subdivision;
+        double coupon, tip, tipPercentage;
+        double subTotal, taxTotal, total, lineTotal;
+    };
+    const Case cases[] = {
+        // 12.345 + 0.5 before tax, 1.2345 + 0.05 tax: each line in thousandths, no cent in between
+        // (the net tax is a figure to the cent: 1.29).
+        {"thousandths", 1000, 0, 0, 0, 12845, 1290, 14130, 13580},
+        {"cents", 100, 0, 0, 0, 1285, 129, 1413, 1358},
+        // A discount of 2.00 takes its share of the tax off: 12.125 still to pay holds 1.11 of 10 %.
+        {"discount", 100, 2, 0, 0, 1285, 111, 1213, 1358},
+        // A tip of 5.75 with 15 % tax in it adds its 0.75 to the tax.
+        {"tip", 100, 0, 5.75, 15, 1285, 204, 1988, 1358},
+    };
+    for (const Case& c : cases) {
+        data::OrderRows rows;
+        rows.order = DbRow({{"orderId", QStringLiteral("L-9")}, {"sno", qint64(9)},
+                            {"couponDiscountAmount", QString::number(c.coupon)}, {"tipAmount", c.tip},
+                            {"tipPercentage", c.tipPercentage}});
+        rows.lines = {line(1, "12.345", "13.5795", "false"), line(2, "0.5", "0.55", "false"),
+                      line(3, "40", "44", "true")};
+        rows.lineTaxes = {tax(1, 1.2345), tax(2, 0.05), tax(3, 4)};
+        const OrderDetailModel d = LocalOrderDetail::apply(rows, LocalDetailContext{c.subdivision, QStringLiteral("Bar"), {}});
+        EXPECT_EQ(d.orderSubTotal.get<double>(), c.subTotal) << c.name;
+        EXPECT_EQ(d.orderTaxTotal.get<double>(), c.taxTotal) << c.name;
+        EXPECT_EQ(d.orderTotal.get<double>(), c.total) << c.name;
+        ASSERT_EQ(d.foodOrderItems.size(), 3) << c.name;
+        EXPECT_EQ(d.foodOrderItems[0].itemTotalPrice.get<double>(), c.lineTotal) << c.name;
+    }
 }
 
 TEST_F(History, TheNewestOrdersAreReadFirstWithTheirOwnSettlements)
@@ -450,6 +495,14 @@ TEST_F(History, AServerOrderShownOfflineComesFromItsSavedCopy)
             server = d;
     ASSERT_TRUE(server.orderId);
     readable = false;  // the link went down after the list was read
+    // A reload while the back office cannot be read keeps its entries listed, their copies shown.
+    QCoro::waitFor(controller.load(nullptr));
+    server = Datum();
+    for (const Datum& d : controller.onlineOrders.get())
+        if (d.orderId.value_or(QString()) == "BO-0902")
+            server = d;
+    ASSERT_TRUE(server.orderId) << "the back office's entries stay listed offline";
+    asked.clear();
     QCoro::waitFor(controller.select(server, nullptr));
     EXPECT_EQ(asked, QStringList{"BO-0902"});
     ASSERT_EQ(controller.orderDetail.get().foodOrderItems.size(), 1);
@@ -529,6 +582,18 @@ TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
     auto* strip = screen->findChild<QLabel*>(QStringLiteral("history-detail-number"));
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->text(), "Counter-11");
+    // a line's variation shows under its title, as in the cart
+    QStringList variations;
+    for (auto* v : screen->findChildren<CartVariationLine*>())
+        if (v->isVisibleTo(screen))
+            variations << v->text();
+    EXPECT_EQ(variations, QStringList{"Size: Large"});
+    // and its type under its title
+    QStringList types;
+    for (auto* l : screen->findChildren<QLabel*>())
+        if (l->property("historyPart").toString() == QLatin1String("item-type") && l->isVisibleTo(screen))
+            types << l->text();
+    EXPECT_TRUE(types.contains(QStringLiteral("+ Veg"))) << types.join(',').toStdString();
     // a tap on another order marks its row, and only its row, as the selected one
     const auto marked = [&] {
         QStringList out;

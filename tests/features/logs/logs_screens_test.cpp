@@ -395,11 +395,11 @@ TEST_F(LogsScreens, TheOutboxListsItsColumnsAndItsDetailSaysWhy)
 
 TEST_F(LogsScreens, TheEventLogCountsWhatArrivedInTheLastDay)
 {
-    FirebaseLogScreen empty([]() -> QCoro::Task<std::vector<data::EventLogEntry>> { co_return {}; });
+    FirebaseLogScreen empty([]() -> QCoro::Task<std::vector<data::FirebaseEventEntry>> { co_return {}; });
     ASSERT_TRUE(test::waitUntil([&] { return !empty.loading(); }));
     EXPECT_EQ(empty.rowCount(), 0);
-    FirebaseLogScreen three([]() -> QCoro::Task<std::vector<data::EventLogEntry>> {
-        co_return std::vector<data::EventLogEntry>{{"a", "X", 1, false}, {"b", "Y", 2, true}, {"c", "Z", 3, false}};
+    FirebaseLogScreen three([]() -> QCoro::Task<std::vector<data::FirebaseEventEntry>> {
+        co_return std::vector<data::FirebaseEventEntry>{{"a", "X", 1, false}, {"b", "Y", 2, true}, {"c", "Z", 3, false}};
     });
     ASSERT_TRUE(test::waitUntil([&] { return !three.loading(); }));
     bool counted = false;

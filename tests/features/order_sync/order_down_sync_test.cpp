@@ -280,6 +280,15 @@ TEST_F(OrderDownSyncTest, TheConflictFollowUpMatchesLinesByTheirLocalIdNotByMenu
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderSyncFailureLogs WHERE Scope = 'ITEM' AND ItemUuid = 'item-X' AND "
                     "FailureKind = 'CONFLICT_ITEM_SKIPPED' AND ServerOrderId = 'srv-1'"),
               1);
+    // Once the server's copy holds the missing line too, the item is no longer stuck.
+    const Json whole = serverOrder("order-1", "srv-1", Json::array({serverLine("L1", "item-X", 1000), serverLine("L2", "item-X", 1000),
+                                                                   serverLine("L3", "item-X", 1000)}));
+    backOffice.answer("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(whole));
+    EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderSyncFailureLogs WHERE Scope = 'ITEM' AND Status = 'PENDING'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderSyncFailureLogs WHERE Scope = 'ITEM' AND Status = 'SYNCED' AND UploadStatus = 'PENDING' "
+                    "AND ResolvedAt IS NOT NULL"),
+              1);
 }
 
 TEST_F(OrderDownSyncTest, PaymentsTheServerLacksAreUploadedAgainAtMostThreeTimesIn120Seconds)

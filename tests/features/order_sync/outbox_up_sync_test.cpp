@@ -53,8 +53,8 @@ protected:
     }
 
     SyncController syncState;  // the sync runs' state, as the start builds it
-    SyncJsonLog payloads;      // the sync payload log the start keeps, linked as it links it
-    const SyncJsonLog::Link payloadsLink{&payloads};
+    SyncJsonLogService payloads;      // the sync payload log the start keeps, linked as it links it
+    const SyncJsonLogService::Link payloadsLink{&payloads};
     QObject watch;
     QStringList texts;
 };
@@ -75,12 +75,12 @@ TEST_F(OutboxUpSyncTest, UploadsTheOrdersThenFlushesTheLogsButNotTheFailureLog)
     // The sync payload log kept what went out.
     ASSERT_FALSE(payloads.entries.get().empty());
     EXPECT_EQ(payloads.entries.get().front().label, "orderSync • done-1");
-    EXPECT_TRUE(texts.contains("UpSyncing data..."));
-    EXPECT_TRUE(texts.contains("UpSyncing printer logs..."));
-    EXPECT_TRUE(texts.contains("UpSyncing Firebase logs..."));
-    EXPECT_TRUE(texts.contains("UpSyncing payment logs..."));
-    EXPECT_TRUE(texts.contains("UpSyncing account logs..."));
-    EXPECT_EQ(texts.last(), "UpSyncing cash-up logs...");
+    // The stages in their order: the data, the orders and accounts, then the six logs.
+    QStringList stages = texts;
+    stages.removeDuplicates();
+    EXPECT_EQ(stages, (QStringList{"UpSyncing data...", "UpSyncing orders & accounts...", "UpSyncing printer logs...",
+                                   "UpSyncing cash up logs...", "UpSyncing account logs...", "UpSyncing Firebase logs...",
+                                   "UpSyncing KDS logs...", "UpSyncing payment logs..."}));
 }
 
 TEST_F(OutboxUpSyncTest, AnOrderLeftUnsentEndsTheUpSyncWithHowManyAndTheLogsStillGoUp)

@@ -354,7 +354,10 @@ TEST_F(OrderScreenWiringTest, WithAutomaticKitchenTicketsOffTheMovedLineIsLogged
             ++posts;
             co_return cartport::KdsDeviceResult{address, 200};
         }
-        std::optional<cartport::Json> withoutExcluded(const cartport::Json& m) override { return m; }
+        QCoro::Task<std::optional<cartport::Json>> withoutKdsExcluded(cartport::Json m, cartport::KdsSendContext) override
+        {
+            co_return m;
+        }
         void recordNotSent(cartport::KdsNotSent entry) override { notSent << entry; }
         void showSendResult(const QList<cartport::KdsDeviceResult>&) override {}
     };

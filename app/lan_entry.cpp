@@ -26,11 +26,11 @@ namespace tabrune {
 
 namespace {
 
-// A copy from another till was stored or an order removed: the open cart and the home screen
-// show it.
-QCoro::Task<> showStoredOrder(MenuListController* cart, QString localOrderId, QPointer<TableController> tables)
+// Copies from another till were stored or orders removed: the open cart, when it is one of
+// them, and the home screen show it.
+QCoro::Task<> showStoredOrders(MenuListController* cart, QStringList localOrderIds, QPointer<TableController> tables)
 {
-    if (cart && !localOrderId.isEmpty() && cart->orderId.get() == localOrderId) {
+    if (cart && !cart->orderId.get().isEmpty() && localOrderIds.contains(cart->orderId.get())) {
         auto reloaded = co_await cart->fetchCartData();
         (void)reloaded;
     }
@@ -171,18 +171,15 @@ void connectLan(MenuListController& cart, TableController& tables, RealtimeEvent
 
     // What the kitchen displays and the master till send to this till's LAN server.
     till_sync::PosReceiver& receiver = *lan.receiver;
-    receiver.receivedOrders.onOrderReceived = [](const Json& message) { OrderUpdateReceiver::deliver(message); };
+    // A display's bump reaches the order's rows whatever screen is open.
+    receiver.receivedOrders.onOrderReceived = [](const Json& message) {
+        auto applied = OrderUpdateReceiver::processOrder(message);  // not awaited
+        Q_UNUSED(applied);
+    };
     receiver.onMasterEvent = [events = &events](const Json& event) { events->handleEventMessage(event, QStringLiteral("master")); };
 
     // The exchange of orders between the tills, over this till's order store.
     till_sync::DatabaseTillOrderStore& store = *lan.orders;
-    QPointer<TableController> shownTables(&tables);
-    // The LAN's store lives for the process, the cart only for its start (a sign-out ends it): a
-    // copy stored once the cart is gone is shown on the tables alone.
-    store.onStored = [cart = &cart, alive = cart.liveness(), shownTables](const QString& localOrderId) {
-        auto shown = showStoredOrder(alive.expired() ? nullptr : cart, localOrderId, shownTables);  // not awaited
-        (void)shown;
-    };
     // The master till's rule linked to the discovery, the master watched and the relay through it
     // (once), then the inbox and the sync service (once), handed to the LAN server.
     if (!lan.masterLink) {
@@ -194,6 +191,17 @@ void connectLan(MenuListController& cart, TableController& tables, RealtimeEvent
         lan.tills = std::make_unique<till_sync::TillSyncService>(store, *lan.inbox, lan.discovery.get());
     }
     receiver.tills = lan.tills.get();
+    // What the inbox stored is shown once a pause follows it. The LAN's inbox lives for the
+    // process, the cart only for its start (a sign-out ends it): a copy stored once the cart is
+    // gone is shown on the tables alone.
+    QObject::disconnect(lan.screensRefresh);
+    QPointer<TableController> shownTables(&tables);
+    lan.screensRefresh = QObject::connect(
+        lan.inbox.get(), &till_sync::TillSyncInbox::refreshScreens, lan.inbox.get(),
+        [cart = &cart, alive = cart.liveness(), shownTables](const QStringList& localOrderIds) {
+            auto shown = showStoredOrders(alive.expired() ? nullptr : cart, localOrderIds, shownTables);  // not awaited
+            (void)shown;
+        });
     // Discovery of the other tills: its timers now.
     lan.discovery->start();
     // Its first scan when the home screen has loaded, and the LAN server's start with the

@@ -63,6 +63,8 @@ struct LanServices {
     // The master till's rule reaches `discovery` through this link while it lives (none before the
     // first connection: no master till is reached).
     std::unique_ptr<ScopedLink<till_sync::TillDiscoveryService*>> masterLink;
+    // The inbox's screen refresh joined to the cart and tables of the latest connection.
+    QMetaObject::Connection screensRefresh;
 };
 
 namespace cartport {
@@ -74,8 +76,8 @@ class KitchenDisplayPort;
 // displays of the cart `cart` gives, the start's).
 std::shared_ptr<cartport::KitchenDisplayPort> kitchenDisplayLink(std::function<const MenuListController*()> cart);
 // After the screens' hooks are connected (again after each new connection of them); an order
-// stored from another till reloads `cart` when it shows that order and raises `tables`' order
-// event. The first connection builds `lan`'s inbox and sync service and hands them to the LAN server.
+// stored from another till (once the inbox's pause after it ended) reloads `cart` when it shows
+// that order and raises `tables`' order event. The first connection builds `lan`'s inbox and sync service and hands them to the LAN server.
 void connectLan(MenuListController& cart, TableController& tables, RealtimeEventService& events, LanServices& lan);
 // Once the kitchen displays are known (a scan found them), the display sends a kill or an
 // outage cut short go out again: the open orders' lines the kitchen printer has had and the

@@ -598,7 +598,10 @@ public:
     {
         co_return cartport::KdsDeviceResult{address, 200};
     }
-    std::optional<cartport::Json> withoutExcluded(const cartport::Json& message) override { return message; }
+    QCoro::Task<std::optional<cartport::Json>> withoutKdsExcluded(cartport::Json message, cartport::KdsSendContext) override
+    {
+        co_return message;
+    }
     void recordNotSent(cartport::KdsNotSent) override {}
     void showSendResult(const QList<cartport::KdsDeviceResult>&) override {}
 };

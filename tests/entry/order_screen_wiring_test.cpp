@@ -20,6 +20,7 @@
 #include "features/order_sync/order_closed_elsewhere_dialog.h"
 #include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_sync_worker.h"
+#include "features/till_sync/pos_receiver.h"
 #include "features/till_sync/till_order_store.h"
 #include "features/till_sync/till_sync_memos.h"
 #include "features/till_sync/till_sync_service.h"
@@ -354,7 +355,10 @@ TEST_F(OrderScreenWiringTest, WithAutomaticKitchenTicketsOffTheMovedLineIsLogged
             ++posts;
             co_return cartport::KdsDeviceResult{address, 200};
         }
-        std::optional<cartport::Json> withoutExcluded(const cartport::Json& m) override { return m; }
+        QCoro::Task<std::optional<cartport::Json>> withoutKdsExcluded(cartport::Json m, cartport::KdsSendContext) override
+        {
+            co_return m;
+        }
         void recordNotSent(cartport::KdsNotSent entry) override { notSent << entry; }
         void showSendResult(const QList<cartport::KdsDeviceResult>&) override {}
     };
@@ -562,6 +566,30 @@ TEST_F(OrderScreenWiringTest, ACopyFromAnotherTillStoredAfterTheStartsCartIsGone
     QObject listener;
     tables.orderEventFlag.listen(&listener, [&raised](const QString& flag) { raised += flag == QLatin1String("true"); });
     cart.reset();
-    lan.orders->onStored(QStringLiteral("L1"));
-    EXPECT_EQ(raised, 1) << "the tables hear of the stored copy";
+    // Copies stored close together are shown once, after a pause of 400 ms from the last.
+    emit lan.inbox->orderUpdated(QStringLiteral("L1"));
+    clock.advance(300);
+    emit lan.inbox->orderUpdated(QStringLiteral("L2"));
+    clock.advance(till_sync::TillSyncInbox::kRefreshPauseMs - 1);
+    EXPECT_EQ(raised, 0);
+    clock.advance(1);
+    EXPECT_EQ(raised, 1) << "the tables hear of the stored copies once";
+}
+
+// A kitchen display's bump reaches the order's line as the start joins the LAN, before any
+// home screen exists.
+TEST_F(OrderScreenWiringTest, AKitchenBumpReachesItsLineWithoutAHomeScreen)
+{
+    LanServices lan(closedElsewhere());
+    RealtimeEventService events;
+    MenuListController cart;
+    connectLan(cart, tables, events, lan);
+    order("k1", "Preparing");
+    line("k1", 1, "k1-a", 10.0, 0.0);
+    const Json bump{{"posId", "k1"}, {"orderId", ""},
+                    {"itemDetailsJson", Json{{"localItemId", "k1-a"}, {"bumped", true}, {"title", "Soup"}}.dump()}};
+    lan.receiver->receivedOrders.onOrderReceived(bump);
+    EXPECT_TRUE(test::waitUntil([&] {
+        return scalar("SELECT itemBumped FROM OrderItemTable WHERE localItemId = 'k1-a'").toString() == QLatin1String("true");
+    }));
 }

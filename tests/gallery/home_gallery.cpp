@@ -1,6 +1,7 @@
 // Pictures of the home screen with the sample restaurant's floor: the floor view with busy
 // tables and request chips, the list view with order cards, and the table dialogs.
 #include "gallery.h"
+#include "core/database/database_helper.h"
 
 #include "core/json/bounded_json.h"
 #include "core/navigation/route_names.h"
@@ -182,6 +183,28 @@ TABRUNE_GALLERY("dialog-switch-table", [](Stage& s) {
     HomeScreen* home = showHome(s, false);
     const auto floors = galleryTables().floorList.get();
     home->openSwitchDialog(QStringLiteral("#12"), floors.front().floorTableList[1].tableId.value_or(QString()));
+});
+
+// The item details of a tab: lines with their states and chosen options, more than fit.
+TABRUNE_GALLERY("dialog-item-details", [](Stage& s) {
+    HomeScreen* home = showHome(s, false);
+    auto& db = DatabaseHelper::instance();
+    (void)QCoro::waitFor(db.execute(QStringLiteral("DELETE FROM OrderItemTable WHERE orderId = 'gallery-items'")));
+    (void)QCoro::waitFor(db.execute(QStringLiteral("DELETE FROM ItemCustomizationTable WHERE itemId BETWEEN 9001 AND 9010")));
+    const char* titles[] = {"Flat White", "Eggs Benedict with Smoked Salmon and Hollandaise", "Sourdough Toast", "Orange Juice",
+                            "Pancakes", "Bacon Side", "Long Black", "Fruit Salad"};
+    for (int i = 0; i < 8; ++i) {
+        (void)QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO OrderItemTable (itemId, localItemId, orderId, itemTitle, deleteFlag, "
+                                                       "itemBumped) VALUES (?, ?, 'gallery-items', ?, 'false', ?)"),
+                                        {9001 + i, QStringLiteral("gi-%1").arg(i), QString::fromUtf8(titles[i]),
+                                         i % 3 == 0 ? QStringLiteral("true") : QStringLiteral("false")}));
+        if (i < 3)
+            (void)QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO ItemCustomizationTable (itemId, localItemId, optionItems) "
+                                                           "VALUES (?, ?, ?)"),
+                                            {9001 + i, QStringLiteral("gi-%1").arg(i),
+                                             QStringLiteral(R"([{"title":"Oat milk"},{"title":"Extra shot"}])")}));
+    }
+    (void)QCoro::waitFor(home->showOrderItems(QStringLiteral("gallery-items")));
 });
 
 TABRUNE_GALLERY("dialog-table-orders", [](Stage& s) {

@@ -25,20 +25,6 @@ QWidget* page()
     return w;
 }
 
-TABRUNE_GALLERY("kds-devices-status", [](Stage& s) {
-    static MenuListController cart;
-    cart.kdsDevices.set({QStringLiteral("192.168.1.41"), QStringLiteral("192.168.1.42"), QStringLiteral("192.168.1.57")});
-    static kds::KdsHealth health(cart);
-    health.results.set({{QStringLiteral("192.168.1.41"), kds::KdsCheck{true, 12}},
-                        {QStringLiteral("192.168.1.42"), kds::KdsCheck{false, std::nullopt}}});
-    health.lastCheckedAt.set(QDateTime(QDate(2026, 12, 16), QTime(21, 14, 5)).toMSecsSinceEpoch());
-    auto* w = page();
-    auto* column = new QVBoxLayout(w);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new kds::KdsDevicesStatusPanel(health));
-    s.navigator->push(w, QStringLiteral("KdsDevicesStatus"));
-});
-
 kds::KdsOrderController& galleryKdsOrders()
 {
     static kds::KdsOrderController orders;

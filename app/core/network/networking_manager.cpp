@@ -171,11 +171,12 @@ void NetworkingManager::showUnauthorizedDialog(QPointer<QObject> context)
 QCoro::Task<ApiResponse> NetworkingManager::callAPIJson(QString method, QString url, QString body, bool showLoader,
                                                         QObject* context, bool isAuthReq, bool isRetryAfterRefresh)
 {
-    // The switch-ignoring scope is taken now, while the caller's scope holds.
+    // The switch-ignoring and direct scopes are taken now, while the caller's scopes hold.
     const bool ignoreSwitch = NetworkGate::switchIgnored();
+    const bool forcedDirect = RelayPolicy::forcedDirect();
     try {
         co_return co_await call(std::move(method), std::move(url), std::move(body), showLoader, QPointer<QObject>(context),
-                                isAuthReq, isRetryAfterRefresh, ignoreSwitch);
+                                isAuthReq, isRetryAfterRefresh, ignoreSwitch, forcedDirect);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("NetworkingManager.callAPIJson"), ErrorSeverity::recoverable);
     } catch (...) {
@@ -187,12 +188,12 @@ QCoro::Task<ApiResponse> NetworkingManager::callAPIJson(QString method, QString 
 
 QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QString body, bool wantLoader,
                                                  QPointer<QObject> context, bool isAuthReq, bool isRetryAfterRefresh,
-                                                 bool ignoreSwitch)
+                                                 bool ignoreSwitch, bool forcedDirect)
 {
     // Whether the call works for an owner, told while the caller's pointer still holds.
     const bool owned = !context.isNull();
     // The relay and the HTTP client stay with this call until it ends.
-    const RelayPolicy relay(state().relay, ignoreSwitch);
+    const RelayPolicy relay(state().relay, ignoreSwitch, forcedDirect);
     const std::shared_ptr<QNetworkAccessManager> manager = sharedClient();
 
     // 1-2. Offline, or the call belongs to a master that does not relay now: not sent.
@@ -249,9 +250,9 @@ QCoro::Task<ApiResponse> NetworkingManager::call(QString method, QString url, QS
     const bool refused = result.statusCode >= 401 && result.statusCode <= 403;
     if (refused && isAuthReq && !isRetryAfterRefresh) {
         if (Session::instance().authToken != tokenUsed)
-            co_return co_await call(method, url, body, wantLoader, context, isAuthReq, true, ignoreSwitch);
+            co_return co_await call(method, url, body, wantLoader, context, isAuthReq, true, ignoreSwitch, forcedDirect);
         if (co_await refreshAuthToken())
-            co_return co_await call(method, url, body, wantLoader, context, isAuthReq, true, ignoreSwitch);
+            co_return co_await call(method, url, body, wantLoader, context, isAuthReq, true, ignoreSwitch, forcedDirect);
     }
 
     // 9. Still refused: the session has expired. Only a call that carried the session's token

@@ -93,7 +93,7 @@ public:
 private:
     static QCoro::Task<ApiResponse> call(QString method, QString url, QString body, bool showLoader,
                                          QPointer<QObject> context, bool isAuthReq, bool isRetryAfterRefresh,
-                                         bool ignoreSwitch);
+                                         bool ignoreSwitch, bool forcedDirect);
     // The answer's meaning (AnswerMapping), and for a removed device the reset.
     static QCoro::Task<ApiResponse> handleResponse(int status, QByteArray body, QByteArray contentType,
                                                    QString tokenUsed);

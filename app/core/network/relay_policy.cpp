@@ -4,8 +4,8 @@
 
 namespace tabrune {
 
-RelayPolicy::RelayPolicy(std::shared_ptr<MasterRelayPort> port, bool ignoreSwitch)
-    : port_(port ? std::move(port) : std::make_shared<NoMasterRelay>()), ignoreSwitch_(ignoreSwitch)
+RelayPolicy::RelayPolicy(std::shared_ptr<MasterRelayPort> port, bool ignoreSwitch, bool forcedDirect)
+    : port_(port ? std::move(port) : std::make_shared<NoMasterRelay>()), ignoreSwitch_(ignoreSwitch), forcedDirect_(forcedDirect)
 {
 }
 
@@ -13,9 +13,9 @@ QCoro::Task<RelayPolicy::Road> RelayPolicy::chooseRoad(QString url) const
 {
     // The port stays with this call even if the relay is replaced meanwhile.
     const std::shared_ptr<MasterRelayPort> port = port_;
-    if (port->wouldRelay(url))
+    if (!forcedDirect_ && port->wouldRelay(url))
         co_return Road::Master;
-    if (port->mustUseMaster(url))
+    if (!forcedDirect_ && port->mustUseMaster(url))
         co_return Road::Offline;
     const bool open = co_await NetworkGate::checkDirect(ignoreSwitch_);
     co_return open ? Road::Direct : Road::Offline;

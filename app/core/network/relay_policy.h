@@ -9,6 +9,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -18,8 +20,22 @@ class RelayPolicy {
 public:
     enum class Road { Offline, Direct, Master };
 
-    // `ignoreSwitch`: the caller's switch-ignoring scope, taken when the call began.
-    RelayPolicy(std::shared_ptr<MasterRelayPort> port, bool ignoreSwitch);
+    // `ignoreSwitch`: the caller's switch-ignoring scope, taken when the call began;
+    // `forcedDirect`: its direct scope, the same way.
+    RelayPolicy(std::shared_ptr<MasterRelayPort> port, bool ignoreSwitch, bool forcedDirect = false);
+
+    // Runs `body` with its back-office calls forced direct: none goes through the master, also
+    // on a slave till. The flag holds while the body runs up to its first wait; a call started
+    // in that stretch keeps it to its end.
+    template <class T>
+    static QCoro::Task<T> direct(std::function<QCoro::Task<T>()> body)
+    {
+        ++directDepth_;
+        auto task = body();
+        --directDepth_;
+        co_return co_await std::move(task);
+    }
+    static bool forcedDirect() { return directDepth_ > 0; }
 
     // Before anything is sent.
     QCoro::Task<Road> chooseRoad(QString url) const;
@@ -36,6 +52,8 @@ public:
 private:
     std::shared_ptr<MasterRelayPort> port_;
     bool ignoreSwitch_;
+    bool forcedDirect_;
+    static inline int directDepth_ = 0;
 };
 
 }  // namespace tabrune

@@ -2,6 +2,7 @@
 
 #include "core/database/schema/columns.h"
 #include "data/repositories/column_text.h"
+#include "data/repositories/course_sort.h"
 #include "data/repositories/db_jobs.h"
 
 namespace tabrune::data {
@@ -168,7 +169,11 @@ QCoro::Task<DbResult<OrderWithLines>> OpenOrderRepository::orderWithLines(QStrin
                              {orderId});
         if (!lines)
             return lines.error();
-        out.lines = std::move(*lines);
+        // The kitchen reads the lines in course order.
+        auto sorted = CourseSort::sort(c, std::move(*lines));
+        if (!sorted)
+            return sorted.error();
+        out.lines = std::move(*sorted);
         if (!withOptions)
             return out;
         const QString optionsSql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY %5")

@@ -49,7 +49,8 @@ public:
     QCoro::Task<DbResult<std::optional<QString>>> tableUuidOf(QString orderId);
     // The payments taken for the order (amount, createdAt), in the table's order.
     QCoro::Task<DbResult<DbRows>> paymentsOf(QString orderId);
-    // The order's row and its lines in one job; with `withOptions` each line's option rows too.
+    // The order's row and its lines in course order, in one job; with `withOptions` each line's
+    // option rows too.
     QCoro::Task<DbResult<OrderWithLines>> orderWithLines(QString orderId, bool withOptions);
 
 private:

@@ -196,35 +196,6 @@ DbResult<std::optional<DbRow>> itemKitchenRow(SqliteConnection& c, const QString
                             {itemUuid}));
 }
 
-DbResult<DbRows> courseSorted(SqliteConnection& c, DbRows lines)
-{
-    if (lines.size() <= 1)
-        return lines;
-    QStringList uuids;
-    for (const DbRow& l : lines) {
-        const QString u = l.value(n(rows_li::itemUuid)).toString();
-        if (!u.isEmpty() && !uuids.contains(u))
-            uuids << u;
-    }
-    if (uuids.isEmpty())
-        return lines;
-    auto ranks = courseRanks(c, uuids);
-    if (!ranks)
-        return ranks.error();
-    const QHash<QString, qint64>& rankOf = *ranks;
-    if (rankOf.isEmpty())
-        return lines;
-    std::vector<size_t> positions(lines.size());
-    std::iota(positions.begin(), positions.end(), 0);
-    auto rank = [&](size_t i) { return rankOf.value(lines[i].value(n(rows_li::itemUuid)).toString(), 1073741824); };
-    std::stable_sort(positions.begin(), positions.end(), [&](size_t a, size_t b) { return rank(a) < rank(b); });
-    DbRows sorted;
-    sorted.reserve(lines.size());
-    for (size_t i : positions)
-        sorted.push_back(lines[i]);
-    return sorted;
-}
-
 QCoro::Task<DbResult<std::optional<OrderRows>>> OrderRowsRepository::read(QString orderId)
 {
     auto job = [orderId](SqliteConnection& c) { return readOrderRows(c, orderId); };

@@ -65,10 +65,6 @@ DbResult<QHash<QString, qint64>> courseRanks(SqliteConnection& c, const QStringL
 // the item is not stored.
 DbResult<std::optional<DbRow>> itemKitchenRow(SqliteConnection& c, const QString& itemUuid);
 
-// The lines in course order: earlier courses first (by the course's sort order), lines of items
-// without a course last, the given order kept within a course.
-DbResult<DbRows> courseSorted(SqliteConnection& c, DbRows lines);
-
 // What the order builders take from the till's stored settings.
 struct OrderBuildSettings {
     QString restaurantJson;  // the stored restaurant detail (JSON text), empty when none

@@ -4,6 +4,8 @@
 #include "data/repositories/column_text.h"
 #include "domain/entities/money/decimal_rounding.h"
 
+#include <cmath>
+
 namespace tabrune::data {
 
 namespace {
@@ -138,6 +140,42 @@ DbStatus storeOrderTotal(SqliteConnection& c, const QString& orderId, double ord
     values.set(n(totals_ot::orderTaxTotal), DbValue(money::fixed(*tax, 2, money::Rounding::decimal)));
     values.set(n(totals_ot::orderSubTotal), DbValue((*row)->value(n(totals_ot::orderSubTotal)).toDouble(0.0)));
     return storeTotals(c, orderId, values);
+}
+
+DbResult<std::optional<bool>> orderFullyPaid(SqliteConnection& c, const QString& orderId, int unitSubdivision)
+{
+    auto row = c.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
+                           .arg(n(totals_ot::couponDiscountAmount), n(totals_ot::orderRoundOffAmount), n(totals_ot::table),
+                                n(totals_ot::orderId)),
+                       {orderId});
+    if (!row)
+        return row.error();
+    if (row->empty())
+        return std::optional<bool>();
+    auto sums = liveLineSums(c, orderId);
+    if (!sums)
+        return sums.error();
+    // A tender counts when it succeeded, an account charge whatever its state; an account
+    // charge also covers its positive account discount.
+    const QString account = QStringLiteral("LOWER(IFNULL(%1, '')) = 'account'").arg(n(totals_st::settlementType));
+    auto paid = c.scalar(QStringLiteral("SELECT SUM(IFNULL(%1, 0) + CASE WHEN %2 AND CAST(IFNULL(%3, 0) AS REAL) > 0 "
+                                        "THEN CAST(%3 AS REAL) ELSE 0 END) FROM %4 WHERE %5 = ? AND "
+                                        "(LOWER(IFNULL(%6, '')) = 'success' OR %2)")
+                             .arg(n(totals_st::amount), account, n(totals_st::accountDiscountAmount), n(totals_st::table),
+                                  n(totals_st::orderId), n(totals_st::paymentStatus)),
+                         {orderId});
+    if (!paid)
+        return paid.error();
+    const DbRow& order = row->front();
+    const double coupon = order.value(n(totals_ot::couponDiscountAmount)).toDouble(0.0);
+    const double divisor = unitSubdivision > 0 ? unitSubdivision : 100;
+    const double roundOff = order.value(n(totals_ot::orderRoundOffAmount)).toDouble(0.0) / divisor;
+    const double due = sums->items + sums->tax + sums->surcharge - coupon + roundOff;
+    if (std::isnan(due))
+        return std::optional<bool>(false);
+    if (due <= 0)
+        return std::optional<bool>(true);
+    return std::optional<bool>(due - paid->toDouble(0.0) < 0.1);
 }
 
 }  // namespace tabrune::data

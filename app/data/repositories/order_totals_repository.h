@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tabrune::data {
 
 // The amounts of the order's live lines (not voided: no flag, an empty one or "false").
@@ -24,5 +26,11 @@ DbStatus recalcOrderTotals(SqliteConnection& c, const QString& orderId);
 // Stores `orderTotal` (the screen's) with the tax total of the live lines and the subtotal as
 // stored.
 DbStatus storeOrderTotal(SqliteConnection& c, const QString& orderId, double orderTotal);
+
+// Whether the order's tenders cover what is due (its live lines' items, tax and surcharge, less
+// its coupon, plus its round-off in minor units of `unitSubdivision`, 100 when not positive), to
+// within 0.1: successful tenders and account charges count, an account charge with its
+// positive account discount. Nothing due counts as paid. None when the order is not stored.
+DbResult<std::optional<bool>> orderFullyPaid(SqliteConnection& c, const QString& orderId, int unitSubdivision);
 
 }  // namespace tabrune::data

@@ -33,10 +33,17 @@ QString openOrderWhere(const QStringList& finishedStatuses, DbArgs& args)
 
 }  // namespace
 
-QCoro::Task<DbResult<StoredFloorPlan>> TableRepository::readFloorPlan(QStringList finishedStatuses)
+QCoro::Task<DbResult<StoredFloorPlan>> TableRepository::readFloorPlan(QStringList freeingStatuses)
 {
     DbArgs busyArgs;
-    const QString open = openOrderWhere(finishedStatuses, busyArgs);
+    QStringList marks;
+    for (const QString& status : freeingStatuses) {
+        marks << QStringLiteral("?");
+        busyArgs.push_back(DbValue(status));
+    }
+    // NOT IN leaves out an unset status; an empty one holds the table.
+    const QString open = marks.isEmpty() ? QStringLiteral("%1 IS NOT NULL").arg(n(tabOrderCols::orderStatus))
+                                         : QStringLiteral("%1 NOT IN (%2)").arg(n(tabOrderCols::orderStatus), marks.join(QStringLiteral(", ")));
     const QString planSql = QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(n(floorPlanCols::jsonTableData), n(floorPlanCols::table));
     const QString busySql = QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL AND ")
                                 .arg(n(tabOrderCols::tableUuid), n(tabOrderCols::table))
@@ -53,10 +60,10 @@ QCoro::Task<DbResult<StoredFloorPlan>> TableRepository::readFloorPlan(QStringLis
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<TableOrderLists>> TableRepository::readOrderLists(QStringList finishedStatuses)
+QCoro::Task<DbResult<TableOrderLists>> TableRepository::readOrderLists(QStringList closedStatuses)
 {
     DbArgs openArgs;
-    const QString openSql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(n(tabOrderCols::table)) + openOrderWhere(finishedStatuses, openArgs);
+    const QString openSql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(n(tabOrderCols::table)) + openOrderWhere(closedStatuses, openArgs);
     const QString scheduledSql = QStringLiteral("SELECT * FROM %1 WHERE %2 != ? AND %3 = ?")
                                      .arg(n(tabOrderCols::table), n(tabOrderCols::orderStatus), n(tabOrderCols::isOrderSchedule));
     const QString paidSql = QStringLiteral("SELECT %1 FROM %2 WHERE (%3 = ? OR %4 = ?) GROUP BY %1 HAVING SUM(IFNULL(%5, 0)) > 0")
@@ -120,9 +127,14 @@ QCoro::Task<DbResult<qint64>> TableRepository::moveOrderToTable(QString orderId,
 
 QCoro::Task<DbResult<DbRows>> TableRepository::orderItems(QString orderId)
 {
-    const QString sql = QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5 = ? AND (%6 IS NULL OR %6 != ?)")
+    namespace opt = db::ItemCustomizationTable;
+    // Each line with the option list of its first customisation row.
+    const QString sql = QStringLiteral("SELECT l.%1 AS %1, l.%2 AS %2, l.%3 AS %3, "
+                                       "(SELECT o.%7 FROM %8 o WHERE o.%9 = l.%1 ORDER BY o.rowid LIMIT 1) AS %7 "
+                                       "FROM %4 l WHERE l.%5 = ? AND (l.%6 IS NULL OR l.%6 != ?)")
                             .arg(n(tabLineCols::itemId), n(tabLineCols::itemTitle), n(tabLineCols::itemBumped),
-                                 n(tabLineCols::table), n(tabLineCols::orderId), n(tabLineCols::deleteFlag));
+                                 n(tabLineCols::table), n(tabLineCols::orderId), n(tabLineCols::deleteFlag),
+                                 n(opt::optionItems), n(opt::table), n(opt::itemId));
     auto job = [sql, orderId](SqliteConnection& c) { return c.query(sql, {orderId, QStringLiteral("true")}); };
     co_return co_await runJob(helper_, std::move(job));
 }

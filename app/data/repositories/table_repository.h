@@ -29,11 +29,12 @@ class TableRepository {
 public:
     explicit TableRepository(DatabaseHelper& helper) : helper_(helper) {}
 
-    // The plan and the busy tables, read in one job. An order is open while its status is set,
-    // not empty and not one of `finishedStatuses`.
-    QCoro::Task<DbResult<StoredFloorPlan>> readFloorPlan(QStringList finishedStatuses);
-    // The open orders (same rule), the scheduled ones and the paid order ids, read in one job.
-    QCoro::Task<DbResult<TableOrderLists>> readOrderLists(QStringList finishedStatuses);
+    // The plan and the busy tables, read in one job. An order holds its table while its status
+    // is not one of `freeingStatuses` (an empty status holds it, an unset one does not).
+    QCoro::Task<DbResult<StoredFloorPlan>> readFloorPlan(QStringList freeingStatuses);
+    // The open order tabs (status set, not empty and not one of `closedStatuses`), the scheduled
+    // orders and the paid order ids, read in one job.
+    QCoro::Task<DbResult<TableOrderLists>> readOrderLists(QStringList closedStatuses);
     // Replaces the stored floor plan with `planJson` in one transaction.
     QCoro::Task<DbStatus> storeFloorPlan(QString planJson);
     // Moves the order from `currentTableUuid` to `targetTableUuid` and stamps modifiedAt (also

@@ -5,6 +5,7 @@
 #include "core/errors/app_errors.h"
 #include "domain/entities/floor/table_bean_model.h"
 #include "domain/entities/record/loose_number.h"
+#include "features/till_sync/master_relay.h"
 #include "shared/ui/toasts.h"
 
 #include <QDebug>
@@ -181,10 +182,10 @@ namespace {
 const QString kHasOrdersTag = QStringLiteral("AddTable.tableHasOrders");
 const QString kSaveTag = QStringLiteral("AddTable.callApiAddTable");
 const QString kFloorTablesTag = QStringLiteral("AddTable.deleteFloorTablesOnServer");
+const QString kTablesKept = QStringLiteral("The tables of floor %1 were not deleted on the back office");
 const QString kNoFloorToSave = QStringLiteral("Please select a floor before saving tables.");
 const QString kNoFloorToDelete = QStringLiteral("Please select a floor to delete.");
 const QString kLastFloor = QStringLiteral("Minimum one floor cannot be deleted.");
-const QString kNotRestored = QStringLiteral("The tables of floor %1 could not be restored");
 
 void reportRecoverable(const QString& error, const QString& tag)
 {
@@ -471,11 +472,19 @@ QList<FloorDetailBean> FloorEditorController::downloaded() const
     return t.floorList.get();
 }
 
+QCoro::Task<bool> FloorEditorController::downloadFloors()
+{
+    // The floor plan is the back office's own: a slave till asks it directly, not its master.
+    TableController* tables = tables_;
+    QWidget* on = context;
+    const QSize size = screenSize;
+    co_return co_await till_sync::MasterRelay::direct<bool>([tables, on, size] { return tables->tableListApi(on, size); });
+}
+
 QCoro::Task<bool> FloorEditorController::reload(bool keepSelection)
 {
     QPointer<FloorEditorController> self(this);
-    TableController& t = *tables_;
-    const bool ok = co_await t.tableListApi(context, screenSize);
+    const bool ok = co_await downloadFloors();
     if (!self || !ok)
         co_return false;
     pristine_ = downloaded();
@@ -553,7 +562,7 @@ QCoro::Task<bool> FloorEditorController::addFloor(QString name)
         Q_EMIT changed();
         co_return false;
     }
-    const bool reloaded = co_await t.tableListApi(context, screenSize);
+    const bool reloaded = co_await downloadFloors();
     if (!self || !reloaded)
         co_return accepted;
     pristine_ = downloaded();
@@ -595,30 +604,21 @@ QCoro::Task<FloorEditorController::DeleteOutcome> FloorEditorController::deleteF
     QPointer<FloorEditorController> self(this);
     TableController& t = *tables_;
     const FloorDetailBean floor = floorList.get()[floorIndex(current)];
+    // The floor's saved tables go first; the floor's deletion follows whatever the back office
+    // answered them (its answer is shown as a toast). Tables deleted before a floor that then
+    // stays are not put back.
     const auto tablesGone = savedTablesBody(floor, true);
     if (tablesGone) {
         const bool accepted = co_await t.addTableApi(context, *tablesGone);
         if (!self)
             co_return DeleteOutcome::refused;
-        if (!accepted) {
-            // The floor stays with its tables.
-            Q_EMIT changed();
-            co_return DeleteOutcome::refused;
-        }
+        if (!accepted)
+            reportRecoverable(kTablesKept.arg(current), kFloorTablesTag);
     }
     const bool floorGone = co_await t.deleteFloor(context, current);
     if (!self)
         co_return floorGone ? DeleteOutcome::deleted : DeleteOutcome::refused;
     if (!floorGone) {
-        if (tablesGone) {
-            // The floor stays: give it its tables back.
-            const auto back = savedTablesBody(floor, false);
-            const bool restored = co_await t.addTableApi(context, *back);
-            if (!restored)
-                reportRecoverable(kNotRestored.arg(current), kFloorTablesTag);
-            if (!self)
-                co_return DeleteOutcome::refused;
-        }
         Q_EMIT changed();
         co_return DeleteOutcome::refused;
     }

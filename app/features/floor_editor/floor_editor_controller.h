@@ -131,6 +131,8 @@ public:
     // ---- back office ----
     // Downloads the floor list and chooses the canvas floor; false leaves everything as it was.
     QCoro::Task<bool> reload(bool keepSelection);
+    // The floor list from the back office, asked directly (never through the master).
+    QCoro::Task<bool> downloadFloors();
     enum class SaveOutcome { saved, refused, noFloor, invalid, alreadySaving };
     // Uploads the canvas floor's layout once at a time; after it was accepted, reloads keeping
     // the floor. A refusal keeps every change.

@@ -15,7 +15,6 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/tables/customer_request_service.h"
-#include "features/tables/order_update_receiver.h"
 #include "shared/ui/text_builders.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/toasts.h"
@@ -229,11 +228,6 @@ HomeScreen::HomeScreen(Options options, HomeServices services, QWidget* parent)
             auto refresh = triggerEventRefresh();
             Q_UNUSED(refresh);
         }
-    });
-    // The LAN server hands kitchen line messages to the latest home screen.
-    OrderUpdateReceiver::setHandler([](const nlohmann::ordered_json& message) {
-        auto applied = OrderUpdateReceiver::processOrder(message);
-        Q_UNUSED(applied);
     });
     if (options_.phone)
         showBody(menu_->homeViewIndex.get() == 1);  // the view chosen last

@@ -10,6 +10,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/tables/customer_request_service.h"
+#include "features/tables/table_data_service.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
 #include "shared/ui/app_dialog.h"
@@ -644,29 +645,56 @@ QCoro::Task<> TableActions::showOrderItems(QString orderId)
     auto read = co_await services_.tables.orderItems(orderId);
     if (!self)
         co_return;
+    // The content is 40 % of the screen each way; the lines scroll inside it.
+    const QSize screenSize = screen_->window()->size();
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("orderItemsDialog"));
-    auto* v = new QVBoxLayout(body);
+    body->setFixedSize(std::max(280, int(screenSize.width() * 0.4)), std::max(200, int(screenSize.height() * 0.4)));
+    auto* outer = new QVBoxLayout(body);
+    outer->setContentsMargins(0, 0, 0, 0);
     if (!read || read->empty()) {
-        v->addWidget(new QLabel(QStringLiteral("No items found"), body));
+        auto* none = new QLabel(QStringLiteral("No items found"), body);
+        none->setAlignment(Qt::AlignCenter);
+        outer->addWidget(none);
     } else {
+        auto* scroll = new QScrollArea(body);
+        scroll->setObjectName(QStringLiteral("orderItemsList"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* list = new QWidget(scroll);
+        auto* v = new QVBoxLayout(list);
+        v->setContentsMargins(0, 0, 8, 0);
+        v->setSpacing(10);
         for (const DbRow& line : *read) {
+            auto* entry = new QVBoxLayout;
+            entry->setSpacing(2);
             auto* row = new QHBoxLayout;
             const QString title = line.value(QStringLiteral("itemTitle")).toString();
-            auto* name = new QLabel(title.isEmpty() ? QStringLiteral("Unnamed Item") : title, body);
+            auto* name = new QLabel(title.isEmpty() ? QStringLiteral("Unnamed Item") : title, list);
+            name->setWordWrap(true);
             name->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px;"));
             const bool ready = line.value(QStringLiteral("itemBumped")).toString() == QLatin1String("true");
-            auto* chip = new QLabel(ready ? QStringLiteral("Ready") : QStringLiteral("Pending"), body);
+            auto* chip = new QLabel(ready ? QStringLiteral("Ready") : QStringLiteral("Pending"), list);
             chip->setStyleSheet(QStringLiteral("color: white; border-radius: 10px; padding: 4px 10px; background: %1;")
                                     .arg(ready ? QStringLiteral("#2E7D32") : AppColor::css(AppColor::mainColor())));
             row->addWidget(name, 1);
-            row->addWidget(chip);
-            v->addLayout(row);
+            row->addWidget(chip, 0, Qt::AlignTop);
+            entry->addLayout(row);
+            for (const QString& option : TableDataService::fetchCustomizations(line)) {
+                auto* optionLine = new QLabel(QStringLiteral("• ") + option, list);
+                optionLine->setObjectName(QStringLiteral("orderItemOption"));
+                optionLine->setWordWrap(true);
+                optionLine->setStyleSheet(QStringLiteral("color: #757575; font-size: 14px;"));
+                entry->addWidget(optionLine);
+            }
+            v->addLayout(entry);
         }
+        v->addStretch(1);
+        scroll->setWidget(list);
+        outer->addWidget(scroll);
     }
-    AppDialogOptions options;
-    options.minWidth = std::max(320, int(width() * 0.4));
-    AppDialog::open(body, screen_, QStringLiteral("Item Details"), options);
+    AppDialog::open(body, screen_, QStringLiteral("Item Details"), AppDialogOptions{});
 }
 
 void TableActions::openSwitchDialog(const QString& orderId, const QString& currentTableId)

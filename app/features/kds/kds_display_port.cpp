@@ -2,6 +2,7 @@
 
 #include "core/network/http_exchange.h"
 #include "core/time/clock.h"
+#include "data/repositories/course_sort.h"
 #include "shared/ui/toasts.h"
 
 #include <nlohmann/json.hpp>
@@ -87,12 +88,51 @@ QCoro::Task<KdsDeviceResult> KdsDisplayPort::postToDevice(QString address, Json 
     co_return result;
 }
 
-std::optional<Json> KdsDisplayPort::withoutExcluded(const Json& message)
+QCoro::Task<std::optional<Json>> KdsDisplayPort::withoutKdsExcluded(Json message, cartport::KdsSendContext context)
 {
-    // No menu item is marked as kept away from the displays on this till yet: everything goes.
     if (!message.is_object())
-        return std::nullopt;
-    return message;
+        co_return std::nullopt;
+    const auto list = message.find("itemRequestList");
+    if (list == message.end() || !list->is_array() || list->empty())
+        co_return message;
+    QStringList ids;
+    for (const Json& line : *list) {
+        if (!line.is_object())
+            continue;
+        const auto id = line.find("localItemId");
+        ids << (id != line.end() && id->is_string() ? QString::fromStdString(id->get<std::string>()) : QString());
+    }
+    const QSet<QString> excluded = co_await data::ItemKitchenExclusion::excludedLocalItemIds(ids, database());
+    if (excluded.isEmpty())
+        co_return message;
+    Json kept = Json::array();
+    Json dropped = Json::array();
+    for (const Json& line : *list) {
+        const auto id = line.is_object() ? line.find("localItemId") : line.end();
+        const bool out = line.is_object() && id != line.end() && id->is_string() &&
+                         excluded.contains(QString::fromStdString(id->get<std::string>()));
+        (out ? dropped : kept).push_back(line);
+    }
+    if (context.message == cartport::KdsLogMessage::newItems) {
+        if (log_) {
+            Json droppedMessage = Json::object();
+            droppedMessage["itemRequestList"] = dropped;
+            co_await log_->recordNotSent(context.action, context.message, context.orderId,
+                                         cartport::KdsLogReason::excludedByAdmin, std::nullopt,
+                                         kdslog::KdsSendLog::itemsFromPayload(droppedMessage),
+                                         QStringLiteral("Excluded by admin"));
+        }
+        const DbStatus marked = co_await data::ItemKitchenExclusion::markKdsHandled(excluded, database());
+        if (!marked.ok())
+            qWarning().noquote() << "[KDS] The excluded lines of order " + context.orderId +
+                                        " were not marked as handled: " + marked.error().message;
+    }
+    qDebug().noquote() << QStringLiteral("[KDS] %1 line(s) excluded from the KDS by admin").arg(dropped.size()) +
+                              (kept.empty() ? QStringLiteral(" — nothing left to send") : QString());
+    if (kept.empty())
+        co_return std::nullopt;
+    message["itemRequestList"] = std::move(kept);
+    co_return message;
 }
 
 void KdsDisplayPort::recordNotSent(cartport::KdsNotSent entry)

@@ -23,7 +23,8 @@ public:
 
     QCoro::Task<cartport::KdsDeviceResult> postToDevice(QString address, cartport::Json message,
                                                         cartport::KdsSendContext context) override;
-    std::optional<cartport::Json> withoutExcluded(const cartport::Json& message) override;
+    QCoro::Task<std::optional<cartport::Json>> withoutKdsExcluded(cartport::Json message,
+                                                                   cartport::KdsSendContext context) override;
     void recordNotSent(cartport::KdsNotSent entry) override;
     void showSendResult(const QList<cartport::KdsDeviceResult>& results) override;
 
@@ -37,6 +38,9 @@ public:
     static constexpr qint64 kTimeoutMs = 10'000;
 
 private:
+    // The send log's database; the till's own without a log.
+    DatabaseHelper& database() const { return log_ ? log_->database() : DatabaseHelper::instance(); }
+
     QNetworkAccessManager network_;
     std::optional<kdslog::KdsSendLog> log_;
 };

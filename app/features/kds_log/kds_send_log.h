@@ -117,6 +117,8 @@ public:
     // where it is used (the till's own database in the running till). `menu` gives the running
     // start's cart.
     KdsSendLog(DatabaseHelper& helper, std::function<const MenuListController*()> menu);
+    // The database the rows go to.
+    DatabaseHelper& database() const { return helper_; }
 
     // Whose restaurant, displays and invoice preference the rows record and show (none: no
     // restaurant, no displays, the plain invoice number).

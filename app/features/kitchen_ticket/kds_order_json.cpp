@@ -1,8 +1,10 @@
 #include "features/kitchen_ticket/kds_order_json.h"
 
 #include "core/database/schema/columns.h"
+#include "data/repositories/course_sort.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_rows_repository.h"
+#include "features/menu/item_variation.h"
 
 namespace tabrune::kitchen {
 
@@ -48,7 +50,7 @@ DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, 
         return doc;
     const data::OrderRows& rows = **read;
     const DbRow& o = rows.order;
-    auto sorted = data::courseSorted(c, rows.lines);
+    auto sorted = data::CourseSort::sort(c, rows.lines);
     if (!sorted)
         return sorted.error();
 
@@ -138,11 +140,12 @@ DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, 
         l["miscellaneousItem"] = asStored(line.value(col(oi::miscellaneousItem)));
         l["itemCondiments"] = std::move(condiments);
         l["dishPreparationTime"] = prep;
-        const QString variation = line.value(col(oi::itemVariationUuid)).toString();
-        if (!variation.isEmpty()) {
-            l["itemVariationTitle"] = asStored(line.value(col(oi::itemVariationTitle)));
-            l["variationOptionTitle"] = asStored(line.value(col(oi::variationTitle)));
-        }
+        QVariantMap lineMap;
+        for (const auto& [name, value] : line.cells())
+            lineMap.insert(name, value.toVariant());
+        const Json variation = LineVariation::kdsKeysForRow(lineMap);
+        for (auto it = variation.begin(); it != variation.end(); ++it)
+            l[it.key()] = *it;
         items.push_back(std::move(l));
         const QString localId = line.value(col(oi::localItemId)).toString();
         if (!voided && !localId.isEmpty())

@@ -3,6 +3,7 @@
 #include "core/database/schema/columns.h"
 #include "core/json/bounded_json.h"
 #include "core/time/clock.h"
+#include "data/repositories/course_sort.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/kitchen_ticket_repository.h"
 #include "data/repositories/printer_health_repository.h"
@@ -124,7 +125,7 @@ QCoro::Task<std::vector<DbRow>> linesInCourseOrder(DatabaseHelper& helper, const
         for (DbRow& l : lines)
             l.set(QLatin1String(I::deleteFlag), QStringLiteral("true"));
     auto sortJob = [input = DbRows(lines.begin(), lines.end())](SqliteConnection& c) {
-        return data::courseSorted(c, input);
+        return data::CourseSort::sort(c, input);
     };
     const auto sorted = co_await data::runJob(helper, std::move(sortJob));
     const DbRows& rows = orThrow(sorted);

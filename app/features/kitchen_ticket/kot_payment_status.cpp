@@ -1,8 +1,11 @@
 #include "features/kitchen_ticket/kot_payment_status.h"
 
+#include "core/di/container.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/settlement_repository.h"
 #include "domain/entities/record/converters.h"
+#include "features/menu/menu_list_controller.h"
+#include "features/menu/order_calculations_service.h"
 
 #include <cmath>
 
@@ -80,7 +83,13 @@ QCoro::Task<std::optional<KotPaymentStatus>> paymentStatusForLocalOrder(Database
     const DbResult<Read> read = co_await data::runJob(helper, std::move(job));
     if (!read)
         co_return std::nullopt;
-    const bool fullyPaid = read->count >= 1 && read->total > 0 && read->paid + 0.005 >= read->total;
+    // Asked only once the order has a tender: what its lines come to against what was paid.
+    bool fullyPaid = false;
+    if (read->count >= 1) {
+        const MenuListController* cart = Container::instance().find<MenuListController>();
+        const int subdivision = cart ? cart->unitSubdivision.get() : 100;
+        fullyPaid = (co_await OrderCalculationsService::isOrderFullyPaid(orderId, subdivision, helper)).value_or(false);
+    }
     co_return resolvePaymentStatus(read->paid, fullyPaid, read->status);
 }
 

@@ -110,14 +110,21 @@ Json jsonOfDb(const DbValue& v, Json fallback)
 
 std::string textJson(const DbValue& v) { return v.isNull() ? std::string() : v.toString().toStdString(); }
 
-QStringList localIdsOfMessage(const Json& message)
+// The live lines of a display message, to mark as sent once every display has it. A voided line
+// is never marked: each later message of the order repeats it.
+QStringList liveLocalIdsOfMessage(const Json& message)
 {
     QStringList ids;
     if (!message.is_object() || !message.contains("itemRequestList") || !message["itemRequestList"].is_array())
         return ids;
-    for (const Json& line : message["itemRequestList"])
-        if (line.is_object() && line.contains("localItemId") && line["localItemId"].is_string())
-            ids << QString::fromStdString(line["localItemId"].get<std::string>());
+    for (const Json& line : message["itemRequestList"]) {
+        if (!line.is_object() || !line.contains("localItemId") || !line["localItemId"].is_string())
+            continue;
+        const auto flag = line.find("deleteFlag");
+        if (flag != line.end() && flag->is_string() && flag->get<std::string>() == "true")
+            continue;
+        ids << QString::fromStdString(line["localItemId"].get<std::string>());
+    }
     return ids;
 }
 
@@ -496,11 +503,12 @@ QCoro::Task<> OrderActionsService::sendNewItemsToKds(QString orderId, KdsLogActi
     const QStringList devices = c.kdsDevices.get();
     const bool empty = !message.is_object() || message.empty();
     if (!empty && !devices.isEmpty()) {
-        const std::optional<Json> kept = display->withoutExcluded(message);
-        if (kept) {
-            const cartport::KdsSendContext context{log, KdsLogMessage::newItems, orderId};
+        const cartport::KdsSendContext context{log, KdsLogMessage::newItems, orderId};
+        const std::optional<Json> kept = co_await display->withoutKdsExcluded(message, context);
+        if (!*alive)
+            co_return;
+        if (kept)
             deliverToDisplays(orderId, *kept, devices, context);  // not awaited: payment opens meanwhile
-        }
     } else {
         recordNotSent(c, log, KdsLogMessage::newItems, orderId,
                       empty ? KdsLogReason::nothingToSend : KdsLogReason::noKdsFound, itemsOfMessage(message));
@@ -592,7 +600,7 @@ QCoro::Task<> OrderActionsService::deliverToDisplays(QString orderId, Json messa
                                                      cartport::KdsSendContext context)
 {
     std::shared_ptr<bool> alive = d_->alive;
-    const QStringList localIds = localIdsOfMessage(message);
+    const QStringList localIds = liveLocalIdsOfMessage(message);
     QList<cartport::KdsDeviceResult> results;
     const QStringList failed = co_await postToEach(devices, message, context, &results);
     if (!*alive)
@@ -846,15 +854,17 @@ QCoro::Task<> OrderActionsService::sendOrderUpdateToKds(QString orderId, KdsLogA
                       QStringLiteral("Order has no items"));
         co_return;
     }
-    const std::optional<Json> kept = display->withoutExcluded(*built);
+    const cartport::KdsSendContext context{action, KdsLogMessage::orderUpdate, orderId};
+    std::shared_ptr<bool> alive = d_->alive;
+    const std::optional<Json> kept = co_await display->withoutKdsExcluded(*built, context);
+    if (!*alive)
+        co_return;
     if (!kept) {
         qDebug().noquote() << "[KDS] Order update skipped — every line is excluded from the KDS by admin (orderId: " +
                                   orderId + ")";
         co_return;
     }
-    const cartport::KdsSendContext context{action, KdsLogMessage::orderUpdate, orderId};
     const quint64 generation = ++d_->messageGeneration[orderId];
-    std::shared_ptr<bool> alive = d_->alive;
     const QStringList failed = co_await postToEach(devices, *kept, context, nullptr);
     if (!*alive)
         co_return;
@@ -892,15 +902,17 @@ QCoro::Task<> OrderActionsService::sendOrderCancelToKds(QString orderId)
                       KdsLogReason::orderAlreadyDelivered, {});
         co_return;
     }
-    const std::optional<Json> kept = display->withoutExcluded(*built);
+    const cartport::KdsSendContext context{KdsLogAction::orderDelete, KdsLogMessage::orderCancel, orderId};
+    std::shared_ptr<bool> alive = d_->alive;
+    const std::optional<Json> kept = co_await display->withoutKdsExcluded(*built, context);
+    if (!*alive)
+        co_return;
     if (!kept) {
         qDebug().noquote() << "[KDS] Order cancel skipped — every line is excluded from the KDS by admin (orderId: " +
                                   orderId + ")";
         co_return;
     }
-    const cartport::KdsSendContext context{KdsLogAction::orderDelete, KdsLogMessage::orderCancel, orderId};
     const quint64 generation = ++d_->messageGeneration[orderId];
-    std::shared_ptr<bool> alive = d_->alive;
     const QStringList failed = co_await postToEach(devices, *kept, context, nullptr);
     if (!*alive)
         co_return;

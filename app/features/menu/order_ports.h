@@ -165,8 +165,10 @@ public:
     // POSTs the message to one display ("/receive-data" on port 28082, ten-second time-out)
     // and records the attempt in the send log.
     virtual QCoro::Task<KdsDeviceResult> postToDevice(QString address, Json message, KdsSendContext context) = 0;
-    // The message without the lines the admin excluded from the displays; none when no line is left.
-    virtual std::optional<Json> withoutExcluded(const Json& message) = 0;
+    // The message without the lines whose item the admin keeps away from the displays; none
+    // when no line is left. For new items the dropped lines are logged as not sent ("Excluded
+    // by admin") and marked as handled, so they are not offered again.
+    virtual QCoro::Task<std::optional<Json>> withoutKdsExcluded(Json message, KdsSendContext context) = 0;
     virtual void recordNotSent(KdsNotSent entry) = 0;
     // "Item send to KDS successfully", "Sent to n of m KDS", "KDS send failed", "KDS device not found".
     virtual void showSendResult(const QList<KdsDeviceResult>& results) = 0;

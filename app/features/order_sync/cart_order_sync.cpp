@@ -9,6 +9,7 @@
 #include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/order_totals_repository.h"
 #include "features/kitchen_ticket/kds_order_json.h"
+#include "features/menu/menu_list_controller.h"
 #include "features/kitchen_ticket/kitchen_ticket_service.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/order_json_builder.h"
@@ -43,7 +44,16 @@ DbStatus CartOrderSync::recalcOrderTotalsIn(SqliteConnection& connection, const 
 
 QCoro::Task<cartport::Json> CartOrderSync::kdsOrderJson(QString orderId)
 {
-    auto doc = co_await kitchen::kdsOrderJson(orderId, kitchen::KdsContext{});
+    // The open order's screens give the customer, the table and the restaurant.
+    kitchen::KdsContext context;
+    if (const MenuListController* cart = payments_.cart()) {
+        context.restaurantUuid = cart->restaurantDetail.get().uuid.value_or(QString());
+        context.customerName = cart->customerName.get();
+        context.customerMobile = cart->mobileNumber.get();
+        context.currentTableTitle = cart->tableTitle.get();
+        context.isPrepaid = cart->isPrePaidOrder();
+    }
+    auto doc = co_await kitchen::kdsOrderJson(orderId, context);
     if (!doc)
         throw std::runtime_error(doc.error().message.toStdString());
     co_return doc->order;

@@ -11,12 +11,6 @@ namespace tabrune {
 
 namespace {
 
-OrderUpdateReceiver::Handler& slot()
-{
-    static OrderUpdateReceiver::Handler handler;
-    return handler;
-}
-
 OrderUpdateOutcome refused(const QString& why)
 {
     // A display's message the till cannot use: the display's fault, reported once per kind.
@@ -27,16 +21,6 @@ OrderUpdateOutcome refused(const QString& why)
 }
 
 }  // namespace
-
-void OrderUpdateReceiver::setHandler(Handler handler) { slot() = std::move(handler); }
-
-bool OrderUpdateReceiver::hasHandler() { return static_cast<bool>(slot()); }
-
-void OrderUpdateReceiver::deliver(const Json& message)
-{
-    if (slot())
-        slot()(message);
-}
 
 QCoro::Task<OrderUpdateOutcome> OrderUpdateReceiver::processOrder(Json message, DatabaseHelper* helper)
 {

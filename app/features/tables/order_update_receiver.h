@@ -1,8 +1,7 @@
 #pragma once
-// What the till's LAN server hands to the home screen: the line messages kitchen displays
-// post when they bump a line. The server stores the message and calls `deliver`; the latest
-// home screen installs the handler. Applying a bump marks the line on the local order and,
-// once every line is bumped, marks the order ready for the kitchen.
+// The line messages kitchen displays post to the till's LAN server when they bump a line. The
+// start hands each one to `processOrder`, whatever screen is open: applying a bump marks the
+// line on the local order and, once every line is bumped, marks the order ready for the kitchen.
 //
 // Orders are keyed by this till's own order id ("posId"), which every order has from the
 // start; the back office's id is empty until the first upload, so keying on it could touch
@@ -13,8 +12,6 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <nlohmann/json.hpp>
-
-#include <functional>
 
 namespace tabrune {
 
@@ -28,13 +25,6 @@ struct OrderUpdateOutcome {
 class OrderUpdateReceiver {
 public:
     using Json = nlohmann::ordered_json;
-    using Handler = std::function<void(const Json& message)>;
-
-    // Installed by the home screen (replacing any earlier one).
-    static void setHandler(Handler handler);
-    static bool hasHandler();
-    // Called by the LAN server for each line message posted to it.
-    static void deliver(const Json& message);
 
     // Applies one line message to the local rows; never throws.
     static QCoro::Task<OrderUpdateOutcome> processOrder(Json message, DatabaseHelper* helper = nullptr);

@@ -7,6 +7,7 @@
 #include "data/repositories/table_repository.h"
 #include "features/tables/table_controller.h"
 
+#include <QDebug>
 #include <QPointer>
 
 #include <algorithm>
@@ -83,7 +84,7 @@ QCoro::Task<QList<FloorDetailBean>> TableDataService::getTableListData(bool keep
     QPointer<TableController> owner(&owner_);
     data::TableRepository repository(owner_.database());
     // The stored plan and the tables that hold open orders, read in one job.
-    auto read = co_await repository.readFloorPlan(tables::finishedOrderStatuses());
+    auto read = co_await repository.readFloorPlan(tables::tableFreeingStatuses());
     if (!owner)
         co_return {};
     if (!read) {
@@ -136,7 +137,7 @@ QCoro::Task<DbStatus> TableDataService::printAllOrders()
 {
     QPointer<TableController> owner(&owner_);
     data::TableRepository repository(owner_.database());
-    auto read = co_await repository.readOrderLists(tables::finishedOrderStatuses());
+    auto read = co_await repository.readOrderLists(tables::closedTabStatuses());
     if (!owner)
         co_return DbStatus::success();
     if (!read)
@@ -176,6 +177,28 @@ QCoro::Task<DbResult<DbRows>> TableDataService::orderItems(QString orderId)
 {
     data::TableRepository repository(owner_.database());
     co_return co_await repository.orderItems(orderId);
+}
+
+QStringList TableDataService::fetchCustomizations(const DbRow& line)
+{
+    QStringList titles;
+    const QString text = line.value(QString::fromLatin1(db::ItemCustomizationTable::optionItems)).toString();
+    if (text.isEmpty())
+        return titles;
+    const JsonReadResult read = readBoundedJson(text.toUtf8());
+    if (!read || !read->is_array()) {
+        qDebug().noquote() << "Option titles of line " + line.value(QString::fromLatin1(db::OrderItemTable::itemId)).toString() +
+                                  " not read: " + (read ? QStringLiteral("not a list") : read.error().message);
+        return titles;
+    }
+    for (const Json& option : *read) {
+        if (!option.is_object())
+            continue;
+        const auto title = option.find("title");
+        if (title != option.end() && title->is_string() && !title->get<std::string>().empty())
+            titles << QString::fromStdString(title->get<std::string>());
+    }
+    return titles;
 }
 
 QCoro::Task<DbStatus> TableDataService::storeFloorPlan(QList<FloorDetailBean> floors)

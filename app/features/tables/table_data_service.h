@@ -1,9 +1,9 @@
 #pragma once
 // The table controller's local data: builds the floor plan shown on the home screen from the
 // stored copy in table_List (so it shows while offline), each visible table marked occupied
-// when an order on it is open (one rule: `tables::isOpenOrderStatus`); loads the open and
-// scheduled order tabs and the paid order ids; reads the lines of one order; moves an order to
-// another table. Results are published into the controller's observable fields.
+// while an order holds it (`tables::tableFreeingStatuses`); loads the open order tabs
+// (`tables::closedTabStatuses`), the scheduled orders and the paid order ids; reads the lines
+// of one order; moves an order to another table. Results are published into the controller's observable fields.
 
 #include "core/database/database_helper.h"
 #include "features/tables/table_rules.h"
@@ -31,8 +31,12 @@ public:
     // modifiedAt, in one transaction. The number of orders moved (0 when the order was not on
     // that table).
     QCoro::Task<DbResult<qint64>> updateTableUuidForOrder(QString currentTableUuid, QString orderId);
-    // The live lines of an order (title, bumped flag), for the item details of a tab.
+    // The live lines of an order (itemId, itemTitle, itemBumped and the option list of the
+    // line's first customisation row as "optionItems"), for the item details of a tab.
     QCoro::Task<DbResult<DbRows>> orderItems(QString orderId);
+    // The option titles of one line of `orderItems`: the titles in its option list, empty ones
+    // left out; none for no list or one that does not read.
+    static QStringList fetchCustomizations(const DbRow& line);
     // Replaces the stored floor plan with `floors` in one transaction.
     QCoro::Task<DbStatus> storeFloorPlan(QList<tables::FloorDetailBean> floors);
 

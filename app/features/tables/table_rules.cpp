@@ -5,18 +5,20 @@
 
 namespace tabrune::tables {
 
-const QStringList& finishedOrderStatuses()
+const QStringList& tableFreeingStatuses()
 {
-    static const QStringList statuses{QStringLiteral("Delivered"),        QStringLiteral("CancelByPos"),
-                                      QStringLiteral("CancelByAdmin"),    QStringLiteral("CancelByRestaurant"),
+    static const QStringList statuses{QStringLiteral("Delivered"), QStringLiteral("CancelByPos"),
                                       QStringLiteral("CancelByCustomer"), QStringLiteral("Rejected"),
-                                      QStringLiteral("Refunded"),         QStringLiteral("Completed")};
+                                      QStringLiteral("Refunded"), QStringLiteral("Completed")};
     return statuses;
 }
 
-bool isOpenOrderStatus(const std::optional<QString>& status)
+const QStringList& closedTabStatuses()
 {
-    return status && !status->isEmpty() && !finishedOrderStatuses().contains(*status);
+    static const QStringList statuses{QStringLiteral("Delivered"), QStringLiteral("CancelByPos"),
+                                      QStringLiteral("CancelByAdmin"), QStringLiteral("CancelByRestaurant"),
+                                      QStringLiteral("CancelByCustomer")};
+    return statuses;
 }
 
 QString tableLabel(const QString& floorTitle, const QString& tableNumber)

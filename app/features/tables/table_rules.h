@@ -17,13 +17,15 @@ namespace tabrune::tables {
 using records::floor::FloorDetailBean;
 using records::floor::FloorTableList;
 
-// The statuses that end an order: an order in one of them neither holds its table nor shows
-// as an open tab.
-const QStringList& finishedOrderStatuses();
-
-// The one occupancy rule of the till: an order is open (it shows as a tab and its table is
-// occupied) while its status is set, not empty, and not one of the finished statuses.
-bool isOpenOrderStatus(const std::optional<QString>& status);
+// Two rules, one for the tables and one for the tabs. An order the back office or the
+// restaurant cancelled is no tab any more but still holds its table; a rejected, refunded or
+// completed order frees its table but still shows as a tab.
+//
+// The statuses with which an order no longer holds its table (an empty status holds it, an
+// unset one does not).
+const QStringList& tableFreeingStatuses();
+// The statuses that close an order tab (an unset or empty status is no tab either).
+const QStringList& closedTabStatuses();
 
 // "Floor - Table", the table alone when the floor has no title, the floor alone when the
 // table has no number.

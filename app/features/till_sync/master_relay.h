@@ -11,6 +11,7 @@
 // call ends as not sent, so nothing is wiped or logged out on a peer's say-so.
 
 #include "core/network/master_relay_port.h"
+#include "core/network/relay_policy.h"
 #include "core/reactive/observable.h"
 #include "features/till_sync/till_discovery.h"
 
@@ -34,6 +35,14 @@ public:
     bool mustUseMaster(const QString& url) const override;
     bool wouldRelay(const QString& url) const override;
     QCoro::Task<RelayOutcome> tryRelay(QString method, QString url, HeaderList headers, QByteArray body) override;
+
+    // Runs `operation` with its back-office calls sent straight to the back office, never
+    // through the master (the floor plan's reloads).
+    template <class T>
+    static QCoro::Task<T> direct(std::function<QCoro::Task<T>()> operation)
+    {
+        return RelayPolicy::direct<T>(std::move(operation));
+    }
 
     // Master side: queue and carry one relayed call; none when it cannot be carried.
     static QCoro::Task<std::optional<nlohmann::ordered_json>> carry(nlohmann::ordered_json request);

@@ -399,8 +399,15 @@ QCoro::Task<LanReply> PosReceiver::tillChanges(LanRequest r)
     qint64 since = r.query.queryItemValue(QStringLiteral("since")).toLongLong(&ok);
     if (!ok)
         since = 0;
-    const json changes = co_await service->buildChanges(since);
-    co_return LanReply::json(200, changes);
+    try {
+        const json changes = co_await service->buildChanges(since);
+        // A change set may be large: it is encoded on a worker thread, not the screens'.
+        QFuture<LanReply> encoding = QtConcurrent::run([changes] { return LanReply::json(200, changes); });
+        co_return co_await encoding;
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("PosReceiver._handleTillChanges"), ErrorSeverity::recoverable);
+    }
+    co_return LanReply::json(500, {{"status", "error"}});
 }
 
 QCoro::Task<LanReply> PosReceiver::masterRelay(LanRequest r)

@@ -321,8 +321,6 @@ QCoro::Task<bool> DatabaseTillOrderStore::removeFinished(QString localOrderId)
     qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 finished on another till — removing it here").arg(localOrderId);
     if (closedElsewhere_)
         closedElsewhere_->note(localOrderId, done->before.backendId, done->before.status, QStringLiteral("Delivered"));
-    if (onStored)
-        onStored(localOrderId);
     co_return true;
 }
 
@@ -477,8 +475,6 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
     }
     if (done->settlementsInserted > 0)
         data::SettlementMergeRepository::raiseSettlementsRevision();
-    if (onStored)
-        onStored(id);
     co_return true;
 }
 

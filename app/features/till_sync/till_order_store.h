@@ -74,9 +74,6 @@ public:
     static bool isEmptyOpenOrder(const Json& order);
     static bool isPlacedLine(const Json& line);
 
-    // Fired after a copy from another till was stored or an order removed (local order id).
-    std::function<void(const QString& localOrderId)> onStored;
-
     // An unknown open order older than this is a stale copy from a till that was away.
     static constexpr qint64 kStaleOpenOrderMs = 48LL * 60 * 60 * 1000;
     // Payloads built per page: one more than a change set carries, so the service sees the cut.

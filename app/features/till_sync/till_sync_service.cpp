@@ -13,8 +13,13 @@
 #include "features/till_sync/till_sync_key.h"
 #include "features/till_sync/till_sync_memos.h"
 
+#include <QCoro/QCoroFuture>
 #include <QDebug>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QPointer>
 #include <QSettings>
+
+#include <utility>
 
 namespace tabrune::till_sync {
 
@@ -84,7 +89,37 @@ QCoro::Task<bool> TillSyncInbox::receive(QString fromName, QString id, QString k
     co_return co_await std::move(applying);
 }
 
-void TillSyncInbox::reset() { ++generation_; }
+TillSyncInbox::TillSyncInbox(TillOrderStore& store) : store_(store)
+{
+    connect(this, &TillSyncInbox::orderUpdated, this, [this](const QString& localOrderId) {
+        if (!changedSinceRefresh_.contains(localOrderId))
+            changedSinceRefresh_ << localOrderId;
+        scheduleRefresh();
+    });
+}
+
+void TillSyncInbox::reset()
+{
+    ++generation_;
+    ++refreshGeneration_;
+    changedSinceRefresh_.clear();
+}
+
+void TillSyncInbox::scheduleRefresh()
+{
+    auto waiting = refreshAfterPause(++refreshGeneration_);  // not awaited: a later change restarts the pause
+    Q_UNUSED(waiting);
+}
+
+QCoro::Task<> TillSyncInbox::refreshAfterPause(quint64 refreshGeneration)
+{
+    QPointer<TillSyncInbox> self(this);
+    co_await Clock::instance().delay(kRefreshPauseMs);
+    if (!self || refreshGeneration != refreshGeneration_)
+        co_return;
+    const QStringList changed = std::exchange(changedSinceRefresh_, {});
+    emit refreshScreens(changed);
+}
 
 QCoro::Task<bool> TillSyncInbox::serially(QString fromName, QString id, QString kind, json payload)
 {
@@ -470,6 +505,18 @@ void TillSyncService::saveCursors() const
         p->setValue(QLatin1String(kCursorKey), QString::fromUtf8(dumpJson(map)));
 }
 
+namespace {
+
+// Reads a change set through the bounded reader on a worker thread, which shares nothing with
+// the service.
+QCoro::Task<JsonReadResult> decodeMap(QByteArray body)
+{
+    QFuture<JsonReadResult> reading = QtConcurrent::run([body] { return readBoundedJson(body); });
+    co_return co_await reading;
+}
+
+}  // namespace
+
 qint64 TillSyncService::cursorFor(const QString& tillKey) const
 {
     const auto& map = cursors();
@@ -491,7 +538,8 @@ QCoro::Task<bool> TillSyncService::catchUpFrom(NearbyTill till)
                                                 QStringLiteral("/pos-sync/changes?since=%1").arg(since), {}, kCatchUpTimeoutMs);
     bool complete = false;
     if (answer.outcome.answered() && answer.outcome.status == 200 && answer.genuine) {
-        const JsonReadResult read = readBoundedJson(answer.outcome.body);
+        // A change set may be large: it is read on a worker thread, not the screens'.
+        const JsonReadResult read = co_await decodeMap(answer.outcome.body);
         // A const object's operator[] must never see a missing key: `contains` first.
         if (read && read->is_object() && read->contains("orders") && (*read)["orders"].is_array() && read->contains("now") &&
             (*read)["now"].is_number_integer()) {

@@ -61,7 +61,7 @@ bool isTerminalStatus(const QString& status);
 class TillSyncInbox : public QObject {
     Q_OBJECT
 public:
-    explicit TillSyncInbox(TillOrderStore& store) : store_(store) {}
+    explicit TillSyncInbox(TillOrderStore& store);
 
     // Where received customers and accounts are stored (none: the till's own database).
     DatabaseHelper* database = nullptr;
@@ -79,10 +79,17 @@ public:
     // not sent yet. An order kept for that reason is no failure; false only on an error.
     QCoro::Task<bool> receiveFinished(nlohmann::ordered_json entries, QString fromName);
     // Logout or full reset: the changes queued and not started yet are dropped (their result is
-    // false); one being applied finishes.
+    // false); one being applied finishes. A pending screen refresh is dropped too.
     void reset();
+    // (Re)starts the pause after which the open screens show what was stored here: one refresh
+    // 400 ms after the last order stored or removed, however many came in between.
+    void scheduleRefresh();
+    static constexpr qint64 kRefreshPauseMs = 400;
 
 signals:
+    // The open screens reload the tables and an open cart among `localOrderIds` (the orders
+    // stored or removed since the last refresh).
+    void refreshScreens(const QStringList& localOrderIds);
     // An order from another till was stored or removed here (the home screen refreshes).
     void orderUpdated(const QString& localOrderId);
     // Customers or accounts from another till were stored here.
@@ -94,9 +101,12 @@ private:
     QCoro::Task<bool> apply(QString fromName, QString id, QString kind, nlohmann::ordered_json payload);
     // `remembered`: the memo already holds the entry.
     QCoro::Task<bool> applyFinished(nlohmann::ordered_json entry, bool remembered = false);
+    QCoro::Task<> refreshAfterPause(quint64 refreshGeneration);
     TillOrderStore& store_;
     RelayQueueGate gate_;
     int generation_ = 0;
+    quint64 refreshGeneration_ = 0;
+    QStringList changedSinceRefresh_;
 };
 
 class TillSyncService : public QObject {

@@ -116,3 +116,25 @@ TEST_F(RelayPolicyTest, WithoutTheMastersAnswerTheCallGoesDirectOnlyWhenAllowed)
     EXPECT_EQ(relay->relayed.size(), 5);
     EXPECT_EQ(relay->relayed.front(), QStringLiteral("post ") + url("/x"));
 }
+
+// A call started inside the direct scope goes straight to the back office on a slave whose
+// master would carry it, and keeps that road to its end; the scope ends with the call's start.
+TEST_F(RelayPolicyTest, CallsStartedInTheDirectScopeNeverGoThroughTheMaster)
+{
+    signIn();
+    auto relay = std::make_shared<ScriptedRelay>();
+    relay->belongs = true;
+    relay->relays = true;
+    relay->outcome.answer = RelayAnswer{200, R"({"errorCode":0,"message":"via master"})", "application/json; charset=utf-8"};
+    NetworkingManager::setRelay(relay);
+    backOffice.answer("GET", "/x", BackOfficeStandIn::envelope(nlohmann::ordered_json::object(), 0, "direct"));
+
+    const ApiResponse direct = QCoro::waitFor(RelayPolicy::direct<ApiResponse>(
+        [u = url("/x")] { return NetworkingManager::callAPIJson(QStringLiteral("get"), u, {}, false, nullptr, true); }));
+    EXPECT_EQ(direct.message, QStringLiteral("direct"));
+    EXPECT_FALSE(RelayPolicy::forcedDirect());
+    EXPECT_EQ(call(QStringLiteral("get"), url("/x")).message, QStringLiteral("via master"));
+    EXPECT_EQ(relay->relayed.size(), 1);
+    EXPECT_EQ(backOffice.count("GET", "/x"), 1);
+    NetworkingManager::setRelay(nullptr);
+}

@@ -1,4 +1,5 @@
 #include "data/repositories/order_rows_repository.h"
+#include "data/repositories/course_sort.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/repository_fixtures.h"
 
@@ -73,7 +74,7 @@ TEST_F(OrderRowsRepositoryTest, CourseOrderPutsEarlierCoursesFirstAndLinesWithou
     DbRows lines;
     for (const char* item : {"none", "main", "starter", "main"})
         lines.push_back(DbRow({{QStringLiteral("itemUuid"), DbValue(QString::fromLatin1(item))}}));
-    auto job = [lines](SqliteConnection& c) { return data::courseSorted(c, lines); };
+    auto job = [lines](SqliteConnection& c) { return data::CourseSort::sort(c, lines); };
     const auto sorted = await(data::runJob(helper(), job));
     ASSERT_TRUE(sorted.ok()) << sorted.error().message.toStdString();
     EXPECT_EQ(texts(*sorted, "itemUuid"), (QStringList{"starter", "main", "main", "none"}));

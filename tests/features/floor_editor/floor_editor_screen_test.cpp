@@ -554,9 +554,11 @@ TEST_F(FloorEditor, ADeletedFloorGoesWithItsTablesAndTheLastFloorIsChosen)
     EXPECT_EQ(served().size(), 1u);
 }
 
-TEST_F(FloorEditor, AFloorWhoseDeletionIsRefusedGetsItsTablesBack)
+// The floor's saved tables are deleted on the back office before the floor, and the floor's
+// deletion goes on whatever the back office said of its tables. A floor the back office keeps
+// stays in the editor; its tables stay deleted there (nothing puts them back).
+TEST_F(FloorEditor, AFloorIsDeletedAfterItsTablesWhateverTheTablesAnswer)
 {
-    // The stand-in refuses the floor's deletion after taking its tables.
     AppUrl::baseLive = backOffice.baseUrl();
     const Json floors = Json::array({floor("f-main", "Main", Json::array({table("t1", "1", 20, 20), table("t2", "2", 200, 20)})),
                                      floor("f-bar", "Bar", Json::array())});
@@ -572,22 +574,21 @@ TEST_F(FloorEditor, AFloorWhoseDeletionIsRefusedGetsItsTablesBack)
     for (const auto& r : backOffice.requests())
         if (r.path == "/pos/v1/restaurant-employee/update-table-layout")
             layouts << Json::parse(r.body.toStdString());
-    ASSERT_EQ(layouts.size(), 2);
+    ASSERT_EQ(layouts.size(), 1) << "the tables are not put back";
     EXPECT_EQ(layouts[0]["updateTableLayoutList"][0].dump(),
               R"({"tableNumberUuid":"u-t1","deleted":true,"updateTable":{"tableFloorUuid":"f-main","tableNumber":"1",)"
               R"("sittingCapacity":null,"maximumCapacity":null,"tableType":"SquareTable",)"
               R"("tablePosition":{"positionX":20,"positionY":20},"tableDimension":{"width":100,"height":100}}})");
-    for (const Json& e : layouts[1]["updateTableLayoutList"])
-        EXPECT_EQ(e["deleted"], false);
-    EXPECT_EQ(layouts[1]["updateTableLayoutList"].size(), 2u);
+    EXPECT_EQ(layouts[0]["updateTableLayoutList"].size(), 2u);
     EXPECT_EQ(editor.floorList.get().size(), 2);
     EXPECT_EQ(editor.currentFloorUuid.value_or(QString()), QStringLiteral("f-main"));
 
-    // A refused table deletion leaves the floor alone.
+    // A refused table deletion does not stop the floor's.
     backOffice.answer("POST", "/pos/v1/restaurant-employee/update-table-layout",
                       test::BackOfficeStandIn::envelope(nullptr, 1, "No"));
-    EXPECT_TRUE(QCoro::waitFor(editor.deleteFloor()) == FloorEditorController::DeleteOutcome::refused);
-    EXPECT_EQ(backOffice.count("DELETE", "/pos/v1/restaurant-employee/delete-floor/f-main"), 1);
+    backOffice.answer("DELETE", "/pos/v1/restaurant-employee/delete-floor/f-main", test::BackOfficeStandIn::envelope(nullptr));
+    EXPECT_TRUE(QCoro::waitFor(editor.deleteFloor()) == FloorEditorController::DeleteOutcome::deleted);
+    EXPECT_EQ(backOffice.count("DELETE", "/pos/v1/restaurant-employee/delete-floor/f-main"), 2);
 }
 
 TEST_F(FloorEditor, ALayoutChangeOnTheBackOfficeReloadsTheEditor)

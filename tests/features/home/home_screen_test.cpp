@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -450,4 +451,31 @@ TEST_F(Home, TheToggleSwitchesBetweenTheFloorAndTheListBothWays)
     tabrune::test::cart().restaurantDetail.set(detail);
     QCoreApplication::processEvents();
     EXPECT_FALSE(list->isVisible());
+}
+
+// The item details of a tab: each live line with its state and, under it, the titles of its
+// chosen options; the list scrolls inside a dialog of 40 % of the screen each way.
+TEST_F(Home, ItemDetailsListTheLinesWithTheirOptionTitlesInAScrollingList)
+{
+    insertOrder(QStringLiteral("o1"), QStringLiteral("t1"), QStringLiteral("Preparing"));
+    auto& db = DatabaseHelper::instance();
+    ASSERT_TRUE(QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO OrderItemTable (itemId, localItemId, orderId, itemTitle, "
+                                                         "deleteFlag, itemBumped) VALUES (1, 'A', 'o1', 'Burger', 'false', 'true'), "
+                                                         "(2, 'B', 'o1', 'Chips', NULL, 'false'), (3, 'C', 'o1', 'Gone', 'true', '')")))
+                    .ok());
+    ASSERT_TRUE(QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO ItemCustomizationTable (itemId, localItemId, optionItems) VALUES "
+                                                         "(1, 'A', ?), (1, 'A', '[{\"title\":\"Ignored\"}]'), (2, 'B', '[oops')"),
+                                          {QStringLiteral(R"([{"title":"Cheese"},{"title":""},{"price":1},{"title":"No onion"}])")}))
+                    .ok());
+    auto showing = screen->showOrderItems(QStringLiteral("o1"));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("orderItemsDialog")); }));
+    QWidget* body = dialog()->findChild<QWidget*>(QStringLiteral("orderItemsDialog"));
+    EXPECT_EQ(body->width(), int(window->width() * 0.4));
+    EXPECT_EQ(body->height(), int(window->height() * 0.4));
+    ASSERT_NE(body->findChild<QScrollArea*>(QStringLiteral("orderItemsList")), nullptr);
+    QStringList texts;
+    for (QLabel* l : body->findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_EQ(texts, (QStringList{"Burger", "Ready", "• Cheese", "• No onion", "Chips", "Pending"}));
+    DialogRoute::popTop(body);
 }

@@ -123,11 +123,8 @@ TEST(KdsOrderControllerTest, ADisplaysPostToTheTillReachesTheListAndAMessageWith
     EXPECT_EQ(lines[0].title.value_or(QString()), QStringLiteral("Chowder"));
     EXPECT_TRUE(lines[0].bumped.value_or(false));
     EXPECT_EQ(c.orderPosIds.get().at(QStringLiteral("S-1")), QStringLiteral("L-7"));
-
-    KdsOrdersCountBadge badge(c);
-    EXPECT_EQ(badge.text(), QStringLiteral("KDS 1"));
     c.clearAllOrders();
-    EXPECT_TRUE(badge.isHidden());
+    EXPECT_TRUE(c.orderLines.get().empty());
 }
 
 TEST(KdsReachabilityTest, ThreeStatesFromTheLatestProbe)

@@ -166,6 +166,52 @@ TEST_F(KdsSendLogTest, EachAttemptAgainstTwoDisplaysIsWrittenWithWhatTheDisplayA
     EXPECT_FALSE(silent.value("ErrorMessage").toString().isEmpty());
 }
 
+// Lines whose item the admin keeps away from the displays leave the message before any display
+// sees it. For new items they are logged once as not sent and marked handled; an update or a
+// cancel drops them silently; a message of nothing but such lines is not sent at all.
+TEST_F(KdsSendLogTest, LinesTheAdminKeepsAwayFromTheDisplaysAreDroppedLoggedAndMarked)
+{
+    exec(QStringLiteral("INSERT INTO itemTable (uuid, isKDSExclude) VALUES ('drink', '1'), ('soup', '0'), ('tea', '')"));
+    exec(QStringLiteral("INSERT INTO OrderItemTable (orderId, localItemId, itemUuid, isKotSend) VALUES "
+                        "('L-7', 'I1', 'soup', ''), ('L-7', 'I2', 'drink', ''), ('L-7', 'I3', 'tea', ''), ('L-7', 'I4', 'drink', '')"));
+    auto line = [](const char* id, const char* title) { return Json{{"localItemId", id}, {"title", title}}; };
+    const Json message{{"posId", "L-7"},
+                       {"itemRequestList", Json::array({line("I1", "Soup"), line("I2", "Cola"), line("I3", "Tea"), 7})}};
+    kds::KdsDisplayPort port(*log);
+    auto sentFlag = [this](const char* id) {
+        return scalar(QStringLiteral("SELECT isKotSend FROM OrderItemTable WHERE localItemId = ?"), {QString::fromLatin1(id)}).toString();
+    };
+
+    // An update drops the line, writes nothing and marks nothing.
+    const cartport::KdsSendContext update{KdsLogAction::cartPlaceOrder, KdsLogMessage::orderUpdate, QStringLiteral("L-7")};
+    const auto updated = await(port.withoutKdsExcluded(message, update));
+    ASSERT_TRUE(updated.has_value());
+    EXPECT_EQ((*updated)["itemRequestList"], Json::array({line("I1", "Soup"), line("I3", "Tea"), 7}));
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(sentFlag("I2"), "");
+
+    // New items: the same lines go, the dropped one is logged and marked; the caller's message stays whole.
+    const cartport::KdsSendContext placed{KdsLogAction::cartPlaceOrder, KdsLogMessage::newItems, QStringLiteral("L-7")};
+    const auto kept = await(port.withoutKdsExcluded(message, placed));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ((*kept)["itemRequestList"], Json::array({line("I1", "Soup"), line("I3", "Tea"), 7}));
+    EXPECT_EQ((*kept)["posId"], "L-7");
+    EXPECT_EQ(message["itemRequestList"].size(), 4u);
+    const DbRow row = only(QStringLiteral("ErrorCode = 'EXCLUDED_BY_ADMIN'"));
+    EXPECT_EQ(row.value("Status").toString(), "NOT_SENT");
+    EXPECT_EQ(row.value("Remarks").toString(), "Excluded by admin");
+    EXPECT_EQ(row.value("ItemCount").toInt(), 1);
+    EXPECT_EQ(sentFlag("I2"), "true");
+    EXPECT_EQ(sentFlag("I1"), "");
+    EXPECT_EQ(sentFlag("I4"), "");  // not in the message
+
+    // Nothing but excluded lines: nothing to send. No line list, or an empty one: sent as it is.
+    EXPECT_FALSE(await(port.withoutKdsExcluded(Json{{"itemRequestList", Json::array({line("I4", "Cola")})}}, placed)).has_value());
+    EXPECT_EQ(sentFlag("I4"), "true");
+    for (const Json& plain : {Json{{"posId", "L-7"}}, Json{{"itemRequestList", Json::array()}}})
+        EXPECT_EQ(await(port.withoutKdsExcluded(plain, placed)), std::optional<Json>(plain));
+}
+
 TEST_F(KdsSendLogTest, ARowIsWrittenOnlyOnceTheDisplayHasAnsweredOrTimedOut)
 {
     ScriptedHttpServer slow;

@@ -192,7 +192,10 @@ public:
         reply->deleteLater();
         co_return result;
     }
-    std::optional<Json> withoutExcluded(const Json& message) override { return message; }
+    QCoro::Task<std::optional<Json>> withoutKdsExcluded(Json message, cartport::KdsSendContext) override
+    {
+        co_return message;
+    }
     void recordNotSent(cartport::KdsNotSent entry) override { notSent.push_back(std::move(entry)); }
     void showSendResult(const QList<cartport::KdsDeviceResult>& results) override { shown.push_back(results); }
 

@@ -63,6 +63,38 @@ TEST_F(CartOrderSyncTest, TheTaxOfANewTotalComesFromTheLineTaxes)
     EXPECT_DOUBLE_EQ(scalar("SELECT orderTotal FROM OrderTable").toDouble(), 11.55);
 }
 
+// The kitchen display document of the running till carries what the open order's screens show:
+// the restaurant, the customer, a dine-in's table and whether the order is paid first. A line
+// shows its variation by the variation's own title, whatever else the line holds.
+TEST_F(CartOrderSyncTest, TheDisplayDocumentCarriesTheOpenOrdersCustomerTableAndVariation)
+{
+    MenuListController& menu = tabrune::test::installCart();
+    auto detail = menu.restaurantDetail.get();
+    detail.uuid = QStringLiteral("rest-1");
+    detail.dineInPostPaid = false;
+    menu.restaurantDetail.set(detail);
+    menu.customerName.set(QStringLiteral("Mia"));
+    menu.mobileNumber.set(QStringLiteral("0400 111 222"));
+    menu.tableTitle.set(QStringLiteral("Table 4"));
+    menu.orderType.set(QStringLiteral("DineIn"));
+    payment::PaymentController withCart{{windcave, adyen}, nullptr, {}, tabrune::test::installedCartSource()};
+    order("order-1", "Ordered");
+    line("order-1", 1, "A", 10.0, 0.0, {{"variationTitle", "Large"}, {"itemVariationTitle", "Size"}});
+    line("order-1", 2, "B", 5.0, 0.0, {{"itemVariationUuid", "var-9"}, {"itemVariationTitle", "Size"}});
+    CartOrderSync port(withCart, closedElsewhere, queue);
+    const Json doc = QCoro::waitFor(port.kdsOrderJson(QStringLiteral("order-1")));
+    EXPECT_EQ(doc["restaurantUuid"], "rest-1");
+    EXPECT_EQ(doc["customerName"], "Mia");
+    EXPECT_EQ(doc["customerMobile"], "0400 111 222");
+    EXPECT_EQ(doc["tableTitle"], "Table 4");
+    EXPECT_EQ(doc["isPrepaid"], true);
+    ASSERT_EQ(doc["itemRequestList"].size(), 2u);
+    const Json& sized = doc["itemRequestList"][0];
+    EXPECT_EQ(sized["itemVariationTitle"], "Size");
+    EXPECT_EQ(sized["variationOptionTitle"], "Large");
+    EXPECT_FALSE(doc["itemRequestList"][1].contains("variationOptionTitle")) << "no variation chosen on the line";
+}
+
 // A cancelled order: status and log in one go, uploaded as "CancelByPos", and once the back
 // office has it the kitchen display hears of the cancel before the rows go; a display that is
 // down gets the cancel when it is back.

@@ -103,15 +103,3 @@ TEST_F(TablesFixture, AKitchenMessageRefusedAgainAndAgainIsReportedOnce)
         EXPECT_EQ(r.value(QStringLiteral("reason")).toString(), QStringLiteral("TabsScreen.processOrder"));
     }
 }
-
-TEST(OrderUpdateReceiver, TheLatestHandlerReceivesWhatTheServerDelivers)
-{
-    QStringList got;
-    OrderUpdateReceiver::setHandler([&](const Json& m) { got << QStringLiteral("first ") + QString::fromStdString(m.dump()); });
-    OrderUpdateReceiver::setHandler([&](const Json& m) { got << QString::fromStdString(m["posId"].get<std::string>()); });
-    OrderUpdateReceiver::deliver(Json{{"posId", "x"}});
-    EXPECT_EQ(got, QStringList{QStringLiteral("x")});
-    OrderUpdateReceiver::setHandler(nullptr);
-    OrderUpdateReceiver::deliver(Json{{"posId", "y"}});
-    EXPECT_EQ(got.size(), 1);
-}

@@ -24,34 +24,11 @@ QMap<QString, bool> occupancy(const QList<tables::FloorDetailBean>& floors)
 
 }  // namespace
 
-TEST(OccupancyRule, OneRuleForTilesAndTabs)
-{
-    const struct {
-        std::optional<QString> status;
-        bool open;
-    } cases[] = {
-        {std::nullopt, false},
-        {QStringLiteral(""), false},
-        {QStringLiteral("Preparing"), true},
-        {QStringLiteral("Accepted"), true},
-        {QStringLiteral("Ready"), true},
-        {QStringLiteral("Delivered"), false},
-        {QStringLiteral("Completed"), false},
-        {QStringLiteral("Rejected"), false},
-        {QStringLiteral("Refunded"), false},
-        {QStringLiteral("CancelByPos"), false},
-        {QStringLiteral("CancelByAdmin"), false},
-        {QStringLiteral("CancelByRestaurant"), false},
-        {QStringLiteral("CancelByCustomer"), false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(tables::isOpenOrderStatus(c.status), c.open) << c.status.value_or(QStringLiteral("<null>")).toStdString();
-}
-
 TEST_F(TablesFixture, TableStatesComeFromTheStoredOrders)
 {
     storeFloors(Json::array({floor("f-main", "Main", Json::array({table("t1", "1"), table("t2", "2"), table("t3", "3"),
-                                                                  table("t4", "4"), table("t5", "5"), table("t6", "6")})),
+                                                                  table("t4", "4"), table("t5", "5"), table("t6", "6"), table("t7", "7"),
+                                                                  table("t8", "8")})),
                              floor("f-def", "My Default Floor", Json::array({table("t0", "default")})),
                              floor("f-empty", "Patio", Json::array())}));
     // A table of cases: the statuses stored for each table and what the tile shows.
@@ -64,8 +41,10 @@ TEST_F(TablesFixture, TableStatesComeFromTheStoredOrders)
         {QStringLiteral("t2"), {QStringLiteral("Rejected")}, false},
         {QStringLiteral("t3"), {std::nullopt}, false},
         {QStringLiteral("t4"), {QStringLiteral("Ready")}, true},
-        {QStringLiteral("t5"), {QStringLiteral("CancelByAdmin"), QStringLiteral("Delivered")}, false},
+        {QStringLiteral("t5"), {QStringLiteral("Delivered"), QStringLiteral("CancelByPos"), QStringLiteral("CancelByCustomer")}, false},
         {QStringLiteral("t6"), {QStringLiteral("Delivered"), QStringLiteral("Accepted")}, true},
+        {QStringLiteral("t7"), {QStringLiteral("CancelByAdmin")}, true},
+        {QStringLiteral("t8"), {QStringLiteral("CancelByRestaurant")}, true},
     };
     int n = 0;
     for (const auto& c : cases)
@@ -83,13 +62,14 @@ TEST_F(TablesFixture, TableStatesComeFromTheStoredOrders)
     EXPECT_EQ(controller.selectedFloorUuid.get(), QStringLiteral("f-main"));
     EXPECT_TRUE(controller.hasOccupiedTables.get());
 
-    // The tabs follow the same rule: the open orders are exactly the ones holding tables.
+    // The tabs have their own rule: a cancel by the back office or the restaurant closes the tab
+    // (its table stays held), a rejected order is still a tab.
     ASSERT_TRUE(static_cast<bool>(QCoro::waitFor(controller.printAllOrders())));
-    QStringList tabsAt;
+    QStringList tabs;
     for (const auto& row : controller.openOrders.get())
-        tabsAt << row.value(QStringLiteral("tableUuid")).toString();
-    tabsAt.sort();
-    EXPECT_EQ(tabsAt, (QStringList{QStringLiteral("t1"), QStringLiteral("t4"), QStringLiteral("t6")}));
+        tabs << row.value(QStringLiteral("tableUuid")).toString() + QLatin1Char(':') + row.value(QStringLiteral("orderStatus")).toString();
+    tabs.sort();
+    EXPECT_EQ(tabs, (QStringList{"t1:Preparing", "t2:Rejected", "t4:Ready", "t6:Accepted"}));
 }
 
 TEST_F(TablesFixture, AnEmptyOrBrokenStoreChangesNothing)

@@ -441,6 +441,20 @@ void AppEntry::connectReporters()
     });
 }
 
+namespace {
+
+// The menu question of the running start's cart (none yet: nothing is asked).
+QCoro::Task<bool> askMenuSync(QString leadIn)
+{
+    AppServices* started = AppEntry::instance().services();
+    MenuListController* cart = started ? started->cart : nullptr;
+    if (!cart)
+        co_return false;
+    co_return co_await cart->showSyncMenuIfNeeded(std::move(leadIn));
+}
+
+}  // namespace
+
 NetworkModeServices networkModeServices()
 {
     NetworkModeServices s;
@@ -458,6 +472,7 @@ NetworkModeServices networkModeServices()
         if (DeviceDetailUpdateWorker* report = AppEntry::instance().deviceDetailUpdate())
             report->reportNetworkMode(online);
     };
+    s.showSyncMenuIfNeeded = askMenuSync;
     return s;
 }
 
@@ -610,6 +625,8 @@ void AppEntry::buildCart()
     services_->ownedCart = std::make_unique<MenuListController>(std::move(ports));
     services_->cart = services_->ownedCart.get();
     MenuListController* cart = services_->cart;
+    // The Online notice closes before the menu question opens over it.
+    cart->beforeSyncMenuPrompt = [] { NetworkModeToggle::closeAutoDialog(); };
     services_->downSyncCart = std::make_unique<order_sync::OrderDownSync::CartLink>([cart] { return cart; });
     services_->lanKeyRestaurant = std::make_unique<till_sync::TillSyncKey::RestaurantLink>([cart] {
         const auto& uuid = cart->restaurantDetail.get().uuid;
@@ -1210,7 +1227,8 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              services_->gateMenuRefresh = std::make_unique<GateOpenedMenuRefresh>(GateOpenedMenuRefresh::Sources{
                  [] { return till_sync::MasterPos::isConnected(); },
                  [this] { return services_ && services_->cart; },
-                 [this] { return refreshMenu(services_ ? services_->cart : nullptr); }});
+                 // The switch to Online asks about the menu itself once it has said so.
+                 [this] { return refreshMenu(services_ && !NetworkModeToggle::switchingOnline() ? services_->cart : nullptr); }});
              // The back office lost and found again: the Online/Offline switch goes by itself and says so.
              gate->onInternetLost = [](AutoOfflineReason reason) { NetworkModeToggle::autoSwitchOff(reason, networkModeServices()); };
              gate->onInternetBack = [] {

@@ -26,6 +26,7 @@
 #include "features/store_info/store_info_screen.h"
 #include "features/tables/table_controller.h"
 #include "features/tables/table_switch.h"
+#include "features/sync/sync_screen.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/till_discovery.h"
 #include "features/till_sync/till_sync_service.h"
@@ -347,6 +348,11 @@ TEST_F(HookWiring, TheStartOrderBuildsTheTablesAndGivesTheHomeScreensTheirAction
         std::unique_ptr<QWidget> screen(RouteRegistry::create(route));
         EXPECT_NE(qobject_cast<HomeScreen*>(screen.get()), nullptr) << route.toStdString();
     }
+    // The menu question's "Sync Now" opens the data sync in its menu-only form.
+    SyncScreen::startsByItself = false;
+    std::unique_ptr<QWidget> menuSync(RouteRegistry::create(routes::menuSync));
+    SyncScreen::startsByItself = true;
+    EXPECT_NE(qobject_cast<SyncScreen*>(menuSync.get()), nullptr);
     std::unique_ptr<QWidget> editor(RouteRegistry::create(routes::floorEditor));
     auto* floorEditor = qobject_cast<AddTableScreen*>(editor.get());
     ASSERT_NE(floorEditor, nullptr);

@@ -71,7 +71,7 @@ ItemDraft sampleDraft(MenuListController& controller)
                        sampleGroup(QStringLiteral("Extras"), QStringLiteral("MultiSelection"), 2,
                                    {QStringLiteral("Extra shot"), QStringLiteral("Vanilla"), QStringLiteral("Caramel")}, 10)};
     ItemDraft draft = openingDraft(controller, prepared);
-    draft.variation.choose(1);
+    draft.variation.select(1);
     draft.options.tap(0, 2);
     draft.options.tap(1, 11);
     draft.removedIngredients = {QStringLiteral("Foam")};

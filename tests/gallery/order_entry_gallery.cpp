@@ -156,7 +156,7 @@ TABRUNE_GALLERY("dialog-order-type", [](Stage& s) {
 });
 
 TABRUNE_GALLERY("dialog-tab-name", [](Stage& s) {
-    order_entry::showTabNameDialog(s.screen, QStringLiteral("Annabel"), [](QString) -> QCoro::Task<> { co_return; });
+    order_entry::showTabNameDialog(s.screen, QStringLiteral("Annabel"), [](QString) -> QCoro::Task<DbStatus> { co_return DbStatus(); });
 });
 
 TABRUNE_GALLERY("dialog-token", [](Stage& s) {

@@ -45,5 +45,8 @@ inline const QString firstSync = QStringLiteral("SyncScreen");
 // The data-sync screen opened as the first sync after binding the till to a device or pairing
 // it: the same, then it stores the record that seeds the local order numbers.
 inline const QString syncAfterBinding = QStringLiteral("SyncScreen.firstSync");
+// The data-sync screen in its menu-only form: the menu question's "Sync Now" replaces every
+// screen with it.
+inline const QString menuSync = QStringLiteral("SyncScreen.menuOnly");
 
 }  // namespace tabrune::routes

@@ -366,6 +366,26 @@ DbResult<StoreOutcome> MenuLocalStore::replaceMenuStructure(SqliteConnection& c,
     return replaceAll(c, col::table, rows);
 }
 
+DbStatus MenuLocalStore::writeOnItsOwn(SqliteConnection& c, const std::function<DbStatus()>& write)
+{
+    const QString point = QStringLiteral("master_data_writer");
+    if (auto begun = c.execute(QStringLiteral("SAVEPOINT ") + point); !begun)
+        return begun.error();
+    DbStatus result;
+    try {
+        result = write();
+    } catch (...) {
+        (void)c.execute(QStringLiteral("ROLLBACK TO ") + point);
+        (void)c.execute(QStringLiteral("RELEASE ") + point);
+        throw;
+    }
+    if (!result)
+        (void)c.execute(QStringLiteral("ROLLBACK TO ") + point);
+    if (auto released = c.execute(QStringLiteral("RELEASE ") + point); !released && result)
+        return released.error();
+    return result;
+}
+
 DbStatus MenuLocalStore::storeMenuTimestamp(SqliteConnection& c, std::optional<qint64> modifiedAtMs)
 {
     namespace col = db::menuUpdateTimestamp;

@@ -6,8 +6,9 @@
 // The data sync downloads and reads every list first and writes nothing until all of them
 // arrived; then ONE database job calls these writers inside one transaction. So each writer
 // takes the open connection of that job and puts the downloaded rows in place of its table's
-// rows, without a transaction of its own: when any writer fails, the caller's transaction
-// rolls back and every table keeps what it held before the sync.
+// rows, without a transaction of its own. The sync runs each writer on its own
+// (`writeOnItsOwn`): a writer that fails leaves its table as it was before the sync and the
+// other tables are written.
 //
 // Local work survives a replace: customers not yet sent to the back office (no back-office id,
 // or changed here since) and addresses without a back-office id stay; orders of a customer
@@ -24,6 +25,7 @@
 #include "domain/entities/payment/payment_type_model.h"
 #include "domain/entities/print/printer_model.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -82,6 +84,10 @@ public:
     // `modifiedAtMs`; a menu without a time stamp stores NULL (the next menu check then asks
     // about everything).
     static DbStatus storeMenuTimestamp(SqliteConnection& c, std::optional<qint64> modifiedAtMs);
+
+    // Runs `write` inside the caller's transaction so that its failure undoes only what it
+    // wrote (a savepoint): the failure is returned and the transaction goes on.
+    static DbStatus writeOnItsOwn(SqliteConnection& c, const std::function<DbStatus()>& write);
 
     // ---- readers ---------------------------------------------------------------------------------
     // The stored menu time stamp: none when there is no row; 0 when the column is NULL, empty

@@ -1,5 +1,7 @@
 #include "features/item_entry/item_entry_service.h"
 
+#include "features/menu/menu_queries.h"
+
 #include "core/database/storage_failure.h"
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
@@ -110,10 +112,12 @@ QCoro::Task<PreparedItem> prepareItem(MenuListController& controller, DbRow item
     }
     QStringList customizations =
         readUuids(item, "itemCustomizationUuids", sourcePrefix + QStringLiteral(".parseItemCustomizationUuids"));
-    if (VariationChoice::itemHasVariations(item))
-        customizations = VariationChoice::fromItem(item).customizationUuids();
+    if (ItemVariationSelection::itemHasVariations(item))
+        customizations = ItemVariationSelection::openingCustomizations(item);
     prepared.taxUuids = readUuids(item, "taxUuids", sourcePrefix + QStringLiteral(".parseItemTaxUuids")).join(QStringLiteral(", "));
     prepared.groups = co_await loadOptionGroups(customizations);
+    // The dialog's "Dietary Tags:" are this item's: an item without any shows none.
+    controller.dietLabels.set(co_await MenuQueryService::dietLabelsOfItem(item.value(QStringLiteral("dietary")).toString()));
     co_return prepared;
 }
 
@@ -125,7 +129,7 @@ ItemDraft openingDraft(MenuListController& controller, PreparedItem prepared)
     draft.dineInFlag = orderType == QLatin1String("DineIn");
     draft.takeawayFlag = orderType == QLatin1String("TakeAway");
     draft.unitPrice = priceForServeType(prepared.item, draft.serveType);
-    draft.variation = VariationChoice::fromItem(prepared.item);
+    draft.variation = ItemVariationSelection::fromItem(prepared.item);
     draft.options = OptionSelection(prepared.groups);
     draft.pack = orderType != QLatin1String("DineIn");
     if (orderType == QLatin1String("DineIn") && !hasPriceFor(prepared.item, QStringLiteral("DineIn")) &&
@@ -137,7 +141,7 @@ ItemDraft openingDraft(MenuListController& controller, PreparedItem prepared)
 
 QCoro::Task<> chooseVariation(ItemDraft& draft, int index)
 {
-    draft.variation.choose(index);
+    draft.variation.select(index);
     const QStringList uuids = draft.variation.customizationUuids();
     auto groups = co_await loadOptionGroups(uuids);
     draft.prepared.groups = groups;
@@ -282,10 +286,11 @@ QCoro::Task<std::optional<ItemDraft>> editDraft(MenuListController& controller, 
     prepared.itemUuid = prepared.item.value(QStringLiteral("uuid")).toString();
     QStringList customizations = readUuids(prepared.item, "itemCustomizationUuids",
                                            QStringLiteral("mobile_item_dialog.parseItemCustomizationUuids"));
-    VariationChoice variation = VariationChoice::fromItem(prepared.item, row);
+    ItemVariationSelection variation = ItemVariationSelection::fromItem(prepared.item, row);
     if (variation.hasVariations())
         customizations = variation.customizationUuids();
     prepared.groups = co_await loadOptionGroups(customizations);
+    controller.dietLabels.set(co_await MenuQueryService::dietLabelsOfItem(prepared.item.value(QStringLiteral("dietary")).toString()));
     auto stored = co_await store.lineOptions(itemId);
 
     ItemDraft draft;

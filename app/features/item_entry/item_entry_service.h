@@ -47,7 +47,7 @@ struct PreparedItem {
 struct ItemDraft {
     PreparedItem prepared;
     OptionSelection options;
-    VariationChoice variation;
+    ItemVariationSelection variation;
     qint64 quantity = 1;
     QString serveType;
     bool dineInFlag = false;

@@ -24,9 +24,10 @@ const QString kSingle = QStringLiteral("SingleSelection");
 const QString kMulti = QStringLiteral("MultiSelection");
 const QString kFixed = QStringLiteral("FixedSelection");
 
-// The selection type of a group as the dialogs apply it: a missing type, and one this till does
-// not know, read as "SingleSelection", so an option can always be chosen and the group's minimum
-// is checked. An unknown type is reported once per type, not at every dialog that meets it.
+// The selection type of a group as the dialogs apply it: a missing type is "SingleSelection";
+// a type this till does not know stays as it is, so its options are shown and cannot be chosen,
+// and its limits are not checked. An unknown type is reported once per type, not at every dialog
+// that meets it.
 QString selectionTypeOf(const QString& stored, const QString& groupUuid)
 {
     if (stored.isEmpty())
@@ -44,10 +45,10 @@ QString selectionTypeOf(const QString& stored, const QString& groupUuid)
         }
     }
     if (first)
-        AppErrors::report(QStringLiteral("Option group %1 has the unknown type \"%2\"; it is read as \"%3\"")
-                              .arg(groupUuid, stored, kSingle),
+        AppErrors::report(QStringLiteral("Option group %1 has the unknown type \"%2\"; its options cannot be chosen")
+                              .arg(groupUuid, stored),
                           {}, QStringLiteral("OptionRules.customizationType"), ErrorSeverity::recoverable);
-    return kSingle;
+    return stored;
 }
 
 std::optional<double> optionalNumber(const DbValue& v)
@@ -263,7 +264,7 @@ std::optional<QString> OptionSelection::checkForAdd() const
     for (std::size_t g = 0; g < groups_.size(); ++g) {
         const OptionGroup& group = groups_[g];
         const qint64 count = static_cast<qint64>(chosen_[g].size());
-        if ((group.type == kMulti || group.type == kSingle) && count < group.minimum)
+        if (group.type == kMulti && count < group.minimum)
             return QStringLiteral("Please select at least %1 options in '%2'").arg(group.minimum).arg(group.title);
         if (group.type == kFixed && count != group.maximum)
             return QStringLiteral("Please select exactly %1 options in '%2'").arg(group.maximum).arg(group.title);
@@ -283,9 +284,9 @@ std::vector<DbRow> OptionSelection::chosenRows() const
 
 // ---- variations ----
 
-VariationChoice VariationChoice::fromItem(const DbRow& item, const std::optional<DbRow>& line)
+ItemVariationSelection ItemVariationSelection::fromItem(const DbRow& item, const std::optional<DbRow>& line)
 {
-    VariationChoice choice;
+    ItemVariationSelection choice;
     choice.itemVariationUuid_ = item.value(QStringLiteral("itemVariationUuid")).toString();
     const QString label = item.value(QStringLiteral("itemVariationTitle")).toString();
     choice.label_ = label.isEmpty() ? QStringLiteral("Variant") : label;
@@ -330,28 +331,28 @@ VariationChoice VariationChoice::fromItem(const DbRow& item, const std::optional
     return choice;
 }
 
-bool VariationChoice::itemHasVariations(const DbRow& item)
+bool ItemVariationSelection::itemHasVariations(const DbRow& item)
 {
     return fromItem(item).hasVariations();
 }
 
-void VariationChoice::choose(int index)
+void ItemVariationSelection::select(int index)
 {
     if (index >= 0 && index < static_cast<int>(variations_.size()))
         chosen_ = index;
 }
 
-double VariationChoice::price() const
+double ItemVariationSelection::price() const
 {
     return chosen_ ? variations_[static_cast<std::size_t>(*chosen_)].price : 0.0;
 }
 
-QStringList VariationChoice::customizationUuids() const
+QStringList ItemVariationSelection::customizationUuids() const
 {
     return chosen_ ? variations_[static_cast<std::size_t>(*chosen_)].customizationUuids : QStringList();
 }
 
-std::optional<data::OrderLineVariation> VariationChoice::line() const
+std::optional<data::OrderLineVariation> ItemVariationSelection::line() const
 {
     if (!chosen_)
         return std::nullopt;
@@ -359,7 +360,7 @@ std::optional<data::OrderLineVariation> VariationChoice::line() const
     return data::OrderLineVariation{itemVariationUuid_, label_, v.title, v.sequenceNumber, v.price};
 }
 
-std::optional<double> VariationChoice::dishPreparationTime(const DbRow& item) const
+std::optional<double> ItemVariationSelection::dishPreparationTime(const DbRow& item) const
 {
     if (!chosen_)
         return std::nullopt;

@@ -34,7 +34,7 @@ struct OptionChoice {
 struct OptionGroup {
     QString uuid;
     QString title;
-    QString type;            // "SingleSelection", "MultiSelection" or "FixedSelection"
+    QString type;            // "SingleSelection", "MultiSelection", "FixedSelection" or one unknown
     QString description;
     qint64 minimum = 0;
     qint64 maximum = 5;
@@ -45,7 +45,7 @@ struct OptionGroup {
 // rows gives no group, one listed twice gives its group twice), each group's options by
 // sequence number. `details` holds the customizationTable row of each uuid; a missing one
 // gives "Unknown Customization", "SingleSelection", 0 and 5. A type other than the three known
-// ones is read as a missing one ("SingleSelection") and reported once per type.
+// ones is kept (its options cannot be chosen) and reported once per type.
 std::vector<OptionGroup> buildOptionGroups(const std::vector<DbRow>& optionRows, const QStringList& uuidsInOrder,
                                            const QHash<QString, DbRow>& details);
 
@@ -101,19 +101,21 @@ struct Variation {
 };
 
 // The variation choice of an item dialog.
-class VariationChoice {
+class ItemVariationSelection {
 public:
-    VariationChoice() = default;
+    ItemVariationSelection() = default;
     // The item's variations by sequence number; chosen at opening: with a stored line, the one
     // of the line's variationTitle, else of its variationSequenceNumber; without one, the only
     // variation when there is exactly one.
-    static VariationChoice fromItem(const DbRow& item, const std::optional<DbRow>& line = std::nullopt);
+    static ItemVariationSelection fromItem(const DbRow& item, const std::optional<DbRow>& line = std::nullopt);
     static bool itemHasVariations(const DbRow& item);
+    // The option groups of the variation an add dialog opens with (none when none is chosen).
+    static QStringList openingCustomizations(const DbRow& item) { return fromItem(item).customizationUuids(); }
 
     bool hasVariations() const { return !variations_.empty(); }
     const std::vector<Variation>& variations() const { return variations_; }
     std::optional<int> chosen() const { return chosen_; }
-    void choose(int index);
+    void select(int index);
     QString label() const { return label_; }
     double price() const;
     bool isMissingSelection() const { return hasVariations() && !chosen_; }

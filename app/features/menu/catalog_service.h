@@ -5,6 +5,7 @@
 // the menu items. It holds nothing but its owner.
 
 #include "core/database/db_result.h"
+#include "core/navigation/route_names.h"
 #include "domain/entities/menu/menu_details.h"
 
 #include <QCoro/QCoroTask>
@@ -24,7 +25,7 @@ class CatalogService {
 public:
     // The route of the data-sync screen in its menu-only form; "Sync Now" replaces the whole
     // navigation stack with it.
-    static inline const QString kMenuSyncRoute = QStringLiteral("SyncScreen.menuOnly");
+    static inline const QString kMenuSyncRoute = routes::menuSync;
 
     explicit CatalogService(MenuListController& owner);
     CatalogService(MenuListController& owner, DatabaseHelper& database);

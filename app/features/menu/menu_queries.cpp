@@ -1,6 +1,8 @@
 #include "features/menu/menu_queries.h"
 
 #include "core/database/database_helper.h"
+#include "core/errors/app_errors.h"
+#include "core/json/bounded_json.h"
 #include "data/repositories/cart_line_repository.h"
 #include "data/repositories/cart_lookup_repository.h"
 
@@ -51,6 +53,37 @@ QCoro::Task<DbResult<QStringList>> MenuQueryService::getDietLabelsFromKeys(QStri
         co_return QStringList{};
     data::CartLookupRepository lookups(DatabaseHelper::instance());
     co_return co_await lookups.dietLabels(keys);
+}
+
+QStringList MenuQueryService::dietKeysOf(const QString& dietary)
+{
+    if (dietary.size() < 3)
+        return {};
+    const QString inner = dietary.mid(1, dietary.size() - 2);
+    QStringList keys;
+    if (auto read = readBoundedJson(inner.toUtf8()); read && read->is_array()) {
+        for (const auto& element : *read)
+            keys << (element.is_string() ? QString::fromStdString(element.get<std::string>())
+                                         : QString::fromStdString(element.dump()));
+        return keys;
+    }
+    for (const QString& piece : inner.split(QLatin1Char(',')))
+        keys << piece.trimmed();
+    return keys;
+}
+
+QCoro::Task<QStringList> MenuQueryService::dietLabelsOfItem(QString dietary)
+{
+    const QStringList keys = dietKeysOf(dietary);
+    if (keys.isEmpty())
+        co_return QStringList{};
+    auto labels = co_await getDietLabelsFromKeys(keys);
+    if (!labels) {
+        AppErrors::report(labels.error().message, {}, QStringLiteral("MenuQueryService.getDietLabelsFromKeys"),
+                          ErrorSeverity::recoverable);
+        co_return QStringList{};
+    }
+    co_return *labels;
 }
 
 namespace {

@@ -20,6 +20,13 @@ public:
     static QCoro::Task<DbResult<QStringList>> getCondimentListForItem(QString itemUuid);
     static QCoro::Task<DbResult<QStringList>> getRemoveItemIngredientList(QString itemId);
     static QCoro::Task<DbResult<QStringList>> getDietLabelsFromKeys(QStringList keys);
+    // The diet keys of an item row's "dietary" text ("[veg, gf]"): the text without its first
+    // and last character, read as a JSON list when it is one, else split at commas and trimmed;
+    // none for a text shorter than 3 characters.
+    static QStringList dietKeysOf(const QString& dietary);
+    // The labels of the item row's diet keys, which the item dialogs show; empty for an item
+    // without any (or when they cannot be read).
+    static QCoro::Task<QStringList> dietLabelsOfItem(QString dietary);
 };
 
 struct MiscPrinterSelection {

@@ -254,8 +254,10 @@ QCoro::Task<> OrderActionsService::payTap(bool onBackPress, QString buttonAction
     qDebug().noquote() << "MENU LEVEL>> " + QString::number(totals.billTotal, 'f', 2);
     const std::shared_ptr<cartport::PaymentPort> payment = c.ports().payment;
     const std::shared_ptr<cartport::OrderSyncPort> sync = c.ports().orderSync;
-    if (payment)
+    if (payment) {
         payment->setBill(id, totals.billTotal, totals.taxTotal, lines);
+        qDebug().noquote() << "PAY LEVEL>> " + QString::number(totals.billTotal, 'f', 2);
+    }
 
     const bool undo = undoSettlement.value_or(QString()) == QStringLiteral("true");
     if (!undo) {
@@ -282,6 +284,13 @@ QCoro::Task<> OrderActionsService::payTap(bool onBackPress, QString buttonAction
                 co_await sync->markOrderAsDelivered(id);
         }
         auto reloaded = co_await c.fetchCartDataFor(id);
+        if (!isPrePaid && reloaded)
+            for (const RowMap& line : reloaded->lines) {
+                const QVariant discount = line.value(QStringLiteral("itemDiscount"));
+                qDebug().noquote() << "[DISC_TRACE] payTap: cartList item=" + line.value(QStringLiteral("itemTitle")).toString() +
+                                          " itemDiscount=" + discount.toString() + " type=" +
+                                          QString::fromLatin1(discount.typeName() ? discount.typeName() : "null");
+            }
         if (payment) {
             co_await payment->refreshRemainingAmount(id);
             if (reloaded)

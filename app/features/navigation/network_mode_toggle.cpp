@@ -1,6 +1,7 @@
 #include "features/navigation/network_mode_toggle.h"
 
 #include "core/config/app_string.h"
+#include "core/errors/app_errors.h"
 #include "core/network/network_gate.h"
 #include "core/navigation/navigator.h"
 #include "shared/ui/app_dialog.h"
@@ -141,7 +142,7 @@ QCoro::Task<> NetworkModeToggle::setOnline(QWidget* context, bool online, Networ
     }
     if (services.reportNetworkMode)
         services.reportNetworkMode(true);
-    auto telling = announceOnline(services, QStringLiteral("This till is Online now."));
+    auto telling = announceOnline(services, QStringLiteral("This till is Online."), QStringLiteral("This till is Online now."));
     co_await std::move(telling);
 }
 
@@ -183,15 +184,27 @@ QCoro::Task<> NetworkModeToggle::autoSwitchOn(NetworkModeServices services)
         if (services.reportNetworkMode)
             services.reportNetworkMode(true);
     }
-    auto telling = announceOnline(services, QStringLiteral("The internet is back, so this till switched Online again."));
+    const QString back = QStringLiteral("The internet is back, so this till switched Online again.");
+    auto telling = announceOnline(services, back, back);
     co_await std::move(telling);
 }
 
-QCoro::Task<> NetworkModeToggle::announceOnline(const NetworkModeServices& services, QString message)
+QCoro::Task<> NetworkModeToggle::announceOnline(NetworkModeServices services, QString leadIn, QString message)
 {
     if (services.canSync && !services.canSync())
         co_return;  // a slave whose master cannot reach the back office says nothing yet
     showAutoDialog(QStringLiteral("You're Online"), message);
+    const TillRoleInfo role = services.role ? services.role() : TillRoleInfo{};
+    if (role.isSlave && role.masterReachable)
+        co_return;  // its master keeps the menu
+    if (!services.showSyncMenuIfNeeded)
+        co_return;
+    try {
+        auto asking = services.showSyncMenuIfNeeded(leadIn);
+        co_await std::move(asking);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("NetworkModeToggle.announceOnline.menuUpdate"), ErrorSeverity::recoverable);
+    }
 }
 
 void NetworkModeToggle::showAutoDialog(const QString& title, const QString& message)

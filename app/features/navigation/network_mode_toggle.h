@@ -32,6 +32,10 @@ struct NetworkModeServices {
     std::function<bool()> canSync;
     // Tells the back office (with the device details) which mode staff chose.
     std::function<void(bool online)> reportNetworkMode;
+    // Once the till is Online: asks the staff whether to sync a menu the back office changed,
+    // the lead-in first in the question; true when the question was shown. A failure on the way
+    // is thrown.
+    std::function<QCoro::Task<bool>(QString leadIn)> showSyncMenuIfNeeded;
 };
 
 class NetworkModeToggle : public QWidget {
@@ -63,7 +67,9 @@ protected:
 
 private:
     static QCoro::Task<bool> confirmOffline(QWidget* context, bool isMaster);
-    static QCoro::Task<> announceOnline(const NetworkModeServices& services, QString message);
+    // "You're Online" with `message`, then (unless a slave's master answers) the menu question
+    // with `leadIn` first.
+    static QCoro::Task<> announceOnline(NetworkModeServices services, QString leadIn, QString message);
     static void showAutoDialog(const QString& title, const QString& message);
     void showValue(bool online);
 

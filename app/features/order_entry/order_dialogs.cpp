@@ -155,9 +155,14 @@ QCoro::Task<> chooseTable(QPointer<DialogRoute> route, TableChoice table, MenuLi
         route->closeWith(table.tableId);
 }
 
-QCoro::Task<> saveTabName(QPointer<DialogRoute> route, QString name, std::function<QCoro::Task<>(QString)> save)
+QCoro::Task<> saveTabName(QPointer<DialogRoute> route, QString name, std::function<QCoro::Task<DbStatus>(QString)> save)
 {
-    co_await save(name);
+    const DbStatus saved = co_await save(name);
+    if (!saved) {
+        // The dialog stays open with the name typed, to try again.
+        Utils::showErrorToast(QStringLiteral("The tab name could not be saved: ") + saved.error().message);
+        co_return;
+    }
     if (route && !route->isFinished())
         route->closeWith(name);
 }
@@ -215,7 +220,7 @@ DialogRoute* showOrderTypeChooser(QWidget* context, QStringList offered, QString
     return route;
 }
 
-DialogRoute* showTabNameDialog(QWidget* context, QString current, std::function<QCoro::Task<>(QString)> save)
+DialogRoute* showTabNameDialog(QWidget* context, QString current, std::function<QCoro::Task<DbStatus>(QString)> save)
 {
     Frame f = frame(QStringLiteral("Tab Name"), widthOf(0.30, 320));
     QLineEdit* name = field(current.trimmed(), QStringLiteral("Enter Tab Name"));

@@ -24,7 +24,7 @@ QStringList offeredOrderTypes(const MenuListController& menu);
 
 DialogRoute* showOrderTypeChooser(QWidget* context, QStringList offered, QString current,
                                   std::function<void(QString)> chosen);
-DialogRoute* showTabNameDialog(QWidget* context, QString current, std::function<QCoro::Task<>(QString)> save);
+DialogRoute* showTabNameDialog(QWidget* context, QString current, std::function<QCoro::Task<DbStatus>(QString)> save);
 
 // The token / table dialog of the till. `afterEdit` runs after each write (the header sync).
 DialogRoute* showTokenOrTableDialog(QWidget* context, OrderEntryServices& services, std::function<QCoro::Task<>()> afterEdit);

@@ -11,6 +11,7 @@
 #include "data/repositories/order_deletion_repository.h"
 #include "data/repositories/menu_repository.h"
 #include "data/repositories/order_merge_repository.h"
+#include "features/customer/customer_controller.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/order_entry/order_dialogs.h"
@@ -857,6 +858,8 @@ QCoro::Task<> OrderScreen::chooseOrderType(QString type)
     const DbStatus applied = co_await std::move(apply);
     if (!applied || !self)
         co_return;
+    // The customer form's special instruction belongs to the order type left behind.
+    services_.customers.instructionField.clear();
     auto clear = clearDetailsOnOrderTypeChange(menu_);
     const DbStatus cleared = co_await std::move(clear);
     if (!cleared)
@@ -875,11 +878,15 @@ void OrderScreen::tapTabName()
         return;
     QPointer<OrderScreen> self(this);
     MenuListController* menu = &menu_;
-    showTabNameDialog(this, menu_.customerName.get(), [self, menu](QString name) -> QCoro::Task<> {
+    CustomerController* customers = &services_.customers;
+    showTabNameDialog(this, menu_.customerName.get(), [self, menu, customers](QString name) -> QCoro::Task<DbStatus> {
+        // The customer form shows the new name too: "Edit" then confirm keeps it.
+        customers->nameField.setText(name);
         auto apply = applyTabName(*menu, name);
         const DbStatus done = co_await std::move(apply);
         if (done && self)
             co_await self->syncEdit();
+        co_return done;
     });
 }
 

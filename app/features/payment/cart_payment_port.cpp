@@ -1,8 +1,10 @@
 #include "features/payment/cart_payment_port.h"
 
+#include "features/accounts/voucher_controller.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
+#include "features/settlement/remaining_amount_service.h"
 
 namespace tabrune::payment {
 
@@ -19,15 +21,16 @@ CartPaymentPort::CartPaymentPort(Observable<bool>& orderButtonsBusy, PaymentCont
 void CartPaymentPort::setBill(QString orderId, double billTotal, double taxTotal, RowMaps lines)
 {
     (void)orderId;
-    (void)billTotal;
-    (void)taxTotal;
-    (void)lines;
+    pc_.paymentCartList.set(std::move(lines));
+    accounts::VoucherController& accounts = pc_.accounts();
+    accounts.itemTaxTotal.set(taxTotal);
+    accounts.billTotal.set(billTotal);
 }
 
 QCoro::Task<> CartPaymentPort::refreshRemainingAmount(QString orderId)
 {
-    (void)orderId;
-    co_return;
+    // Reports its own failure; the pay tap goes on regardless.
+    (void)co_await pc_.remaining().getRemainingAmount(orderId);
 }
 
 void CartPaymentPort::openPaymentScreen(QString orderId, QString undoSettlement)

@@ -27,9 +27,10 @@ public:
     using GateSource = std::function<cashup::CashUpPaymentGate*()>;
     CartPaymentPort(Observable<bool>& orderButtonsBusy, PaymentController& payments, GateSource gate);
 
-    // The payment screen reads the bill and the remaining amount from the stored order when it
-    // opens: nothing is kept here.
+    // The bill the pay action fixed: the order's lines as the payment starts from them, and the
+    // order's tax and bill total for a charge to a customer account.
     void setBill(QString orderId, double billTotal, double taxTotal, RowMaps lines) override;
+    // The amount still due on the order, read again from its stored rows (with the summary).
     QCoro::Task<> refreshRemainingAmount(QString orderId) override;
     // Opens the payment screen for the order.
     void openPaymentScreen(QString orderId, QString undoSettlement) override;

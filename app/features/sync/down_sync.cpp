@@ -254,7 +254,7 @@ QCoro::Task<> reportSkipped(std::shared_ptr<data::StoreOutcome> outcome)
 }
 
 template <class R>
-QCoro::Task<StepDownload> downloadMasterList(QWidget* context, ListFetch<R> fetch, ListWrite<R> write)
+QCoro::Task<StepDownload> downloadMasterList(QWidget* context, ListFetch<R> fetch, ListWrite<R> write, QString tag)
 {
     auto asking = fetch(context);
     ListDownloadResult<R> got = co_await std::move(asking);
@@ -263,11 +263,22 @@ QCoro::Task<StepDownload> downloadMasterList(QWidget* context, ListFetch<R> fetc
     auto records = std::make_shared<const std::vector<R>>(std::move(*got.value));
     auto outcome = std::make_shared<data::StoreOutcome>();
     StepDownload d;
-    d.writer = [records, write, outcome](SqliteConnection& c) -> DbStatus {
-        auto written = write(c, *records);
-        if (!written)
-            return written.error();
-        *outcome = std::move(written).value();
+    // A list the table refuses (a payment type without a label) is dropped on its own: its table
+    // keeps what it held, the failure is reported, and the rest of the sync is stored.
+    d.writer = [records, write, outcome, tag](SqliteConnection& c) -> DbStatus {
+        const DbStatus stored = data::MenuLocalStore::writeOnItsOwn(c, [&]() -> DbStatus {
+            auto written = write(c, *records);
+            if (!written)
+                return written.error();
+            *outcome = std::move(written).value();
+            return DbStatus::success();
+        });
+        if (!stored) {
+            if (!c.inTransaction())
+                return stored;  // the database ended the transaction itself: nothing is kept
+            *outcome = data::StoreOutcome{};
+            outcome->skipped.push_back(data::SkippedRow{tag, stored.error().message});
+        }
         return DbStatus::success();
     };
     d.afterCommit = [outcome] { return reportSkipped(outcome); };
@@ -275,10 +286,11 @@ QCoro::Task<StepDownload> downloadMasterList(QWidget* context, ListFetch<R> fetc
 }
 
 template <class R>
-DownSyncStep masterListStep(const char* name, int stage, ListFetch<R> fetch, ListWrite<R> write)
+DownSyncStep masterListStep(const char* name, int stage, ListFetch<R> fetch, ListWrite<R> write, const char* writerTag)
 {
+    const QString tag = QString::fromLatin1(writerTag);
     return {QString::fromLatin1(name), stage,
-            [fetch, write](QWidget* c, SharedState) { return downloadMasterList<R>(c, fetch, write); }};
+            [fetch, write, tag](QWidget* c, SharedState) { return downloadMasterList<R>(c, fetch, write, tag); }};
 }
 
 // The live orders go through the order down-sync queue after the commit; nothing to write here.
@@ -401,22 +413,22 @@ std::vector<DownSyncStep> DownSync::masterDataSteps()
     using data::MenuLocalStore;
     return {
         masterListStep<records::print::PrinterModel>("storePrinter", 2, &MenuRemoteSync::getPrinterDetails,
-                                                     &MenuLocalStore::storePrinterInLocalDB),
+                                                     &MenuLocalStore::storePrinterInLocalDB, "MenuLocalStore.storePrinterInLocalDB"),
         masterListStep<records::catalog::ComplementaryHead>("storeComplementaryHeader", 2,
                                                             &MenuRemoteSync::getAndStoreComplementaryHead,
-                                                            &MenuLocalStore::storeHeaderInLocalDB),
+                                                            &MenuLocalStore::storeHeaderInLocalDB, "MenuLocalStore.storeHeaderInLocalDB"),
         masterListStep<records::catalog::DietaryModel>("storeDietary", 2, &MenuRemoteSync::getAndStoreDietary,
-                                                       &MenuLocalStore::storeDietaryInLocalDB),
+                                                       &MenuLocalStore::storeDietaryInLocalDB, "MenuLocalStore.storeDietaryInLocalDB"),
         masterListStep<records::catalog::SurchargeModel>("storeSurcharge", 2, &MenuRemoteSync::getSurchargeList,
-                                                         &MenuLocalStore::storeSurchargeTypeInLocalDB),
+                                                         &MenuLocalStore::storeSurchargeTypeInLocalDB, "MenuLocalStore.storeSurchargeTypeInLocalDB"),
         masterListStep<records::payment::PaymentTypeModel>("storePaymentType", 2, &MenuRemoteSync::getPaymentList,
-                                                           &MenuLocalStore::storePaymentTypeInLocalDB),
+                                                           &MenuLocalStore::storePaymentTypeInLocalDB, "MenuLocalStore.storePaymentTypeInLocalDB"),
         masterListStep<records::customer::CustomerModel>("storeCustomer", 3, &MenuRemoteSync::getAndStoreCustomer,
-                                                         &MenuLocalStore::storeCustomerInLocalDB),
+                                                         &MenuLocalStore::storeCustomerInLocalDB, "MenuLocalStore.storeCustomerInLocalDB"),
         masterListStep<records::customer::AddressModel>("storeAddress", 3, &MenuRemoteSync::getAndStoreAddress,
-                                                        &MenuLocalStore::storeCustomerAddressInLocalDB),
+                                                        &MenuLocalStore::storeCustomerAddressInLocalDB, "MenuLocalStore.storeCustomerAddressInLocalDB"),
         masterListStep<records::CouponDetails>("storeVoucher", 3, &MenuRemoteSync::getAndStoreCoupons,
-                                               &MenuLocalStore::storeCouponsInLocalDB),
+                                               &MenuLocalStore::storeCouponsInLocalDB, "MenuLocalStore.storeCouponsInLocalDB"),
     };
 }
 

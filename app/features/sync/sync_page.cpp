@@ -132,6 +132,8 @@ void registerSyncRoutes(SyncServices services)
                               [services] { return new SyncScreen(SyncScreenMode{.isUpSyncOnly = true}, services); });
     RouteRegistry::setFactory(routes::syncAfterBinding,
                               [services] { return new SyncScreen(SyncScreenMode{.isFirstSync = true}, services); });
+    RouteRegistry::setFactory(routes::menuSync,
+                              [services] { return new SyncScreen(SyncScreenMode{.isMenuSync = true}, services); });
 }
 
 }  // namespace tabrune

@@ -88,10 +88,10 @@ TEST_F(ItemDialogTest, ARequiredGroupLeftEmptyKeepsTheDialogOpenAndStoresNothing
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 0);
 }
 
-// A group of a type the till does not know ("Single", as a back office might send it) reads as
-// a single-choice group: its options can be chosen and its minimum holds the dialog open until one
-// is. The unknown type is reported once, however often a dialog meets it.
-TEST_F(ItemDialogTest, AGroupOfAnUnknownTypeIsChosenAsASingleChoiceAndItsMinimumHolds)
+// A group of a type the till does not know ("Single", as a back office might send it) keeps its
+// type: its options are shown but cannot be chosen, and its limits hold nothing back. The unknown
+// type is reported once, however often a dialog meets it.
+TEST_F(ItemDialogTest, AGroupOfAnUnknownTypeOffersNoChoiceAndHoldsNothingBack)
 {
     QStringList reports;
     PlatformChannels::instance().setMethodHandler(
@@ -126,7 +126,8 @@ TEST_F(ItemDialogTest, AGroupOfAnUnknownTypeIsChosenAsASingleChoiceAndItsMinimum
     PreparedItem prepared = QCoro::waitFor(prepareItem(controller(), **item, QStringLiteral("update_item_dialog")));
     (void)QCoro::waitFor(prepareItem(controller(), **item, QStringLiteral("update_item_dialog")));  // a second dialog
     ASSERT_EQ(prepared.groups.size(), 2u);
-    EXPECT_EQ(prepared.groups[0].type, QStringLiteral("SingleSelection"));
+    EXPECT_EQ(prepared.groups[0].type, QStringLiteral("Single"));
+    EXPECT_EQ(groupHeading(prepared.groups[0]), QStringLiteral("Egg style (Single)"));
     EXPECT_TRUE(test::waitUntil([&] { return reports.size() >= 2; }));
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
@@ -134,23 +135,56 @@ TEST_F(ItemDialogTest, AGroupOfAnUnknownTypeIsChosenAsASingleChoiceAndItsMinimum
 
     auto* panel = new ItemDialogPanel(controller(), openingDraft(controller(), prepared), ItemDialogPanel::Mode::add, false);
     QPointer<DialogRoute> route = showItemDialogPanel(&window, panel);
-    QCoro::waitFor(panel->confirm());
-    EXPECT_TRUE(ToastHost::visibleBanners(&window).contains(QStringLiteral("Please select at least 1 options in 'Egg style'")));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 0);
-
     const qint64 scrambled = prepared.groups[0].options[1].id;
     const qint64 bacon = prepared.groups[1].options[0].id;
     button(panel, QStringLiteral("option-0-%1").arg(scrambled))->click();
     button(panel, QStringLiteral("option-1-%1").arg(bacon))->click();
-    EXPECT_TRUE(panel->draft().options.isChosen(0, scrambled));
-    EXPECT_TRUE(panel->draft().options.isChosen(1, bacon));
+    EXPECT_FALSE(panel->draft().options.isChosen(0, scrambled));
+    EXPECT_FALSE(panel->draft().options.isChosen(1, bacon));
     QCoro::waitFor(panel->confirm());
     EXPECT_TRUE(!route || route->isFinished());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 1);
-    const QString options = scalar(QStringLiteral("SELECT GROUP_CONCAT(optionItems) FROM ItemCustomizationTable")).toString();
-    EXPECT_TRUE(options.contains(QStringLiteral("Scrambled"))) << options.toStdString();
-    EXPECT_TRUE(options.contains(QStringLiteral("Bacon"))) << options.toStdString();
     PlatformChannels::instance().removeMethodHandler(QString::fromLatin1(channels::kPushCore));
+}
+
+// The item dialogs show the tapped item's own dietary tags: the labels of the keys its row lists,
+// none for an item without any (never the tags of the item opened before).
+TEST_F(ItemDialogTest, TheDietaryTagsAreThoseOfTheItemOpened)
+{
+    for (auto [key, label] : {std::pair{"veg", "Vegetarian"}, std::pair{"gf", "Gluten free"}})
+        insert(QStringLiteral("dietaryTable"), DbValues({{QStringLiteral("dietKey"), QString::fromLatin1(key)},
+                                                         {QStringLiteral("dietValue"), QString::fromLatin1(key)},
+                                                         {QStringLiteral("dietLabel"), QString::fromLatin1(label)}}));
+    for (auto [uuid, dietary] : {std::pair{"salad", "[veg, gf]"}, std::pair{"steak", ""}})
+        insert(QStringLiteral("itemTable"), DbValues({{QStringLiteral("uuid"), QString::fromLatin1(uuid)},
+                                                      {QStringLiteral("title"), QString::fromLatin1(uuid)},
+                                                      {QStringLiteral("availabilityPrices"), QStringLiteral(R"({"DineIn":9.0})")},
+                                                      {QStringLiteral("maximumRetailPrice"), 9.0},
+                                                      {QStringLiteral("dietary"), QString::fromLatin1(dietary)}}));
+    const struct {
+        const char* uuid;
+        QStringList labels;
+    } cases[] = {{"salad", {QStringLiteral("Vegetarian"), QStringLiteral("Gluten free")}}, {"steak", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uuid);
+        auto item = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).getItemDetailsByUuid(QString::fromLatin1(c.uuid)));
+        ASSERT_TRUE(item.ok() && *item);
+        PreparedItem prepared = QCoro::waitFor(prepareItem(controller(), **item, QStringLiteral("item_dialog")));
+        QStringList shown = controller().dietLabels.get();
+        shown.sort();
+        QStringList expected = c.labels;
+        expected.sort();
+        EXPECT_EQ(shown, expected);
+        auto* panel = new ItemDialogPanel(controller(), openingDraft(controller(), prepared), ItemDialogPanel::Mode::add, false);
+        QPointer<DialogRoute> route = showItemDialogPanel(&window, panel);
+        bool tagsShown = false;
+        for (auto* label : panel->findChildren<QLabel*>())
+            tagsShown = tagsShown || label->text() == QLatin1String("Dietary Tags:");
+        EXPECT_EQ(tagsShown, !c.labels.isEmpty());
+        if (route)
+            route->dismiss();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(ItemDialogTest, ADoubleTapOnAddStoresOneLine)

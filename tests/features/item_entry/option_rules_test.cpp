@@ -120,9 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"fixed_short", "FixedSelection", 0, 2, {1}, "Please select exactly 2 options in 'Toppings'"},
         CheckCase{"fixed_exact", "FixedSelection", 0, 2, {1, 3}, ""},
         CheckCase{"fixed_zero_passes_empty", "FixedSelection", 0, 0, {}, ""},
-        CheckCase{"single_with_minimum_enforced", "SingleSelection", 1, 5, {},
-                  "Please select at least 1 options in 'Toppings'"},
-        CheckCase{"single_with_minimum_met", "SingleSelection", 1, 5, {3}, ""},
+        CheckCase{"single_minimum_is_not_checked", "SingleSelection", 1, 5, {}, ""},
+        CheckCase{"single_with_a_choice", "SingleSelection", 1, 5, {3}, ""},
         CheckCase{"single_without_minimum_may_stay_empty", "SingleSelection", 0, 5, {}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -204,16 +203,16 @@ DbRow itemWithVariations(const char* list, const char* label = "Size")
     return item;
 }
 
-TEST(VariationChoiceTest, SeveralVariationsStartUnchosenAndAskForOne)
+TEST(ItemVariationSelectionTest, SeveralVariationsStartUnchosenAndAskForOne)
 {
     const DbRow item = itemWithVariations(
         R"([{"sequenceNumber":2,"title":"Large","price":1.0},{"sequenceNumber":1,"title":"Small","price":0},
             {"sequenceNumber":3,"title":"Huge","price":2}])");
-    VariationChoice choice = VariationChoice::fromItem(item);
+    ItemVariationSelection choice = ItemVariationSelection::fromItem(item);
     EXPECT_TRUE(choice.isMissingSelection());
     EXPECT_EQ(choice.missingSelectionMessage(), QStringLiteral("Please select a Size option"));
     EXPECT_EQ(choice.variations().front().title, QStringLiteral("Small"));
-    choice.choose(1);
+    choice.select(1);
     EXPECT_DOUBLE_EQ(choice.price(), 1.0);
     ASSERT_TRUE(choice.line());
     EXPECT_EQ(choice.line()->variationTitle, QStringLiteral("Large"));
@@ -221,10 +220,10 @@ TEST(VariationChoiceTest, SeveralVariationsStartUnchosenAndAskForOne)
 
     DbRow line;
     line.set(QStringLiteral("variationTitle"), QStringLiteral("Huge"));
-    EXPECT_EQ(VariationChoice::fromItem(item, line).chosen(), std::optional<int>(2));
-    EXPECT_EQ(VariationChoice::fromItem(itemWithVariations(R"([{"title":"Only","price":1}])", "")).chosen(),
+    EXPECT_EQ(ItemVariationSelection::fromItem(item, line).chosen(), std::optional<int>(2));
+    EXPECT_EQ(ItemVariationSelection::fromItem(itemWithVariations(R"([{"title":"Only","price":1}])", "")).chosen(),
               std::optional<int>(0));
-    EXPECT_EQ(VariationChoice::fromItem(itemWithVariations("[]", "")).missingSelectionMessage(),
+    EXPECT_EQ(ItemVariationSelection::fromItem(itemWithVariations("[]", "")).missingSelectionMessage(),
               QStringLiteral("Please select a Variant option"));
 }
 

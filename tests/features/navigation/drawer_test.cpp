@@ -240,4 +240,34 @@ TEST_F(DrawerTest, GoingOfflineByHandAsksFirstAndTellsTheBackOfficeOnce)
     EXPECT_EQ(reported, QList<bool>{false});
 }
 
+// Once back Online, the switch asks about the menu with its lead-in, after "You're Online";
+// a slave whose master answers leaves the menu to its master.
+TEST_F(DrawerTest, BackOnlineTheSwitchAsksAboutTheMenuWithItsLeadIn)
+{
+    auto gate = std::make_unique<NetworkGate>();
+    struct Case {
+        const char* name;
+        TillRoleInfo role;
+        QStringList asked;
+    } cases[] = {
+        {"a till on its own", {}, {QStringLiteral("The internet is back, so this till switched Online again.")}},
+        {"a slave whose master answers", {false, true, true, true}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList asked;
+        NetworkModeServices services;
+        services.gate = gate.get();
+        services.role = [role = c.role] { return role; };
+        services.showSyncMenuIfNeeded = [&asked](QString leadIn) -> QCoro::Task<bool> {
+            asked << leadIn;
+            co_return true;
+        };
+        QCoro::waitFor(NetworkModeToggle::autoSwitchOn(services));
+        EXPECT_EQ(asked, c.asked);
+        NetworkModeToggle::closeAutoDialog();
+        test::waitUntil([&] { return topDialog() == nullptr; });
+    }
+}
+
 }  // namespace

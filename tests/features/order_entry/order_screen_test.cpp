@@ -224,6 +224,8 @@ TEST_F(OrderScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
     add(QStringLiteral("burger"));
     EXPECT_EQ(screen->stripTitle(), QStringLiteral("Takeaway Order"));
     EXPECT_EQ(screen->tokenChip(), QStringLiteral("Token No."));
+    services->customers.instructionField.setText(QStringLiteral("Ring twice"));
+    services->customers.nameField.setText(QStringLiteral("Old name"));
 
     screen->tapOrderStrip();
     QPushButton* dineIn = window->findChild<QPushButton*>(QStringLiteral("orderType-DineIn"));
@@ -234,13 +236,33 @@ TEST_F(OrderScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
         return !r.empty() && r.front().value(QStringLiteral("itemServeType")).toString() == QLatin1String("DineIn");
     }));
     EXPECT_EQ(screen->stripTitle(), QStringLiteral("Dine In Order"));
+    ASSERT_TRUE(test::waitUntil([&] { return services->customers.instructionField.text().isEmpty(); }))
+        << "the special instruction of the order type left behind stays";
 
+    // A tab name the order's row refuses keeps the dialog open with what was typed and says so.
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral(
+                                   "CREATE TRIGGER refusing_name BEFORE UPDATE OF customerName ON OrderTable "
+                                   "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END")))
+                    .ok());
     screen->tapTabName();
     auto* name = window->findChild<QLineEdit*>(QStringLiteral("tabNameField"));
     ASSERT_NE(name, nullptr);
+    name->setText(QStringLiteral("Refused"));
+    emit name->returnPressed();
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (const QString& t : ToastHost::visibleToasts(window.get()) + ToastHost::visibleToasts(ToastHost::window()))
+            if (t.startsWith(QStringLiteral("The tab name could not be saved: ")))
+                return true;
+        return false;
+    }));
+    ASSERT_NE(DialogRoute::topmost(window.get()), nullptr);
+    EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("tabNameField")), name);
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("DROP TRIGGER refusing_name"))).ok());
+
     name->setText(QStringLiteral("  Window seat "));
     emit name->returnPressed();
     ASSERT_TRUE(test::waitUntil([&] { return screen->tabName() == QLatin1String("Window seat"); }));
+    EXPECT_EQ(services->customers.nameField.text(), QStringLiteral("Window seat")) << "Edit then confirm keeps the new name";
 
     services->tokenPrefixes = [] { return QStringList{QStringLiteral("A"), QStringLiteral("B")}; };
     services->customers.selectedTokenPrefix.set(QStringLiteral("A"));

@@ -1,6 +1,7 @@
 // The down-sync against the back-office stand-in: a first sync fills every table, a second one
 // updates what changed, and a failure at any step leaves every table byte-identical.
 #include "features/sync/sync_fixture.h"
+#include "support/report_capture.h"
 
 
 using namespace tabrune;
@@ -174,6 +175,33 @@ TEST_F(DownSyncTest, AFailedWriteRollsBackEveryTable)
     EXPECT_FALSE(outcome.ok);
     EXPECT_TRUE(outcome.error.contains(QStringLiteral("the disk said no"))) << outcome.error.toStdString();
     EXPECT_EQ(dumpTables(), before);
+}
+
+TEST_F(DownSyncTest, AListItsTableRefusesIsDroppedOnItsOwnAndTheRestIsStored)
+{
+    ASSERT_TRUE(runFullSync().ok);
+    const DbRows paymentTypes = rows(QStringLiteral("SELECT * FROM PaymentTypeTable ORDER BY rowid"));
+    ASSERT_FALSE(paymentTypes.empty());
+    store.firstItemPrice = 99.0;
+    store.serve(backOffice);
+    // The payment types' writer fails after it has emptied its table.
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral(
+                                   "CREATE TRIGGER failing_payment_type BEFORE INSERT ON PaymentTypeTable "
+                                   "BEGIN SELECT RAISE(ABORT, 'a payment type without a label'); END")))
+                    .ok());
+    tabrune::test::ReportCapture capture;
+    const auto outcome = runFullSync();
+    (void)QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("DROP TRIGGER failing_payment_type")));
+    ASSERT_TRUE(outcome.ok) << outcome.failedStep.toStdString() << ": " << outcome.error.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT maximumRetailPrice FROM itemTable WHERE uuid = 'item-0'")), DbValue(99.0));
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM PaymentTypeTable ORDER BY rowid")), paymentTypes);
+    const auto reported = [&] {
+        for (const QVariant& r : capture.reports)
+            if (r.toMap().value(QStringLiteral("reason")).toString() == QLatin1String("MenuLocalStore.storePaymentTypeInLocalDB"))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(tabrune::test::waitUntil(reported));
 }
 
 }  // namespace

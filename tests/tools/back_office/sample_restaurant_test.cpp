@@ -505,13 +505,13 @@ TEST(SampleRestaurantData, ASizeCostsTheItemsPricePlusWhatTheSizeAdds)
             if (item.value(QStringLiteral("title")).toString() == QLatin1String(c.item))
                 row = &item;
         ASSERT_NE(row, nullptr) << c.item;
-        item_entry::VariationChoice choice = item_entry::VariationChoice::fromItem(*row);
+        item_entry::ItemVariationSelection choice = item_entry::ItemVariationSelection::fromItem(*row);
         std::optional<int> index;
         for (int i = 0; i < int(choice.variations().size()); ++i)
             if (choice.variations()[std::size_t(i)].title == QLatin1String(c.size))
                 index = i;
         ASSERT_TRUE(index) << c.item << " has no " << c.size;
-        choice.choose(*index);
+        choice.select(*index);
         const double amount = item_entry::lineAmount(item_entry::priceForServeType(*row, QLatin1String(c.serveType)),
                                                      choice.price(), 1, 0.0);
         EXPECT_NEAR(amount, c.amount, 1e-9) << c.item << ' ' << c.size;

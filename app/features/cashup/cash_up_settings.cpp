@@ -34,7 +34,7 @@ std::optional<double> DayOpeningBalanceConfig::resolve(const records::venue::Res
     return std::nullopt;
 }
 
-double DayOpeningBalanceConfig::amountOrZero(const records::venue::RestaurentDetailModel& restaurant)
+double DayOpeningBalanceConfig::currentAmountOrZero(const records::venue::RestaurentDetailModel& restaurant)
 {
     return resolve(restaurant).value_or(0.0);
 }

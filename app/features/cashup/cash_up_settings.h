@@ -24,7 +24,8 @@ class DayOpeningBalanceConfig {
 public:
     // The restaurant's default opening balance when it is above 0.
     static std::optional<double> resolve(const records::venue::RestaurentDetailModel& restaurant);
-    static double amountOrZero(const records::venue::RestaurentDetailModel& restaurant);
+    // `resolve`, or 0 without an amount: the float of a day the cycle opens by itself.
+    static double currentAmountOrZero(const records::venue::RestaurentDetailModel& restaurant);
     // The amount with two decimals, or the empty text.
     static QString prefillText(const records::venue::RestaurentDetailModel& restaurant);
 };

@@ -126,9 +126,12 @@ QByteArray CashUpTicketBuilder::encode(const CashUpListModel& day, const QString
            {QStringLiteral("  Expected "), 3, PosAlign::left, true},
            {QStringLiteral("Counted"), 3, PosAlign::right, true}});
     t.separator();
-    // What the drawer should hold (the float and the cash taken) beside what was counted in it.
+    // What the drawer should hold beside what was counted in it: the float and the cash taken,
+    // for sales and paid into accounts, less the cash handed out on cards.
+    const double drawerExpected = roundedCents(openingFloat + cashSales + ticketFigure(day.cashAccountAndVoucherSaleCount) -
+                                               ticketFigure(day.cashOut));
     t.row({{QStringLiteral("Cash"), 6, PosAlign::left, true},
-           {amount(cashSales + openingFloat), 3, PosAlign::center, true},
+           {amount(drawerExpected), 3, PosAlign::center, true},
            {amount(drawer), 3, PosAlign::right, true}});
     t.separator();
     t.row({{QStringLiteral("Cash Movements"), 12, PosAlign::left, false}});

@@ -1,6 +1,7 @@
 #include "features/cashup/day_cycle.h"
 
 #include "core/errors/app_errors.h"
+#include "core/reactive/next_emission.h"
 #include "core/session/session.h"
 #include "features/cashup/cash_up_settings.h"
 #include "features/cashup/day_session.h"
@@ -34,10 +35,16 @@ QString dayTime(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-
 
 QCoro::Task<> DayStateService::repairDuplicateOpenRows()
 {
-    if (repaired_)
+    if (repair_ == Repair::done)
         co_return;
-    repaired_ = true;
+    if (repair_ == Repair::running) {
+        co_await nextEmission(&repairFinished_, &RepairFinished::finished);
+        co_return;
+    }
+    repair_ = Repair::running;
     auto counts = co_await controller_.data().repairDuplicateOpenRows(CashUpDayMarker::lastClosedDayOpenedAt());
+    repair_ = Repair::done;
+    Q_EMIT repairFinished_.finished();
     if (!counts) {
         AppErrors::report(counts.error().message, {}, QStringLiteral("DayStateService.repairDuplicateOpenRows"),
                           ErrorSeverity::recoverable);
@@ -335,7 +342,7 @@ QCoro::Task<bool> DayAutoCycleService::startDay(QString employeeUuid)
     const auto& services = controller_.services();
     QWidget* context = services.currentContext ? services.currentContext() : nullptr;
     const bool online = context && services.canSync && services.canSync();
-    const double amount = DayOpeningBalanceConfig::amountOrZero(services.menu.restaurantDetail.get());
+    const double amount = DayOpeningBalanceConfig::currentAmountOrZero(services.menu.restaurantDetail.get());
     const qint64 now = Clock::instance().nowMs();
     if (online) {
         Json body = Json::object();
@@ -410,7 +417,8 @@ QCoro::Task<bool> DayAutoCycleService::closeDay(QString employeeUuid)
         }
         CashUpDayMarker::recordClose(openedAt, controller_.currentSessionKey(true), now);
         const QString dayUuid = *row ? (*row)->value(QStringLiteral("uuid")).toString() : QString();
-        const QString name = services.menu.employeeName.get();
+        // Whose day it was: the closed row's employee, not whoever is signed in now.
+        const QString name = *row ? (*row)->value(QStringLiteral("employeeName")).toString() : QString();
         auto logging = controller_.log().logAutoCloseDay(dayUuid, now, openedAt, name, employeeUuid);
         co_await std::move(logging);
         autoToast(QStringLiteral("Your day was closed automatically by the system."));

@@ -25,21 +25,31 @@
 
 namespace tabrune::cashup {
 
+// Tells the callers that wait for the run's one repair of duplicate open rows that it is over.
+class RepairFinished : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void finished();
+};
+
 class DayStateService {
 public:
     explicit DayStateService(CashUpController& controller) : controller_(controller) {}
 
     QCoro::Task<bool> isDayOpen();
     QCoro::Task<std::optional<qint64>> openedAt();
-    // Removes duplicate open rows; runs once per process, later calls return at once.
+    // Removes duplicate open rows; runs once per process: a call while it runs waits for it,
+    // later calls return at once.
     QCoro::Task<> repairDuplicateOpenRows();
     // Loads the employee's open day from the back office into the local table.
     QCoro::Task<> hydrateFromServer(QWidget* context, QString employeeUuid);
     QString resolveEmployeeUuid() const;
 
 private:
+    enum class Repair { notStarted, running, done };
     CashUpController& controller_;
-    bool repaired_ = false;
+    Repair repair_ = Repair::notStarted;
+    RepairFinished repairFinished_;
 };
 
 class DayAutoCycleService : public QObject, public SignInDayCycle {

@@ -136,6 +136,25 @@ PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, boo
         (void)refresh;
     });
 
+    // Back on top after a screen above it closed (Cash Up among them): the day is asked about again.
+    if (Navigator* nav = Navigator::instance()) {
+        connect(nav, &Navigator::topChanged, this, [this](QWidget* top) {
+            if (top != this) {
+                covered_ = true;
+                return;
+            }
+            if (!covered_)
+                return;
+            covered_ = false;
+            auto checking = checkCashUpDay();
+            (void)checking;
+        });
+    }
+    QTimer::singleShot(0, this, [this] {
+        auto checking = startDayCheck();
+        (void)checking;
+    });
+
     auto opening = openSequence();
     (void)opening;
 }
@@ -152,6 +171,53 @@ QCoro::Task<> PaymentScreen::opened()
     if (!opening_)
         co_return;
     co_await nextEmission(this, &PaymentScreen::openFinished);
+}
+
+QCoro::Task<> PaymentScreen::startDayCheck()
+{
+    QPointer<PaymentScreen> self(this);
+    if (!gate_)
+        co_return;
+    try {
+        co_await gate_->dayCycle().check();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << QStringLiteral("payment screen: day cycle check failed: %1").arg(QString::fromUtf8(e.what()));
+    }
+    if (self)
+        (void)co_await checkCashUpDay();
+}
+
+QCoro::Task<bool> PaymentScreen::checkCashUpDay()
+{
+    QPointer<PaymentScreen> self(this);
+    if (checkingCashUp_)
+        co_return false;
+    if (!gate_)
+        co_return true;
+    // Covered by another screen (Cash Up, opened from an earlier prompt): no prompt over it; the
+    // screen asks again once it is back on top.
+    if (Navigator* nav = Navigator::instance(); nav && nav->top() != this)
+        co_return false;
+    if (!isAccountPayment_) {
+        if (const MenuListController* cart = pc_.cart(); cart && cart->isThirdPartyOrder())
+            co_return true;
+    }
+    checkingCashUp_ = true;
+    struct Reset {
+        QPointer<PaymentScreen> s;
+        ~Reset()
+        {
+            if (s)
+                s->checkingCashUp_ = false;
+        }
+    } reset{self};
+    auto gated = gate_->check(this, gateDismissed_);
+    const cashup::CashUpGateResult result = co_await std::move(gated);
+    if (!self)
+        co_return false;
+    if (result == cashup::CashUpGateResult::dismissed)
+        gateDismissed_ = true;
+    co_return result != cashup::CashUpGateResult::blocked;
 }
 
 QCoro::Task<> PaymentScreen::openSequence()
@@ -716,17 +782,6 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         if (!self)
             co_return;
     }
-    // No payment is taken before the trading day is open.
-    if (gate_) {
-        auto gated = gate_->check(this, gateDismissed_);
-        const cashup::CashUpGateResult result = co_await std::move(gated);
-        if (!self)
-            co_return;
-        if (result == cashup::CashUpGateResult::dismissed)
-            gateDismissed_ = true;
-        if (result == cashup::CashUpGateResult::blocked)
-            co_return;
-    }
     PaymentController& pc = pc_;
     if (label == QLatin1String("Card")) {
         auto online = NetworkGate::checkInternet();
@@ -737,6 +792,14 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
             pc_.notice.show(QStringLiteral("Online payment needs internet. Use Cash, Account or Other while offline."));
             co_return;
         }
+    }
+    // No money is taken before the trading day is open.
+    static const QStringList gated{QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("Other"),
+                                   QStringLiteral("Account")};
+    if (gated.contains(label)) {
+        const bool open = co_await checkCashUpDay();
+        if (!open || !self)
+            co_return;
     }
     const MenuListController* cart = pc_.cart();
     const QString device = cart ? cart->tillDeviceType.get() : QString();

@@ -54,6 +54,8 @@ public:
     // The "Clear Balance" tap of an account payment.
     void clearBalanceTap();
     bool isPaymentRunning() const { return paymentRunning_; }
+    // The cash-up gate is asking (its prompt may be up): a tender tap meanwhile goes nowhere.
+    bool isCheckingCashUp() const { return checkingCashUp_; }
     // Completes when the opening (loading and healing) has finished.
     QCoro::Task<> opened();
 
@@ -62,6 +64,12 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> openSequence();
+    // Whether payment may go on: the cash-up gate for the screen, asked once at a time (a second
+    // ask while the prompt is up answers false). A delivery platform's order is not gated.
+    QCoro::Task<bool> checkCashUpDay();
+    // After the first frame: the day's automatic cycle first (a due opening is made), then the
+    // gate, so a cashier sees the missing day before choosing a tender.
+    QCoro::Task<> startDayCheck();
     QCoro::Task<> tenderTap(QString label);
     QCoro::Task<> settleCash(QString token, double cashIn, double cashOut);
     QCoro::Task<> settleOther(QString paymentType, double amount);
@@ -98,6 +106,8 @@ private:
     bool tenderTapRunning_ = false;
     cashup::CashUpPaymentGate* gate_ = nullptr;
     bool gateDismissed_ = false;  // the cashier chose to go on without a day on this screen
+    bool checkingCashUp_ = false;
+    bool covered_ = false;  // another screen is on top of this one
     bool clearingBalance_ = false;
     bool opening_ = true;
     QLabel* balance_ = nullptr;

@@ -4,7 +4,6 @@
 
 #include "core/navigation/navigator.h"
 #include "domain/entities/money/decimal_rounding.h"
-#include "features/cashup/payment_gate.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/payment/complimentary_dialog.h"
 #include "features/payment/coupon_panel.h"
@@ -198,18 +197,12 @@ QCoro::Task<> PaymentScreen::complementaryTap()
         co_return;
     }
     complementaryRunning_ = true;
-    if (gate_) {
-        auto gated = gate_->check(this, gateDismissed_);
-        const cashup::CashUpGateResult result = co_await std::move(gated);
-        if (!self)
-            co_return;
-        complementaryRunning_ = false;
-        if (result == cashup::CashUpGateResult::dismissed)
-            gateDismissed_ = true;
-        if (result == cashup::CashUpGateResult::blocked)
-            co_return;
-    }
+    const bool open = co_await checkCashUpDay();
+    if (!self)
+        co_return;
     complementaryRunning_ = false;
+    if (!open)
+        co_return;
     ComplimentaryDialog::open(this, pc_, orderId_);
 }
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace tabrune;
@@ -174,6 +176,7 @@ TEST(CashUpTicket, PrintsTheDayWithItsCountsAndSignedDifferences)
               {"dayOpeningBalance", 100.0},
               {"tillDrawerCashCount", {{"50.0", 2}, {"0.5", 3}, {"x", 4}}},
               {"cashSaleCount", 150.0},
+              {"cashAccountAndVoucherSaleCount", 20.0},
               {"cashOut", 30.0},
               {"cashOrderRoundOffAmount", 0.0},
               {"cardSaleCount", 80.0},
@@ -188,8 +191,14 @@ TEST(CashUpTicket, PrintsTheDayWithItsCountsAndSignedDifferences)
     for (const char* expected : {"Register closure summary", "Maya Chen", "Harbour Kitchen", "Drawer Cash Count", "101.50",
                                  "1.50", "Cash to Bank", "Voucher", "12.50", "12.34", "247.50", "241.00", "-6.50"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
-    // The cash row sets the float plus the cash taken (250.00) beside what was counted (101.50).
-    EXPECT_TRUE(text.contains(QStringLiteral("250.00")));
+    // The cash row sets what the drawer should hold beside what was counted (101.50): the float
+    // and the cash taken for sales and into accounts, less the cash handed out on cards,
+    // 100.00 + 150.00 + 20.00 - 30.00 = 240.00 (not the float and the sales alone, 250.00).
+    QStringList lines;
+    static const QRegularExpression commands(QStringLiteral("\\x{1b}@|[\\x{1b}\\x{1d}].."));
+    for (QString line : text.split(QLatin1Char('\n')))
+        lines << line.remove(commands).simplified();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Cash 240.00 101.50"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Cheque")));
     EXPECT_FALSE(text.contains(QStringLiteral("Order Round Off")));
     EXPECT_FALSE(text.contains(QStringLiteral("Account Sale")));

@@ -186,3 +186,31 @@ TEST_F(DayCycle, RestsWithoutTimesWhilePausedAndOnACaptainTill)
     cash->dayCycle->resume();
     ASSERT_TRUE(test::waitUntil([&] { return count("dayClosing = 'false'") == 1; }));
 }
+
+// The automatic close names whose day it closed: the employee who opened it, also when another
+// employee is signed in by then.
+TEST_F(DayCycle, TheAutomaticCloseLogsTheClosedDaysEmployee)
+{
+    clock.setNow(test::londonMs(2026, 1, 12, 9, 30));
+    startCycle();
+    ASSERT_EQ(count("dayClosing = 'false' AND employeeName = 'Maya Chen'"), 1);
+    tabrune::test::cart().employeeName.set(QStringLiteral("Ravi Patel"));
+    moveTo(test::londonMs(2026, 1, 12, 23, 0, 1));
+    ASSERT_EQ(count("dayClosing = 'false'"), 0);
+    EXPECT_EQ(scalarOf(QStringLiteral("SELECT EmployeeName FROM CashUpLogs WHERE LogType = 'AUTO_CLOSE_DAY'")),
+              DbValue(QStringLiteral("Maya Chen")));
+}
+
+// The repair of duplicate open rows runs once: a second question while it runs waits for it, so
+// no caller reads the day before the duplicates are gone.
+TEST_F(DayCycle, ASecondCallerWaitsForTheRepairAlreadyRunning)
+{
+    cashup::DayStateService state(*cash->controller);
+    auto first = test::start(state.repairDuplicateOpenRows());
+    auto second = test::start(state.repairDuplicateOpenRows());
+    EXPECT_FALSE(first.done());
+    EXPECT_FALSE(second.done());
+    ASSERT_TRUE(test::waitUntil([&] { return first.done() && second.done(); }));
+    auto third = test::start(state.repairDuplicateOpenRows());
+    EXPECT_TRUE(third.done());
+}

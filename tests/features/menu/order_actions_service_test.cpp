@@ -179,21 +179,30 @@ TEST_F(CartActionsTest, AKitchenSendWhoseDisplayDocumentFailsOpensTheGateAgainAn
 }
 
 // The cart goes (a sign-out, the end of a run) while a kitchen ticket the start resumed is still
-// printing: the run ends there and touches nothing of the cart that went.
+// printing, and the next cart is made where it was (as a new cart may well land in the memory
+// the last one left): the run ends there and touches nothing of the cart that came after.
 TEST_F(CartActionsTest, AResumedKitchenTicketOutlivedByItsCartEndsQuietly)
 {
     openOrder(QStringLiteral("o-r1"));
     ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
-    (void)QCoro::waitFor(cart->orderActions().stampPunchAtForNewItems(QStringLiteral("o-r1"), false));  // a Save cut here
+    QCoro::waitFor(cart->orderActions().stampPunchAtForNewItems(QStringLiteral("o-r1"), false));  // a Save cut here
     cart->orderId.set(QString());
+    alignas(MenuListController) unsigned char place[sizeof(MenuListController)];
+    auto* started = new (place) MenuListController(ports);  // the start's cart
+    started->restaurantDetail.set(cart->restaurantDetail.get());
     tickets->printDelayMs = 1'000;
-    auto resumed = start(cart->orderActions().resumeKitchenTickets());
+    auto resumed = start(started->orderActions().resumeKitchenTickets());
     ASSERT_TRUE(waitUntil([&] { return tickets->started == 1; }));
-    cart = &test::installCart(ports);  // the start's cart is replaced: the old one is gone
+    started->~MenuListController();
+    auto* next = new (place) MenuListController(ports);
+    next->restaurantDetail.set(cart->restaurantDetail.get());
     clock.advance(1'000);
     ASSERT_TRUE(waitUntil([&] { return resumed.done(); }));
     EXPECT_EQ(tickets->prints.size(), 1);
     EXPECT_EQ(tickets->displayChecks, 0) << "the run went on for a cart that was gone";
+    EXPECT_TRUE(next->orderId.get().isEmpty()) << "the next cart was handed the order of the run";
+    EXPECT_TRUE(next->cartItems.get().isEmpty());
+    next->~MenuListController();
 }
 
 TEST_F(CartActionsTest, AFlowKeepsItsOrderWhenAnotherOrderIsOpenedMeanwhile)

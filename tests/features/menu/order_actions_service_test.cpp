@@ -274,9 +274,12 @@ TEST_F(CartActionsTest, AnEmptiedOrderIsRemovedCancelledOrKept)
 // the newer goes (the older one would undo what the newer one says).
 TEST_F(CartActionsTest, AnUpdateReachesADisplayThatWasDownAndANewerUpdateSupersedesTheOlderRetry)
 {
+    // The display is down for the first two sends ("Service Unavailable"); it keeps its port
+    // meanwhile, which another listener on a busy machine could otherwise take.
     ScriptedHttpServer display;
+    display.queue("POST", "/receive-data", ScriptedResponse::json(503, "{}"));
+    display.queue("POST", "/receive-data", ScriptedResponse::json(503, "{}"));
     display.on("POST", "/receive-data", ScriptedResponse::json(200, "{}"));
-    display.shutDown();
     cart->kdsDevices.set({display.baseUrl()});
     openOrder(QStringLiteral("o-11"));
     ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
@@ -294,13 +297,13 @@ TEST_F(CartActionsTest, AnUpdateReachesADisplayThatWasDownAndANewerUpdateSuperse
     voidLine(placed[1]);
     EXPECT_EQ(cart->orderActions().pendingKdsRetries(), 2);
 
-    ASSERT_TRUE(display.resume());
+    ASSERT_EQ(display.count("POST", "/receive-data"), 2);
     clock.advance(5'000);
-    ASSERT_TRUE(display.waitForRequests(1));
+    ASSERT_TRUE(display.waitForRequests(3));
     ASSERT_TRUE(waitUntil([&] { return cart->orderActions().pendingKdsRetries() == 0; }));
     QCoreApplication::processEvents();
-    ASSERT_EQ(display.count("POST", "/receive-data"), 1) << "the older update's retry was dropped";
-    const Json sent = Json::parse(display.requestsTo("POST", "/receive-data")[0].body.toStdString());
+    ASSERT_EQ(display.count("POST", "/receive-data"), 3) << "the older update's retry was dropped";
+    const Json sent = Json::parse(display.requestsTo("POST", "/receive-data")[2].body.toStdString());
     ASSERT_EQ(sent["itemRequestList"].size(), 2u);
     for (const Json& item : sent["itemRequestList"]) {
         EXPECT_EQ(item["deleteFlag"], "true");

@@ -273,14 +273,19 @@ QCoro::Task<> PaymentScreen::reloadBill()
     if (!cart)
         co_return;
     const MenuListController& menu = *cart;
-    if (menu.orderId.get() != orderId_ && !menu.orderId.get().isEmpty())
+    // The bill is never rebuilt from a cart of another order, or one another screen emptied;
+    // lines that did not change leave it as it is.
+    if (menu.orderId.get() != orderId_ || menu.cartItems.get().isEmpty())
+        co_return;
+    const QString signature = itemsSignature(menu.cartItems.get());
+    if (signature == itemsSignature_)
         co_return;
     // A tender in progress: try again in a second.
     if (paymentRunning_ || pc_.dispatch().busy()) {
         QTimer::singleShot(1000, this, [this] { cartDebounce_->start(); });
         co_return;
     }
-    itemsSignature_ = itemsSignature(menu.cartItems.get());
+    itemsSignature_ = signature;
     const QString id = orderId_;
     auto reloaded = pc_.remaining().getRemainingAmount(id);
     co_await std::move(reloaded);

@@ -179,21 +179,30 @@ TEST_F(CartActionsTest, AKitchenSendWhoseDisplayDocumentFailsOpensTheGateAgainAn
 }
 
 // The cart goes (a sign-out, the end of a run) while a kitchen ticket the start resumed is still
-// printing: the run ends there and touches nothing of the cart that went.
+// printing, and the next cart is made where it was (as a new cart may well land in the memory
+// the last one left): the run ends there and touches nothing of the cart that came after.
 TEST_F(CartActionsTest, AResumedKitchenTicketOutlivedByItsCartEndsQuietly)
 {
     openOrder(QStringLiteral("o-r1"));
     ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
-    (void)QCoro::waitFor(cart->orderActions().stampPunchAtForNewItems(QStringLiteral("o-r1"), false));  // a Save cut here
+    QCoro::waitFor(cart->orderActions().stampPunchAtForNewItems(QStringLiteral("o-r1"), false));  // a Save cut here
     cart->orderId.set(QString());
+    alignas(MenuListController) unsigned char place[sizeof(MenuListController)];
+    auto* started = new (place) MenuListController(ports);  // the start's cart
+    started->restaurantDetail.set(cart->restaurantDetail.get());
     tickets->printDelayMs = 1'000;
-    auto resumed = start(cart->orderActions().resumeKitchenTickets());
+    auto resumed = start(started->orderActions().resumeKitchenTickets());
     ASSERT_TRUE(waitUntil([&] { return tickets->started == 1; }));
-    cart = &test::installCart(ports);  // the start's cart is replaced: the old one is gone
+    started->~MenuListController();
+    auto* next = new (place) MenuListController(ports);
+    next->restaurantDetail.set(cart->restaurantDetail.get());
     clock.advance(1'000);
     ASSERT_TRUE(waitUntil([&] { return resumed.done(); }));
     EXPECT_EQ(tickets->prints.size(), 1);
     EXPECT_EQ(tickets->displayChecks, 0) << "the run went on for a cart that was gone";
+    EXPECT_TRUE(next->orderId.get().isEmpty()) << "the next cart was handed the order of the run";
+    EXPECT_TRUE(next->cartItems.get().isEmpty());
+    next->~MenuListController();
 }
 
 TEST_F(CartActionsTest, AFlowKeepsItsOrderWhenAnotherOrderIsOpenedMeanwhile)
@@ -265,9 +274,12 @@ TEST_F(CartActionsTest, AnEmptiedOrderIsRemovedCancelledOrKept)
 // the newer goes (the older one would undo what the newer one says).
 TEST_F(CartActionsTest, AnUpdateReachesADisplayThatWasDownAndANewerUpdateSupersedesTheOlderRetry)
 {
+    // The display is down for the first two sends ("Service Unavailable"); it keeps its port
+    // meanwhile, which another listener on a busy machine could otherwise take.
     ScriptedHttpServer display;
+    display.queue("POST", "/receive-data", ScriptedResponse::json(503, "{}"));
+    display.queue("POST", "/receive-data", ScriptedResponse::json(503, "{}"));
     display.on("POST", "/receive-data", ScriptedResponse::json(200, "{}"));
-    display.shutDown();
     cart->kdsDevices.set({display.baseUrl()});
     openOrder(QStringLiteral("o-11"));
     ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
@@ -285,13 +297,13 @@ TEST_F(CartActionsTest, AnUpdateReachesADisplayThatWasDownAndANewerUpdateSuperse
     voidLine(placed[1]);
     EXPECT_EQ(cart->orderActions().pendingKdsRetries(), 2);
 
-    ASSERT_TRUE(display.resume());
+    ASSERT_EQ(display.count("POST", "/receive-data"), 2);
     clock.advance(5'000);
-    ASSERT_TRUE(display.waitForRequests(1));
+    ASSERT_TRUE(display.waitForRequests(3));
     ASSERT_TRUE(waitUntil([&] { return cart->orderActions().pendingKdsRetries() == 0; }));
     QCoreApplication::processEvents();
-    ASSERT_EQ(display.count("POST", "/receive-data"), 1) << "the older update's retry was dropped";
-    const Json sent = Json::parse(display.requestsTo("POST", "/receive-data")[0].body.toStdString());
+    ASSERT_EQ(display.count("POST", "/receive-data"), 3) << "the older update's retry was dropped";
+    const Json sent = Json::parse(display.requestsTo("POST", "/receive-data")[2].body.toStdString());
     ASSERT_EQ(sent["itemRequestList"].size(), 2u);
     for (const Json& item : sent["itemRequestList"]) {
         EXPECT_EQ(item["deleteFlag"], "true");

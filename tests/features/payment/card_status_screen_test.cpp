@@ -182,7 +182,9 @@ TEST_P(CardVerdictTest, TheTerminalsVerdictEndsTheDialogAndOnlyAnApprovalIsRecor
     // One status query every 5 s while the count-down runs.
     ASSERT_TRUE(driveUntil([&] { return statusDialog() == nullptr; })) << notices.join("|").toStdString();
     if (c.approved) {
-        ASSERT_TRUE(driveUntil([&] { return window->findChild<QLabel*>("cardPaymentSuccess") != nullptr; }, 100, 50))
+        // The approval is recorded without the till's clock moving: only the work itself is
+        // waited for, however long a loaded machine takes over it.
+        ASSERT_TRUE(test::waitUntil([&] { return window->findChild<QLabel*>("cardPaymentSuccess") != nullptr; }, 60'000))
             << notices.join("|").toStdString() << " settled: " << cardSettlements("k1");
         EXPECT_EQ(cardSettlements("k1"), 1);
         EXPECT_EQ(scalar("SELECT paymentTransactionId FROM OrderBillSettlement WHERE orderId = 'k1'").toString(), QString::fromStdString(txn));

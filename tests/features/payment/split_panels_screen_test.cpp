@@ -10,6 +10,12 @@
 #include "features/payment/bill_panel.h"
 #include "features/payment/payment_screen.h"
 #include "features/payment/split_panels.h"
+#include "features/till_sync/lan_fixture.h"
+#include "features/till_sync/master_pos.h"
+#include "features/till_sync/pos_receiver.h"
+#include "features/till_sync/till_order_store.h"
+#include "features/till_sync/till_sync_memos.h"
+#include "features/till_sync/till_sync_service.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/text_builders.h"
 #include "support/navigator_window.h"
@@ -251,6 +257,144 @@ TEST_F(SplitPanelsScreenTest, UnitsTickedHereAndPaidOnAnotherTillAreNoLongerPaid
     EXPECT_TRUE(pc().checkedItemIds.get().isEmpty());
     EXPECT_EQ(pc().unpaidUnitsOf("L1"), 0);
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return std::abs(pc().remainingAmount.get() - 5.0) < 0.005; }));
+}
+
+// Two tills of one restaurant on loopback: this one (the process's database, its payment screen
+// open, its LAN server with the inbox and sync service as the start builds them) and another one
+// on a database of its own that pushes its copy of the order over the LAN.
+class TwoTillsPaymentTest : public SplitPanelsScreenTest {
+protected:
+    void SetUp() override
+    {
+        SplitPanelsScreenTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        // Both tills hold the restaurant's LAN secret; the key is bound to its uuid.
+        const till_sync::KeyMaterial key = tabrune::test::harbourKey();
+        tabrune::test::linkKeyRestaurant();
+        Session& session = Session::instance();
+        session.tillSyncSecret = key.lanSecret;
+        session.brandCodeValue = key.brandCode;
+        RestaurentDetailModel store = tabrune::test::cart().restaurantDetail.get();
+        store.uuid = key.restaurantUuid;
+        tabrune::test::cart().restaurantDetail.set(store);
+        till_sync::TillSyncKey::forgetNonces();
+        till_sync::FinishedOrdersMemo::unload();
+
+        discovery = std::make_unique<tabrune::test::LinkedDiscovery>(tabrune::test::loopbackDiscoveryInputs());
+        storeHere = std::make_unique<till_sync::DatabaseTillOrderStore>(DatabaseHelper::instance());
+        inboxHere = std::make_unique<till_sync::TillSyncInbox>(*storeHere);
+        serviceHere = std::make_unique<till_sync::TillSyncService>(*storeHere, *inboxHere, &discovery->service);
+        receiverHere = std::make_unique<till_sync::PosReceiver>(&discovery->service);
+        receiverHere->tills = serviceHere.get();
+        ASSERT_TRUE(receiverHere->startServer(QHostAddress::LocalHost, 0, 0));
+
+        other = std::make_unique<DatabaseHelper>(folder.filePath(QStringLiteral("other-till.db")));
+        otherStore = std::make_unique<till_sync::DatabaseTillOrderStore>(*other, []() -> QCoro::Task<order_sync::StoredOrderContext> {
+            order_sync::StoredOrderContext context;
+            context.currencySymbol = QStringLiteral("€");
+            context.serverDeviceId = QStringLiteral("till-B");
+            co_return context;
+        });
+        otherInbox = std::make_unique<till_sync::TillSyncInbox>(*otherStore);
+        otherInbox->database = other.get();
+        otherService = std::make_unique<till_sync::TillSyncService>(*otherStore, *otherInbox, &discovery->service);
+        otherService->database = other.get();
+        // This till as the other one finds it on the LAN, reporting itself offline: it gets pushes.
+        till_sync::NearbyTill here;
+        here.ip = QStringLiteral("127.0.0.1");
+        here.port = receiverHere->tillPort();
+        here.deviceId = QStringLiteral("till-A");
+        here.name = QStringLiteral("Front Counter");
+        tabrune::test::noteAsSeenByAnotherTill(discovery->service, here);
+    }
+    void TearDown() override
+    {
+        receiverHere.reset();
+        otherService.reset();
+        otherInbox.reset();
+        otherStore.reset();
+        other.reset();
+        serviceHere.reset();
+        inboxHere.reset();
+        storeHere.reset();
+        till_sync::MasterPos::clear();
+        discovery.reset();
+        till_sync::FinishedOrdersMemo::unload();
+        Session::instance().tillSyncSecret.clear();
+        SplitPanelsScreenTest::TearDown();
+    }
+    void insertThere(const QString& table, Cells cells)
+    {
+        auto done = QCoro::waitFor(other->insert(table, DbValues(std::move(cells))));
+        ASSERT_TRUE(done.ok()) << table.toStdString() << ": " << done.error().message.toStdString();
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<tabrune::test::LinkedDiscovery> discovery;
+    std::unique_ptr<till_sync::DatabaseTillOrderStore> storeHere;
+    std::unique_ptr<till_sync::TillSyncInbox> inboxHere;
+    std::unique_ptr<till_sync::TillSyncService> serviceHere;
+    std::unique_ptr<till_sync::PosReceiver> receiverHere;
+    std::unique_ptr<DatabaseHelper> other;
+    std::unique_ptr<till_sync::DatabaseTillOrderStore> otherStore;
+    std::unique_ptr<till_sync::TillSyncInbox> otherInbox;
+    std::unique_ptr<till_sync::TillSyncService> otherService;
+};
+
+// All units of a line are ticked here when the other till takes them in cash and pushes its copy
+// over the LAN: the selection goes with "Some selected items were paid on another till", a cash
+// tap here pays nothing of that line, and its units stay paid once, by the other till.
+TEST_F(TwoTillsPaymentTest, UnitsTickedHereArePaidOnceWhenTheOtherTillPaysThemFirst)
+{
+    order("p5", "Ordered");
+    line("p5", 1, "L1", 27.00, 3.00, {{"quantity", qint64(3)}, {"itemTitle", "Flat White"}});  // 30.00
+    line("p5", 2, "L2", 5.00, 0.0, {{"itemTitle", "Water"}});
+    // The other till's copy: the same order and lines, and its cash payment of the three units.
+    insertThere("currencyTable", {{"uuid", "cur-1"}, {"currencyTitle", "Euro"}, {"currencySubUnitTitle", "Cent"},
+                                  {"unitSubdivision", qint64(100)}, {"currencyCode", "EUR"}, {"currencySymbol", "€"},
+                                  {"roundOffFactor", 0.1}});
+    insertThere("OrderTable", withOverrides({{"orderId", "p5"}, {"sno", qint64(12)}, {"orderType", "DineIn"},
+                                             {"orderStatus", "Ordered"}, {"tableUuid", "table-9"}, {"couponDiscountAmount", 0.0},
+                                             {"tipAmount", 0.0}, {"empUuid", "emp-7"}, {"createdAt", "1700000000000"},
+                                             {"pointOfSale", "PosApp"}},
+                                            {{"modifiedAt", "1700000000900"}}));
+    insertThere("OrderItemTable", withOverrides(lineCells("p5", "L1", 27.00, 3.00, {{"quantity", qint64(3)}, {"itemTitle", "Flat White"}}),
+                                                {{"itemId", qint64(1)}}));
+    insertThere("ItemTaxTable", taxCells(1, "L1", 3.00));
+    insertThere("OrderItemTable", withOverrides(lineCells("p5", "L2", 5.00, 0.0, {{"itemTitle", "Water"}}), {{"itemId", qint64(2)}}));
+
+    PaymentScreen* screen = open("p5");
+    tab("Items")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().paymentIndex.get() == Section::items; }));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return named<QAbstractButton>("itemTile-L1") != nullptr; }));
+    named<QAbstractButton>("itemTile-L1")->click();  // all three units ticked here
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().selectedUnitsOf("L1") == 3; }));
+
+    insertThere("OrderBillSettlement", {{"orderId", "p5"}, {"seqId", qint64(1)}, {"amount", 30.0}, {"settlementSection", "Item"},
+                                        {"paymentStatus", "Success"}, {"settlementType", "Cash"}, {"localOrderItemIds", "L1"},
+                                        {"localOrderItemQuantities", R"([{"localOrderItemId":"L1","quantity":3}])"},
+                                        {"createdAt", "1700000000800"}, {"deviceId", "till-B"}});
+    auto pushed = tabrune::test::start(otherService->orderChanged(QStringLiteral("p5")));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pushed.done(); }));
+    EXPECT_EQ(pushed.result(), 1) << "the other till reached this one over the LAN";
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return notices.contains(PaymentController::kItemsPaidElsewhereMessage); }));
+    EXPECT_TRUE(pc().checkedItemIds.get().isEmpty());
+    EXPECT_EQ(pc().unpaidUnitsOf("L1"), 0);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return std::abs(pc().remainingAmount.get() - 5.0) < 0.005; }));
+
+    // A cash tap here now takes nothing of the line the other till paid.
+    screen->paymentModeTap("Cash");
+    drainDatabaseWork();
+    if (DialogRoute* dialog = topDialog()) {
+        for (auto* b : dialog->findChildren<QAbstractButton*>())
+            if (b->text() == "Proceed")
+                b->click();
+        drainDatabaseWork();
+    }
+    const DbRows paid = rows("SELECT deviceId, localOrderItemQuantities FROM OrderBillSettlement WHERE orderId = 'p5' "
+                             "AND localOrderItemIds LIKE '%L1%'");
+    ASSERT_EQ(paid.size(), 1u) << "the units of L1 are paid once";
+    EXPECT_EQ(paid[0].value("deviceId").toString(), "till-B");
 }
 
 TEST_F(SplitPanelsScreenTest, TheBalanceNeverReadsAsANegativeZero)

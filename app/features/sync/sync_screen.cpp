@@ -232,7 +232,7 @@ QCoro::Task<> SyncScreen::weighContinue()
 void SyncScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (started_ || !startsByItself)
+    if (started_ || !services_.startsByItself)
         return;
     started_ = true;
     QPointer<SyncScreen> self(this);

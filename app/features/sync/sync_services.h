@@ -24,6 +24,9 @@ struct SyncServices {
     // The start's cart and menu controller: a sync reloads what it holds of the store and
     // restarts its open order's serial after a new menu (nothing without it).
     MenuListController* cart = nullptr;
+    // Whether a sync screen starts its run by itself once shown. The till's screens do; the
+    // gallery and the tests that only look at a screen turn it off.
+    bool startsByItself = true;
 };
 
 }  // namespace tabrune

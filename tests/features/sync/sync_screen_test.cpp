@@ -33,7 +33,6 @@ protected:
     void SetUp() override
     {
         SyncFixture::SetUp();
-        SyncScreen::startsByItself = false;
         window = tabrune::test::navigatorWindow(navigator);
         navigator->push(new QWidget, QStringLiteral("home"));
         window->resize(1280, 720);
@@ -42,16 +41,17 @@ protected:
     void TearDown() override
     {
         window.reset();
-        SyncScreen::startsByItself = true;
         SyncFixture::TearDown();
     }
 
-    // The sync screens' services as the start builds them, with the fixture's sync state and cart.
-    SyncServices syncServices()
+    // The sync screens' services as the start builds them, with the fixture's sync state and
+    // cart; the screens wait for the test to run them unless `startsByItself`.
+    SyncServices syncServices(bool startsByItself = false)
     {
         SyncServices services;
         services.controller = &syncState;
         services.cart = &cart;
+        services.startsByItself = startsByItself;
         return services;
     }
 
@@ -190,10 +190,9 @@ TEST_F(SyncScreenTest, OfflineAFirstSyncStaysOnItsFailedStateAndATillWithDataGoe
     ASSERT_GT(rowCount(QStringLiteral("itemTable")), 0);
     NetworkGate* gate = NetworkGate::instance() ? NetworkGate::instance() : registerGate();
     gate->manualOnline.set(false);
-    SyncScreen::startsByItself = true;
     for (const bool firstSync : {true, false}) {
         SCOPED_TRACE(firstSync ? "first sync" : "full sync");
-        auto* screen = new SyncScreen(SyncScreenMode{.isFirstSync = firstSync}, syncServices());
+        auto* screen = new SyncScreen(SyncScreenMode{.isFirstSync = firstSync}, syncServices(true));
         bool finished = false;
         QObject::connect(screen, &SyncScreen::runFinished, screen, [&] { finished = true; });
         navigator->push(screen, QStringLiteral("SyncScreen"));
@@ -209,7 +208,6 @@ TEST_F(SyncScreenTest, OfflineAFirstSyncStaysOnItsFailedStateAndATillWithDataGoe
         while (navigator->depth() > 1)
             navigator->pop();
     }
-    SyncScreen::startsByItself = false;
 }
 
 TEST_F(SyncScreenTest, TheHubButtonOpensAFullSync)

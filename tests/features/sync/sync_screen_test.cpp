@@ -1,5 +1,6 @@
 // The sync screen: a full sync ends on the employee sign-in screen; a failed one stays on its
 // failed state with a retry that can succeed; the hub's button opens a full sync.
+#include "features/lock/idle_lock_service.h"
 #include "features/sync/sync_fixture.h"
 
 #include <map>
@@ -205,6 +206,27 @@ TEST_F(SyncScreenTest, OfflineAFirstSyncStaysOnItsFailedStateAndATillWithDataGoe
         } else {
             EXPECT_TRUE(navigator->top()->objectName().startsWith(QStringLiteral("Welcome")));
         }
+        while (navigator->depth() > 1)
+            navigator->pop();
+    }
+}
+
+// A run holds the till's idle lock while it lasts, so the till does not lock in the middle of a
+// sync; the hold goes when the run ends.
+TEST_F(SyncScreenTest, ARunHoldsTheIdleLockWhileItLasts)
+{
+    IdleLockService idleLock;
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "menu update" : "full sync");
+        SyncServices services = syncServices();
+        services.idleLock = &idleLock;
+        auto* screen = new SyncScreen(SyncScreenMode{.isMenuSync = menu}, services);
+        navigator->push(screen, QStringLiteral("SyncScreen"));
+        auto started = test::start(menu ? screen->menuUpdate() : screen->apiCall());
+        EXPECT_EQ(idleLock.holdCount(), 1);
+        finish([&] { return started.done(); });
+        ASSERT_TRUE(started.done());
+        EXPECT_EQ(idleLock.holdCount(), 0);
         while (navigator->depth() > 1)
             navigator->pop();
     }

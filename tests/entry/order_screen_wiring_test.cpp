@@ -537,7 +537,8 @@ TEST_F(OrderScreenWiringTest, PlacedLinesASaveCutShortKeptFromTheKitchenArePrint
     EXPECT_EQ(jobsOf(QStringLiteral("cut")), 1);
     for (const char* untouched : {"entering", "printed", "closed", "theirs"})
         EXPECT_EQ(jobsOf(QString::fromLatin1(untouched)), 0) << untouched;
-    EXPECT_TRUE(menu.kotGate.get());
+    // The gate opens again once the run has ended, which is just after the line's mark.
+    EXPECT_TRUE(test::waitUntil([&] { return menu.kotGate.get(); }));
 
     // The next start finds nothing owed.
     listening = resumeKitchenTicketsWhenReady(menu);

@@ -1280,7 +1280,7 @@ void AppEntry::startWorkers()
     // A worker joins this list, at its place, with the area that builds it:
     //   startPermanentWorker<PrintQueueWorker>(printWorker_, QStringLiteral("main.startPrintQueueWorker"),
     //                                          ErrorSeverity::critical);
-    kitchen::PrintFailureNotice* printFailures = printFailures_.get();
+    kitchen::PrintFailureToast* printFailures = printFailures_.get();
     startPermanentWorker<kitchen::PrintQueueWorker>(printWorker_, QStringLiteral("main.startPrintQueueWorker"), ErrorSeverity::critical,
                                                     [printFailures] {
                                                         kitchen::PrintWorkerConfig config;
@@ -1386,7 +1386,7 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     services_ = std::make_unique<AppServices>();
     realtimeEvents();
     if (!printQueue_) {
-        printFailures_ = std::make_unique<kitchen::PrintFailureNotice>();
+        printFailures_ = std::make_unique<kitchen::PrintFailureToast>();
         printQueue_ = std::make_unique<kitchen::PrintQueueManager>(DatabaseHelper::instance(), printFailures_.get());
     }
     services_->printQueue = printQueue_.get();

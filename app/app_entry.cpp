@@ -1023,6 +1023,7 @@ void AppEntry::connectScreenHooks()
     };
     // The sync pages' menu button opens the same drawer as the home screen's.
     services_->sync = std::make_unique<SyncServices>(SyncServices{services_->syncState.get(), orderStore, services_->home->openDrawer, services_->cart});
+    services_->sync->idleLock = idleLock_.get();
     registerSyncRoutes(*services_->sync);
     registerHomeScreens(*services_->home);
     // The floor-plan editor, reached through the drawer's "Table Builder".
@@ -1309,7 +1310,7 @@ void AppEntry::startWorkers()
     // A worker joins this list, at its place, with the area that builds it:
     //   startPermanentWorker<PrintQueueWorker>(printWorker_, QStringLiteral("main.startPrintQueueWorker"),
     //                                          ErrorSeverity::critical);
-    kitchen::PrintFailureNotice* printFailures = printFailures_.get();
+    kitchen::PrintFailureToast* printFailures = printFailures_.get();
     startPermanentWorker<kitchen::PrintQueueWorker>(printWorker_, QStringLiteral("main.startPrintQueueWorker"), ErrorSeverity::critical,
                                                     [printFailures] {
                                                         kitchen::PrintWorkerConfig config;
@@ -1415,7 +1416,7 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     services_ = std::make_unique<AppServices>();
     realtimeEvents();
     if (!printQueue_) {
-        printFailures_ = std::make_unique<kitchen::PrintFailureNotice>();
+        printFailures_ = std::make_unique<kitchen::PrintFailureToast>();
         printQueue_ = std::make_unique<kitchen::PrintQueueManager>(DatabaseHelper::instance(), printFailures_.get());
     }
     services_->printQueue = printQueue_.get();

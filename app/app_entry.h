@@ -39,7 +39,7 @@ namespace payment {
 class PaymentController;
 }  // namespace payment
 namespace kitchen {
-class PrintFailureNotice;
+class PrintFailureToast;
 class PrintQueueManager;
 }  // namespace kitchen
 namespace paymentlog {
@@ -222,7 +222,7 @@ private:
     // The till's one print queue and the notice of its tickets not sent, built once for the life of
     // the process (before the first start's steps): the print queue worker tells the notice; the
     // payment state, the back office's print requests and each start's services keep the queue.
-    std::unique_ptr<kitchen::PrintFailureNotice> printFailures_;
+    std::unique_ptr<kitchen::PrintFailureToast> printFailures_;
     std::unique_ptr<kitchen::PrintQueueManager> printQueue_;
 
     std::unique_ptr<AppServices> services_;

@@ -4,6 +4,7 @@
 
 #include "core/database/database_helper.h"
 #include "core/navigation/navigator.h"
+#include "features/settlement/post_settlement_navigator.h"
 #include "core/navigation/route_names.h"
 #include "features/item_entry/cart_line_store.h"
 #include "features/item_entry/item_dialog.h"
@@ -450,6 +451,11 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
         return payOrder(menu, context, prePaid, settleDirectly, std::move(undoSettlement));
     };
     services.syncOrderDetailsChange = [menu](bool prePaid) { return syncDetails(menu, prePaid); };
+    // A placed order leaves for the screen the store names after a sale, as a settlement does.
+    services.afterPlaceOrder = [menu](QWidget* screen) {
+        if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == screen)
+            settlement::PostSettlementNavigator::afterPlaceOrder(menu);
+    };
     OrderEntryServices* from = &services;
     services.closeOrder = [from](QWidget* screen) { return order_entry::closeOrderRoutine(screen, from); };
     services.deleteOrder = [menu](QWidget* screen) { order_entry::showDeleteOrderConfirmation(screen, *menu, menu->orderId.get()); };

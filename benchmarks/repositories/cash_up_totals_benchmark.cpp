@@ -98,7 +98,7 @@ struct DayOf2000Orders {
 void BM_OpenDayFiguresPerModeOver6000Settlements(benchmark::State& state)
 {
     DayOf2000Orders day;
-    data::OfflineCashUpTotals totals(*day.helper);
+    data::OfflineCashUpTotalsService totals(*day.helper);
     const QString device = QStringLiteral("dev-1");
     double viaTill = 0;
     double viaRaw = 0;
@@ -125,7 +125,7 @@ BENCHMARK(BM_OpenDayFiguresPerModeOver6000Settlements)->Unit(benchmark::kMillise
 void BM_OpenDayTipsAndRoundOffOver2000Orders(benchmark::State& state)
 {
     DayOf2000Orders day;
-    data::OfflineCashUpTotals totals(*day.helper);
+    data::OfflineCashUpTotalsService totals(*day.helper);
     const QString device = QStringLiteral("dev-1");
     for (auto _ : state) {
         auto tips = awaitDay(totals.tipsByTender(device));

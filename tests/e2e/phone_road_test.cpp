@@ -224,8 +224,13 @@ TEST_F(PhoneRoad, ATakeawayFromThePhoneHomeIsPaidInCashAndItsBillPrinted)
     })) << driver.describe().toStdString();
     if (!cashEntryShown) {
         ASSERT_TRUE(driver.openDayFromCashUp()) << driver.describe().toStdString();
-        ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); }));
-        ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("cashEntry"), QStringLiteral("20")); }))
+        // Back on the payment screen it asks about the day again: a tap meanwhile goes nowhere.
+        ASSERT_TRUE(driver.waitFor([&] {
+            if (driver.typeInto(QStringLiteral("cashEntry"), QStringLiteral("20")))
+                return true;
+            driver.tapWidget(QStringLiteral("tender-Cash"));
+            return false;
+        }))
             << driver.describe().toStdString();
     }
     ASSERT_TRUE(driver.tapButton(QStringLiteral("Proceed"))) << driver.describe().toStdString();

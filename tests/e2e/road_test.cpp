@@ -37,6 +37,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -339,8 +340,13 @@ protected:
             if (!driver.openDayFromCashUp())
                 return paid;
             dayOpenedAtTheGate = true;
-            if (!driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); }) ||
-                !driver.waitFor([&] { return driver.typeInto(QStringLiteral("cashEntry"), amount); }))
+            // Back on the payment screen it asks about the day again: a tap meanwhile goes nowhere.
+            if (!driver.waitFor([&] {
+                    if (driver.typeInto(QStringLiteral("cashEntry"), amount))
+                        return true;
+                    driver.tapWidget(QStringLiteral("tender-Cash"));
+                    return false;
+                }))
                 return paid;
         }
         if (!driver.tapButton(QStringLiteral("Proceed")))
@@ -1000,6 +1006,72 @@ TEST_F(Road, ATakeawayChargedToAStaffAccountPrintsTheChargeOnItsBill)
     EXPECT_TRUE(driver.waitFor(pushed, 60000)) << dump(QStringLiteral("SELECT * FROM accountTransactionTable"));
 }
 
+// Runs after the staff charge, in the same day: Harbour Rowing Club pays 10.00 in cash off its
+// account from the Accounts screen, in the Partial section. Worked by hand: it owed 74.50 (its
+// charge of 124.50 less the card payment of 50.00, both of December 2025), so 64.50 is still owed;
+// the till's ledger keeps one cash payment row ("ADD", Cash, 10.00), which reaches the back
+// office, and the drawer holds 10.00 more: the day's end below expects it as the cash account
+// settlement.
+TEST_F(Road, CashIsPaidIntoACustomerAccountDuringTheDay)
+{
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << "the road before did not end at home: " << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("Menu"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-Account")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("AccountsScreen"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("accountTile-hk-acct-0001")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("accountTakePayment")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("balanceAmount")) == QStringList{QStringLiteral("$74.50")}; }))
+        << driver.labelTexts(QStringLiteral("balanceAmount")).join(u'|').toStdString() << ' ' << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("section-Partial")); })) << driver.describe().toStdString();
+    for (const char* key : {"key-1", "key-0"})
+        ASSERT_TRUE(driver.tapWidget(QString::fromLatin1(key))) << key << ' ' << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("cashEntry"), QStringLiteral("10.00")); }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Proceed"))) << driver.describe().toStdString();
+    const auto payment = [&] {
+        return QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+            QStringLiteral("SELECT transactionType, transactionAmount, paymentType, syncStatus FROM accountTransactionTable "
+                           "WHERE localAccountId = 'hk-acct-0001' AND transactionType = 'ADD' AND paymentType = 'Cash'"),
+            {}));
+    };
+    ASSERT_TRUE(driver.waitFor([&] {
+        auto rows = payment();
+        if (rows.ok() && rows->size() == 1)
+            return true;
+        driver.tapButton(QStringLiteral("OK"));
+        return false;
+    })) << dump(QStringLiteral("SELECT * FROM accountTransactionTable"));
+    // The account's payment screen stays open on what is still owed; its close goes back.
+    EXPECT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("balanceAmount")) == QStringList{QStringLiteral("$64.50")}; }))
+        << driver.labelTexts(QStringLiteral("balanceAmount")).join(u'|').toStdString() << ' ' << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] {
+        if (driver.route() == QLatin1String("AccountsScreen"))
+            return true;
+        driver.tapButton(QStringLiteral("OK"));
+        driver.tapWidget(QStringLiteral("paymentClose"));
+        return false;
+    })) << driver.describe().toStdString();
+    auto ledger = payment();
+    EXPECT_DOUBLE_EQ(ledger->front().value("transactionAmount").toDouble(), 10.0);
+    EXPECT_EQ(ledger->front().value("paymentType").toString(), "Cash");
+    auto owed = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+        QStringLiteral("SELECT usedLimit FROM accountTable WHERE localAccountId = 'hk-acct-0001'"), {}));
+    ASSERT_TRUE(owed.ok() && owed->size() == 1);
+    EXPECT_DOUBLE_EQ(owed->front().value("usedLimit").toDouble(), 64.50);
+    // The payment reaches the back office before the day's end reads the day there.
+    EXPECT_TRUE(driver.waitFor(
+        [&] {
+            auto rows = payment();
+            return rows.ok() && rows->size() == 1 && rows->front().value("syncStatus").toString() == QLatin1String("SYNCED");
+        },
+        60000))
+        << dump(QStringLiteral("SELECT * FROM accountTransactionTable"));
+    for (int i = 0; i < 5 && driver.route() != routes::home; ++i)
+        driver.navigator()->pop();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+}
+
 // The day's end, after every sale of the road above, on the same till: the Cash Up screen's
 // float corrected, the closing, the drawer counted, the day closed at the back office and its
 // cash-up ticket printed. The day was opened at the first tender with the restaurant's float of
@@ -1013,14 +1085,19 @@ TEST_F(Road, ATakeawayChargedToAStaffAccountPrintsTheChargeOnItsBill)
 //   account: the takeaway charged to Maya Chen's staff account, 13.41 after her 10 % off of
 //         1.49: an account sale and an account discount (outside the drawer's and the
 //         terminal's figures)
-//   no tips, no cash-out, nothing complimentary, no other tenders, no cash into an account.
-// So the drawer should hold 250.00 + 48.30 = 298.30. It is counted 2 x 100 + 1 x 50 + 2 x 20 +
-// 1 x 5 + 1 x 2 + 1 x 1 = 298.00, 0.30 short, and the card terminal's 7.45 is entered under Eftpos:
-//   cash:   expected 48.30, counted 298.00 - 250.00 = 48.00, 0.30 short
+//   cash into an account: Harbour Rowing Club's 10.00, the cash account settlement
+//   no tips, no cash-out, nothing complimentary, no other tenders.
+// So the drawer should hold 250.00 + 48.30 + 10.00 = 308.30. It is counted 2 x 100 + 1 x 50 +
+// 2 x 20 + 1 x 10 + 1 x 5 + 1 x 2 + 1 x 1 = 308.00, 0.30 short, and the card terminal's 7.45 is
+// entered under Eftpos:
+//   cash:   expected 48.30 + 10.00 = 58.30, counted 308.00 - 250.00 = 58.00, 0.30 short
 //   card:   expected  7.45, counted  7.45
-//   total:  expected 48.30 + 7.45 = 55.75, counted 48.00 + 7.45 = 55.45; counted less expected
+//   total:  expected 58.30 + 7.45 = 65.75, counted 58.00 + 7.45 = 65.45; counted less expected
 //           -0.30: the screen and the ticket both show the shortage with its minus sign, so the
 //           closing is not matched.
+// The ticket's cash row sets what the drawer should hold, 308.30, beside its count, 308.00;
+// its "Cash Payment Received" and "Cash to Bank" are the cash sales, 48.30, the account's 10.00
+// under "Account Settlement".
 TEST_F(Road, TheDayIsClosedWithItsCountedDrawerAndItsCashUpTicketPrints)
 {
     ASSERT_TRUE(driver.waitForRoute(routes::home)) << "the road before did not end at home: " << driver.describe().toStdString();
@@ -1075,19 +1152,19 @@ TEST_F(Road, TheDayIsClosedWithItsCountedDrawerAndItsCashUpTicketPrints)
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Day Closing")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpClosing"))) << driver.describe().toStdString();
     const std::vector<std::pair<const char*, const char*>> counted = {
-        {"count-100.0", "2"}, {"count-50.0", "1"}, {"count-20.0", "2"}, {"count-5.0", "1"},
+        {"count-100.0", "2"}, {"count-50.0", "1"}, {"count-20.0", "2"}, {"count-10.0", "1"}, {"count-5.0", "1"},
         {"count-2.0", "1"},   {"count-1.0", "1"},  {"card-Eftpos", "7.45"}};
     for (const auto& [field, value] : counted)
         ASSERT_TRUE(driver.typeInto(QString::fromLatin1(field), QString::fromLatin1(value))) << field;
     const auto shown = [&](const char* name) { return driver.labelTexts(QString::fromLatin1(name)).join(u'|').toStdString(); };
-    EXPECT_EQ(shown("drawerTotal"), "$298.00");
+    EXPECT_EQ(shown("drawerTotal"), "$308.00");
     EXPECT_EQ(shown("lessFloat"), "$250.00");
-    EXPECT_EQ(shown("actualCashTake"), "$48.00");
+    EXPECT_EQ(shown("actualCashTake"), "$58.00");
     EXPECT_EQ(shown("cashSalesPos"), "$48.30");
-    EXPECT_EQ(shown("cashAccountPos"), "$0.00");
+    EXPECT_EQ(shown("cashAccountPos"), "$10.00");
     EXPECT_EQ(shown("cashOutPos"), "$0.00");
-    EXPECT_EQ(shown("cashTotalPos"), "$48.30");
-    EXPECT_EQ(shown("cashTotalAct"), "$48.00");
+    EXPECT_EQ(shown("cashTotalPos"), "$58.30");
+    EXPECT_EQ(shown("cashTotalAct"), "$58.00");
     EXPECT_EQ(shown("cashDifference"), "$-0.30 short");
     EXPECT_EQ(shown("accountSale"), "$13.41");
     EXPECT_EQ(shown("badDebt"), "$0.00");
@@ -1095,8 +1172,8 @@ TEST_F(Road, TheDayIsClosedWithItsCountedDrawerAndItsCashUpTicketPrints)
     EXPECT_EQ(shown("roundOffPos"), "$-0.05");
     EXPECT_EQ(shown("cardTotalPos"), "$7.45");
     EXPECT_EQ(shown("cardTotalAct"), "$7.45");
-    EXPECT_EQ(shown("grandPos"), "$55.75");
-    EXPECT_EQ(shown("grandAct"), "$55.45");
+    EXPECT_EQ(shown("grandPos"), "$65.75");
+    EXPECT_EQ(shown("grandAct"), "$65.45");
     EXPECT_EQ(shown("grandDifference"), "$-0.30 short");
     EXPECT_EQ(shown("closingDifference"), "DIFFERENCE\n$-0.30 short");
     ASSERT_TRUE(driver.tapButton(QStringLiteral("Confirm"))) << driver.describe().toStdString();
@@ -1117,19 +1194,19 @@ TEST_F(Road, TheDayIsClosedWithItsCountedDrawerAndItsCashUpTicketPrints)
     EXPECT_EQ(closed["cashSaleCount"], 48.3) << closed.dump(1);
     EXPECT_EQ(closed["cardSaleCount"], 7.45);
     EXPECT_EQ(closed["cashOrderRoundOffAmount"], -0.05);
-    EXPECT_EQ(closed["posCashTakeCount"], 48.3);
-    EXPECT_EQ(closed["actualCashTakeCount"], 48.0);
+    EXPECT_EQ(closed["posCashTakeCount"], 58.3);
+    EXPECT_EQ(closed["actualCashTakeCount"], 58.0);
     EXPECT_EQ(closed["eftPosCount"], 7.45);
     EXPECT_EQ(closed["actualCardTakeCount"], 7.45);
-    EXPECT_NEAR(closed.value("posCashupSummaryCount", 0.0), 55.75, 1e-9);
-    EXPECT_NEAR(closed.value("actualCashupSummaryCount", 0.0), 55.45, 1e-9);
+    EXPECT_NEAR(closed.value("posCashupSummaryCount", 0.0), 65.75, 1e-9);
+    EXPECT_NEAR(closed.value("actualCashupSummaryCount", 0.0), 65.45, 1e-9);
     EXPECT_EQ(closed["closingBalanceMatched"], false);
     EXPECT_EQ(closed["dayOpeningBalance"], 250.0);
-    EXPECT_EQ(closed["cashAccountAndVoucherSaleCount"], 0.0);
+    EXPECT_EQ(closed["cashAccountAndVoucherSaleCount"], 10.0);
     EXPECT_EQ(closed["accountSaleCount"], 13.41);
     EXPECT_EQ(closed["accountDiscountCount"], 1.49);
     EXPECT_EQ(closed["employeeDetail"]["parentTitle"], "Maya Chen");
-    const Json drawer = {{"100.0", 2}, {"50.0", 1}, {"20.0", 2}, {"10.0", 0}, {"5.0", 1},
+    const Json drawer = {{"100.0", 2}, {"50.0", 1}, {"20.0", 2}, {"10.0", 1}, {"5.0", 1},
                          {"2.0", 1},   {"1.0", 1},  {"0.5", 0},  {"0.2", 0},  {"0.1", 0}};
     EXPECT_EQ(closed["tillDrawerCashCount"], drawer);
 
@@ -1154,15 +1231,17 @@ TEST_F(Road, TheDayIsClosedWithItsCountedDrawerAndItsCashUpTicketPrints)
     // Each figure's line, its runs of spaces made one.
     for (const char* line : {"Current User", "Maya Chen", "Outlet Harbour Kitchen",
                              // expected in the drawer: the float and the cash taken; counted: the drawer
-                             "Cash 298.30 298.00", "Maya Chen 250.00 Opening float", "Drawer Cash Count 298.00",
-                             "Opening Float 250.00", "Difference 48.00", "Cash Payment Received 48.30", "Closing Float 0.00",
-                             "Cash to Bank 48.30", "Account Settlement 0.00 0.00", "Less Cash Out 0.00 0.00",
+                             "Cash 308.30 308.00", "Maya Chen 250.00 Opening float", "Drawer Cash Count 308.00",
+                             "Opening Float 250.00", "Difference 58.00", "Cash Payment Received 48.30", "Closing Float 0.00",
+                             "Cash to Bank 48.30", "Account Settlement 10.00 10.00", "Less Cash Out 0.00 0.00",
                              "Order Round Off -0.05 -0.05", "Petty Cash 0.00 0.00", "Card Sales 7.45 7.45",
+                             // the card paid into accounts: none
+                             "Account Settlement 0.00 0.00",
                              "Eftpos 7.45 7.45", "Visa 0.00 0.00", "Account Sale 13.41 13.41", "Bad Debt 0.00 0.00",
                              "Account Discount 1.49 1.49",
                              "Complementary 0.00 0.00",
                              // the totals without sign, then counted less expected with its sign
-                             "Total 55.75 55.45", "Difference -0.30"})
+                             "Total 65.75 65.45", "Difference -0.30"})
         EXPECT_TRUE(printed.contains(QString::fromLatin1(line))) << line << " is not on the ticket:\n" << text(tickets);
     // No tips, no other tenders (no "Other" section).
     EXPECT_FALSE(ticketHas(tickets.front(), QStringLiteral("Voluntary Tip"))) << text(tickets);
@@ -1374,4 +1453,226 @@ TEST_F(Road, ANewDaysTakeawayPaidByGiftVoucherShowsInTheHistoryAsItWasTaken)
         << text(reprinted());
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("history-close")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+}
+
+// The gift voucher's day is closed at the back office: its only payment, the gift voucher's 9.90
+// through "Other", counts under the restaurant's cash-up settlement mode "Gift voucher" (the
+// modes: Cash, Card, Customer account, Gift voucher); the float of 200.00 is counted back as it
+// was. Worked by hand: cash expected 0.00, counted 200.00 - 200.00 = 0.00; settlement 9.90 on both
+// sides; total 9.90 against 9.90, matched.
+// Then a day with the back office down: the till opens it on its own (the payment asks for it,
+// Cash Up opens it with the restaurant's float of 200.00), a takeaway is paid in cash, the day is
+// counted and closed on the till alone, and once the back office is back "Sync Device" takes the
+// day up. Worked by hand, all by Maya Chen:
+//   cash: the takeaway, 14.90 (Cappuccino 5.40, banana bread 9.50), paid with 20.00, 5.10 change
+//   no card, no account, no other tender, no tips, no cash-out, no round-off (whole five cents)
+// So the drawer should hold 200.00 + 14.90 = 214.90. It is counted 2 x 100 + 1 x 10 + 2 x 2 +
+// 1 x 0.50 + 2 x 0.20 + 1 x 0.10 = 215.00, 0.10 over:
+//   cash:   expected 14.90, counted 215.00 - 200.00 = 15.00, 0.10 over
+//   total:  expected 14.90, counted 15.00, counted less expected +0.10, not matched.
+// The ticket of the day as the till keeps it: Cash 214.90 / 215.00, Drawer Cash Count 215.00,
+// Difference 15.00, Cash Payment Received and Cash to Bank 14.90, Total 14.90 / 15.00,
+// Difference 0.10; the back office stores the same figures once it has the day.
+TEST_F(Road, TheNextDayIsClosedWithTheBackOfficeDownAndGoesUpOnceItIsBack)
+{
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+    // The back office's orders paid 14.90 in cash.
+    const auto cashTakeaways = [&] {
+        auto orders = QCoro::waitFor(backOffice().store().allOrders());
+        int found = 0;
+        if (orders.ok())
+            for (const Json& order : *orders)
+                for (const Json& s : order.value("orderBillSettlementList", Json::array()))
+                    if (s.value("settlementType", std::string()) == "Cash" && s.value("amount", Json()) == Json(1490))
+                        ++found;
+        return found;
+    };
+    const int takeawaysBefore = cashTakeaways();
+
+    // The gift voucher's day closed at the back office.
+    const auto shown = [&](const char* name) { return driver.labelTexts(QString::fromLatin1(name)).join(u'|').toStdString(); };
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("Menu"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-Cash Up")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpScreen"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("openingFloat")) == QStringList{QStringLiteral("$200.00")}; },
+                               60000))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            if (driver.route() == QLatin1String("CashUpClosing"))
+                return true;
+            driver.tapButton(QStringLiteral("Day Closing"));
+            return false;
+        },
+        60000))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.typeInto(QStringLiteral("count-100.0"), QStringLiteral("2")));
+    EXPECT_EQ(shown("cashTotalPos"), "$0.00");
+    EXPECT_EQ(shown("cashTotalAct"), "$0.00");
+    EXPECT_EQ(shown("modePos-3"), "9.90");
+    EXPECT_EQ(shown("modePos-2"), "0.00");
+    EXPECT_EQ(shown("settlementTotalPos"), "$9.90");
+    EXPECT_EQ(shown("grandPos"), "$9.90");
+    EXPECT_EQ(shown("grandAct"), "$9.90");
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Confirm"))) << driver.describe().toStdString();
+    Json voucherDay;
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            auto days = QCoro::waitFor(backOffice().store().days(QString()));
+            voucherDay = Json();
+            if (days.ok())
+                for (const Json& day : *days)
+                    if (day.value("dayOpeningBalance", 0.0) == 200.0 && day.value("dayClosing", false) == true)
+                        voucherDay = day;
+            return voucherDay.is_object();
+        },
+        60000))
+        << driver.describe().toStdString();
+    EXPECT_NEAR(voucherDay.value("posCashupSummaryCount", 0.0), 9.9, 1e-9) << voucherDay.dump(1);
+    EXPECT_NEAR(voucherDay.value("actualCashupSummaryCount", 0.0), 9.9, 1e-9);
+    EXPECT_EQ(voucherDay["closingBalanceMatched"], true);
+    EXPECT_EQ(voucherDay["cashupSettlementModeCount"].value("Gift voucher", 0.0), 9.9) << voucherDay.dump(1);
+    const std::string voucherDayUuid = voucherDay.value("uuid", std::string());
+    // The screen is back with the day closed in its list (the closing's reload has run).
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            auto* list = driver.screen() ? driver.screen()->findChild<QTableWidget*>(QStringLiteral("cashUpDays")) : nullptr;
+            return driver.route() == QLatin1String("CashUpScreen") && list && list->rowCount() >= 1 && list->item(0, 4) &&
+                   !list->item(0, 4)->text().isEmpty();
+        },
+        60000))
+        << driver.describe().toStdString();
+    for (int i = 0; i < 5 && driver.route() != routes::home; ++i)
+        driver.navigator()->pop();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+
+    const QString backOfficeUrl = backOffice().baseUrl();
+    const quint16 port = quint16(QUrl(backOfficeUrl).port());
+    backOffice().stop();
+
+    // A takeaway in cash while the back office is down.
+    const qsizetype before = kitchenPrinter().allBytes().size();
+    const ::testing::AssertionResult atPayment = takeawayAtThePaymentScreen();
+    ASSERT_TRUE(atPayment);
+    const Payment paid = payCash(QStringLiteral("20.00"));
+    ASSERT_TRUE(paid.done) << driver.describe().toStdString();
+    EXPECT_TRUE(paid.change.contains(QStringLiteral("5.10"))) << paid.change.toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return !billsIn(test::printedTickets(kitchenPrinter().allBytes().mid(before))).isEmpty(); }, 60000))
+        << kitchenPrinter().allBytes().mid(before).toStdString();
+
+    // Cash Up on the till's own figures.
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("Menu"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-Cash Up")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.route() == QLatin1String("CashUpScreen"); }, 60000)) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            return driver.labelTexts(QStringLiteral("cashSales")) == QStringList{QStringLiteral("$14.90")} &&
+                   driver.labelTexts(QStringLiteral("openingFloat")) == QStringList{QStringLiteral("$200.00")};
+        },
+        90000))
+        << driver.labelTexts(QStringLiteral("cashSales")).join(u'|').toStdString() << ' '
+        << driver.labelTexts(QStringLiteral("openingFloat")).join(u'|').toStdString() << ' ' << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Day Closing")); }, 60000)) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpClosing"))) << driver.describe().toStdString();
+    const std::vector<std::pair<const char*, const char*>> counted = {
+        {"count-100.0", "2"}, {"count-10.0", "1"}, {"count-2.0", "2"}, {"count-0.5", "1"}, {"count-0.2", "2"}, {"count-0.1", "1"}};
+    for (const auto& [field, value] : counted)
+        ASSERT_TRUE(driver.typeInto(QString::fromLatin1(field), QString::fromLatin1(value))) << field;
+    EXPECT_EQ(shown("drawerTotal"), "$215.00");
+    EXPECT_EQ(shown("lessFloat"), "$200.00");
+    EXPECT_EQ(shown("actualCashTake"), "$15.00");
+    EXPECT_EQ(shown("cashSalesPos"), "$14.90")
+        << dump(QStringLiteral("SELECT orderId, settlementType, otherSettlementType, amount, createdAt, deviceId FROM OrderBillSettlement"))
+        << '\n' << dump(QStringLiteral("SELECT id, dayOpening, dayClosing, dayOpeningAt, syncPending FROM CashUPTable"));
+    EXPECT_EQ(shown("cashAccountPos"), "$0.00")
+        << dump(QStringLiteral("SELECT transactionType, paymentType, transactionAmount, createdOn, deviceId, createdOnThisDevice FROM accountTransactionTable"));
+    EXPECT_EQ(shown("cashOutPos"), "$0.00");
+    EXPECT_EQ(shown("cashTotalPos"), "$14.90");
+    EXPECT_EQ(shown("cashTotalAct"), "$15.00");
+    EXPECT_EQ(shown("cashDifference"), "$0.10 over");
+    EXPECT_EQ(shown("cardTotalPos"), "$0.00");
+    EXPECT_EQ(shown("settlementTotalPos"), "$0.00");
+    EXPECT_EQ(shown("grandPos"), "$14.90");
+    EXPECT_EQ(shown("grandAct"), "$15.00");
+    EXPECT_EQ(shown("grandDifference"), "$0.10 over");
+    EXPECT_EQ(shown("closingDifference"), "DIFFERENCE\n$0.10 over");
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Confirm"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpScreen"), 60000))
+        << driver.describe().toStdString() << " toasts: " << ToastHost::visibleToasts(ToastHost::window()).join(u'|').toStdString()
+        << dump(QStringLiteral("SELECT * FROM CashUPTable"));
+
+    // The till keeps the closed day for the upload; its list prints it as it was closed.
+    const auto closedDays = [&] {
+        auto* list = driver.screen() ? driver.screen()->findChild<QTableWidget*>(QStringLiteral("cashUpDays")) : nullptr;
+        int closed = 0;
+        for (int r = 0; list && r < list->rowCount(); ++r)
+            if (list->item(r, 4) && !list->item(r, 4)->text().isEmpty())
+                ++closed;
+        return closed;
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return closedDays() >= 1; }, 60000)) << driver.describe().toStdString()
+                                                                            << dump(QStringLiteral("SELECT * FROM CashUPTable"));
+    auto stored = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+        QStringLiteral("SELECT syncPending FROM CashUPTable WHERE dayClosing = 'true'"), {}));
+    ASSERT_TRUE(stored.ok() && stored->size() == 1) << dump(QStringLiteral("SELECT * FROM CashUPTable"));
+    EXPECT_EQ(stored->front().value("syncPending").toString(), "1");
+    const qsizetype ticketFrom = kitchenPrinter().allBytes().size();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("printDay-0")); })) << driver.describe().toStdString();
+    const auto closure = [&] {
+        return test::ticketsWith(test::printedTickets(kitchenPrinter().allBytes().mid(ticketFrom)), QStringLiteral("Register closure summary"));
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return !closure().isEmpty(); }, 60000)) << kitchenPrinter().allBytes().mid(ticketFrom).toStdString();
+    const QList<QStringList> dayTickets = closure();
+    QStringList printed;
+    for (const QString& line : dayTickets.front())
+        printed << line.simplified();
+    for (const char* line : {"Maya Chen", "Cash 214.90 215.00", "Maya Chen 200.00 Opening float", "Drawer Cash Count 215.00",
+                             "Opening Float 200.00", "Difference 15.00", "Cash Payment Received 14.90", "Cash to Bank 14.90",
+                             "Account Settlement 0.00 0.00", "Less Cash Out 0.00 0.00", "Card Sales 0.00 0.00",
+                             "Complementary 0.00 0.00", "Total 14.90 15.00", "Difference 0.10"})
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(line))) << line << " is not on the ticket:\n" << text(dayTickets);
+
+    // The back office back on the same address: the screen asks for the upload first, and the
+    // sync screen takes the closed day up.
+    ASSERT_TRUE(backOffice().start(stand().backOfficeFolder.filePath(QStringLiteral("back_office.db")), port))
+        << backOffice().errorString().toStdString();
+    ASSERT_EQ(backOffice().baseUrl(), backOfficeUrl);
+    Navigator* nav = driver.navigator();
+    const auto closedAtTheBackOffice = [&] {
+        auto days = QCoro::waitFor(backOffice().store().days(QString()));
+        if (!days.ok())
+            return Json();
+        for (const Json& day : *days)
+            if (day.value("dayOpeningBalance", 0.0) == 200.0 && day.value("dayClosing", false) == true &&
+                day.value("uuid", std::string()) != voucherDayUuid)
+                return day;
+        return Json();
+    };
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            if (closedAtTheBackOffice().is_object())
+                return true;
+            // Back on the Cash Up screen (the sync screen returns there): it loads again.
+            if (driver.route() != QLatin1String("CashUpScreen") && driver.route() != QLatin1String("SyncScreen") && nav->depth() > 1)
+                nav->pop();
+            driver.tapButton(QStringLiteral("Sync Device"));
+            driver.tapButton(QStringLiteral("Sync Now"));
+            return false;
+        },
+        180000))
+        << driver.describe().toStdString() << dump(QStringLiteral("SELECT * FROM CashUPTable"));
+    const Json closed = closedAtTheBackOffice();
+    EXPECT_EQ(closed["cashSaleCount"], 14.9) << closed.dump(1);
+    EXPECT_EQ(closed["posCashTakeCount"], 14.9);
+    EXPECT_EQ(closed["actualCashTakeCount"], 15.0);
+    EXPECT_EQ(closed["cardSaleCount"], 0.0);
+    EXPECT_NEAR(closed.value("posCashupSummaryCount", 0.0), 14.9, 1e-9);
+    EXPECT_NEAR(closed.value("actualCashupSummaryCount", 0.0), 15.0, 1e-9);
+    EXPECT_EQ(closed["closingBalanceMatched"], false);
+    EXPECT_EQ(closed["employeeDetail"]["parentTitle"], "Maya Chen");
+    const Json drawer = {{"100.0", 2}, {"50.0", 0}, {"20.0", 0}, {"10.0", 1}, {"5.0", 0},
+                         {"2.0", 2},   {"1.0", 0},  {"0.5", 1},  {"0.2", 2},  {"0.1", 1}};
+    EXPECT_EQ(closed["tillDrawerCashCount"], drawer);
+    // The takeaway paid while it was down reached it too.
+    EXPECT_TRUE(driver.waitFor([&] { return cashTakeaways() == takeawaysBefore + 1; }, 120000)) << cashTakeaways();
 }

@@ -26,6 +26,7 @@
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
 #include "features/sync/sync_controller.h"
+#include "features/sync/sync_page.h"
 #include "features/sync/sync_screen.h"
 #include "features/tables/table_controller.h"
 #include "order_screen_wiring.h"
@@ -535,10 +536,13 @@ TEST_F(Entry, AMenuUpdateRequestAsksOnceAndSyncOpensTheSyncScreen)
     QList<QDialog*> prompts = view->view()->findChildren<QDialog*>(QStringLiteral("SyncDevicePrompt"));
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(realtime.menuPromptOpen());
-    SyncScreen::startsByItself = false;  // the screen opens; its run is the sync area's to test
+    // The screen opens; its run is the sync area's to test.
+    SyncServices quiet = AppEntry::instance().syncServices();
+    EXPECT_TRUE(quiet.startsByItself);  // the till's screens run once shown
+    quiet.startsByItself = false;
+    registerSyncRoutes(quiet);
     prompts[0]->findChild<QPushButton*>(QStringLiteral("syncNow"))->click();
     const bool replaced = test::waitUntil([&] { return topName() == QLatin1String("SyncScreen"); }, 2000);
-    SyncScreen::startsByItself = true;
     ASSERT_TRUE(replaced) << topName().toStdString() << " open=" << realtime.menuPromptOpen();
     EXPECT_FALSE(realtime.menuPromptOpen());
 }

@@ -188,6 +188,39 @@ protected:
     std::unique_ptr<order_entry::OrderEntryServices> services;
 };
 
+// A placed order leaves its screen for the one the store names after a sale: the tables screen
+// below it, or the employee sign-in for "pinscreen".
+TEST_F(OrderScreenWiringTest, ASavedOrderLeavesForTheScreenTheStoreNamesAfterASale)
+{
+    RouteRegistry::setFactory(routes::welcome, [] {
+        auto* page = new QWidget;
+        page->setObjectName(routes::welcome);
+        return page;
+    });
+    order("saved", "Ordered");
+    struct Case {
+        const char* setting;
+        QString top;
+        int depth;
+    } cases[] = {{"", routes::home, 1}, {" PinScreen ", routes::welcome, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        auto store = services->menu.restaurantDetail.get();
+        store.postSettlementScreen = QString::fromLatin1(c.setting);
+        services->menu.restaurantDetail.set(store);
+        order_entry::OrderScreen* screen = openMenuScreen(QStringLiteral("saved"));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(services->afterPlaceOrder);
+        services->afterPlaceOrder(screen);
+        QCoreApplication::processEvents();
+        ASSERT_NE(navigator->top(), nullptr);
+        EXPECT_EQ(navigator->top()->objectName(), c.top);
+        EXPECT_EQ(navigator->depth(), c.depth);
+        navigator->pushAndClear(RouteRegistry::create(routes::home), routes::home);
+    }
+    RouteRegistry::setFactory(routes::welcome, nullptr);
+}
+
 TEST_F(OrderScreenWiringTest, TheScreensOnTheStackNameTheOrdersTheyShowAfterEveryPushPopAndReplacement)
 {
     EXPECT_TRUE(outboxLeavesAlone().isEmpty()) << "the home screen shows no order";
@@ -508,7 +541,8 @@ TEST_F(OrderScreenWiringTest, PlacedLinesASaveCutShortKeptFromTheKitchenArePrint
     EXPECT_EQ(jobsOf(QStringLiteral("cut")), 1);
     for (const char* untouched : {"entering", "printed", "closed", "theirs"})
         EXPECT_EQ(jobsOf(QString::fromLatin1(untouched)), 0) << untouched;
-    EXPECT_TRUE(menu.kotGate.get());
+    // The gate opens again once the run has ended, which is just after the line's mark.
+    EXPECT_TRUE(test::waitUntil([&] { return menu.kotGate.get(); }));
 
     // The next start finds nothing owed.
     listening = resumeKitchenTicketsWhenReady(menu);

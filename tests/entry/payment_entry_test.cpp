@@ -216,7 +216,7 @@ protected:
     test::TcpSink printer;
     QStringList printNotices;
     // The print notices of this test, shown into `printNotices`.
-    kitchen::PrintFailureNotice notice{[this](const QString& t) { printNotices << t; }, [] { return true; }};
+    kitchen::PrintFailureToast notice{[this](const QString& t) { printNotices << t; }, [] { return true; }};
     std::unique_ptr<kitchen::PrintQueueManager> queue;
     std::unique_ptr<kitchen::PrintQueueWorker> worker;
     QStringList paymentOpened;

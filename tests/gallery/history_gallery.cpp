@@ -4,6 +4,7 @@
 #include "features/card_terminal/payment_gateway_service.h"
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/history/history_screen.h"
+#include "features/history/transaction_info.h"
 #include "features/refund/refund_service.h"
 #include "gallery.h"
 
@@ -159,6 +160,31 @@ HistoryScreen* page(Stage& s, int tab, bool refunds = false, int moreLocal = 0, 
 
 TABRUNE_GALLERY("history-orders", [](Stage& s) { page(s, 0); });
 TABRUNE_GALLERY("history-transactions", [](Stage& s) { page(s, 1); });
+TABRUNE_GALLERY("history-transaction-info-card", [](Stage& s) {
+    HistoryScreen* screen = page(s, 1);
+    BillSettlementModel card = paid("Card", 4740, at(17, 11, 20));
+    card.settlementSection = QStringLiteral("Payment");
+    card.paymentTransactionId = QStringLiteral("8816034719263752");
+    card.cardResponseData = QStringLiteral(
+        R"({"SaleToPOIResponse":{"TransactionStatusResponse":{"RepeatedMessageResponse":{"RepeatedResponseMessageBody":)"
+        R"({"PaymentResponse":{"POIData":{"POITransactionID":{"TransactionID":"oLkO001734412800000","TimeStamp":"2026-12-17T00:20:11.000Z"}},)"
+        R"("SaleData":{"SaleTransactionID":{"TransactionID":"BO-1042-1","TimeStamp":"2026-12-17T00:20:05.000Z"}},)"
+        R"("PaymentResult":{"AmountsResp":{"AuthorizedAmount":47.4,"Currency":"AUD"},)"
+        R"("PaymentInstrumentData":{"CardData":{"MaskedPan":"541333******4111","PaymentBrand":"mc","CardCountryCode":"036"}},)"
+        R"("PaymentAcquirerData":{"MerchantID":"KelvorPOS_AU","ApprovalCode":"123456"}}}}}}}})");
+    history::transactionInfoDialog(screen, card);
+});
+TABRUNE_GALLERY("history-transaction-info-account", [](Stage& s) {
+    HistoryScreen* screen = page(s, 1);
+    BillSettlementModel account = paid("Account", 2850, at(17, 10, 52));
+    account.settlementSection = QStringLiteral("Payment");
+    account.accountId = QStringLiteral("ACC-0001");
+    account.accountTransactionId = QStringLiteral("TXN-ACC-0001-1");
+    history::transactionInfoDialog(screen, account);
+});
+TABRUNE_GALLERY("history-transaction-status", [](Stage& s) {
+    history::transactionCancelInfoDialog(page(s, 1), QStringLiteral("CancelByPos"));
+});
 TABRUNE_GALLERY("history-refund-offered", [](Stage& s) { page(s, 0, true); });
 TABRUNE_GALLERY("history-refund-dialog", [](Stage& s) { page(s, 0, true)->showRefundDialog(); });
 TABRUNE_GALLERY("history-refund-dialog-processing", [](Stage& s) {

@@ -19,6 +19,7 @@
 #include "support/installed_cart.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace tabrune::gallery {
 
@@ -185,25 +186,34 @@ TABRUNE_GALLERY("dialog-switch-table", [](Stage& s) {
     home->openSwitchDialog(QStringLiteral("#12"), floors.front().floorTableList[1].tableId.value_or(QString()));
 });
 
-// The item details of a tab: lines with their states and chosen options, more than fit.
+// The item details of a tab: lines with their states and chosen options, more than fit. The
+// lines are read from a database of the picture's own.
 TABRUNE_GALLERY("dialog-item-details", [](Stage& s) {
-    HomeScreen* home = showHome(s, false);
-    auto& db = DatabaseHelper::instance();
-    (void)QCoro::waitFor(db.execute(QStringLiteral("DELETE FROM OrderItemTable WHERE orderId = 'gallery-items'")));
-    (void)QCoro::waitFor(db.execute(QStringLiteral("DELETE FROM ItemCustomizationTable WHERE itemId BETWEEN 9001 AND 9010")));
+    showHome(s, false);
+    static QTemporaryDir folder;
+    static DatabaseHelper db(folder.filePath(QStringLiteral("item-details.db")));
+    static TableController itemTables(&db);
+    itemTables.floorList.set(galleryTables().floorList.get());
+    itemTables.selectedFloorUuid.set(galleryTables().selectedFloorUuid.get());
+    (void)QCoro::waitFor(db.execute(QStringLiteral("DELETE FROM OrderItemTable")));
+    (void)QCoro::waitFor(db.execute(QStringLiteral("DELETE FROM ItemCustomizationTable")));
     const char* titles[] = {"Flat White", "Eggs Benedict with Smoked Salmon and Hollandaise", "Sourdough Toast", "Orange Juice",
                             "Pancakes", "Bacon Side", "Long Black", "Fruit Salad"};
     for (int i = 0; i < 8; ++i) {
         (void)QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO OrderItemTable (itemId, localItemId, orderId, itemTitle, deleteFlag, "
                                                        "itemBumped) VALUES (?, ?, 'gallery-items', ?, 'false', ?)"),
-                                        {9001 + i, QStringLiteral("gi-%1").arg(i), QString::fromUtf8(titles[i]),
+                                        {1 + i, QStringLiteral("gi-%1").arg(i), QString::fromUtf8(titles[i]),
                                          i % 3 == 0 ? QStringLiteral("true") : QStringLiteral("false")}));
         if (i < 3)
             (void)QCoro::waitFor(db.execute(QStringLiteral("INSERT INTO ItemCustomizationTable (itemId, localItemId, optionItems) "
                                                            "VALUES (?, ?, ?)"),
-                                            {9001 + i, QStringLiteral("gi-%1").arg(i),
+                                            {1 + i, QStringLiteral("gi-%1").arg(i),
                                              QStringLiteral(R"([{"title":"Oat milk"},{"title":"Extra shot"}])")}));
     }
+    auto* home = new HomeScreen(HomeScreen::Options{.phone = s.phone(), .startOnShow = false},
+                                test::homeServicesFor(itemTables, galleryRequests(), galleryCustomers()));
+    s.navigator->push(home, s.phone() ? routes::homeMobile : routes::home);
+    home->rebuild();
     (void)QCoro::waitFor(home->showOrderItems(QStringLiteral("gallery-items")));
 });
 

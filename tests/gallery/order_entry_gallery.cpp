@@ -161,7 +161,7 @@ TABRUNE_GALLERY("dialog-tab-name", [](Stage& s) {
 
 TABRUNE_GALLERY("dialog-token", [](Stage& s) {
     sampleOrder();
-    services().tokenPrefixes = [] { return QStringList{QStringLiteral("A"), QStringLiteral("B")}; };
+    services().customers.tokenPrefixList.set({QStringLiteral("A"), QStringLiteral("B")});
     order_entry::showTokenOrTableDialog(s.screen, services(), {});
 });
 

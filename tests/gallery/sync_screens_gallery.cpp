@@ -11,13 +11,13 @@ namespace {
 
 void syncScreenIn(Stage& s, bool syncing, const QString& status, const QString& failure, SyncScreenMode mode = {})
 {
-    SyncScreen::startsByItself = false;
     static SyncController controller;
     controller.isSyncing.set(syncing);
     controller.statusText.set(status);
     controller.failureText.set(failure);
     SyncServices services;
     services.controller = &controller;
+    services.startsByItself = false;
     s.navigator->push(new SyncScreen(mode, services), QStringLiteral("SyncScreen"));
 }
 

@@ -592,10 +592,24 @@ protected:
         request.amountDue = cents / 100.0;
         request.cashIn = cents / 100.0;
         journal->write(QStringLiteral("paying %1 %2 Card").arg(op).arg(id));
+        const QString logged = column(QStringLiteral("SELECT IFNULL(MAX(rowid), 0) FROM PaymentTransactionLogs")).value(0);
         const std::shared_ptr<payment::CardStatusFlow> flow =
             pump(payment::startCardStatusPayment(screen.get(), *payments, request));
         if (!flow) {
-            journal->write(QStringLiteral("refused %1 card %2 start").arg(op).arg(id));
+            // Why, for the check and the replay: a card still followed in this run, the
+            // reservation's failure as the payment log has it, else a card of the order cut short.
+            pumpVoid(paymentLog->drain());
+            QString why;
+            if (const std::optional<QString> followed = payment::CardStatusFlow::unresolvedOrder())
+                why = QStringLiteral("the card of %1 still followed").arg(*followed);
+            else
+                why = column(QStringLiteral("SELECT IFNULL(FailureReason, '') FROM PaymentTransactionLogs WHERE rowid > ? "
+                                            "AND IFNULL(FailureReason, '') <> '' ORDER BY rowid DESC LIMIT 1"),
+                             {logged})
+                          .value(0);
+            if (why.isEmpty())
+                why = QStringLiteral("a card of the order cut short");
+            journal->write(QStringLiteral("refused %1 card %2 start %3").arg(op).arg(id, why.simplified()));
             return;
         }
         auto running = [&flow] {
@@ -973,7 +987,7 @@ protected:
     unsigned seed = 0;
     int killOp = qEnvironmentVariableIntValue(kKillOp) - 1;
     QString killAt = qEnvironmentVariable(kKillAt);
-    kitchen::PrintFailureNotice notice{[](const QString&) {}, [] { return true; }};
+    kitchen::PrintFailureToast notice{[](const QString&) {}, [] { return true; }};
     std::unique_ptr<kitchen::PrintQueueManager> queue;
     std::unique_ptr<kitchen::PrintQueueWorker> worker;
     // The till's payment log and terminal clients, as the start builds them.
@@ -1841,6 +1855,18 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                         &duplicated);
         }
         const qint64 total = jsonWhole(body, "orderTotal");
+        // The total the back office keeps is that of the order's live lines (the soak gives no
+        // discount, tip or surcharge).
+        qint64 linesTotal = 0;
+        for (const Json& l : jsonList(body, "itemRequestList"))
+            if (jsonText(l, "deleteFlag") != "true")
+                linesTotal += jsonWhole(l, "itemTotalPrice");
+        if (total != linesTotal)
+            problem(QStringLiteral("order %1: its total at the back office is %2, its live lines come to %3")
+                        .arg(QString::fromStdString(id))
+                        .arg(total)
+                        .arg(linesTotal),
+                    nullptr);
         if (sum > total)
             problem(QStringLiteral("order %1 paid %2 of %3").arg(QString::fromStdString(id)).arg(sum).arg(total), &duplicated);
         if (jsonText(body, "orderStatus") == "Delivered" && sum != total)
@@ -2002,7 +2028,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     auto cardCutBefore = [&](int op) {
         const auto i = stretchOf(op);
         for (const Refusal& r : refusals)
-            if (r.op < op && r.kind == "card" && r.detail != QLatin1String("start") && i && stretchOf(r.op) == i)
+            if (r.op < op && r.kind == "card" && !r.detail.startsWith(QLatin1String("start")) && i && stretchOf(r.op) == i)
                 return true;
         return false;
     };
@@ -2029,28 +2055,60 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                     nullptr);
     }
 
-    // A line the till holds as shown on the kitchen display reached it; those it does not are
-    // left with the display send log's reasons.
+    // A line a till holds as shown on the kitchen display reached it; those it does not are
+    // left with the display send log's reasons. A placed line of an open order (kitchen tickets
+    // print by themselves here: it went to the kitchen) reached the display too, once it was back
+    // (a send cut by a kill goes out again at the next start). Each till is asked of the orders
+    // it took (the first till's "o…", the second's "s…"), in its own database.
     const QByteArray& shown = displayShown;
-    // A placed line of an open order (kitchen tickets print by themselves here: it went to the
-    // kitchen) reached the display too, once it was back (a send cut by a kill goes out again
-    // at the next start).
-    int notOnDisplay = 0;
-    for (const DbRow& row : rows("SELECT i.itemTitle AS title, IFNULL(i.isKotSend, '') AS sent, "
-                                 "IFNULL(o.orderStatus, '') AS status, o.orderId AS orderId FROM OrderItemTable i "
-                                 "JOIN OrderTable o ON o.orderId = i.orderId "
-                                 "WHERE IFNULL(i.deleteFlag, 'false') <> 'true' AND IFNULL(i.punchAt, '') NOT IN ('', '0') "
-                                 "AND substr(o.orderId, 1, 1) = 'o'")) {
-        const QByteArray m = row.value("title").toString().section(QLatin1Char(' '), 0, 0).toUtf8();
-        if (row.value("sent").toString() != QLatin1String("true")) {
-            ++notOnDisplay;
-            if (row.value("status").toString() != QLatin1String("Delivered"))
-                problem(QStringLiteral("kitchen line %1 of %2 sent to the kitchen, never taken by the display")
-                            .arg(QString::fromUtf8(m), row.value("orderId").toString()),
+    DatabaseHelper secondTillDatabase(QDir(secondDatabase.path()).filePath(DatabaseHelper::fileName()));
+    auto tillRows = [&](DatabaseHelper& db, const char* sql, const DbArgs& args) {
+        auto read = QCoro::waitFor(db.rawQuery(QString::fromLatin1(sql), args));
+        if (!read)
+            problem(QStringLiteral("a till's database could not be read: %1").arg(read.error().message), nullptr);
+        return read ? *read : DbRows{};
+    };
+    struct TillOrders {
+        DatabaseHelper* db;
+        const char* prefix;  // of the ids of the orders it took
+        QString till;        // how a problem names it
+    };
+    QStringList whyNotOnDisplay;
+    for (const TillOrders& t : {TillOrders{&DatabaseHelper::instance(), "o", QString()},
+                                TillOrders{&secondTillDatabase, "s", QStringLiteral(" (second till)")}}) {
+        int notOnDisplay = 0;
+        for (const DbRow& row : tillRows(*t.db,
+                                         "SELECT i.itemTitle AS title, IFNULL(i.isKotSend, '') AS sent, "
+                                         "IFNULL(o.orderStatus, '') AS status, o.orderId AS orderId FROM OrderItemTable i "
+                                         "JOIN OrderTable o ON o.orderId = i.orderId "
+                                         "WHERE IFNULL(i.deleteFlag, 'false') <> 'true' AND IFNULL(i.punchAt, '') NOT IN ('', '0') "
+                                         "AND substr(o.orderId, 1, 1) = ?",
+                                         {QString::fromLatin1(t.prefix)})) {
+            const QByteArray m = row.value("title").toString().section(QLatin1Char(' '), 0, 0).toUtf8();
+            if (row.value("sent").toString() != QLatin1String("true")) {
+                ++notOnDisplay;
+                if (row.value("status").toString() != QLatin1String("Delivered"))
+                    problem(QStringLiteral("kitchen line %1 of %2%3 sent to the kitchen, never taken by the display")
+                                .arg(QString::fromUtf8(m), row.value("orderId").toString(), t.till),
+                            &lost);
+            } else if (!shown.contains(m + ' ')) {
+                problem(QStringLiteral("kitchen line %1%2 marked as on the display, never sent there")
+                            .arg(QString::fromUtf8(m), t.till),
                         &lost);
-        } else if (!shown.contains(m + ' ')) {
-            problem(QStringLiteral("kitchen line %1 marked as on the display, never sent there").arg(QString::fromUtf8(m)), &lost);
+            }
         }
+        if (notOnDisplay == 0)
+            continue;
+        QStringList why;
+        for (const DbRow& row : tillRows(*t.db,
+                                         "SELECT Status AS status, IFNULL(ErrorMessage, '') AS reason, COUNT(*) AS n FROM KdsLogs "
+                                         "WHERE Status <> 'SENT' GROUP BY status, reason",
+                                         {}))
+            why << QStringLiteral("%1 %2 %3").arg(row.value("n").toString(), row.value("status").toString(),
+                                                  row.value("reason").toString());
+        whyNotOnDisplay << QStringLiteral("%1 kitchen lines%2 not on the display (display sends: %3)")
+                               .arg(notOnDisplay)
+                               .arg(t.till, why.join(QStringLiteral(", ")));
     }
 
     // The second till: every order staff were told was saved there is at the back office, with
@@ -2153,16 +2211,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                               row.value("reason").toString());
     for (const DbRow& row : rows("SELECT IFNULL(orderStatus, '') AS status, COUNT(*) AS n FROM OrderTable GROUP BY status"))
         leftovers << QStringLiteral("%1 orders %2 at the till").arg(row.value("n").toString(), row.value("status").toString());
-    if (notOnDisplay > 0) {
-        QStringList why;
-        for (const DbRow& row : rows("SELECT Status AS status, IFNULL(ErrorMessage, '') AS reason, COUNT(*) AS n FROM KdsLogs "
-                                     "WHERE Status <> 'SENT' GROUP BY status, reason"))
-            why << QStringLiteral("%1 %2 %3").arg(row.value("n").toString(), row.value("status").toString(),
-                                                  row.value("reason").toString());
-        leftovers << QStringLiteral("%1 kitchen lines not on the display (display sends: %2)")
-                         .arg(notOnDisplay)
-                         .arg(why.join(QStringLiteral(", ")));
-    }
+    leftovers << whyNotOnDisplay;
     for (const DbRow& row : rows("SELECT COUNT(*) AS n FROM OrderSyncFailureLogs"))
         leftovers << QStringLiteral("%1 order-sync failures logged").arg(row.value("n").toString());
 

@@ -66,18 +66,18 @@ DbResult<DayFigures> dayFiguresOn(SqliteConnection& c, const DayBounds& day, con
     return figuresOfDay(c, day, deviceId);
 }
 
-QCoro::Task<DbResult<std::optional<DayBounds>>> OfflineCashUpTotals::currentDay()
+QCoro::Task<DbResult<std::optional<DayBounds>>> OfflineCashUpTotalsService::currentDay()
 {
     co_return co_await runJob(helper_, [](SqliteConnection& c) { return currentBounds(c); });
 }
 
-QCoro::Task<DbResult<DayFigures>> OfflineCashUpTotals::dayFigures(DayBounds day, QString deviceId)
+QCoro::Task<DbResult<DayFigures>> OfflineCashUpTotalsService::dayFigures(DayBounds day, QString deviceId)
 {
     auto job = [day, deviceId](SqliteConnection& c) { return figuresOfDay(c, day, deviceId); };
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<std::optional<DayFigures>>> OfflineCashUpTotals::currentDayFigures(QString deviceId)
+QCoro::Task<DbResult<std::optional<DayFigures>>> OfflineCashUpTotalsService::currentDayFigures(QString deviceId)
 {
     auto job = [deviceId](SqliteConnection& c) -> DbResult<std::optional<DayFigures>> {
         auto day = currentBounds(c);
@@ -93,7 +93,7 @@ QCoro::Task<DbResult<std::optional<DayFigures>>> OfflineCashUpTotals::currentDay
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<qint64>> OfflineCashUpTotals::pendingAccountPaymentCount(QString deviceId)
+QCoro::Task<DbResult<qint64>> OfflineCashUpTotalsService::pendingAccountPaymentCount(QString deviceId)
 {
     auto job = [deviceId](SqliteConnection& c) -> DbResult<qint64> {
         auto day = currentBounds(c);
@@ -112,7 +112,7 @@ QCoro::Task<DbResult<qint64>> OfflineCashUpTotals::pendingAccountPaymentCount(QS
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<std::map<QString, double>>> OfflineCashUpTotals::pendingAccountPayments(QString deviceId)
+QCoro::Task<DbResult<std::map<QString, double>>> OfflineCashUpTotalsService::pendingAccountPayments(QString deviceId)
 {
     auto job = [deviceId](SqliteConnection& c) -> DbResult<std::map<QString, double>> {
         std::map<QString, double> out;
@@ -134,7 +134,7 @@ QCoro::Task<DbResult<std::map<QString, double>>> OfflineCashUpTotals::pendingAcc
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<std::optional<AccountFigures>>> OfflineCashUpTotals::currentDayAccounts(QString deviceId)
+QCoro::Task<DbResult<std::optional<AccountFigures>>> OfflineCashUpTotalsService::currentDayAccounts(QString deviceId)
 {
     auto job = [deviceId](SqliteConnection& c) -> DbResult<std::optional<AccountFigures>> {
         auto day = currentBounds(c);
@@ -174,7 +174,7 @@ QCoro::Task<DbResult<std::optional<AccountFigures>>> OfflineCashUpTotals::curren
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<TipsByTender>> OfflineCashUpTotals::tipsByTender(QString deviceId)
+QCoro::Task<DbResult<TipsByTender>> OfflineCashUpTotalsService::tipsByTender(QString deviceId)
 {
     auto job = [deviceId](SqliteConnection& c) -> DbResult<TipsByTender> {
         auto day = currentBounds(c);
@@ -213,7 +213,7 @@ QCoro::Task<DbResult<TipsByTender>> OfflineCashUpTotals::tipsByTender(QString de
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<double>> OfflineCashUpTotals::cashRoundOff(std::optional<int> subdivision, QString deviceId)
+QCoro::Task<DbResult<double>> OfflineCashUpTotalsService::cashRoundOff(std::optional<int> subdivision, QString deviceId)
 {
     auto job = [subdivision, deviceId](SqliteConnection& c) -> DbResult<double> {
         auto day = currentBounds(c);
@@ -233,7 +233,7 @@ QCoro::Task<DbResult<double>> OfflineCashUpTotals::cashRoundOff(std::optional<in
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<std::map<QString, double>>> OfflineCashUpTotals::otherSettlementSummary(
+QCoro::Task<DbResult<std::map<QString, double>>> OfflineCashUpTotalsService::otherSettlementSummary(
     std::optional<int> subdivision, QString deviceId, bool pendingOnly)
 {
     auto job = [subdivision, deviceId, pendingOnly](SqliteConnection& c) -> DbResult<std::map<QString, double>> {

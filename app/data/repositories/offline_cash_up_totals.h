@@ -56,9 +56,9 @@ struct TipsByTender {
 // The settlement figures of one day on the caller's connection (inside its transaction).
 DbResult<DayFigures> dayFiguresOn(SqliteConnection& c, const DayBounds& day, const QString& deviceId);
 
-class OfflineCashUpTotals {
+class OfflineCashUpTotalsService {
 public:
-    explicit OfflineCashUpTotals(DatabaseHelper& helper) : helper_(helper) {}
+    explicit OfflineCashUpTotalsService(DatabaseHelper& helper) : helper_(helper) {}
 
     // The current day's bounds (the row with dayClosing "false", highest id), none without one.
     QCoro::Task<DbResult<std::optional<DayBounds>>> currentDay();

@@ -51,7 +51,7 @@ QCoro::Task<BillOrderInfo> BillLookups::liveOrderInfo(QString orderId, bool show
                                      r.value(QLatin1String(O::orderId1)).toString(), showYearInvoiceNumber);
 }
 
-TaxDetails taxDetailsOf(const std::vector<data::BillTaxRow>& taxes)
+TaxDetails TaxBreakdownService::calculateTaxDetails(const std::vector<data::BillTaxRow>& taxes)
 {
     TaxDetails details;
     for (const data::BillTaxRow& tax : taxes) {
@@ -67,7 +67,7 @@ QCoro::Task<DbResult<TaxDetails>> BillLookups::taxDetailsForOrder(QString orderI
     const DbResult<std::vector<data::BillTaxRow>> taxes = co_await repository.taxRows(orderId);
     if (!taxes)
         co_return taxes.error();
-    co_return taxDetailsOf(*taxes);
+    co_return TaxBreakdownService::calculateTaxDetails(*taxes);
 }
 
 QCoro::Task<QString> BillLookups::deliveryAddressForOrder(QString orderId)

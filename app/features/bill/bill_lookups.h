@@ -29,8 +29,11 @@ struct TaxDetails {
     double finalTaxTotal = 0;
 };
 
-// The tax breakdown of tax rows: per title the summed amount, and the sum of all.
-TaxDetails taxDetailsOf(const std::vector<data::BillTaxRow>& taxes);
+// The tax breakdown of an order's lines, from their tax rows: per title the summed amount, and
+// the sum of all.
+struct TaxBreakdownService {
+    static TaxDetails calculateTaxDetails(const std::vector<data::BillTaxRow>& taxes);
+};
 
 class BillLookups {
 public:

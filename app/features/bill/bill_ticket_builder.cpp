@@ -299,7 +299,7 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
     if (!*read)
         co_return BillPrintResult{BillPrintStatus::noOrder, QString(), std::nullopt};
     const data::StoredBill& stored = **read;
-    const TaxDetails taxes = taxDetailsOf(stored.taxes);
+    const TaxDetails taxes = TaxBreakdownService::calculateTaxDetails(stored.taxes);
 
     try {
         const bool dineIn = stored.order.value(QLatin1String(O::orderType)).toString() == QLatin1String("DineIn");

@@ -90,7 +90,7 @@ public:
 
     const CashUpServices& services() const { return services_; }
     data::CashUpDataService& data() { return data_; }
-    data::OfflineCashUpTotals& totals() { return totals_; }
+    data::OfflineCashUpTotalsService& totals() { return totals_; }
     CashUpDaySync& daySync() { return daySync_; }
     // The cash-up log on the cash-up's database.
     CashUpLogService& log() { return log_; }
@@ -163,7 +163,7 @@ private:
 
     CashUpServices services_;
     data::CashUpDataService data_;
-    data::OfflineCashUpTotals totals_;
+    data::OfflineCashUpTotalsService totals_;
     CashUpRepository backOffice_;
     CashUpLogService log_;
     CashUpDaySync daySync_{*this};

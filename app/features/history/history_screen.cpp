@@ -14,6 +14,8 @@
 #include "features/bill/bill_settings_source.h"
 #include "features/bill/kot_reprint_dialog.h"
 #include "features/bill/print_controller.h"
+#include "features/history/transaction_info.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/toasts.h"
 #include "shared/widgets/log_widgets.h"
 #include "domain/entities/record/converters.h"
@@ -23,6 +25,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -775,6 +778,24 @@ QWidget* HistoryScreen::transactionRow(const Datum& d, const BillSettlementModel
     if (phone)
         time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     paymentLine->addWidget(time, phone ? 4 : 2);
+    // The information icon opens the payment's details (the order's status without a payment);
+    // it does not select the row.
+    auto* info = new QPushButton;
+    info->setObjectName(QStringLiteral("history-transaction-info"));
+    info->setFixedSize(phone ? 32 : 40, phone ? 32 : 40);
+    info->setIconSize(QSize(24, 24));
+    info->setIcon(QIcon(assets::tinted(assets::icon("info"), QSize(24, 24), selected ? QColor(Qt::white) : QColor(0x42, 0x42, 0x42))));
+    info->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    paymentLine->addWidget(info);
+    std::optional<BillSettlementModel> paid;
+    if (settlement)
+        paid = *settlement;
+    connect(info, &QPushButton::clicked, this, [this, paid, status = d.orderStatus.value_or(QStringLiteral("-"))] {
+        if (paid)
+            transactionInfoDialog(this, *paid);
+        else
+            transactionCancelInfoDialog(this, status);
+    });
     connect(row, &QPushButton::clicked, this, [this, d] {
         auto selecting = controller_.select(d, this);
         Q_UNUSED(selecting);

@@ -15,6 +15,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/tables/customer_request_service.h"
+#include "features/tables/quick_order_service.h"
 #include "shared/ui/text_builders.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/toasts.h"
@@ -382,8 +383,7 @@ void HomeScreen::rebuildHeaderButtons()
         connect(b, &QPushButton::clicked, this, std::move(tap));
         headerButtons_->addWidget(b);
     };
-    const bool quick = detail.qsr.value_or(false)
-                       && (!captain || (detail.allowCaptainDineInPostpaid && detail.allowCaptainTakeawayPostpaid));
+    const bool quick = QuickOrderService::canRaise(*menu_);
     if (options_.phone) {
         // The order kinds in one menu, each offered by the store's setting alone.
         auto* more = flatButton(QStringLiteral("⋮"), header_,
@@ -407,8 +407,7 @@ void HomeScreen::rebuildHeaderButtons()
                 Q_UNUSED(flow);
             });
     if (quick)
-        add(QStringLiteral("Quick Order\nCounter Order"), QStringLiteral("quickOrder"),
-            [this] { opening_->quickOrder(QStringLiteral("TakeAway")); });
+        add(QStringLiteral("Quick Order\nCounter Order"), QStringLiteral("quickOrder"), [this] { opening_->quickOrder(QString()); });
     if (detail.takeaway.value_or(false) && (!captain || detail.allowCaptainTakeawayPostpaid))
         add(QStringLiteral("TakeAway Order\nPhone Order"), QStringLiteral("takeawayOrder"),
             [this] { opening_->quickOrder(QStringLiteral("TakeAway")); });

@@ -1,5 +1,7 @@
 #include "features/home/order_opening.h"
 
+#include "features/tables/quick_order_service.h"
+
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
@@ -104,7 +106,7 @@ bool OrderOpening::startTab(const FloorTableList& table, const QString& name, co
 void OrderOpening::phoneOrderKind(const QString& kind)
 {
     if (kind == QLatin1String("QSR Order"))
-        quickOrder(QStringLiteral("TakeAway"));
+        quickOrder(QString());
     else if (kind == QLatin1String("Takeaway Order"))
         quickOrder(QStringLiteral("TakeAway"), true);
     else if (kind == QLatin1String("Delivery Order"))
@@ -113,28 +115,16 @@ void OrderOpening::phoneOrderKind(const QString& kind)
 
 void OrderOpening::quickOrder(const QString& orderType, bool askCustomerFirst)
 {
-    const auto table = tables::findDefaultTable(services_.tables.allFloorList.get());
-    services_.menu.orderType.set(orderType);
-    if (!table) {
+    // The header's takeaway and delivery orders are quick orders of their own type, chosen also
+    // when the store has no default table; a quick order takes the till's default type.
+    if (!orderType.isEmpty())
+        services_.menu.orderType.set(orderType);
+    if (!QuickOrderService::seed(services_.tables, services_.menu, services_.customers)) {
         Utils::showToast1(QStringLiteral("Please create default table"));
         return;
     }
-    services_.menu.defaultTableUuid.set(table->tableId.value_or(QString()));
-    services_.menu.orderId.set(newOrderId());
-    services_.menu.isUndoSettlement.set(false);
-    services_.menu.openedOrderId.set(QString());
-    services_.menu.tokenNumber.set(QString());
-    services_.menu.customerName.set(QString());
-    services_.menu.covers.set(QString());
-    services_.menu.tableUuid.set(QString());
-    services_.menu.tableTitle.set(QString());
-    services_.menu.isOrderScheduled.set(false);
-    services_.menu.thirdPartyProviderName.set(QString());
-    services_.menu.thirdPartyProviderUuid.set(QString());
-    services_.menu.thirdPartyItemUuids.set({});
-    services_.menu.thirdPartyMenuRows.set({});
-    services_.menu.mobileNumber.set(QString());
-    services_.customers.clearAll();
+    if (!orderType.isEmpty())
+        services_.menu.orderType.set(orderType);
     const bool delivery = orderType == QLatin1String("HomeDelivery");
     if (delivery || askCustomerFirst) {
         // The customer first; closing the form opens nothing.

@@ -30,8 +30,9 @@ public:
     // The phone header's order kinds: "QSR Order" opens the order entry at once, "Takeaway" and
     // "Delivery" ask for the customer first (the order entry opens after "Checkout").
     void phoneOrderKind(const QString& kind);
-    // A quick, takeaway ("TakeAway") or delivery ("HomeDelivery") order on the default table; a
-    // delivery asks for its customer first.
+    // A takeaway ("TakeAway") or delivery ("HomeDelivery") order on the default table, or with
+    // an empty type a quick order of the till's default type (`QuickOrderService`); a delivery
+    // asks for its customer first.
     void quickOrder(const QString& orderType, bool askCustomerFirst = false);
     // Opens an existing order in the order entry, with its provider's menu when it has one.
     QCoro::Task<bool> openOrder(OrderRow order);

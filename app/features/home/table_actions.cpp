@@ -645,11 +645,13 @@ QCoro::Task<> TableActions::showOrderItems(QString orderId)
     auto read = co_await services_.tables.orderItems(orderId);
     if (!self)
         co_return;
-    // The content is 40 % of the screen each way; the lines scroll inside it.
+    // The content is 40 % of the screen each way, the lines scrolling inside it; on a narrow
+    // screen it takes what a line needs to stay legible, within the screen.
     const QSize screenSize = screen_->window()->size();
+    const int bodyWidth = std::max(int(screenSize.width() * 0.4), std::min(320, screenSize.width() - 72));
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("orderItemsDialog"));
-    body->setFixedSize(std::max(280, int(screenSize.width() * 0.4)), std::max(200, int(screenSize.height() * 0.4)));
+    body->setFixedSize(bodyWidth, std::max(200, int(screenSize.height() * 0.4)));
     auto* outer = new QVBoxLayout(body);
     outer->setContentsMargins(0, 0, 0, 0);
     if (!read || read->empty()) {
@@ -694,7 +696,9 @@ QCoro::Task<> TableActions::showOrderItems(QString orderId)
         scroll->setWidget(list);
         outer->addWidget(scroll);
     }
-    AppDialog::open(body, screen_, QStringLiteral("Item Details"), AppDialogOptions{});
+    AppDialogOptions options;
+    options.maxWidth = bodyWidth + 40;  // the body and its padding
+    AppDialog::open(body, screen_, QStringLiteral("Item Details"), options);
 }
 
 void TableActions::openSwitchDialog(const QString& orderId, const QString& currentTableId)

@@ -70,7 +70,7 @@ QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendImpl(QString orderId
         for (DbRow& l : all) {
             const bool deleted = l.value(QLatin1String(I::deleteFlag)).toString().toLower() == QLatin1String("true");
             const bool placed = l.value(QLatin1String(I::itemSequenceNo)).toInt(0) != 0 ||
-                                PrintQueueManager::parsePunch(l.value(QLatin1String(I::punchAt))) > 0;
+                                KotPunchStamp::parse(l.value(QLatin1String(I::punchAt))) > 0;
             if (!deleted || placed)
                 lines.push_back(std::move(l));
         }
@@ -89,7 +89,7 @@ QCoro::Task<KitchenTicketOutcome> KitchenTicketService::reprintImpl(QString orde
         std::vector<DbRow> all = co_await builder.loadOrderLines(orderId);
         std::vector<DbRow> lines;
         for (DbRow& l : all)
-            if (!punchTime || PrintQueueManager::parsePunch(l.value(QLatin1String(I::punchAt))) == *punchTime)
+            if (!punchTime || KotPunchStamp::parse(l.value(QLatin1String(I::punchAt))) == *punchTime)
                 lines.push_back(std::move(l));
         co_return co_await reprintLinesImpl(orderId, std::move(lines), punchTime, action, std::nullopt);
 }

@@ -317,14 +317,14 @@ QCoro::Task<qint64> batchStamp(PrintQueueManager& queue, const TicketRun& run, s
         co_return run.reprintPunchTime.value_or(0);
     if (run.remote)
         co_return run.kotId.value_or(0);
-    qint64 stamp = co_await queue.ensurePunchStamp(lines, now);
+    qint64 stamp = co_await KotPunchStamp::ensure(queue.database(), lines, now);
     std::vector<const DbRow*> pending;
     for (const DbRow& l : lines)
         if (!flag(l.value(QLatin1String(I::isKotPrint))))
             pending.push_back(&l);
     qint64 newestPending = 0;
     for (const DbRow* l : pending)
-        newestPending = std::max(newestPending, PrintQueueManager::parsePunch(l->value(QLatin1String(I::punchAt))));
+        newestPending = std::max(newestPending, KotPunchStamp::parse(l->value(QLatin1String(I::punchAt))));
     if (newestPending > 0)
         stamp = newestPending;
     const bool onlyVoids = !pending.empty() && std::all_of(pending.begin(), pending.end(), [](const DbRow* l) {
@@ -333,7 +333,7 @@ QCoro::Task<qint64> batchStamp(PrintQueueManager& queue, const TicketRun& run, s
     if (onlyVoids && !run.orderDeleted) {
         qint64 modified = 0;
         for (const DbRow* l : pending)
-            modified = std::max(modified, PrintQueueManager::parsePunch(l->value(QLatin1String(I::modifiedAt))));
+            modified = std::max(modified, KotPunchStamp::parse(l->value(QLatin1String(I::modifiedAt))));
         if (modified > 0)
             stamp = modified;
     }
@@ -454,7 +454,7 @@ std::optional<PreparedTicket> ticketFor(const Group& g, bool isExcluded, const T
             continue;
         if (!id.isEmpty())
             t.localItemIds << id;
-        const qint64 punch = PrintQueueManager::parsePunch(l.value(QLatin1String(I::punchAt)));
+        const qint64 punch = KotPunchStamp::parse(l.value(QLatin1String(I::punchAt)));
         if (!text(l, I::itemUuid).isEmpty() && punch > 0)
             t.itemKeys.push_back(KotItemKey{text(l, I::itemUuid), punch});
     }
@@ -533,7 +533,7 @@ QStringList KOTBuilder::printerIdsOf(const DbValue& value)
 bool KOTBuilder::orderDeleteIncludes(const DbRow& line)
 {
     const bool placed = line.value(QLatin1String(I::itemSequenceNo)).toInt(0) != 0 ||
-                        PrintQueueManager::parsePunch(line.value(QLatin1String(I::punchAt))) > 0;
+                        KotPunchStamp::parse(line.value(QLatin1String(I::punchAt))) > 0;
     if (!placed)
         return false;
     const bool deleted = flag(line.value(QLatin1String(I::deleteFlag)));

@@ -141,12 +141,11 @@ KdsStatusLook kdsStatusLook(const QString& status)
     return {QStringLiteral("○"), QStringLiteral("Not sent"), LogColours::grey()};
 }
 
-QWidget* kdsLogStatusBadge(const QString& status)
+KdsLogStatusBadge::KdsLogStatusBadge(QString status, QWidget* parent) : QWidget(parent), status_(std::move(status))
 {
-    const KdsStatusLook look = kdsStatusLook(status);
-    auto* badge = new QWidget;
-    badge->setObjectName(QStringLiteral("kds-status-badge"));
-    auto* row = new QHBoxLayout(badge);
+    const KdsStatusLook look = kdsStatusLook(status_);
+    setObjectName(QStringLiteral("kds-status-badge"));
+    auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addStretch(1);
@@ -159,7 +158,6 @@ QWidget* kdsLogStatusBadge(const QString& status)
     label->setFont(f);
     row->addWidget(label);
     row->addStretch(1);
-    return badge;
 }
 
 QCoro::Task<> showKdsLogDetailDialog(QWidget* context, KdsLogEntry e)
@@ -189,7 +187,7 @@ QCoro::Task<> showKdsLogDetailDialog(QWidget* context, KdsLogEntry e)
     Body body(column);
 
     body.section(QStringLiteral("Send"));
-    body.row(QStringLiteral("Status"), {}, {}, kdsLogStatusBadge(e.status));
+    body.row(QStringLiteral("Status"), {}, {}, new KdsLogStatusBadge(e.status));
     body.row(QStringLiteral("Action"), action ? cartport::labelOf(*action) : e.actionType);
     const auto message = e.message();
     body.row(QStringLiteral("Message"), message ? cartport::labelOf(*message) : e.messageType);
@@ -522,7 +520,7 @@ QWidget* KdsLogScreen::row(const KdsLogEntry& e)
         card->setContentsMargins(10, 6, 10, 6);
         card->setSpacing(2);
         auto* top = new QHBoxLayout;
-        top->addWidget(kdsLogStatusBadge(e.status), 0);
+        top->addWidget(new KdsLogStatusBadge(e.status), 0);
         top->addWidget(cellLabel(e.kdsIp.value_or(QStringLiteral("Not sent")), kDark, true), 1);
         top->addWidget(syncStatusBadge(e.isSynced()), 0);
         card->addLayout(top);
@@ -559,7 +557,7 @@ QWidget* KdsLogScreen::row(const KdsLogEntry& e)
     line->addWidget(cellLabel(e.backendOrderId.value_or(QStringLiteral("N/A"))), kColumns[1].width);
     line->addWidget(cellLabel(orDash(e.posOrderId)), kColumns[2].width);
     line->addWidget(cellLabel(actionText(e)), kColumns[3].width);
-    line->addWidget(kdsLogStatusBadge(e.status), kColumns[4].width);
+    line->addWidget(new KdsLogStatusBadge(e.status), kColumns[4].width);
     line->addWidget(cellLabel(QString::number(e.itemCount)), kColumns[5].width);
     line->addWidget(cellLabel(logTime(e.createdAtMs)), kColumns[6].width);
     line->addWidget(cellLabel(duration), kColumns[7].width);

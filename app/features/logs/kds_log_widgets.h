@@ -25,8 +25,16 @@ class ClockTimer;
 
 namespace tabrune::logs {
 
-// The mark, a gap of 6 and the bold label at size 13 in the status's colour; centred.
-QWidget* kdsLogStatusBadge(const QString& status);
+// The status mark of a send: the mark, a gap of 6 and the bold label at size 13 in the status's
+// colour; centred.
+class KdsLogStatusBadge : public QWidget {
+public:
+    explicit KdsLogStatusBadge(QString status, QWidget* parent = nullptr);
+    const QString& status() const { return status_; }
+
+private:
+    QString status_;
+};
 // "Sent", "Failed" or "Not sent" with the mark and colour of a Status text.
 struct KdsStatusLook {
     QString mark;

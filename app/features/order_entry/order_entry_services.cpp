@@ -32,19 +32,9 @@ QCoro::Task<> OrderEntryServices::syncDetails(bool prePaid)
         co_await syncOrderDetailsChange(prePaid);
 }
 
-QCoro::Task<bool> OrderEntryServices::checkNetwork()
-{
-    if (networkCheck)
-        co_return co_await networkCheck();
-    co_return co_await NetworkGate::check();
-}
+QCoro::Task<bool> OrderEntryServices::checkNetwork() { co_return co_await NetworkGate::check(); }
 
-QStringList OrderEntryServices::prefixes() const
-{
-    if (tokenPrefixes)
-        return tokenPrefixes();
-    return customers.tokenPrefixList.get();
-}
+QStringList OrderEntryServices::prefixes() const { return customers.tokenPrefixList.get(); }
 
 QList<FloorChoice> OrderEntryServices::floorChoices() const { return floors ? floors() : QList<FloorChoice>(); }
 

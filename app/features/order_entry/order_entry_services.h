@@ -2,7 +2,7 @@
 // What the order screen receives when it is built: the cart controller, the busy flag of its
 // order buttons, and the work of other areas its buttons start (the item dialogs, the line
 // editor and mover, the misc item dialog, the customer and tab-information dialogs, the save and
-// pay of the cart, the header sync, the network gate, the token prefixes and the floor plan).
+// pay of the cart, the header sync and the floor plan).
 // The start order makes one for the till (app/order_screen_wiring.cpp fills its functions), the
 // order screen's routes hand it to every order screen, and tests build their own. A function
 // left empty falls back to the plain behaviour written beside it.
@@ -102,11 +102,7 @@ struct OrderEntryServices {
     // The close routine after the screen's own checks (clean-up, tickets, syncs); true when the
     // screen may leave, false when it stays (another flow took over). Empty: leave.
     std::function<QCoro::Task<bool>(QWidget* screen)> closeOrder;
-    // May this till talk to the back office now (the phone Save only tells the user). Empty:
-    // the network gate.
-    std::function<QCoro::Task<bool>()> networkCheck;
-    // The store's token prefixes (empty: the customer controller's) and the floor plan (empty: none).
-    std::function<QStringList()> tokenPrefixes;
+    // The floor plan (empty: none).
     std::function<QList<FloorChoice>()> floors;
 
     // ---- the steps, with the plain behaviour where a function is empty ----
@@ -115,7 +111,10 @@ struct OrderEntryServices {
     QCoro::Task<DbStatus> save(QString undoSettlement);
     QCoro::Task<DbStatus> pay(QWidget* context, bool prePaid, bool settleDirectly, QString undoSettlement);
     QCoro::Task<> syncDetails(bool prePaid);
+    // May this till talk to the back office now (the network gate; the phone Save only tells
+    // the user).
     QCoro::Task<bool> checkNetwork();
+    // The store's token prefixes, as the customer form holds them.
     QStringList prefixes() const;
     QList<FloorChoice> floorChoices() const;
 };

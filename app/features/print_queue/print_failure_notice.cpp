@@ -15,7 +15,7 @@ constexpr qint64 kForgetAfterMs = 15 * 60 * 1000;
 constexpr size_t kMaxRecent = 200;
 }  // namespace
 
-PrintFailureNotice::PrintFailureNotice(Show show, IsForeground isForeground)
+PrintFailureToast::PrintFailureToast(Show show, IsForeground isForeground)
     : show_(std::move(show)), isForeground_(std::move(isForeground))
 {
     if (!show_)
@@ -27,9 +27,9 @@ PrintFailureNotice::PrintFailureNotice(Show show, IsForeground isForeground)
         };
 }
 
-void PrintFailureNotice::markSeen() { unseen.set({}); }
+void PrintFailureToast::markSeen() { unseen.set({}); }
 
-void PrintFailureNotice::notify(const PrintJob& job)
+void PrintFailureToast::notify(const PrintJob& job)
 {
     try {
         if (job.printType == PrintType::drawer)

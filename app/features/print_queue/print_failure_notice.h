@@ -15,13 +15,13 @@
 
 namespace tabrune::kitchen {
 
-class PrintFailureNotice {
+class PrintFailureToast {
 public:
     using Show = std::function<void(const QString&)>;
     using IsForeground = std::function<bool()>;
     // `show` shows a notice (the error toast in the centre when none is given); `isForeground`
     // tells whether the till is in front (the application's state when none is given).
-    explicit PrintFailureNotice(Show show = {}, IsForeground isForeground = {});
+    explicit PrintFailureToast(Show show = {}, IsForeground isForeground = {});
 
     // Shows at most one notice for the job's request; never throws.
     void notify(const records::print::PrintJob& job);

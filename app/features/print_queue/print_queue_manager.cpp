@@ -89,7 +89,7 @@ QString EnqueueResult::toString() const
         .arg(failed.size());
 }
 
-PrintQueueManager::PrintQueueManager(DatabaseHelper& helper, PrintFailureNotice* failures, QString appVersionText)
+PrintQueueManager::PrintQueueManager(DatabaseHelper& helper, PrintFailureToast* failures, QString appVersionText)
     : helper_(helper), failures_(failures)
 {
     requester = [appVersionText] { return sessionRequester(appVersionText); };
@@ -505,7 +505,7 @@ QCoro::Task<ReprintOutcome> PrintQueueManager::reprintImpl(QString jobId)
     }
 }
 
-qint64 PrintQueueManager::parsePunch(const DbValue& value)
+qint64 KotPunchStamp::parse(const DbValue& value)
 {
     if (value.type() == DbValue::Type::Integer)
         return value.toInt(0);
@@ -514,7 +514,7 @@ qint64 PrintQueueManager::parsePunch(const DbValue& value)
     return ok ? n : 0;
 }
 
-QCoro::Task<qint64> PrintQueueManager::ensurePunchStamp(std::vector<DbRow>& lines, qint64 stampMs)
+QCoro::Task<qint64> KotPunchStamp::ensure(DatabaseHelper& helper, std::vector<DbRow>& lines, qint64 stampMs)
 {
     if (lines.empty())
         co_return 0;
@@ -523,7 +523,7 @@ QCoro::Task<qint64> PrintQueueManager::ensurePunchStamp(std::vector<DbRow>& line
     QStringList toStamp;
     bool anyUnstamped = false;
     for (DbRow& line : lines) {
-        const qint64 p = parsePunch(line.value(QLatin1String(I::punchAt)));
+        const qint64 p = parse(line.value(QLatin1String(I::punchAt)));
         if (p >= 1) {
             largest = std::max(largest, p);
             continue;
@@ -537,7 +537,7 @@ QCoro::Task<qint64> PrintQueueManager::ensurePunchStamp(std::vector<DbRow>& line
     if (!toStamp.isEmpty()) {
         const QString stamp = QString::number(stampMs);
         auto job = [stamp, toStamp](SqliteConnection& c) { return data::OrderPrintMarksRepository::stampPunch(c, toStamp, stamp); };
-        const DbStatus done = co_await data::runTransaction(helper_, std::move(job));
+        const DbStatus done = co_await data::runTransaction(helper, std::move(job));
         if (!done)
             throw std::runtime_error(done.error().message.toStdString());
         qDebug().noquote() << QStringLiteral("[QUEUE] stamped punchAt=%1 on %2 item(s)").arg(stampMs).arg(toStamp.size());

@@ -17,7 +17,7 @@
 
 namespace tabrune::kitchen {
 
-class PrintFailureNotice;
+class PrintFailureToast;
 
 struct EnqueueResult {
     std::optional<QString> requestId;
@@ -123,15 +123,26 @@ struct PrintRequester {
     QString appVersion;
 };
 
+// The punch time of the lines of a kitchen-ticket batch.
+struct KotPunchStamp {
+    // A punch time as a number: an integer as it is, a text trimmed and read; 0 when missing or
+    // not a number.
+    static qint64 parse(const DbValue& value);
+    // Stamps unstamped lines' "punchAt" with `stampMs` (in the rows and, by localItemId, the
+    // database in one transaction); the largest punch time, 0 for no lines. Throws when the
+    // stamp cannot be written.
+    static QCoro::Task<qint64> ensure(DatabaseHelper& helper, std::vector<DbRow>& lines, qint64 stampMs);
+};
+
 class PrintQueueManager {
 public:
     static constexpr const char* kKotEncoder = "printKOTFunction";
 
     // `failures` (when given) hears of the first skipped or failed job of a request;
     // `appVersionText` is the till's version the jobs record ("4.0.9+75").
-    explicit PrintQueueManager(DatabaseHelper& helper, PrintFailureNotice* failures = nullptr,
+    explicit PrintQueueManager(DatabaseHelper& helper, PrintFailureToast* failures = nullptr,
                                QString appVersionText = builtAppVersion());
-    PrintFailureNotice* failureNotice() const { return failures_; }
+    PrintFailureToast* failureNotice() const { return failures_; }
 
     // Stores one job per ticket (all in one transaction). A copy count below 1 prints one copy.
     // Throws after reporting when the jobs cannot be stored.
@@ -156,10 +167,8 @@ public:
     // Queues a stored kitchen ticket again, with the "DUPLICATE KOT" banner in front. Never throws.
     QCoro::Task<ReprintOutcome> reprintKotJob(QString jobId);
 
-    // Stamps unstamped lines' "punchAt" with `stampMs` (in the rows and the database); the
-    // largest punch time, 0 for no lines.
-    QCoro::Task<qint64> ensurePunchStamp(std::vector<DbRow>& lines, qint64 stampMs);
-    static qint64 parsePunch(const DbValue& value);
+    // The database the queue and its punch stamps are written to.
+    DatabaseHelper& database() const { return helper_; }
 
     // Called after every store that stored anything: wakes the worker (the start hands in its
     // print queue worker's kick; unset, the worker finds the job at its next heartbeat).
@@ -178,7 +187,7 @@ private:
     QCoro::Task<std::optional<QString>> resolveBackendOrderId(QString orderId, bool showYearInvoiceNumber);
 
     DatabaseHelper& helper_;
-    PrintFailureNotice* failures_ = nullptr;
+    PrintFailureToast* failures_ = nullptr;
 };
 
 // The "DUPLICATE KOT" banner: found in the first 256 bytes; added in front unless present.

@@ -23,7 +23,7 @@ struct PrintQueueWorker::Lane {
     std::optional<PrintJob> next;  // the job the lane starts with
 };
 
-PrintQueueWorker::PrintQueueWorker(DatabaseHelper& helper, PrintWorkerConfig config, PrintFailureNotice* failures)
+PrintQueueWorker::PrintQueueWorker(DatabaseHelper& helper, PrintWorkerConfig config, PrintFailureToast* failures)
     : helper_(helper), config_(config), transport_(config.transport)
 {
     lanAvailable = &ConnectivityEvents::lanUp;

@@ -18,7 +18,7 @@
 
 namespace tabrune::kitchen {
 
-class PrintFailureNotice;
+class PrintFailureToast;
 
 struct PrintWorkerConfig {
     int maxLanes = 4;
@@ -34,7 +34,7 @@ class PrintQueueWorker {
 public:
     // `failures` (when given) hears of each job that could not be sent.
     explicit PrintQueueWorker(DatabaseHelper& helper = DatabaseHelper::instance(), PrintWorkerConfig config = {},
-                              PrintFailureNotice* failures = nullptr);
+                              PrintFailureToast* failures = nullptr);
     ~PrintQueueWorker();
 
     // Reaps, arms the 15-second heartbeat and drains. Later calls do nothing until stop().

@@ -41,14 +41,16 @@ QString HealthCycleResult::toString() const
 
 qint64 healthDueAt(qint64 failures, qint64 lastChecked)
 {
+    using Config = PrinterHealthConfig;
     if (failures < 1)
-        return lastChecked + 60000;
+        return lastChecked + Config::interval;
     const int exponent = static_cast<int>(std::clamp<qint64>(failures - 1, 0, 30));
-    const qint64 step = exponent >= 4 ? 900000 : std::min<qint64>(60000LL << exponent, 900000);
-    return lastChecked + std::max<qint64>(step, 60000);
+    const qint64 step = exponent >= 4 ? Config::offlineBackoffMax
+                                      : std::min<qint64>(Config::offlineBackoffBase << exponent, Config::offlineBackoffMax);
+    return lastChecked + std::max<qint64>(step, Config::offlineBackoffBase);
 }
 
-QCoro::Task<HealthProbeResult> probePrinter(QString ip, quint16 port, qint64 timeoutMs)
+QCoro::Task<HealthProbeResult> TcpPrinterHealthProbe::probe(QString ip, quint16 port, qint64 timeoutMs)
 {
     const qint64 start = Clock::instance().monotonicMs();
     HealthProbeResult r;
@@ -79,7 +81,7 @@ QCoro::Task<HealthProbeResult> probePrinter(QString ip, quint16 port, qint64 tim
 PrinterHealthService::PrinterHealthService(DatabaseHelper& helper) : helper_(helper)
 {
     lanAvailable = &ConnectivityEvents::lanUp;
-    probe = [](QString ip, quint16 port) { return probePrinter(std::move(ip), port, kProbeTimeoutMs); };
+    probe = [](QString ip, quint16 port) { return TcpPrinterHealthProbe::probe(std::move(ip), port, PrinterHealthConfig::probeTimeout); };
 }
 
 namespace {
@@ -185,7 +187,7 @@ QCoro::Task<HealthCycleResult> PrinterHealthService::runOnce(bool force)
                 if (now >= healthDueAt(failures, *row->lastCheckedAt))
                     due = true;
             }
-            if (newest >= 0 && now - newest < 60000 && newest > lastChecked) {
+            if (newest >= 0 && now - newest < PrinterHealthConfig::interval && newest > lastChecked) {
                 proven.emplace_back(e, newest);
                 continue;
             }
@@ -224,8 +226,8 @@ QCoro::Task<HealthCycleResult> PrinterHealthService::runOnce(bool force)
         }
         result.byPrint += static_cast<int>(e.printerIds.size());
     }
-    for (size_t i = 0; i < toProbe.size(); i += kMaxConcurrentProbes) {
-        const size_t end = std::min(toProbe.size(), i + kMaxConcurrentProbes);
+    for (size_t i = 0; i < toProbe.size(); i += PrinterHealthConfig::maxConcurrentProbes) {
+        const size_t end = std::min(toProbe.size(), i + PrinterHealthConfig::maxConcurrentProbes);
         std::vector<QCoro::Task<HealthProbeResult>> running;
         for (size_t j = i; j < end; ++j)
             running.push_back(probe(toProbe[j].ip, kPort));
@@ -307,7 +309,7 @@ void PrinterHealthWorker::kick()
 void PrinterHealthWorker::arm()
 {
     auto alive = alive_;
-    const qint64 interval = watchers_ > 0 ? kWatchedIntervalMs : PrinterHealthService::kIntervalMs;
+    const qint64 interval = watchers_ > 0 ? kWatchedIntervalMs : PrinterHealthConfig::interval;
     timer_ = Clock::instance().startTimer(interval, [this, alive] {
         if (*alive && started_)
             cycle(false);

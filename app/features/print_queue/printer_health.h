@@ -28,8 +28,21 @@ struct HealthProbeResult {
     QString toString() const;
 };
 
+// The settings of the health cycle.
+struct PrinterHealthConfig {
+    // The worker's period; the due interval of a printer online or never failed; the window in
+    // which a print proves its printer online.
+    static constexpr qint64 interval = 60'000;
+    static constexpr qint64 probeTimeout = 2'000;  // connect time-out of a probe
+    static constexpr int maxConcurrentProbes = 4;
+    static constexpr qint64 offlineBackoffBase = 60'000;  // first back-off step of an offline printer
+    static constexpr qint64 offlineBackoffMax = 900'000;
+};
+
 // One TCP connect; never fails. Failure codes come from Qt's socket error kinds.
-QCoro::Task<HealthProbeResult> probePrinter(QString ip, quint16 port, qint64 timeoutMs);
+struct TcpPrinterHealthProbe {
+    static QCoro::Task<HealthProbeResult> probe(QString ip, quint16 port, qint64 timeoutMs);
+};
 
 enum class HealthCycleOutcome { noLan, noPrinters, idle, completed };
 
@@ -47,9 +60,6 @@ qint64 healthDueAt(qint64 failures, qint64 lastChecked);
 class PrinterHealthService {
 public:
     static constexpr quint16 kPort = 9100;
-    static constexpr qint64 kIntervalMs = 60000;
-    static constexpr qint64 kProbeTimeoutMs = 2000;
-    static constexpr int kMaxConcurrentProbes = 4;
 
     explicit PrinterHealthService(DatabaseHelper& helper = DatabaseHelper::instance());
     // Throws when the printer or health tables cannot be read or written.

@@ -224,7 +224,7 @@ QWidget* KdsDevicesTab::row(const QString& ip)
         card->addLayout(top);
         auto* bottom = new QHBoxLayout;
         if (stats && stats->lastEntry) {
-            bottom->addWidget(logs::kdsLogStatusBadge(stats->lastEntry->status), 0);
+            bottom->addWidget(new logs::KdsLogStatusBadge(stats->lastEntry->status), 0);
             bottom->addWidget(logs::elidedLabel(shortTime(stats->lastEntry->createdAtMs), logs::LogColours::grey(), false, Qt::AlignLeft), 1);
         } else {
             bottom->addWidget(logs::elidedLabel(QStringLiteral("No send yet"), logs::LogColours::grey(), false, Qt::AlignLeft), 1);
@@ -244,7 +244,7 @@ QWidget* KdsDevicesTab::row(const QString& ip)
         auto* lv = new QVBoxLayout(last);
         lv->setContentsMargins(0, 0, 0, 0);
         lv->setSpacing(0);
-        lv->addWidget(logs::kdsLogStatusBadge(stats->lastEntry->status));
+        lv->addWidget(new logs::KdsLogStatusBadge(stats->lastEntry->status));
         QLabel* when = logs::elidedLabel(shortTime(stats->lastEntry->createdAtMs), logs::LogColours::grey());
         QFont f = when->font();
         f.setPixelSize(11);

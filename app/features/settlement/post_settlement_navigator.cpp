@@ -29,24 +29,44 @@ PostSettlementScreen PostSettlementNavigator::current(const payment::PaymentStat
     return resolve(cart ? cart->restaurantDetail.get().postSettlementScreen.value_or(QString()) : QString());
 }
 
+namespace {
+
+// The finished order's screens go: the stack holds the home screen again, never a growing pile
+// of earlier sales (the home screen of the till's size: the phone home on a phone-sized window),
+// with the employee sign-in over it for `pin`.
+void replaceScreensBy(Navigator& nav, PostSettlementScreen to)
+{
+    const QString homeRoute = nav.layout() == LayoutKind::Phone ? routes::homeMobile : routes::home;
+    QWidget* home = RouteRegistry::create(homeRoute);
+    if (home)
+        nav.pushAndClear(home, homeRoute);
+    if (to == PostSettlementScreen::pin) {
+        if (QWidget* welcome = RouteRegistry::create(routes::welcome))
+            nav.push(welcome, routes::welcome);
+    }
+}
+
+}  // namespace
+
+void PostSettlementNavigator::afterPlaceOrder(const MenuListController* cart)
+{
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        return;
+    const PostSettlementScreen to = resolve(cart ? cart->restaurantDetail.get().postSettlementScreen.value_or(QString()) : QString());
+    // Back to the tables screen below, or the employee sign-in over a fresh one.
+    if (to == PostSettlementScreen::pin)
+        replaceScreensBy(*nav, to);
+    else
+        nav->pop();
+}
+
 void PostSettlementNavigator::leave(payment::PaymentState& pc, bool cashOut)
 {
     Navigator* nav = Navigator::instance();
     const double change = pc.changeDue.get();
-    if (nav) {
-        const PostSettlementScreen to = current(pc);
-        // The settled order's screens go: the stack holds the home screen again, never a
-        // growing pile of earlier sales.
-        // The home screen of the till's size: the phone home on a phone-sized window.
-        const QString homeRoute = nav->layout() == LayoutKind::Phone ? routes::homeMobile : routes::home;
-        QWidget* home = RouteRegistry::create(homeRoute);
-        if (home)
-            nav->pushAndClear(home, homeRoute);
-        if (to == PostSettlementScreen::pin) {
-            if (QWidget* welcome = RouteRegistry::create(routes::welcome))
-                nav->push(welcome, routes::welcome);
-        }
-    }
+    if (nav)
+        replaceScreensBy(*nav, current(pc));
     pc.changeDue.set(0.0);
     if (cashOut && change > 0)
         showCashChangeDialog(nav ? nav->top() : nullptr, pc.moneyText(change));

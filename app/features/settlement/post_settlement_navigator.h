@@ -8,6 +8,9 @@
 
 class QWidget;
 
+namespace tabrune {
+class MenuListController;
+}
 namespace tabrune::payment {
 class PaymentState;
 }
@@ -26,6 +29,9 @@ public:
     // table, which this till does not raise here: "menu" leads home). With `cashOut` and change
     // due, the change dialog shows over the new screen and the change due is cleared.
     static void leave(payment::PaymentState& state, bool cashOut = false);
+    // After "Save" placed the order of `cart` (its screen on top): back to the screen below, or,
+    // when the store's setting names the pin screen, the employee sign-in over the home screen.
+    static void afterPlaceOrder(const MenuListController* cart);
     // "Cash Change": "Return " + the amount (`amountText`, with the store's currency) + " to
     // customer", one "OK".
     static void showCashChangeDialog(QWidget* context, const QString& amountText, std::function<void()> onOk = {});

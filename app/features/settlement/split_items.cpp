@@ -8,6 +8,7 @@
 #include "data/repositories/split_item_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/settlement/bill_settlement_service.h"
 #include "features/settlement/cash_rounding.h"
 #include "features/settlement/tender_line.h"
 
@@ -311,22 +312,13 @@ QCoro::Task<> PaymentState::markItemUnitsPaid(QMap<QString, int> units)
 
 QCoro::Task<DbStatus> PaymentState::readPaidItemUnits(QString orderId)
 {
-    auto job = [orderId](SqliteConnection& c) { return data::SplitItemRepository::paidItemRows(c, orderId); };
-    auto rows = co_await data::runJob(DatabaseHelper::instance(), job);
-    if (!rows)
-        co_return rows.error();
-    QMap<QString, int> units;
-    QStringList whole;
-    for (const DbRow& row : *rows) {
-        const QStringList ids = settlement::PaymentTenderLine::parseItemIds(row.value(QStringLiteral("localOrderItemIds")).toString());
-        const QMap<QString, int> counts = ItemQuantityShare::parse(row.value(QStringLiteral("localOrderItemQuantities")).toString());
-        for (const QString& id : ids) {
-            if (counts.contains(id))
-                units[id] += counts.value(id);
-            else if (!whole.contains(id))
-                whole << id;
-        }
-    }
+    settlement::BillSettlementService settlements(DatabaseHelper::instance());
+    auto reading = settlements.getPaidItemUnits(orderId);
+    DbResult<settlement::PaidItemUnits> paid = co_await std::move(reading);
+    if (!paid)
+        co_return paid.error();
+    const QMap<QString, int> units = paid->units;
+    const QStringList whole = paid->whole;
     paidUnits.set(units);
     settledItemIds = whole;
     recomputePaidItemIds();
@@ -449,11 +441,9 @@ QCoro::Task<DbStatus> PaymentState::loadPaymentCart(QString orderId)
 
 QCoro::Task<std::optional<records::payment::PaymentCheckResult>> PaymentState::isSomeAmountPaid(QString orderId)
 {
-    auto job = [orderId](SqliteConnection& c) { return data::SettlementRepository::rowsOf(c, orderId); };
-    auto rows = co_await data::runJob(DatabaseHelper::instance(), job);
-    if (!rows)
-        co_return std::nullopt;
-    co_return settlement::PaymentTenderLine::paymentCheck(*rows);
+    settlement::BillSettlementService settlements(DatabaseHelper::instance());
+    auto asking = settlements.isSomeAmountPaid(orderId);
+    co_return co_await std::move(asking);
 }
 
 }  // namespace tabrune::payment

@@ -10,6 +10,7 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/sync_state_repository.h"
 #include "data/reset/app_reset_service.h"
+#include "features/lock/idle_lock_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/sync/sync_controller.h"
 #include "features/sync/up_sync.h"
@@ -232,7 +233,7 @@ QCoro::Task<> SyncScreen::weighContinue()
 void SyncScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (started_ || !startsByItself)
+    if (started_ || !services_.startsByItself)
         return;
     started_ = true;
     QPointer<SyncScreen> self(this);
@@ -313,6 +314,9 @@ QCoro::Task<> SyncScreen::apiCall()
     running_ = true;
     QPointer<SyncScreen> self(this);
     bool ok = false;
+    // The idle lock is the process's: it outlives the screen.
+    IdleLockService* idleLock = services_.idleLock;
+    const IdleLockHoldPtr held = idleLock ? idleLock->hold(QStringLiteral("device-sync")) : nullptr;
     try {
         auto inner = apiCallInner();
         co_await std::move(inner);
@@ -321,6 +325,8 @@ QCoro::Task<> SyncScreen::apiCall()
         AppErrors::report(e, QStringLiteral("SyncScreen.apiCall"), ErrorSeverity::critical, true);
         state.failureText.set(QString::fromUtf8(e.what()));
     }
+    if (idleLock)
+        idleLock->release(held);
     if (!ok && self)
         co_await weighContinue();
     state.isSyncing.set(false);
@@ -477,6 +483,8 @@ QCoro::Task<> SyncScreen::menuUpdate()
         co_return;
     running_ = true;
     QPointer<SyncScreen> self(this);
+    IdleLockService* idleLock = services_.idleLock;
+    const IdleLockHoldPtr held = idleLock ? idleLock->hold(QStringLiteral("device-sync-menu")) : nullptr;
     try {
         auto inner = menuUpdateInner();
         co_await std::move(inner);
@@ -484,6 +492,8 @@ QCoro::Task<> SyncScreen::menuUpdate()
         AppErrors::report(e, QStringLiteral("SyncScreen.menuUpdate"), ErrorSeverity::recoverable);
         state.failureText.set(QString::fromUtf8(e.what()));
     }
+    if (idleLock)
+        idleLock->release(held);
     if (self && !outcome_.ok)
         co_await weighContinue();
     state.isSyncing.set(false);

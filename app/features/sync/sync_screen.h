@@ -43,9 +43,6 @@ public:
     // drawer's "Cash Up" open while a closed day's work is still on the till.
     static inline const QString kThenCashUpRoute = QStringLiteral("SyncScreen.cashUp");
 
-    // Whether a new screen starts its run by itself once shown (the gallery draws the states
-    // without running).
-    static inline bool startsByItself = true;
     // "Orders not uploaded": how many stay on the till, Cancel, and "Log out anyway" (logout) or
     // "Go to cash up anyway" (upload-only), answering true.
     static DialogRoute* openUnsentOrdersDialog(QWidget* context, int unsentOrders, bool logout, int unsentDays = 0);

@@ -8,6 +8,7 @@
 
 namespace tabrune {
 
+class IdleLockService;
 class MenuListController;
 class ServerOrderStore;
 class SyncController;
@@ -24,6 +25,12 @@ struct SyncServices {
     // The start's cart and menu controller: a sync reloads what it holds of the store and
     // restarts its open order's serial after a new menu (nothing without it).
     MenuListController* cart = nullptr;
+    // Whether a sync screen starts its run by itself once shown. The till's screens do; the
+    // gallery and the tests that only look at a screen turn it off.
+    bool startsByItself = true;
+    // The till's idle lock, held while a run lasts so that the till does not lock in the middle
+    // of a sync (none: nothing held).
+    IdleLockService* idleLock = nullptr;
 };
 
 }  // namespace tabrune

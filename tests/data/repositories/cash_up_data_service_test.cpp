@@ -18,7 +18,7 @@
 using namespace tabrune;
 using namespace tabrune::testing;
 using data::CashUpDataService;
-using data::OfflineCashUpTotals;
+using data::OfflineCashUpTotalsService;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -29,7 +29,7 @@ protected:
     {
         RepositoryTest::SetUp();
         days = std::make_unique<CashUpDataService>(helper());
-        totals = std::make_unique<OfflineCashUpTotals>(helper());
+        totals = std::make_unique<OfflineCashUpTotalsService>(helper());
     }
 
     CashUpDataService::DayInput opening(qint64 at, bool pending = false)
@@ -59,7 +59,7 @@ protected:
     }
 
     std::unique_ptr<CashUpDataService> days;
-    std::unique_ptr<OfflineCashUpTotals> totals;
+    std::unique_ptr<OfflineCashUpTotalsService> totals;
 };
 
 const qint64 kOpened = 1'760'000'000'000;

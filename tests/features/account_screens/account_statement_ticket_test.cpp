@@ -186,7 +186,7 @@ protected:
     test::TempHome home;
     test::ManualClock clock{QDateTime(QDate(2026, 3, 20), QTime(10, 5)).toMSecsSinceEpoch()};
     test::TcpSink sink;
-    kitchen::PrintFailureNotice notice{[](const QString&) {}, [] { return true; }};
+    kitchen::PrintFailureToast notice{[](const QString&) {}, [] { return true; }};
     std::unique_ptr<kitchen::PrintQueueManager> queue;
     std::unique_ptr<kitchen::PrintQueueWorker> worker;
 };

@@ -101,7 +101,7 @@ protected:
 
     test::TempHome home;
     test::TcpSink sink;
-    PrintFailureNotice notice{[](const QString&) {}, [] { return true; }};
+    PrintFailureToast notice{[](const QString&) {}, [] { return true; }};
     std::unique_ptr<PrintQueueManager> queue;
     std::unique_ptr<PrintQueueWorker> worker;
     std::unique_ptr<AccountTicketBuilder> builder;

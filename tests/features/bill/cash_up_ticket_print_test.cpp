@@ -45,7 +45,7 @@ protected:
     test::TempHome home;
     test::ManualClock clock{1'765'000'000'000};
     test::TcpSink sink;
-    PrintFailureNotice notice{[](const QString&) {}, [] { return true; }};
+    PrintFailureToast notice{[](const QString&) {}, [] { return true; }};
     std::unique_ptr<PrintQueueManager> queue;
     std::unique_ptr<PrintQueueWorker> worker;
 };

@@ -53,7 +53,7 @@ protected:
 
     test::ManualClock clock{kControllerNow};
     // The till's print notices, shown nowhere.
-    PrintFailureNotice notice{[](const QString&) {}};
+    PrintFailureToast notice{[](const QString&) {}};
     std::unique_ptr<PrintQueueManager> queue;
     std::unique_ptr<PrintController> controller;
     KitchenContext context;

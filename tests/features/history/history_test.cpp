@@ -15,11 +15,15 @@
 #include "features/history/history_list.h"
 #include "features/history/history_screen.h"
 #include "features/history/local_order_detail.h"
+#include "features/history/transaction_info.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/ui/text_builders.h"
 #include "support/manual_clock.h"
+#include "support/report_capture.h"
 #include "tools/back_office/http_client.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -189,6 +193,87 @@ TEST(HistoryLabels, AListedOrderShowsWhatItTookWithItsRoundOff)
     };
     for (const auto& c : cases)
         EXPECT_EQ(historyRowAmount(c.entry, c.offline, 100), c.shown) << c.what;
+}
+
+// The transaction information of one settlement: the tender, the section, the ids, and for a card
+// the terminal's data read from its stored answer (an unreadable answer reported once, one of
+// another shape quietly left out).
+TEST(HistoryTransactionInfo, LinesOfEachKindOfSettlement)
+{
+    const QString answer = QStringLiteral(
+        R"({"SaleToPOIResponse":{"TransactionStatusResponse":{"RepeatedMessageResponse":{"RepeatedResponseMessageBody":)"
+        R"({"PaymentResponse":{"POIData":{"POITransactionID":{"TransactionID":"poi-7","TimeStamp":"2025-03-05T15:07:00.250Z"}},)"
+        R"("SaleData":{"SaleTransactionID":{"TransactionID":"sale-7"}},)"
+        R"("PaymentResult":{"AmountsResp":{"AuthorizedAmount":12,"Currency":"AUD"},)"
+        R"("PaymentInstrumentData":{"CardData":{"MaskedPan":"411111******1111","PaymentBrand":"visa","CardCountryCode":"036"}},)"
+        R"("PaymentAcquirerData":{"MerchantID":"M-1","ApprovalCode":"A77"}}}}}}}})");
+    using Lines = std::vector<std::pair<QString, QString>>;
+    struct Case {
+        const char* name;
+        BillSettlementModel settlement;
+        QString tender;
+        QString section;
+        Lines lines;
+        bool card;
+        Lines cardLines;
+        int reports;
+    };
+    const auto settlement = [](const char* type, std::optional<QString> other, std::optional<QString> section, std::optional<QString> txn,
+                               std::optional<QString> account, std::optional<QString> accountTxn, std::optional<QString> response) {
+        BillSettlementModel s;
+        if (type)
+            s.settlementType = QString::fromLatin1(type);
+        s.otherSettlementType = other;
+        s.settlementSection = section;
+        s.paymentTransactionId = txn;
+        s.accountId = account;
+        s.accountTransactionId = accountTxn;
+        s.cardResponseData = response;
+        return s;
+    };
+    const Lines cardLines{{"POI Txn ID", "poi-7"},
+                          {"POI Timestamp", "2025-03-05 15:07:00.250Z"},
+                          {"Sale Txn ID", "sale-7"},
+                          {"Sale Timestamp", "N/A"},
+                          {"Amount", "12.0 AUD"},
+                          {"Card Number", "411111******1111"},
+                          {"Brand", "visa"},
+                          {"Country", "036"},
+                          {"Merchant ID", "M-1"},
+                          {"Approval Code", "A77"}};
+    const std::vector<Case> cases{
+        {"cash", settlement("Cash", {}, QStringLiteral("Payment"), QStringLiteral("T-1"), {}, {}, {}), "Cash", "Payment",
+         {{"Payment Txn ID", "T-1"}}, false, {}, 0},
+        {"other without a name", settlement("Other", {}, QString(), {}, {}, {}, {}), "Other (N/A)", "", {}, false, {}, 0},
+        {"other", settlement("Other", QStringLiteral("Voucher"), {}, {}, {}, {}, {}), "Other (Voucher)", "", {}, false, {}, 0},
+        {"account", settlement("Account", {}, {}, QString(), QStringLiteral("AC-3"), QStringLiteral("AT-9"), {}), "Account", "",
+         {{"Account ID", "AC-3"}, {"Account Txn ID", "AT-9"}}, false, {}, 0},
+        {"no type", settlement(nullptr, {}, {}, {}, {}, {}, {}), "N/A", "", {}, false, {}, 0},
+        {"card", settlement("Card", {}, QStringLiteral("Refund"), QStringLiteral("C-5"), {}, {}, answer), "Card", "Refund",
+         {{"Card Txn ID", "C-5"}}, true, cardLines, 0},
+        {"card without an answer", settlement("Card", {}, {}, QStringLiteral("C-6"), {}, {}, QStringLiteral("  ")), "Card", "",
+         {{"Card Txn ID", "C-6"}}, true, {}, 0},
+        {"card with an answer that is not JSON", settlement("Card", {}, {}, QStringLiteral("C-7"), {}, {}, QStringLiteral("{nope")),
+         "Card", "", {{"Card Txn ID", "C-7"}}, true, {}, 1},
+        {"card with JSON of another shape", settlement("Card", {}, {}, {}, {}, {}, QStringLiteral(R"([1,{"a":2}])")), "Card", "", {},
+         true, {}, 0},
+        {"card whose answer stops early", settlement("Card", {}, {}, {}, {}, {}, QStringLiteral(R"({"SaleToPOIResponse":{}})")), "Card",
+         "", {}, true, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ReportCapture capture;
+        const TransactionInfo info = transactionInfoOf(c.settlement);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(info.tender, c.tender);
+        EXPECT_EQ(info.section, c.section);
+        EXPECT_EQ(info.lines, c.lines);
+        EXPECT_EQ(info.card, c.card);
+        EXPECT_EQ(info.cardLines, c.cardLines);
+        ASSERT_EQ(capture.reports.size(), c.reports);
+        if (c.reports)
+            EXPECT_EQ(capture.reports[0].toMap().value(QStringLiteral("reason")).toString(), "orderhistory.parseCardResponseData");
+    }
 }
 
 TEST(HistorySendBill, PrefillChecksAndBody)
@@ -642,6 +727,37 @@ TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
         // The amount is drawn against its right edge, the date from its left edge.
         EXPECT_GE(when->geometry().left() - amount->geometry().right(), 12) << amount->text().toStdString() << " | " << when->text().toStdString();
     }
+    // The information icon of a row opens "Transaction Info" without selecting the row: the
+    // payment's tender and ids, or the order's status on the row of an order without a payment.
+    const QString selectedBefore = screen->controller().selectedOrderId.get();
+    QPushButton* paidRow = nullptr;
+    for (QPushButton* row : transactionRows())
+        if (row->property("orderId").toString() != selectedBefore)
+            paidRow = row;
+    ASSERT_TRUE(paidRow);
+    auto* info = paidRow->findChild<QPushButton*>(QStringLiteral("history-transaction-info"));
+    ASSERT_TRUE(info && info->isVisibleTo(screen));
+    info->click();
+    const auto openDialog = [] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QLatin1String("appDialog") && w->isVisible() &&
+                (w->findChild<QWidget*>(QStringLiteral("transaction-info")) || w->findChild<QWidget*>(QStringLiteral("transaction-info-box"))))
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return openDialog() != nullptr; }));
+    QWidget* dialog = openDialog();
+    auto* title = dialog->findChild<TextBox*>(QStringLiteral("dialogTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->text(), "Transaction Info");
+    EXPECT_EQ(screen->controller().selectedOrderId.get(), selectedBefore);
+    QAbstractButton* ok = nullptr;
+    for (auto* b : dialog->findChildren<QAbstractButton*>())
+        if (b->text() == QLatin1String("OK") || b->text() == QLatin1String("Ok"))
+            ok = b;
+    ASSERT_TRUE(ok);
+    ok->click();
+    EXPECT_TRUE(test::waitUntil([&] { return openDialog() == nullptr; }));
     screen->findChild<QLineEdit*>(QStringLiteral("history-search"))->setText(QStringLiteral("no-such-order"));
     test::waitUntil([] { return false; }, 50);
     auto* none = screen->findChild<QLabel*>(QStringLiteral("history-no-match"));

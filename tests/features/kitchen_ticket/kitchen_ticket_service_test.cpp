@@ -95,7 +95,7 @@ protected:
     test::TcpSink sink;
     QStringList toasts;
     // The till's print notices, toasted into `toasts`.
-    PrintFailureNotice notice{[this](const QString& t) { toasts << t; }, [] { return true; }};
+    PrintFailureToast notice{[this](const QString& t) { toasts << t; }, [] { return true; }};
     std::unique_ptr<PrintQueueManager> queue;
     std::unique_ptr<KitchenTicketService> service;
     KitchenContext context;

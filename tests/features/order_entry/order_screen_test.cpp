@@ -264,7 +264,7 @@ TEST_F(OrderScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
     ASSERT_TRUE(test::waitUntil([&] { return screen->tabName() == QLatin1String("Window seat"); }));
     EXPECT_EQ(services->customers.nameField.text(), QStringLiteral("Window seat")) << "Edit then confirm keeps the new name";
 
-    services->tokenPrefixes = [] { return QStringList{QStringLiteral("A"), QStringLiteral("B")}; };
+    services->customers.tokenPrefixList.set({QStringLiteral("A"), QStringLiteral("B")});
     services->customers.selectedTokenPrefix.set(QStringLiteral("A"));
     screen->tapTokenChip();
     auto* token = window->findChild<QLineEdit*>(QStringLiteral("tokenField"));
@@ -377,7 +377,7 @@ TEST_F(OrderScreenTest, ThePhonePagesAddSaveOfflineAndShowTheCart)
     EXPECT_TRUE(page->tokenChipButton()->isVisibleTo(page));
     EXPECT_FALSE(page->editButton()->isVisibleTo(page));
 
-    services->networkCheck = []() -> QCoro::Task<bool> { co_return false; };
+    registerGate()->manualOnline.set(false);  // this till switched Offline
     page->addToCartBar()->click();
     auto* cart = qobject_cast<OrderScreen*>(navigator->currentWidget());
     ASSERT_NE(cart, nullptr);

@@ -75,7 +75,7 @@ protected:
     test::ManualClock clock{kWorkerNow};
     QStringList toasts;
     // The till's print notices, toasted into `toasts`.
-    PrintFailureNotice notice{[this](const QString& t) { toasts << t; }, [] { return true; }};
+    PrintFailureToast notice{[this](const QString& t) { toasts << t; }, [] { return true; }};
 };
 
 TEST_F(PrintWorkerTest, CopiesArriveInOneConnectionAndACountOfZeroPrintsOne)
@@ -277,10 +277,10 @@ TEST_F(PrintWorkerTest, APrinterThatHangsUpMidJobFailsItAndTheWorkerGoesOn)
     worker.stop();
 }
 
-TEST(PrintFailureNotice, ARemoteKitchenTicketThatFailedStaysUntilSeen)
+TEST(PrintFailureToast, ARemoteKitchenTicketThatFailedStaysUntilSeen)
 {
     QStringList shown;
-    PrintFailureNotice notice([&shown](const QString& t) { shown << t; }, [] { return true; });
+    PrintFailureToast notice([&shown](const QString& t) { shown << t; }, [] { return true; });
     PrintJob remote;
     remote.jobId = "j1";
     remote.parentJobId = QStringLiteral("r1");

@@ -16,11 +16,11 @@ TEST(PrinterHealthProbe, NamesTheFailureByQtsSocketErrorKind)
 {
     QTcpServer up;
     ASSERT_TRUE(up.listen(QHostAddress::LocalHost));
-    const HealthProbeResult reachable = await(probePrinter("127.0.0.1", up.serverPort(), 2000));
+    const HealthProbeResult reachable = await(TcpPrinterHealthProbe::probe("127.0.0.1", up.serverPort(), 2000));
     EXPECT_TRUE(reachable.reachable);
     quint16 closed = up.serverPort();
     up.close();
-    const HealthProbeResult refused = await(probePrinter("127.0.0.1", closed, 2000));
+    const HealthProbeResult refused = await(TcpPrinterHealthProbe::probe("127.0.0.1", closed, 2000));
     EXPECT_FALSE(refused.reachable);
     EXPECT_EQ(refused.errorCode, QStringLiteral("E_CONNECT_REFUSED"));
     EXPECT_EQ(socketErrorCode(QAbstractSocket::NetworkError), "E_HOST_UNREACHABLE");

@@ -1,5 +1,6 @@
 // The sync screen: a full sync ends on the employee sign-in screen; a failed one stays on its
 // failed state with a retry that can succeed; the hub's button opens a full sync.
+#include "features/lock/idle_lock_service.h"
 #include "features/sync/sync_fixture.h"
 
 #include <map>
@@ -33,7 +34,6 @@ protected:
     void SetUp() override
     {
         SyncFixture::SetUp();
-        SyncScreen::startsByItself = false;
         window = tabrune::test::navigatorWindow(navigator);
         navigator->push(new QWidget, QStringLiteral("home"));
         window->resize(1280, 720);
@@ -42,16 +42,17 @@ protected:
     void TearDown() override
     {
         window.reset();
-        SyncScreen::startsByItself = true;
         SyncFixture::TearDown();
     }
 
-    // The sync screens' services as the start builds them, with the fixture's sync state and cart.
-    SyncServices syncServices()
+    // The sync screens' services as the start builds them, with the fixture's sync state and
+    // cart; the screens wait for the test to run them unless `startsByItself`.
+    SyncServices syncServices(bool startsByItself = false)
     {
         SyncServices services;
         services.controller = &syncState;
         services.cart = &cart;
+        services.startsByItself = startsByItself;
         return services;
     }
 
@@ -190,10 +191,9 @@ TEST_F(SyncScreenTest, OfflineAFirstSyncStaysOnItsFailedStateAndATillWithDataGoe
     ASSERT_GT(rowCount(QStringLiteral("itemTable")), 0);
     NetworkGate* gate = NetworkGate::instance() ? NetworkGate::instance() : registerGate();
     gate->manualOnline.set(false);
-    SyncScreen::startsByItself = true;
     for (const bool firstSync : {true, false}) {
         SCOPED_TRACE(firstSync ? "first sync" : "full sync");
-        auto* screen = new SyncScreen(SyncScreenMode{.isFirstSync = firstSync}, syncServices());
+        auto* screen = new SyncScreen(SyncScreenMode{.isFirstSync = firstSync}, syncServices(true));
         bool finished = false;
         QObject::connect(screen, &SyncScreen::runFinished, screen, [&] { finished = true; });
         navigator->push(screen, QStringLiteral("SyncScreen"));
@@ -209,7 +209,27 @@ TEST_F(SyncScreenTest, OfflineAFirstSyncStaysOnItsFailedStateAndATillWithDataGoe
         while (navigator->depth() > 1)
             navigator->pop();
     }
-    SyncScreen::startsByItself = false;
+}
+
+// A run holds the till's idle lock while it lasts, so the till does not lock in the middle of a
+// sync; the hold goes when the run ends.
+TEST_F(SyncScreenTest, ARunHoldsTheIdleLockWhileItLasts)
+{
+    IdleLockService idleLock;
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "menu update" : "full sync");
+        SyncServices services = syncServices();
+        services.idleLock = &idleLock;
+        auto* screen = new SyncScreen(SyncScreenMode{.isMenuSync = menu}, services);
+        navigator->push(screen, QStringLiteral("SyncScreen"));
+        auto started = test::start(menu ? screen->menuUpdate() : screen->apiCall());
+        EXPECT_EQ(idleLock.holdCount(), 1);
+        finish([&] { return started.done(); });
+        ASSERT_TRUE(started.done());
+        EXPECT_EQ(idleLock.holdCount(), 0);
+        while (navigator->depth() > 1)
+            navigator->pop();
+    }
 }
 
 TEST_F(SyncScreenTest, TheHubButtonOpensAFullSync)

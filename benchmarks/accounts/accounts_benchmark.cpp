@@ -1,5 +1,7 @@
-// An account's statement over a ledger of 10,000 rows (the opening balance, every row with its
-// running balance, the totals), and the accounts report over 500 accounts with 20 ledger rows
+// An account's statement of 10,000 rows (the opening balance, every row with its running balance,
+// the totals), alone in its ledger and inside a ledger of 100,000 rows of 200 accounts (the first
+// argument: the other accounts' rows, laid between the account's own; the second 0 reads the
+// ledger as it was before it had its indexes by account and time, to show what they save), and the accounts report over 500 accounts with 20 ledger rows
 // each, each against raw SQLite reading the same rows (the same aggregate for the report) on a
 // connection of its own, in the same iterations. Read the figures from a Release build.
 #include "../support/baseline.h"
@@ -29,7 +31,7 @@ struct LedgerOf10000Rows {
     sqlite3_stmt* opening = nullptr;
     sqlite3_stmt* rows = nullptr;
 
-    LedgerOf10000Rows()
+    explicit LedgerOf10000Rows(int otherRows = 0, bool indexed = true)
     {
         auto opened = QCoro::waitFor(helper->database());
         if (!opened)
@@ -51,6 +53,29 @@ struct LedgerOf10000Rows {
         }));
         if (!filled)
             qFatal("%s", qPrintable(filled.error().message));
+        filled = QCoro::waitFor(data::runTransaction(*helper, [otherRows](SqliteConnection& c) -> DbStatus {
+            for (int i = 0; i < otherRows; ++i) {
+                auto r = c.execute(QStringLiteral("INSERT INTO accountTransactionTable (localAccountTransactionId, localAccountId, orderID, "
+                                                  "transactionType, transactionAmount, createdOn, discountAmount) "
+                                                  "VALUES (?, ?, ?, 'LESS', 12.5, ?, 0)"),
+                                   {QStringLiteral("x-%1").arg(i), QStringLiteral("acc-other-%1").arg(i % 199),
+                                    QStringLiteral("xo-%1").arg(i), QString::number(kFirst + qint64(i % kRows) * 60'000 + 1)});
+                if (!r)
+                    return r.error();
+            }
+            return DbStatus();
+        }));
+        if (!filled)
+            qFatal("%s", qPrintable(filled.error().message));
+        if (!indexed) {
+            auto dropped = QCoro::waitFor(data::runJob(*helper, [](SqliteConnection& c) -> DbStatus {
+                if (auto r = c.execute(QStringLiteral("DROP INDEX idx_account_txn_account_created")); !r)
+                    return r.error();
+                return c.execute(QStringLiteral("DROP INDEX idx_account_txn_created"));
+            }));
+            if (!dropped)
+                qFatal("%s", qPrintable(dropped.error().message));
+        }
         if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             qFatal("raw open failed");
         const auto prepare = [this](const char* sql, sqlite3_stmt** into) {
@@ -91,7 +116,7 @@ struct LedgerOf10000Rows {
 
 void BM_AccountStatementOver10000LedgerRows(benchmark::State& state)
 {
-    LedgerOf10000Rows ledger;
+    LedgerOf10000Rows ledger(static_cast<int>(state.range(0)), state.range(1) != 0);
     data::AccountStatementService service(*ledger.helper);
     std::size_t entries = 0;
     double closing = 0;
@@ -113,7 +138,12 @@ void BM_AccountStatementOver10000LedgerRows(benchmark::State& state)
         state.SkipWithError("the statement does not list every row");
     state.counters["rows"] = static_cast<double>(entries);
 }
-BENCHMARK(BM_AccountStatementOver10000LedgerRows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_AccountStatementOver10000LedgerRows)
+    ->Args({0, 1})
+    ->Args({90'000, 1})
+    ->Args({0, 0})
+    ->Args({90'000, 0})
+    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 constexpr int kAccounts = 500;
 constexpr int kRowsPerAccount = 20;

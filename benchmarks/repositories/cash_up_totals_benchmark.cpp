@@ -1,5 +1,6 @@
 // What a trading day's figures cost while offline: the per-mode totals and counts of the open
-// day over 2,000 orders with 6,000 settlements (cash, card, complimentary and other tenders, some
+// day over 2,000 orders with 6,000 settlements, and over ten times as many (the argument: the
+// day's orders) (cash, card, complimentary and other tenders, some
 // of another till, some before the opening), through the database worker, against a raw SQLite
 // aggregate of the same rows on a connection of its own, in the same iterations.
 #include "../support/baseline.h"
@@ -33,14 +34,14 @@ struct DayOf2000Orders {
     sqlite3* raw = nullptr;
     sqlite3_stmt* aggregate = nullptr;
 
-    DayOf2000Orders()
+    explicit DayOf2000Orders(int orders = kOrders)
     {
         auto opened = awaitDay(helper->database());
         if (!opened)
             qFatal("%s", qPrintable(opened.error().message));
-        auto filled = awaitDay(data::runTransaction(*helper, [](SqliteConnection& c) -> DbStatus {
+        auto filled = awaitDay(data::runTransaction(*helper, [orders](SqliteConnection& c) -> DbStatus {
             const char* types[] = {"Cash", "Card", "Complementary", "Other"};
-            for (int o = 0; o < kOrders; ++o) {
+            for (int o = 0; o < orders; ++o) {
                 const QString order = QStringLiteral("order-%1").arg(o);
                 auto placed = c.execute(QStringLiteral("INSERT INTO OrderTable (orderId, tipAmount, orderRoundOffAmount, createdAt) "
                                                        "VALUES (?, ?, ?, ?)"),
@@ -97,7 +98,7 @@ struct DayOf2000Orders {
 
 void BM_OpenDayFiguresPerModeOver6000Settlements(benchmark::State& state)
 {
-    DayOf2000Orders day;
+    DayOf2000Orders day(static_cast<int>(state.range(0)));
     data::OfflineCashUpTotalsService totals(*day.helper);
     const QString device = QStringLiteral("dev-1");
     double viaTill = 0;
@@ -120,11 +121,11 @@ void BM_OpenDayFiguresPerModeOver6000Settlements(benchmark::State& state)
         state.SkipWithError("the till's figures differ from the raw aggregate");
     state.counters["cash"] = viaTill;
 }
-BENCHMARK(BM_OpenDayFiguresPerModeOver6000Settlements)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
+BENCHMARK(BM_OpenDayFiguresPerModeOver6000Settlements)->Arg(kOrders)->Arg(10 * kOrders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(50);
 
 void BM_OpenDayTipsAndRoundOffOver2000Orders(benchmark::State& state)
 {
-    DayOf2000Orders day;
+    DayOf2000Orders day(static_cast<int>(state.range(0)));
     data::OfflineCashUpTotalsService totals(*day.helper);
     const QString device = QStringLiteral("dev-1");
     for (auto _ : state) {
@@ -134,6 +135,6 @@ void BM_OpenDayTipsAndRoundOffOver2000Orders(benchmark::State& state)
         benchmark::DoNotOptimize(roundOff);
     }
 }
-BENCHMARK(BM_OpenDayTipsAndRoundOffOver2000Orders)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_OpenDayTipsAndRoundOffOver2000Orders)->Arg(kOrders)->Arg(10 * kOrders)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace

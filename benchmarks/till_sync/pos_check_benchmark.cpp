@@ -1,8 +1,10 @@
-// "/pos-check" of the till port on loopback: a client thread keeps 32 requests in flight (each
-// signed with the till key, each on its own connection as the server closes after answering)
-// until 20,000 have been answered, and reports requests per second and the latency quantiles.
+// "/pos-check" of the till port on loopback: a client thread keeps as many requests in flight as
+// the server takes from one address (each signed with the till key, each on its own connection as
+// the server closes after answering) until 20,000 have been answered, and reports requests per
+// second and the latency quantiles. More in flight than that cap measures the server's refusals.
 // Run: build/benchmarks/bench_till_sync [requests] [in-flight]
 #include "core/session/session.h"
+#include "features/till_sync/lan_routes.h"
 #include "features/till_sync/pos_receiver.h"
 #include "features/till_sync/till_sync_key.h"
 
@@ -90,7 +92,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int total = argc > 1 ? std::atoi(argv[1]) : 20000;
-    const int inFlight = argc > 2 ? std::atoi(argv[2]) : 32;
+    const int inFlight = argc > 2 ? std::atoi(argv[2]) : LanServerLimits{}.maxConnectionsPerAddress;
     // A signed-in till of one restaurant: the key's inputs where the till keeps them.
     Session& session = Session::instance();
     session.loggedIn = true;

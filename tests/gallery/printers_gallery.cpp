@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
+#include "support/stored_printers.h"
 
 namespace tabrune::gallery {
 namespace {
@@ -102,7 +103,7 @@ DatabaseHelper& printDb()
         printers[2].id = QStringLiteral("p3");
         printers[2].name = QStringLiteral("Bar");
         printers[2].defaultPrinter = false;
-        (void)QCoro::waitFor(data::PrinterRepository(helper).storePrinters(printers));
+        (void)test::storePrintersAsSynced(helper, printers);
     }
     return helper;
 }

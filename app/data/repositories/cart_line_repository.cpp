@@ -39,10 +39,6 @@ const QString kLiveLine = QStringLiteral("COALESCE(%1, '') != 'true'").arg(n(Ite
 const QString kTaxByLine = QStringLiteral("%1 = ?").arg(n(ItemTaxes::itemId));
 const QString kOptionByLine = QStringLiteral("%1 = ?").arg(n(Options::itemId));
 const QString kOrderTaxByOrder = QStringLiteral("%1 = ?").arg(n(OrderTaxes::orderId));
-const QString kTaxDetailSql =
-    QStringLiteral("SELECT %1, %2, %3, %4 FROM %5 WHERE %1 = ? LIMIT 1")
-        .arg(n(TaxDetails::uuid), n(TaxDetails::taxTitle), n(TaxDetails::taxDescription), n(TaxDetails::taxPercentage),
-             n(TaxDetails::table));
 const QString kStampCreatedSql = QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND (%2 IS NULL OR %2 = '')")
                                      .arg(n(Orders::table), n(Orders::createdAt), n(Orders::orderId));
 const QString kLiveLinesOfItemSql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3 = ? AND %4 ORDER BY %5 ASC")
@@ -155,15 +151,14 @@ DbResult<std::vector<LineTax>> readLineTaxes(SqliteConnection& c, const QStringL
 {
     std::vector<LineTax> taxes;
     for (const QString& uuid : uuids) {
-        auto found = c.query(kTaxDetailSql,
-                             {uuid});
+        auto found = OrderEntryRepository::getTaxDetailByUuid(c, uuid);
         if (!found)
             return found.error();
-        if (found->empty()) {
+        if (!found->has_value()) {
             qDebug().noquote() << "⚠ Tax detail not found for UUID:" << uuid;
             continue;
         }
-        const DbRow& row = found->front();
+        const DbRow& row = **found;
         taxes.push_back(LineTax{uuid, row.value(n(TaxDetails::taxTitle)).toString(),
                                 row.value(n(TaxDetails::taxDescription)).toString(),
                                 numberOf(row.value(n(TaxDetails::taxPercentage)), 0.0)});
@@ -509,7 +504,7 @@ QCoro::Task<DbStatus> CartLineRepository::deleteItemByItemId(qint64 itemId)
             return order.error();
         TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {itemId}));
         TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
-        auto deleted = c.remove(n(Items::table), kLineById, {itemId});
+        auto deleted = OrderEntryRepository::deleteRecordRegistration(c, itemId);
         if (!deleted)
             return deleted.error();
         qDebug().noquote() << "Deleted" << *deleted << "line(s) with itemId" << itemId;
@@ -658,19 +653,9 @@ QCoro::Task<DbStatus> CartLineRepository::editLine(EditLineRequest request)
         const QString localItemId = line.value(n(Items::localItemId)).toString();
         TABRUNE_DB_TRY(c.update(n(Items::table), DbValues({{n(Items::itemSurchargeAmount), request.surcharge}}),
                                 kLineById, {request.itemId}));
-        if (request.hasVariations) {
-            const auto& v = request.variation;
-            DbValues cells({
-                {n(Items::itemVariationUuid), v ? DbValue(v->itemVariationUuid) : DbValue()},
-                {n(Items::itemVariationTitle), v ? DbValue(v->itemVariationTitle) : DbValue()},
-                {n(Items::variationTitle), v ? DbValue(v->variationTitle) : DbValue()},
-                {n(Items::variationSequenceNumber), v ? DbValue(v->variationSequenceNumber) : DbValue()},
-                {n(Items::variationPrice), v ? DbValue(v->variationPrice) : DbValue()},
-                {n(Items::dishPreparationTime),
-                 request.dishPreparationTime ? DbValue(*request.dishPreparationTime) : DbValue()},
-            });
-            TABRUNE_DB_TRY(c.update(n(Items::table), cells, kLineById, {request.itemId}));
-        }
+        if (request.hasVariations)
+            TABRUNE_DB_TRY(OrderEntryRepository::updateOrderItemVariation(c, request.dishPreparationTime, request.itemId,
+                                                                           request.variation));
         if (request.hasVariations || request.hasOptionGroups) {
             TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {request.itemId}));
             if (request.hasOptionGroups || !request.chosenOptions.empty())
@@ -693,9 +678,9 @@ QCoro::Task<DbStatus> CartLineRepository::editLine(EditLineRequest request)
             DbValues({{n(Items::quantity), request.quantity},
                       {n(Items::itemSpecialInstruction), request.note},
                       {n(Items::pack), request.pack ? QStringLiteral("true") : QStringLiteral("false")},
-                      {n(Items::modifiedAt), request.modifiedAt},
-                      {n(Items::removeItemIngredientList), ingredientListText(request.removedIngredients)}}),
+                      {n(Items::modifiedAt), request.modifiedAt}}),
             kLineById, {request.itemId}));
+        TABRUNE_DB_TRY(OrderEntryRepository::updateRemoveItemIngredientList(c, request.itemId, request.removedIngredients));
         TABRUNE_DB_TRY(storeOrderTotalsIn(c, request.orderId));
         return stampOrderTimes(c, request.orderId, request.modifiedAt);
     };
@@ -733,7 +718,7 @@ QCoro::Task<DbResult<MiscLineOutcome>> CartLineRepository::storeMiscLine(MiscLin
             line.orderId = old->front().value(n(Items::orderId)).toString();
             TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {oldItemId}));
             TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {oldItemId}));
-            TABRUNE_DB_TRY(c.remove(n(Items::table), kLineById, {oldItemId}));
+            TABRUNE_DB_TRY(OrderEntryRepository::deleteRecordRegistration(c, oldItemId.toInt(-1)));
         } else {
             auto created = OrderEntryRepository::insertOrderIn(c, request.order, request.context);
             if (!created)
@@ -870,7 +855,7 @@ DbResult<MoveLineOutcome> CartLineRepository::moveLineIn(SqliteConnection& c, co
     } else {
         TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {itemId}));
         TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
-        TABRUNE_DB_TRY(c.remove(n(Items::table), kLineById, {itemId}));
+        TABRUNE_DB_TRY(OrderEntryRepository::deleteRecordRegistration(c, itemId));
     }
     return outcome;
 }
@@ -1181,7 +1166,7 @@ QCoro::Task<DbStatus> CartLineRepository::removeOrVoidLine(QString orderId, qint
         if (!placed) {
             TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {itemId}));
             TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
-            TABRUNE_DB_TRY(c.remove(n(Items::table), kLineById, {itemId}));
+            TABRUNE_DB_TRY(OrderEntryRepository::deleteRecordRegistration(c, itemId));
             return {};
         }
         DbValues voided({{n(Items::deleteFlag), QStringLiteral("true")},
@@ -1214,7 +1199,7 @@ QCoro::Task<DbStatus> CartLineRepository::deleteUnplacedLine(QString orderId, qi
             return DbError{0, placedRefusal};
         TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
         TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {itemId}));
-        TABRUNE_DB_TRY(c.remove(n(Items::table), kLineById, {itemId}));
+        TABRUNE_DB_TRY(OrderEntryRepository::deleteRecordRegistration(c, itemId));
         return storeOrderTotalsIn(c, orderId);
     };
     co_return co_await runTransaction(helper_, std::move(job));
@@ -1239,7 +1224,7 @@ QCoro::Task<DbStatus> CartLineRepository::removeLines(QList<qint64> itemIds, std
         for (qint64 itemId : itemIds) {
             TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {itemId}));
             TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
-            TABRUNE_DB_TRY(c.remove(n(Items::table), kLineById, {itemId}));
+            TABRUNE_DB_TRY(OrderEntryRepository::deleteRecordRegistration(c, itemId));
         }
         return after ? after(c) : DbStatus{};
     };

@@ -54,7 +54,7 @@ QCoro::Task<DbResult<QStringList>> CartLookupRepository::dietLabels(QStringList 
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<DbRows>> CartLookupRepository::printerRows()
+QCoro::Task<DbResult<DbRows>> CartLookupRepository::getAllPrinters()
 {
     auto job = [](SqliteConnection& c) -> DbResult<DbRows> {
         return c.query(QStringLiteral("SELECT * FROM %1").arg(n(lookupPrinter::table)));

@@ -20,7 +20,7 @@ public:
     // The labels of the given diet keys, in the table's order.
     QCoro::Task<DbResult<QStringList>> dietLabels(QStringList keys);
     // Every configured printer row (all its columns), in the table's order.
-    QCoro::Task<DbResult<DbRows>> printerRows();
+    QCoro::Task<DbResult<DbRows>> getAllPrinters();
 
 private:
     DatabaseHelper& helper_;

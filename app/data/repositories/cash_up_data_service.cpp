@@ -285,7 +285,7 @@ QCoro::Task<DbResult<qint64>> CashUpDataService::markDayClosedLocally(Json body,
     co_return co_await runTransaction(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<qint64>> CashUpDataService::closeOpenDayCounted(CountedClosing k, qint64 nowMs)
+QCoro::Task<DbResult<qint64>> CashUpDataService::updateCashUpTable(CountedClosing k, qint64 nowMs)
 {
     auto job = [k, nowMs](SqliteConnection& c) -> DbResult<qint64> {
         Json counts = Json::object();

@@ -93,7 +93,7 @@ public:
         double complementary = 0.0, nextDayOpening = 0.0, cashRoundOff = 0.0, cashTip = 0.0, cardTip = 0.0;
         std::vector<std::pair<QString, double>> settlementCounts;
     };
-    QCoro::Task<DbResult<qint64>> closeOpenDayCounted(CountedClosing closing, qint64 nowMs);
+    QCoro::Task<DbResult<qint64>> updateCashUpTable(CountedClosing closing, qint64 nowMs);
     QCoro::Task<DbResult<qint64>> updateDayOpeningBalance(bool markSyncPending, double balance, qint64 nowMs);
     QCoro::Task<DbStatus> clearEditedMark(std::optional<qint64> dayOpeningAt, bool openRow, std::optional<QString> uuid);
 

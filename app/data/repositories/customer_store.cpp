@@ -38,29 +38,6 @@ const QSet<QString>& accountColumns()
     return columns;
 }
 
-// The figure columns of the day row that a close may write.
-const QSet<QString>& cashUpFigureColumns()
-{
-    static const QSet<QString> columns = {
-        QStringLiteral("dayClosingBalanceExpected"), QStringLiteral("dayClosingBalance"),
-        QStringLiteral("wastageCount"),              QStringLiteral("discountCount"),
-        QStringLiteral("cashSaleCount"),             QStringLiteral("cashAccountAndVoucherSaleCount"),
-        QStringLiteral("cashOut"),                   QStringLiteral("cardSaleCount"),
-        QStringLiteral("cardAccountAndVoucherSaleCount"), QStringLiteral("accountSaleCount"),
-        QStringLiteral("accountClearBalanceCount"),  QStringLiteral("accountDiscountCount"),
-        QStringLiteral("totalCashCount"),            QStringLiteral("pettyCashReceiptCount"),
-        QStringLiteral("posCashTakeCount"),          QStringLiteral("actualCashTakeCount"),
-        QStringLiteral("eftPosCount"),               QStringLiteral("visaCount"),
-        QStringLiteral("masterCardCount"),           QStringLiteral("otherCardCount"),
-        QStringLiteral("posCardTakeCount"),          QStringLiteral("actualCardTakeCount"),
-        QStringLiteral("complementaryCount"),        QStringLiteral("posCashupSummaryCount"),
-        QStringLiteral("actualCashupSummaryCount"),  QStringLiteral("nextDayOpeningBalance"),
-        QStringLiteral("cashOrderRoundOffAmount"),   QStringLiteral("cashTipCount"),
-        QStringLiteral("cardTipCount"),
-    };
-    return columns;
-}
-
 std::optional<DbError> refuseUnknownColumns(const DbValues& columns)
 {
     for (const QString& name : columns.columns())
@@ -75,7 +52,7 @@ bool isNoId(const QString& id) { return id.isEmpty() || id == QLatin1String("nul
 
 // ---- customers and addresses ------------------------------------------------------------------
 
-QCoro::Task<DbResult<std::optional<StoredCustomer>>> CustomerStore::findCustomer(QString isdCode, QString mobile)
+QCoro::Task<DbResult<std::optional<StoredCustomer>>> CustomerStore::getCustomerDataFromDb(QString isdCode, QString mobile)
 {
     auto job = [isdCode, mobile](SqliteConnection& c) -> DbResult<std::optional<StoredCustomer>> {
         auto found = isdCode.isEmpty()
@@ -168,31 +145,27 @@ QCoro::Task<DbResult<QString>> CustomerStore::insertCustomerAddress(NewAddress a
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<std::pair<std::optional<AddressModel>, std::optional<CustomerModel>>>>
-CustomerStore::loadCustomerAndAddress(QString customerUuid, QString addressUuid)
+DbResult<std::pair<std::optional<DbRow>, std::optional<DbRow>>> CustomerStore::loadCustomerAndAddress(
+    SqliteConnection& c, const QString& customerUuid, const QString& addressUuid)
 {
-    using Pair = std::pair<std::optional<AddressModel>, std::optional<CustomerModel>>;
-    auto job = [customerUuid, addressUuid](SqliteConnection& c) -> DbResult<Pair> {
-        Pair out;
-        if (!isNoId(addressUuid)) {
-            auto rows = c.query(QStringLiteral("SELECT * FROM CustomerAddress WHERE addressUUId = ? ORDER BY autoId LIMIT 1"),
-                                {addressUuid});
-            if (!rows)
-                return rows.error();
-            if (!rows->empty())
-                out.first = AddressModel::fromJson1(rows->front());
-        }
-        if (!isNoId(customerUuid)) {
-            auto rows = c.query(QStringLiteral("SELECT * FROM CustomerDetails WHERE customerUUId = ? ORDER BY autoId LIMIT 1"),
-                                {customerUuid});
-            if (!rows)
-                return rows.error();
-            if (!rows->empty())
-                out.second = CustomerModel::fromJson1(rows->front());
-        }
-        return out;
-    };
-    co_return co_await runJob(helper_, std::move(job));
+    std::pair<std::optional<DbRow>, std::optional<DbRow>> out;
+    if (!isNoId(addressUuid)) {
+        auto rows = c.query(QStringLiteral("SELECT * FROM CustomerAddress WHERE addressUUId = ? ORDER BY autoId LIMIT 1"),
+                            {addressUuid});
+        if (!rows)
+            return rows.error();
+        if (!rows->empty())
+            out.first = rows->front();
+    }
+    if (!isNoId(customerUuid)) {
+        auto rows = c.query(QStringLiteral("SELECT * FROM CustomerDetails WHERE customerUUId = ? ORDER BY autoId LIMIT 1"),
+                            {customerUuid});
+        if (!rows)
+            return rows.error();
+        if (!rows->empty())
+            out.second = rows->front();
+    }
+    return out;
 }
 
 std::optional<AddressModel> CustomerStore::addressToSelect(const std::vector<AddressModel>& addresses,
@@ -324,31 +297,6 @@ QCoro::Task<DbResult<QHash<QString, QString>>> CustomerStore::getTableNumberMap(
     co_return tableNumbers(stored->toString());
 }
 
-// ---- cash-up -------------------------------------------------------------------------------------------
-
-QCoro::Task<DbResult<qint64>> CustomerStore::updateCashUpTable(CashUpClose close)
-{
-    DbValues changes({{QStringLiteral("dayClosingAt"), close.closingAt},
-                      {QStringLiteral("dayClosing"), QStringLiteral("true")},
-                      {QStringLiteral("syncPending"), QStringLiteral("1")},
-                      {QStringLiteral("closingBalanceMatched"),
-                       close.balanceMatched ? QStringLiteral("true") : QStringLiteral("false")},
-                      {QStringLiteral("remark"), close.remark},
-                      {QStringLiteral("tillDrawerCashCount"), close.tillDrawerCashCount}});
-    if (close.saleTotalMap)
-        changes.set(QStringLiteral("SaleTotalMap"), *close.saleTotalMap);
-    for (auto it = close.figures.cbegin(); it != close.figures.cend(); ++it) {
-        if (!cashUpFigureColumns().contains(it.key()))
-            co_return DbError{1, QStringLiteral("CashUPTable has no figure column %1").arg(it.key())};
-        changes.set(it.key(), it.value());
-    }
-    auto job = [changes](SqliteConnection& c) {
-        return c.update(QStringLiteral("CashUPTable"), changes, QStringLiteral("dayOpening = ? AND dayClosing = ?"),
-                        {QStringLiteral("true"), QStringLiteral("false")});
-    };
-    co_return co_await runJob(helper_, std::move(job));
-}
-
 // ---- accounts ------------------------------------------------------------------------------------------
 
 QCoro::Task<DbResult<DbRows>> CustomerStore::fetchAllAccount()
@@ -421,12 +369,6 @@ QCoro::Task<DbResult<DbRows>> CustomerStore::fetchTransactionsByAccountId(QStrin
 }
 
 // ---- lock screen cards ------------------------------------------------------------------------------------
-
-QCoro::Task<DbStatus> CustomerStore::clearLockImages()
-{
-    auto job = [](SqliteConnection& c) -> DbStatus { return c.remove(QStringLiteral("lock_Table")); };
-    co_return co_await runJob(helper_, std::move(job));
-}
 
 QCoro::Task<DbResult<qint64>> CustomerStore::insertTableEmployeeLockImages(std::vector<LockCharDetails> cards)
 {

@@ -25,18 +25,6 @@ struct StoredCustomer {
     std::vector<records::customer::AddressModel> addresses;
 };
 
-// The figures of a day closed without the back office. A figure left empty is not written,
-// so a stored figure is never replaced by a zero nobody gave.
-struct CashUpClose {
-    QString closingAt;  // milliseconds as text
-    bool balanceMatched = false;
-    QString remark;
-    QString tillDrawerCashCount;
-    std::optional<QString> saleTotalMap;
-    // Column name to figure; only names of the day row's figure columns are taken.
-    QHash<QString, double> figures;
-};
-
 struct NewAddress {
     QString addressLine1, addressLine2, addressLine3, addressType, city, country, customerUuid, latitude,
         longitude, postCode, state;
@@ -51,8 +39,9 @@ public:
 
     // ---- customers and addresses ------------------------------------------------------------
     // The first customer with this mobile number and ISD code (the number alone when the code
-    // is empty), with their addresses in table order; none when there is none.
-    QCoro::Task<DbResult<std::optional<StoredCustomer>>> findCustomer(QString isdCode, QString mobile);
+    // is empty), with their addresses in table order; none when there is none. The customer form
+    // (CustomerController::loadTypedCustomer) puts them in its fields and lists.
+    QCoro::Task<DbResult<std::optional<StoredCustomer>>> getCustomerDataFromDb(QString isdCode, QString mobile);
     // Stores the customer of this mobile number and ISD code: a new row with a new uuid, or an
     // update of the existing rows that writes only the fields given (not empty). The
     // customer's uuid, in one transaction with the look-up.
@@ -60,10 +49,10 @@ public:
                                                           QString isdCode, QString mobile, qint64 nowMs);
     // A new address of a customer; its new uuid.
     QCoro::Task<DbResult<QString>> insertCustomerAddress(NewAddress address, qint64 nowMs);
-    // The customer and the address by their uuids; an empty id or "null" gives none for it.
-    QCoro::Task<DbResult<std::pair<std::optional<records::customer::AddressModel>,
-                                   std::optional<records::customer::CustomerModel>>>>
-    loadCustomerAndAddress(QString customerUuid, QString addressUuid);
+    // The address and the customer rows by their uuids, inside the caller's job (the order JSON
+    // reads an order's customer with its other rows); an empty id or "null" gives none for it.
+    static DbResult<std::pair<std::optional<DbRow>, std::optional<DbRow>>> loadCustomerAndAddress(
+        SqliteConnection& connection, const QString& customerUuid, const QString& addressUuid);
     // Which address to select in a freshly loaded list: the one previously selected when it is
     // there, otherwise the last one; none for an empty list.
     static std::optional<records::customer::AddressModel> addressToSelect(
@@ -84,10 +73,6 @@ public:
     QCoro::Task<DbResult<QHash<QString, QString>>> getTableNumberMap();
     static QHash<QString, QString> tableNumbers(const QString& floorListJson);
 
-    // ---- cash-up --------------------------------------------------------------------------------
-    // Closes the open day with the given figures; the number of rows changed.
-    QCoro::Task<DbResult<qint64>> updateCashUpTable(CashUpClose close);
-
     // ---- accounts -----------------------------------------------------------------------------
     QCoro::Task<DbResult<DbRows>> fetchAllAccount();
     QCoro::Task<DbResult<DbRow>> fetchAccountByRecordId(QString localAccountId);
@@ -98,7 +83,6 @@ public:
     QCoro::Task<DbResult<DbRows>> fetchTransactionsByAccountId(QString localAccountId);
 
     // ---- lock screen cards ------------------------------------------------------------------------
-    QCoro::Task<DbStatus> clearLockImages();
     // Puts the cards in place of the stored ones in one transaction; the number stored.
     QCoro::Task<DbResult<qint64>> insertTableEmployeeLockImages(std::vector<records::staff::LockCharDetails> cards);
     // The cards ordered by characterSeq compared as text.

@@ -2,6 +2,7 @@
 
 #include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
+#include "data/repositories/printer_health_repository.h"
 #include "domain/entities/record/json_value.h"
 
 #include <QHash>
@@ -331,23 +332,14 @@ DbResult<StoreOutcome> MenuLocalStore::storeHeaderInLocalDB(
 DbResult<StoreOutcome> MenuLocalStore::storePrinterInLocalDB(SqliteConnection& c,
                                                              const std::vector<records::print::PrinterModel>& printers)
 {
-    std::vector<DbValues> rows;
-    rows.reserve(printers.size());
-    for (const auto& p : printers)
-        rows.push_back(printerRow(p));
-    return replaceAll(c, db::PrinterTable::table, rows);
-}
-
-DbValues MenuLocalStore::printerRow(const records::print::PrinterModel& p)
-{
-    namespace col = db::PrinterTable;
-    DbValue ip;
-    if (!p.ipAddress.is_null())
-        ip = records::jsonText(p.ipAddress);
-    return DbValues({{name(col::id), DbValue(p.id)},
-                     {name(col::name), DbValue(p.name)},
-                     {name(col::defaultPrinter), p.defaultPrinter.value_or(false) ? 1 : 0},
-                     {name(col::ipAddress), ip}});
+    if (DbStatus cleared = PrinterRepository::clearPrinters(c); !cleared)
+        return cleared.error();
+    auto stored = PrinterRepository::storePrinters(c, printers);
+    if (!stored)
+        return stored.error();
+    StoreOutcome outcome;
+    outcome.written = *stored;
+    return outcome;
 }
 
 DbResult<StoreOutcome> MenuLocalStore::replaceMenuStructure(SqliteConnection& c,

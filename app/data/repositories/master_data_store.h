@@ -74,6 +74,7 @@ public:
                                                         const std::vector<records::catalog::DietaryModel>& tags);
     static DbResult<StoreOutcome> storeHeaderInLocalDB(SqliteConnection& c,
                                                        const std::vector<records::catalog::ComplementaryHead>& heads);
+    // "PrinterTable" through the printer repository: emptied, then the list stored.
     static DbResult<StoreOutcome> storePrinterInLocalDB(SqliteConnection& c,
                                                         const std::vector<records::print::PrinterModel>& printers);
     // "MenuStructure": blank uuids are skipped, uuids trimmed, a later course with the same uuid
@@ -93,9 +94,6 @@ public:
     // The stored menu time stamp: none when there is no row; 0 when the column is NULL, empty
     // or not a whole number (a menu without a time stamp; an older till stored the text "null").
     static DbResult<std::optional<qint64>> readMenuTimestamp(SqliteConnection& c);
-
-    // The "PrinterTable" row of a printer.
-    static DbValues printerRow(const records::print::PrinterModel& printer);
 
     // Reports each skipped row of `outcome` (recoverable) under its tag. UI thread.
     static void reportSkipped(const StoreOutcome& outcome);

@@ -325,9 +325,9 @@ QCoro::Task<DbResult<ItemCategoryTitles>> MenuRepository::categoryTitlesOfItem(D
     co_return co_await runJob(helper_, std::move(job));
 }
 
-DbRows MenuRepository::menuItemsByCategory(const QString& categoryKey, const DbRows& sellableItems,
-                                      const DbRows& categories, bool menuBuilder, const DbRows& allItems,
-                                      const DbRows& providerMenuRows)
+DbRows MenuRepository::getMenuItemsByCategoryUuid(const QString& categoryKey, const DbRows& sellableItems,
+                                                  const DbRows& categories, bool menuBuilder, const DbRows& allItems,
+                                                  const DbRows& providerMenuRows)
 {
     if (categoryKey.startsWith(kProviderCategoryPrefix))
         return DeliveryProviderRepository::providerMenuItems(categoryKey, allItems, providerMenuRows);

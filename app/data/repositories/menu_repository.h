@@ -73,9 +73,9 @@ public:
     // the controller's lists only: `sellableItems` (the items that may be sold now),
     // `categories` (the category rows) and, for a provider category ("dp::" + title),
     // `allItems` and the chosen provider's menu rows.
-    static DbRows menuItemsByCategory(const QString& categoryKey, const DbRows& sellableItems,
-                                      const DbRows& categories, bool menuBuilder, const DbRows& allItems = {},
-                                      const DbRows& providerMenuRows = {});
+    static DbRows getMenuItemsByCategoryUuid(const QString& categoryKey, const DbRows& sellableItems,
+                                             const DbRows& categories, bool menuBuilder, const DbRows& allItems = {},
+                                             const DbRows& providerMenuRows = {});
 
 private:
     DatabaseHelper& helper_;

@@ -1,5 +1,6 @@
 #include "data/repositories/order_entry_repository.h"
 
+#include "data/repositories/cart_line_repository.h"
 #include "data/repositories/column_text.h"
 #include "data/repositories/order_table_text.h"
 #include "data/repositories/db_jobs.h"
@@ -446,41 +447,33 @@ QCoro::Task<DbStatus> OrderEntryRepository::markOrderKOTAsDeleted(QString orderI
     co_return DbStatus(co_await helper_.update(kOrderTable, values1, kByOrder, args2));
 }
 
-QCoro::Task<DbStatus> OrderEntryRepository::deleteRecordRegistration(qint64 itemId)
+DbResult<qint64> OrderEntryRepository::deleteRecordRegistration(SqliteConnection& c, qint64 itemId)
 {
-    DbArgs args3{itemId};
-    co_return DbStatus(co_await helper_.remove(kItemTable, kByLine, args3));
+    return c.remove(kItemTable, kByLine, {itemId});
 }
 
-QCoro::Task<DbStatus> OrderEntryRepository::updateRemoveItemIngredientList(qint64 itemId, QStringList ingredients)
+DbStatus OrderEntryRepository::updateRemoveItemIngredientList(SqliteConnection& c, qint64 itemId,
+                                                              const QStringList& ingredients)
 {
-    const QString text = QLatin1Char('[') + ingredients.join(QStringLiteral(", ")) + QLatin1Char(']');
-    DbValues values4({{n(li::removeItemIngredientList), text}});
-    DbArgs args5{itemId};
-    auto done = co_await helper_.update(kItemTable, values4, kByLine, args5);
-    if (!done)
-        AppErrors::report(done.error().message, QString(), QStringLiteral("DatabaseHelper.updateRemoveItemIngredientList"),
-                          ErrorSeverity::recoverable);
-    co_return DbStatus(done);
+    return c.update(kItemTable, DbValues({{n(li::removeItemIngredientList), ingredientListText(ingredients)}}), kByLine,
+                    {itemId});
 }
 
-QCoro::Task<DbStatus> OrderEntryRepository::updateOrderItemVariation(std::optional<double> preparationTime, qint64 itemId,
-                                                                     std::optional<OrderLineVariation> variation)
+DbStatus OrderEntryRepository::updateOrderItemVariation(SqliteConnection& c, std::optional<double> preparationTime,
+                                                        qint64 itemId, const std::optional<OrderLineVariation>& variation)
 {
     DbValues values = variationColumns(variation);
     values.set(n(li::dishPreparationTime), preparationTime);
-    DbArgs args6{itemId};
-    co_return DbStatus(co_await helper_.update(kItemTable, values, kByLine, args6));
+    return c.update(kItemTable, values, kByLine, {itemId});
 }
 
-QCoro::Task<DbResult<std::optional<DbRow>>> OrderEntryRepository::getTaxDetailByUuid(QString taxUuid)
+DbResult<std::optional<DbRow>> OrderEntryRepository::getTaxDetailByUuid(SqliteConnection& c, const QString& taxUuid)
 {
-    DbArgs args7{taxUuid.trimmed()};
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ? LIMIT 1").arg(n(db::taxDetails::table), n(db::taxDetails::uuid));
-    auto rows = co_await helper_.rawQuery(sql, args7);
+    auto rows = c.query(sql, {taxUuid.trimmed()});
     if (!rows)
-        co_return rows.error();
-    co_return rows->empty() ? std::optional<DbRow>() : std::optional<DbRow>(rows->front());
+        return rows.error();
+    return rows->empty() ? std::optional<DbRow>() : std::optional<DbRow>(rows->front());
 }
 
 QCoro::Task<DbResult<DbRow>> OrderEntryRepository::getCustomizationDetailsByUUID(QString customizationUuid)
@@ -523,32 +516,30 @@ QCoro::Task<DbResult<DbRows>> OrderEntryRepository::getCustomizationOptionsByUUI
     co_return rows;
 }
 
-QCoro::Task<DbStatus> OrderEntryRepository::incrementOrderBillPrintCount(QString orderId)
+DbResult<qint64> OrderEntryRepository::incrementOrderBillPrintCount(SqliteConnection& c, const QString& orderId)
 {
-    DbArgs args9{orderId};
     const QString sql = QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE %3 = ?")
                             .arg(n(ot::table), n(ot::orderBillPrintCount), n(ot::orderId));
-    co_return DbStatus(co_await helper_.execute(sql, args9));
+    return c.execute(sql, {orderId});
 }
 
-QCoro::Task<DbResult<std::optional<double>>> OrderEntryRepository::lineDishPreparationTime(DbRow line)
+DbResult<std::optional<double>> OrderEntryRepository::lineDishPreparationTime(SqliteConnection& c, const DbRow& line)
 {
     const DbValue own = line.value(n(li::dishPreparationTime));
     if (!own.isNull())
-        co_return std::optional<double>(numberOf(own));
+        return std::optional<double>(numberOf(own));
     const QString uuid = line.value(n(li::itemUuid)).toString();
     if (uuid.isEmpty())
-        co_return std::optional<double>();
-    DbArgs args10{uuid};
+        return std::optional<double>();
     namespace mi = db::itemTable;
     const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
                             .arg(n(mi::dishPreparationTime), n(mi::table), n(mi::uuid));
-    auto rows = co_await helper_.rawQuery(sql, args10);
+    auto rows = c.query(sql, {uuid});
     if (!rows)
-        co_return rows.error();
+        return rows.error();
     if (rows->empty() || rows->front().value(n(mi::dishPreparationTime)).isNull())
-        co_return std::optional<double>();
-    co_return std::optional<double>(numberOf(rows->front().value(n(mi::dishPreparationTime))));
+        return std::optional<double>();
+    return std::optional<double>(numberOf(rows->front().value(n(mi::dishPreparationTime))));
 }
 
 QCoro::Task<DbResult<std::optional<QString>>> OrderEntryRepository::getTableNumberByTableId(QString tableId)

@@ -150,15 +150,25 @@ public:
     static DbStatus markItemAsDeleted(SqliteConnection& connection, const QString& localItemId, const QString& orderId,
                                       const QString& now);
     static DbStatus markOrderKOTAsDeleted(SqliteConnection& connection, const QString& orderId);
-    QCoro::Task<DbStatus> deleteRecordRegistration(qint64 itemId);
-    QCoro::Task<DbStatus> updateRemoveItemIngredientList(qint64 itemId, QStringList ingredients);
-    QCoro::Task<DbStatus> updateOrderItemVariation(std::optional<double> preparationTime, qint64 itemId,
-                                                   std::optional<OrderLineVariation> variation);
-    QCoro::Task<DbResult<std::optional<DbRow>>> getTaxDetailByUuid(QString taxUuid);
+    // The line edits below run inside the caller's transaction: the cart removes, moves and edits
+    // a line together with its option and tax rows and the order's totals.
+    // Deletes the one "OrderItemTable" row `itemId` (its option and tax rows are the caller's); the
+    // number of rows deleted.
+    static DbResult<qint64> deleteRecordRegistration(SqliteConnection& connection, qint64 itemId);
+    // Stores the removed ingredients as "[" + names joined by ", " + "]".
+    static DbStatus updateRemoveItemIngredientList(SqliteConnection& connection, qint64 itemId,
+                                                   const QStringList& ingredients);
+    // Writes the five variation columns (all none without a variation) and the preparation time.
+    static DbStatus updateOrderItemVariation(SqliteConnection& connection, std::optional<double> preparationTime,
+                                             qint64 itemId, const std::optional<OrderLineVariation>& variation);
+    // The "taxDetails" row of the trimmed uuid, or none.
+    static DbResult<std::optional<DbRow>> getTaxDetailByUuid(SqliteConnection& connection, const QString& taxUuid);
     QCoro::Task<DbResult<DbRow>> getCustomizationDetailsByUUID(QString customizationUuid);
     QCoro::Task<DbResult<DbRows>> getCustomizationOptionsByUUIDs(QStringList customizationUuids);
-    QCoro::Task<DbStatus> incrementOrderBillPrintCount(QString orderId);
-    QCoro::Task<DbResult<std::optional<double>>> lineDishPreparationTime(DbRow line);
+    // One more printed bill on the order; the number of orders changed (0 when it is not kept).
+    static DbResult<qint64> incrementOrderBillPrintCount(SqliteConnection& connection, const QString& orderId);
+    // The line's own preparation time, else its menu item's, else none.
+    static DbResult<std::optional<double>> lineDishPreparationTime(SqliteConnection& connection, const DbRow& line);
     QCoro::Task<DbResult<std::optional<QString>>> getTableNumberByTableId(QString tableId);
     QCoro::Task<DbResult<QString>> getTokenNumber(QString orderId);
 

@@ -2,6 +2,7 @@
 
 #include "core/database/schema/columns.h"
 #include "data/repositories/column_text.h"
+#include "data/repositories/order_entry_repository.h"
 
 namespace tabrune::data {
 
@@ -56,9 +57,7 @@ DbResult<qint64> OrderPrintMarksRepository::setKotPrint(SqliteConnection& c, con
 
 DbResult<QString> OrderPrintMarksRepository::countBillPrinted(SqliteConnection& c, const QString& orderId)
 {
-    auto counted = c.execute(QStringLiteral("UPDATE %1 SET %2 = COALESCE(%2, 0) + 1 WHERE %3 = ?")
-                                 .arg(n(marks_ot::table), n(marks_ot::orderBillPrintCount), n(marks_ot::orderId)),
-                             {orderId});
+    auto counted = OrderEntryRepository::incrementOrderBillPrintCount(c, orderId);
     if (!counted)
         return counted.error();
     if (*counted == 0)

@@ -136,24 +136,6 @@ DbResult<std::optional<OrderRows>> readOrderRows(SqliteConnection& c, const QStr
     return std::optional<OrderRows>(std::move(rows));
 }
 
-DbResult<std::optional<DbRow>> customerRow(SqliteConnection& c, const QString& customerUuid)
-{
-    if (customerUuid.isEmpty())
-        return std::optional<DbRow>();
-    namespace cd = db::CustomerDetails;
-    return firstRow(
-        c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? LIMIT 1").arg(n(cd::table), n(cd::customerUUId)), {customerUuid}));
-}
-
-DbResult<std::optional<DbRow>> customerAddressRow(SqliteConnection& c, const QString& addressUuid)
-{
-    if (addressUuid.isEmpty())
-        return std::optional<DbRow>();
-    namespace ca = db::CustomerAddress;
-    return firstRow(
-        c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? LIMIT 1").arg(n(ca::table), n(ca::addressUUId)), {addressUuid}));
-}
-
 DbResult<std::optional<DbRow>> currencyRow(SqliteConnection& c)
 {
     return firstRow(c.query(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(n(db::currencyTable::table))));

@@ -51,10 +51,6 @@ DbResult<DbRows> readOrderLines(SqliteConnection& c, const QString& orderId);
 DbResult<DbRows> readOrderStatusLogs(SqliteConnection& c, const QString& orderId);
 
 // ---- catalogue rows the order builders look up ----
-// The CustomerDetails row of `customerUuid`; none for an empty uuid or no such row.
-DbResult<std::optional<DbRow>> customerRow(SqliteConnection& c, const QString& customerUuid);
-// The CustomerAddress row of `addressUuid`; none for an empty uuid or no such row.
-DbResult<std::optional<DbRow>> customerAddressRow(SqliteConnection& c, const QString& addressUuid);
 // The till's currencyTable row; none when no currency is stored.
 DbResult<std::optional<DbRow>> currencyRow(SqliteConnection& c);
 // The customizationTable row of the option group `uuid`; none when it is not stored.

@@ -2,7 +2,6 @@
 
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
-#include "data/repositories/master_data_store.h"
 #include "domain/entities/record/json_value.h"
 
 namespace tabrune::data {
@@ -32,31 +31,29 @@ QCoro::Task<DbResult<std::vector<PrinterModel>>> PrinterRepository::getPrinters(
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbStatus> PrinterRepository::storePrinters(std::vector<PrinterModel> printers)
+DbResult<qint64> PrinterRepository::storePrinters(SqliteConnection& c, const std::vector<PrinterModel>& printers)
 {
-    auto job = [printers = std::move(printers)](SqliteConnection& c) -> DbStatus {
-        for (const PrinterModel& p : printers)
-            if (auto done = c.insert(name(db::PrinterTable::table), MenuLocalStore::printerRow(p),
-                                     ConflictAlgorithm::Replace);
-                !done)
-                return done.error();
-        return DbStatus::success();
-    };
-    co_return co_await runTransaction(helper_, std::move(job));
+    qint64 written = 0;
+    for (const PrinterModel& p : printers) {
+        if (auto done = c.insert(name(db::PrinterTable::table), printerRow(p), ConflictAlgorithm::Replace); !done)
+            return done.error();
+        ++written;
+    }
+    return written;
 }
 
-QCoro::Task<DbStatus> PrinterRepository::replacePrinters(std::vector<PrinterModel> printers)
-{
-    auto job = [printers = std::move(printers)](SqliteConnection& c) -> DbStatus {
-        return MenuLocalStore::storePrinterInLocalDB(c, printers);
-    };
-    co_return co_await runTransaction(helper_, std::move(job));
-}
+DbStatus PrinterRepository::clearPrinters(SqliteConnection& c) { return c.remove(name(db::PrinterTable::table)); }
 
-QCoro::Task<DbStatus> PrinterRepository::clearPrinters()
+DbValues PrinterRepository::printerRow(const PrinterModel& p)
 {
-    auto job = [](SqliteConnection& c) -> DbStatus { return c.remove(name(db::PrinterTable::table)); };
-    co_return co_await runJob(helper_, std::move(job));
+    namespace col = db::PrinterTable;
+    DbValue ip;
+    if (!p.ipAddress.is_null())
+        ip = records::jsonText(p.ipAddress);
+    return DbValues({{name(col::id), DbValue(p.id)},
+                     {name(col::name), DbValue(p.name)},
+                     {name(col::defaultPrinter), p.defaultPrinter.value_or(false) ? 1 : 0},
+                     {name(col::ipAddress), ip}});
 }
 
 QCoro::Task<DbResult<qint64>> PrinterHealthRepository::upsertAll(std::vector<PrinterHealth> records)

@@ -21,13 +21,15 @@ public:
 
     // Every configured printer, in the table's order.
     QCoro::Task<DbResult<std::vector<records::print::PrinterModel>>> getPrinters();
-    // Inserts the printers, each replacing a stored one with the same id; all or none.
-    QCoro::Task<DbStatus> storePrinters(std::vector<records::print::PrinterModel> printers);
-    // Puts `printers` in place of the whole stored list in one transaction. The data sync calls
-    // it only once the new list was downloaded and read, so a failed download keeps the old
-    // list, and a list that cannot be stored (a printer without a name) leaves it whole too.
-    QCoro::Task<DbStatus> replacePrinters(std::vector<records::print::PrinterModel> printers);
-    QCoro::Task<DbStatus> clearPrinters();
+    // The data sync's pair, inside its transaction: empty the table, then store the downloaded
+    // list, so a printer left out of the new list is gone and a failed download or a list that
+    // cannot be stored (a printer without a name) keeps the old one whole.
+    // Inserts the printers, each replacing a stored one with the same id; the number written.
+    static DbResult<qint64> storePrinters(SqliteConnection& connection,
+                                          const std::vector<records::print::PrinterModel>& printers);
+    static DbStatus clearPrinters(SqliteConnection& connection);
+    // The "PrinterTable" row of a printer: id, name, defaultPrinter (1 or 0) and ipAddress.
+    static DbValues printerRow(const records::print::PrinterModel& printer);
 
 private:
     DatabaseHelper& helper_;

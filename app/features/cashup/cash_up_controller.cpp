@@ -767,7 +767,7 @@ QCoro::Task<bool> CashUpController::closeDayCounted(ClosingInputs inputs, Closin
     k.cashTip = extras.cashTip;
     k.cardTip = extras.cardTip;
     k.settlementCounts = t.settlementCounts;
-    auto closed = co_await data_.closeOpenDayCounted(k, Clock::instance().nowMs());
+    auto closed = co_await data_.updateCashUpTable(k, Clock::instance().nowMs());
     if (!closed)
         throw std::runtime_error(closed.error().message.toStdString());
     if (*closed <= 0)

@@ -129,7 +129,7 @@ QCoro::Task<DbStatus> CustomerController::loadTypedCustomer()
 {
     const QString mobile = mobileField.text().trimmed();
     data::CustomerStore store(DatabaseHelper::instance());
-    auto found = co_await store.findCustomer(selectedIsdCode.get(), mobile);
+    auto found = co_await store.getCustomerDataFromDb(selectedIsdCode.get(), mobile);
     if (!found)
         co_return found.error();
     if (!*found)

@@ -4,6 +4,7 @@
 #include "core/errors/app_errors.h"
 #include "core/network/api_response.h"
 #include "data/api/back_office_api.h"
+#include "data/repositories/customer_store.h"
 #include "data/repositories/kitchen_ticket_repository.h"
 #include "data/repositories/order_history_repository.h"
 #include "features/history/history_kot.h"
@@ -167,6 +168,16 @@ QCoro::Task<> HistoryController::load(QWidget* context)
     const int subdivision = store_.unitSubdivision;
     const double scale = subdivision == 0 ? 1.0 : static_cast<double>(subdivision);
 
+    DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
+    {
+        auto reading = data::CustomerStore(db).getTableNumberMap();
+        const DbResult<QHash<QString, QString>> numbers = co_await std::move(reading);
+        if (!self || generation != loadGeneration_)
+            co_return;
+        if (numbers)
+            tableNumbers.set(*numbers);
+    }
+
     std::optional<std::vector<Datum>> server;
     const bool readable = services_.canReadServer && services_.canReadServer();
     if (readable) {
@@ -176,7 +187,6 @@ QCoro::Task<> HistoryController::load(QWidget* context)
             co_return;
     }
 
-    DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
     // While the back office cannot be read, its entries of an earlier load stay listed: their saved
     // copies stand in for the detail it cannot give now.
     const std::vector<Datum> earlier = onlineOrders.get();

@@ -71,6 +71,9 @@ public:
     Observable<bool> noOrdersFound{false};
     Observable<HistoryFilter> filter;
     Observable<int> tabIndex{0};                    // 0 orders, 1 transactions
+    // Table id to table number from the stored floor plan, read at each load, for the rows of
+    // orders without a table title.
+    Observable<QHash<QString, QString>> tableNumbers;
 
     Observable<QString> selectedOrderId;
     Observable<bool> isOnlineOrder{false};

@@ -314,6 +314,16 @@ QString historyRowAmount(const Datum& entry, bool offline, int subdivision)
     return minorAmountText(*entry.orderTotal + roundOff, subdivision);
 }
 
+QString tableNumberFor(const Datum& entry, const QHash<QString, QString>& tableNumbers)
+{
+    QString table = entry.tableDetail && entry.tableDetail->parentTitle ? entry.tableDetail->parentTitle->trimmed() : QString();
+    if (table.isEmpty())
+        table = tableNumbers.value(entry.tableUuid.value_or(QString()).trimmed()).trimmed();
+    if (table.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0)
+        table.clear();
+    return table;
+}
+
 QString orderTypeLabel(const QString& orderType)
 {
     if (orderType == QLatin1String("DineIn"))

@@ -7,6 +7,7 @@
 #include "core/database/db_value.h"
 #include "domain/entities/history/order_history_model.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -81,6 +82,9 @@ QString minorAmountText(double minor, int subdivision);
 // already inside the total. The discount is inside the total in both: an entry's discountValue
 // is the discount as it was given (a coupon's percentage, a flat amount), no amount to subtract.
 QString historyRowAmount(const Datum& entry, bool offline, int subdivision);
+// The table of an order's row: its table title, else the number of its table in the stored floor
+// plan (`tableNumbers`: table id to number); empty when that is "default" in any case.
+QString tableNumberFor(const Datum& entry, const QHash<QString, QString>& tableNumbers);
 // The display label of an order type ("DineIn" gives "Dine In").
 QString orderTypeLabel(const QString& orderType);
 // A time in ms since the epoch as "dd MMM yyyy, h:mm a" in local time; "—" when not above 0.

@@ -657,9 +657,7 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
     first->addWidget(rowPart(number, "history-row-number"));
     if (!offline)
         first->addWidget(rowPart(pos, "history-row-pos"));
-    QString table = d.tableDetail && d.tableDetail->parentTitle ? d.tableDetail->parentTitle->trimmed() : QString();
-    if (table.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0)
-        table.clear();
+    const QString table = tableNumberFor(d, controller_.tableNumbers.get());
     const QString tableOrToken = !table.isEmpty() ? QStringLiteral("Table-") + table : d.tokenNumber.value_or(QString()).trimmed();
     if (!tableOrToken.isEmpty())
         first->addWidget(rowPart(tableOrToken, "history-row-table"));

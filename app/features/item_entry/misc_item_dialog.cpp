@@ -66,7 +66,7 @@ QCoro::Task<MiscPrinters> loadMiscPrinters(QString printerIdText)
 {
     MiscPrinters result;
     data::CartLookupRepository lookups(DatabaseHelper::instance());
-    auto rows = co_await lookups.printerRows();
+    auto rows = co_await lookups.getAllPrinters();
     if (!rows) {
         qDebug().noquote() << "[MISC-PRINTER] load failed, default printer only:" << rows.error().message;
         co_return result;

@@ -3,6 +3,7 @@
 #include "core/database/schema/columns.h"
 #include "data/repositories/course_sort.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_rows_repository.h"
 #include "features/menu/item_variation.h"
 
@@ -88,7 +89,10 @@ DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, 
 
         // Condiments and preparation time from the item.
         Json condiments = Json::array();
-        Json prep = asStored(line.value(col(oi::dishPreparationTime)));
+        auto preparation = data::OrderEntryRepository::lineDishPreparationTime(c, line);
+        if (!preparation)
+            return preparation.error();
+        const Json prep = *preparation ? Json(**preparation) : Json(nullptr);
         const QString itemUuid = line.value(col(oi::itemUuid)).toString();
         if (!itemUuid.isEmpty()) {
             auto item = data::itemKitchenRow(c, itemUuid);
@@ -99,8 +103,6 @@ DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, 
                 for (QString name : list.remove(QLatin1Char('[')).remove(QLatin1Char(']')).split(QLatin1Char(',')))
                     if (!(name = name.trimmed()).isEmpty())
                         condiments.push_back(s(name));
-                if (prep.is_null())
-                    prep = asStored((*item)->value(QStringLiteral("dishPreparationTime")));
             }
         }
 

@@ -99,7 +99,7 @@ bool isDefaultPrinter(const RowMap& printer)
 QCoro::Task<MiscPrinterSelection> MiscPrinterChoice::load(QString miscUuid)
 {
     data::CartLookupRepository lookups(DatabaseHelper::instance());
-    auto rows = co_await lookups.printerRows();
+    auto rows = co_await lookups.getAllPrinters();
     if (!rows) {
         qDebug().noquote() << "[MISC-PRINTER] load failed, default printer only: " + rows.error().message;
         co_return MiscPrinterSelection{};

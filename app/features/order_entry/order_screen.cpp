@@ -102,7 +102,7 @@ DbRows toDbRows(const RowMaps& maps)
 
 RowMaps itemsOfCategory(const MenuListController& menu, const QString& uuid)
 {
-    const DbRows rows = data::MenuRepository::menuItemsByCategory(uuid, toDbRows(menu.sellableItems()), toDbRows(menu.menuCategoryRows.get()),
+    const DbRows rows = data::MenuRepository::getMenuItemsByCategoryUuid(uuid, toDbRows(menu.sellableItems()), toDbRows(menu.menuCategoryRows.get()),
                                                              menu.menuBuilderCheck.get() == QLatin1String("true"),
                                                              toDbRows(menu.menuItems.get()), toDbRows(menu.thirdPartyMenuRows.get()));
     RowMaps maps;

@@ -4,6 +4,7 @@
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
 #include "core/session/session.h"
+#include "data/repositories/customer_store.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_rows_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
@@ -186,12 +187,12 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
     // A subdivision below 1 converts with 100 (never with 1).
     auto minor = [multiplier](double amount) { return Utils::convertToPaisa(multiplier, amount); };
 
-    auto customerRow = data::customerRow(c, txt(o, ot::customerUuid));
-    auto addressRow = data::customerAddressRow(c, txt(o, ot::customerAddressUuid));
-    if (!customerRow || !addressRow)
+    auto customerAndAddress =
+        data::CustomerStore::loadCustomerAndAddress(c, txt(o, ot::customerUuid), txt(o, ot::customerAddressUuid));
+    if (!customerAndAddress)
         return DbError{1, QStringLiteral("The order's customer could not be read")};
-    const Json customer = customerDetailOf(*customerRow);
-    const Json address = addressDetailOf(*addressRow);
+    const Json customer = customerDetailOf(customerAndAddress->second);
+    const Json address = addressDetailOf(customerAndAddress->first);
 
     // ---- lines ----
     const DbRows* lines = &rows.lines;

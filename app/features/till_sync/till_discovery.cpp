@@ -128,6 +128,11 @@ void TillDiscoveryService::onClose()
     scanTimer_.reset();
     beatTimer_.reset();
     QObject::disconnect(gateWatch_);
+    // An address noted since the last write is not lost with the service.
+    if (saveTimer_ && saveTimer_->isActive()) {
+        saveTimer_.reset();
+        persistSaved();
+    }
 }
 
 // The periodic timers are one-shot clock timers armed again from the event loop, never from
@@ -378,6 +383,7 @@ void TillDiscoveryService::reset()
     misses_.clear();
     saved_.clear();
     lastSavedCheckAt_.reset();
+    saveTimer_.reset();
     persistSaved();
 }
 
@@ -476,7 +482,24 @@ void TillDiscoveryService::remember(const NearbyTill& till)
                                              [](const SavedTill& a, const SavedTill& b) { return a.at < b.at; });
         saved_.erase(oldest);
     }
-    persistSaved();
+    scheduleSave();
+}
+
+void TillDiscoveryService::scheduleSave()
+{
+    const qint64 now = Clock::instance().nowMs();
+    if (!lastSaveAt_ || now - *lastSaveAt_ >= kSaveAtMostEveryMs || now < *lastSaveAt_) {
+        saveTimer_.reset();
+        lastSaveAt_ = now;
+        persistSaved();
+        return;
+    }
+    if (saveTimer_ && saveTimer_->isActive())
+        return;  // the write already due takes this change too
+    saveTimer_ = Clock::instance().startTimer(*lastSaveAt_ + kSaveAtMostEveryMs - now, [this] {
+        lastSaveAt_ = Clock::instance().nowMs();
+        persistSaved();
+    });
 }
 
 QCoro::Task<> TillDiscoveryService::persistSaved()

@@ -137,6 +137,9 @@ public:
     static constexpr qint64 kProbeTimeoutMs = 3'000;
     static constexpr int kMissesToDrop = 2;
     static constexpr qint64 kRememberAgainAfterMs = 3'600'000;
+    // The remembered addresses are written at most this often: a till whose address keeps
+    // changing is noted in memory at once and saved with the next write.
+    static constexpr qint64 kSaveAtMostEveryMs = 60'000;
     static constexpr std::size_t kMaxSaved = 20;
     static constexpr qint64 kSavedKeptForMs = 1'209'600'000;  // 14 days
     static constexpr qint64 kSavedCheckEveryMs = 30'000;
@@ -155,6 +158,8 @@ private:
     QCoro::Task<> probeInto(LanHost host, std::shared_ptr<std::vector<NearbyTill>> found);
     void applyScan(const std::vector<NearbyTill>& found);
     void remember(const NearbyTill& till);
+    // Writes the remembered addresses now, or when a minute has passed since the last write.
+    void scheduleSave();
     QCoro::Task<> persistSaved();
     QCoro::Task<> loadSaved();
     QCoro::Task<> checkSavedTills();
@@ -168,6 +173,8 @@ private:
     std::optional<qint64> lastSavedCheckAt_;
     std::unique_ptr<ClockTimer> scanTimer_;
     std::unique_ptr<ClockTimer> beatTimer_;
+    std::unique_ptr<ClockTimer> saveTimer_;
+    std::optional<qint64> lastSaveAt_;
     bool beating_ = false;
     bool closed_ = false;
     QMetaObject::Connection gateWatch_;

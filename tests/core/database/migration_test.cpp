@@ -25,7 +25,7 @@ protected:
             helper.setDeviceIdSource(std::move(deviceId));
         auto db = await(helper.database());
         ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
-        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(81));
+        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(82));
     }
     void exec(const QString& file, const QString& sql, const DbArgs& args = {}) { rawExec(file, sql, args); }
     DbRows rows(const QString& file, const QString& sql, const DbArgs& args = {}) { return rawRows(file, sql, args); }
@@ -214,6 +214,12 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
     EXPECT_EQ(markObjects, 2 + 9);
     EXPECT_EQ(after.columns.erase("OrderOutboxMarks"), 1u);
     after.rules.erase("OrderOutboxMarks");
+    // Version 82: the ledger by account and time, and by time.
+    for (const char* name : {"idx_account_txn_account_created", "idx_account_txn_created"}) {
+        const std::string table = "accountTransactionTable";
+        EXPECT_EQ(after.objects.erase("index " + std::string(name) + " on " + table), 1u) << name;
+        EXPECT_EQ(after.indexSql.erase(name), 1u) << name;
+    }
     EXPECT_EQ(before, after) << differences(before, after);
 }
 

@@ -43,7 +43,7 @@ TEST_F(NewFileSchemaTest, HasEveryTableAtTheCurrentVersion)
     EXPECT_EQ(expected.size(), 59);
     expected.sort();
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(81));
+    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(82));
 }
 
 TEST_F(NewFileSchemaTest, ColumnCountsOfTheMainTables)
@@ -229,6 +229,33 @@ TEST_F(NewFileSchemaTest, ConstraintsOfOrdersAccountsAndLogs)
     EXPECT_TRUE(insert(QStringLiteral("DeliveryProviderMenuItemTable"), menuItem("c", "b")).ok());
     EXPECT_TRUE(insert(QStringLiteral("DeliveryProviderMenuItemTable"), menuItem("d", "a")).ok());
     EXPECT_FALSE(insert(QStringLiteral("DeliveryProviderMenuItemTable"), menuItem("c", "a")).ok());
+}
+
+// The ledger keeps every account's past: an account's rows by time and the rows of a trading day
+// are read through an index, not by a scan of the whole ledger.
+TEST_F(NewFileSchemaTest, LedgerRangesAreReadThroughAnIndex)
+{
+    const struct {
+        const char* sql;
+        const char* index;
+    } cases[] = {
+        {"SELECT * FROM accountTransactionTable WHERE localAccountId = ? AND CAST(createdOn AS INTEGER) BETWEEN ? AND ?",
+         "idx_account_txn_account_created"},
+        {"SELECT TOTAL(transactionAmount) FROM accountTransactionTable WHERE localAccountId = ? AND "
+         "CAST(createdOn AS INTEGER) < ?",
+         "idx_account_txn_account_created"},
+        {"SELECT COUNT(*) FROM accountTransactionTable WHERE CAST(createdOn AS INTEGER) > ?", "idx_account_txn_created"},
+    };
+    for (const auto& c : cases) {
+        const QString sql = QString::fromLatin1(c.sql);
+        DbArgs args;
+        for (qsizetype n = sql.count(QLatin1Char('?')); n > 0; --n)
+            args.push_back(DbValue(1));
+        QString plan;
+        for (const DbRow& row : rawRows(path(), QStringLiteral("EXPLAIN QUERY PLAN ") + sql, args))
+            plan += row.value(QStringLiteral("detail")).toString() + QLatin1Char(';');
+        EXPECT_TRUE(plan.contains(QString::fromLatin1(c.index))) << c.sql << " -> " << plan.toStdString();
+    }
 }
 
 TEST_F(NewFileSchemaTest, ForeignKeysAreDeclarationsOnly)

@@ -77,8 +77,16 @@ TEST_F(CartLineRepositoryTest, AnEditedLineOfAnInclusiveStoreLeavesTheOrdersTota
     edit.quantity = 2;
     edit.modifiedAt = QStringLiteral("200");
     edit.inclusive = true;
+    edit.removedIngredients = {QStringLiteral("onion"), QStringLiteral("garlic")};
+    edit.hasVariations = true;
+    edit.variation = data::OrderLineVariation{"v1", "Size", "Large", 2, 1.5};
+    edit.dishPreparationTime = 12.0;
     ASSERT_TRUE(await(repository.editLine(edit)).ok());
     EXPECT_DOUBLE_EQ(scalar("SELECT itemPrice FROM OrderItemTable").toDouble(), 20.0);
+    // The edit stores the removed ingredients, the chosen variation and its preparation time.
+    EXPECT_EQ(scalar("SELECT removeItemIngredientList FROM OrderItemTable").toString(), QStringLiteral("[onion, garlic]"));
+    EXPECT_EQ(scalar("SELECT variationTitle || '/' || dishPreparationTime FROM OrderItemTable").toString(),
+              QStringLiteral("Large/12.0"));
     const DbRow row = orderRow("o");
     EXPECT_DOUBLE_EQ(row.value("orderSubTotal").toDouble(), 20.0);
     EXPECT_DOUBLE_EQ(row.value("orderTaxTotal").toDouble(), 2.0);

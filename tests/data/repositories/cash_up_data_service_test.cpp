@@ -78,6 +78,36 @@ TEST_F(CashUpDays, AnOpeningWhileADayIsOpenIsRefusedAndLeavesOneOpenDay)
     EXPECT_EQ(openCount(), 1);
 }
 
+TEST_F(CashUpDays, ClosingTheDayWithoutTheBackOfficeWritesTheOpenDayAndItsModeCounts)
+{
+    CashUpDataService::CountedClosing k;
+    k.matched = true;
+    k.remark = QStringLiteral("short by 2");
+    k.cashSaleCount = 120.5;
+    k.cardTip = 3.0;
+    k.drawerText = QStringLiteral("{50: 2}");
+    k.settlementCounts = {{QStringLiteral("Cash"), 120.5}};
+    EXPECT_EQ(await(days->updateCashUpTable(k, kOpened + 100)).valueOr(-1), 0);  // no open day
+
+    ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"))), 0);
+    exec("UPDATE CashUPTable SET dayClosingBalance = 455.25, wastageCount = 4");
+    insertRow("CashUpPaymentMode", DbValues({{"key", "cash"}, {"label", "Cash"}, {"amount", 0.0}}));
+    EXPECT_EQ(await(days->updateCashUpTable(k, kOpened + 100)).valueOr(-1), 1);
+    const DbRow row = rows("SELECT * FROM CashUPTable").front();
+    EXPECT_EQ(row.value("dayClosingBalance").toDouble(), 0.0);
+    EXPECT_EQ(row.value("wastageCount").toDouble(), 0.0);
+    EXPECT_EQ(row.value("cashSaleCount").toDouble(), 120.5);
+    EXPECT_EQ(row.value("cardTipCount").toDouble(), 3.0);
+    EXPECT_EQ(row.value("dayClosing").toString(), "true");
+    EXPECT_EQ(row.value("dayClosingAt").toString(), QString::number(kOpened + 100));
+    EXPECT_EQ(row.value("syncPending").toString(), "1");
+    EXPECT_EQ(row.value("closingBalanceMatched").toString(), "true");
+    EXPECT_EQ(row.value("SaleTotalMap").toString(), "{}");
+    EXPECT_EQ(row.value("tillDrawerCashCount").toString(), "{50: 2}");
+    EXPECT_EQ(scalar("SELECT amount FROM CashUpPaymentMode WHERE label = 'Cash'").toDouble(), 120.5);
+    EXPECT_EQ(openCount(), 0);
+}
+
 TEST_F(CashUpDays, TwoOpeningsAtOnceOpenOneDay)
 {
     auto first = days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"));

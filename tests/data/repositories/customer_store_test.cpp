@@ -1,10 +1,10 @@
 #include "data/repositories/customer_store.h"
+#include "data/repositories/db_jobs.h"
 #include "data/repositories/repository_fixtures.h"
 
 namespace tabrune::testing {
 namespace {
 
-using data::CashUpClose;
 using data::CustomerStore;
 using data::NewAddress;
 
@@ -51,19 +51,25 @@ TEST_F(CustomerStoreTest, FindsACustomerWithAddressesAndChoosesTheSelectedOne)
     const QString a1 = *await(store_->insertCustomerAddress(first, kNow));
     const QString a2 = *await(store_->insertCustomerAddress(second, kNow));
 
-    auto found = await(store_->findCustomer("", "211"));  // no ISD code: the number alone
+    auto found = await(store_->getCustomerDataFromDb("", "211"));  // no ISD code: the number alone
     ASSERT_TRUE(found.ok() && found->has_value());
     EXPECT_EQ((*found)->customer.uuid, uuid);
     EXPECT_FALSE((*found)->customer.id.has_value());
     ASSERT_EQ((*found)->addresses.size(), 2u);
     EXPECT_EQ(CustomerStore::addressToSelect((*found)->addresses, a1)->uuid, a1);
     EXPECT_EQ(CustomerStore::addressToSelect((*found)->addresses, QStringLiteral("gone"))->uuid, a2);
-    EXPECT_FALSE(await(store_->findCustomer("+1", "211"))->has_value());
+    EXPECT_FALSE(await(store_->getCustomerDataFromDb("+1", "211"))->has_value());
 
-    auto pair = await(store_->loadCustomerAndAddress(uuid, "null"));
+    auto pair = await(data::runJob(helper(), [uuid](SqliteConnection& c) {
+        return CustomerStore::loadCustomerAndAddress(c, uuid, "null");
+    }));
     ASSERT_TRUE(pair.ok());
     EXPECT_FALSE(pair->first.has_value());
-    EXPECT_EQ(pair->second->firstName, QStringLiteral("Ana"));
+    EXPECT_EQ(pair->second->value("firstName").toString(), QStringLiteral("Ana"));
+    pair = await(data::runJob(helper(), [a2](SqliteConnection& c) { return CustomerStore::loadCustomerAndAddress(c, "", a2); }));
+    ASSERT_TRUE(pair.ok());
+    EXPECT_EQ(pair->first->value("addressLine1").toString(), QStringLiteral("2 King St"));
+    EXPECT_FALSE(pair->second.has_value());
 }
 
 TEST_F(CustomerStoreTest, OrderDeliveryAddressIsUpdatedFoundByEitherIdAndPruned)
@@ -113,32 +119,6 @@ TEST_F(CustomerStoreTest, TableNumbersFromTheFloorList)
     EXPECT_EQ(await(store_->getTableNumberMap())->size(), 2);
 }
 
-TEST_F(CustomerStoreTest, ClosingTheDayKeepsFiguresItWasNotGiven)
-{
-    CashUpClose close;
-    close.closingAt = QString::number(kNow);
-    close.balanceMatched = true;
-    close.remark = QStringLiteral("short by 2");
-    close.tillDrawerCashCount = QStringLiteral("{50: 2}");
-    close.figures = {{QStringLiteral("cashSaleCount"), 120.5}, {QStringLiteral("cardTipCount"), 3.0}};
-    EXPECT_EQ(await(store_->updateCashUpTable(close)).valueOr(-1), 0);  // no open day
-
-    insertRow("CashUPTable", values({{"dayOpening", "true"}, {"dayClosing", "false"}, {"dayClosingBalance", 455.25},
-                                     {"dayClosingBalanceExpected", 460.0}, {"wastageCount", 4.0}}));
-    EXPECT_EQ(await(store_->updateCashUpTable(close)).valueOr(-1), 1);
-    const DbRow row = rows("SELECT * FROM CashUPTable").front();
-    EXPECT_EQ(row.value("dayClosingBalance").toDouble(), 455.25);
-    EXPECT_EQ(row.value("dayClosingBalanceExpected").toDouble(), 460.0);
-    EXPECT_EQ(row.value("wastageCount").toDouble(), 4.0);
-    EXPECT_EQ(row.value("cashSaleCount").toDouble(), 120.5);
-    EXPECT_EQ(row.value("dayClosing").toString(), "true");
-    EXPECT_EQ(row.value("syncPending").toString(), "1");
-    EXPECT_EQ(row.value("closingBalanceMatched").toString(), "true");
-
-    close.figures = {{QStringLiteral("dayClosing = 'x', remark"), 1.0}};
-    EXPECT_FALSE(await(store_->updateCashUpTable(close)).ok());
-}
-
 TEST_F(CustomerStoreTest, AccountsRefuseUnknownColumnsAndMatchUserNamesLoosely)
 {
     ASSERT_TRUE(await(store_->insertAccount(values({{"localAccountId", "acc-1"}, {"userName", " Bob "},
@@ -179,7 +159,7 @@ TEST_F(CustomerStoreTest, LockCardsAreReplacedAndSortedAsText)
     EXPECT_EQ(cards->at(0).characterSeq, QStringLiteral("1"));
     EXPECT_EQ(cards->at(1).characterSeq, QStringLiteral("10"));
     EXPECT_EQ(cards->at(2).characterSeq, QStringLiteral("2"));
-    ASSERT_TRUE(await(store_->clearLockImages()).ok());
+    EXPECT_EQ(await(store_->insertTableEmployeeLockImages({})).valueOr(-1), 0);
     EXPECT_EQ(count(path(), "lock_Table"), 0);
 }
 

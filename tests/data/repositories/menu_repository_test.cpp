@@ -242,7 +242,7 @@ TEST_F(MenuRepositoryTest, ItemsOfACategoryGroupUnderTheirSubCategories)
     const DbRows items = *await(store_->getAllItems());
     const DbRows categories = *await(store_->getAllCategories());
 
-    const DbRows shown = MenuRepository::menuItemsByCategory("top", items, categories, false);
+    const DbRows shown = MenuRepository::getMenuItemsByCategoryUuid("top", items, categories, false);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[0].value("headerTitle").toString(), "Mains");
     EXPECT_EQ(shown[0].value("parentCategoryTitle").toString(), "Mains");
@@ -253,9 +253,9 @@ TEST_F(MenuRepositoryTest, ItemsOfACategoryGroupUnderTheirSubCategories)
     EXPECT_EQ(shown[2].value("headerTitle").toString(), "Unknown Header");
     EXPECT_EQ(shown[2].value("childCategoryTitle").toString(), "Unknown Subcategory");
     EXPECT_EQ(shown[2].value("sortOrder").toInt(), 9999);
-    EXPECT_EQ(MenuRepository::menuItemsByCategory("sub", items, categories, false).size(), 1u);
+    EXPECT_EQ(MenuRepository::getMenuItemsByCategoryUuid("sub", items, categories, false).size(), 1u);
     // In menu-builder mode the builder's columns decide, and they are empty here.
-    EXPECT_TRUE(MenuRepository::menuItemsByCategory("top", items, categories, true).empty());
+    EXPECT_TRUE(MenuRepository::getMenuItemsByCategoryUuid("top", items, categories, true).empty());
 }
 
 TEST_F(MenuRepositoryTest, ProviderCategoryListsThatProvidersPlacements)
@@ -288,7 +288,7 @@ TEST_F(MenuRepositoryTest, ProviderCategoryListsThatProvidersPlacements)
     EXPECT_EQ(placements[2].value("itemUuid").toString(), "c");  // no sequence: last
 
     const DbRows items = *await(store_->getAllItems());
-    const DbRows shown = MenuRepository::menuItemsByCategory("dp::Burgers", {}, {}, false, items, placements);
+    const DbRows shown = MenuRepository::getMenuItemsByCategoryUuid("dp::Burgers", {}, {}, false, items, placements);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].value("headerTitle").toString(), "Beef");
     EXPECT_EQ(shown[0].value("sortOrder").toInt(), 1);

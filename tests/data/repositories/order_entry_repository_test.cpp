@@ -1,6 +1,7 @@
 // The till's own order entry: numbering, lines, status history, payment types and voids.
 #include "order_store_fixtures.h"
 
+#include "data/repositories/db_jobs.h"
 #include "data/repositories/order_entry_repository.h"
 
 namespace tabrune::testing {
@@ -12,6 +13,12 @@ using data::OrderEntryRepository;
 
 class OrderEntryTest : public OrderStoreTest {
 protected:
+    // Runs one of the repository's statements inside a job on the database worker, as the cart does.
+    template <class F>
+    auto inJob(F job)
+    {
+        return await(data::runJob(*helper_, std::move(job)));
+    }
     std::optional<qint64> newOrder(const QString& id, const QString& type = "DineIn", OrderEntryContext context = {})
     {
         if (context.tillUuid.isEmpty())
@@ -111,10 +118,19 @@ TEST_F(OrderEntryTest, LinesVoidsAndPaymentTypes)
               "falsefalsetrue");
     EXPECT_EQ(scalar("SELECT isKotSend FROM OrderItemTable WHERE localItemId = 'b'").toString(), "true");
 
-    ASSERT_TRUE(await(entry.updateRemoveItemIngredientList(*itemId, {"onion", "garlic"})).ok());
+    const qint64 edited = *itemId;
+    ASSERT_TRUE(inJob([edited](SqliteConnection& c) {
+        return OrderEntryRepository::updateRemoveItemIngredientList(c, edited, {"onion", "garlic"});
+    }).ok());
     EXPECT_EQ(scalar("SELECT removeItemIngredientList FROM OrderItemTable WHERE itemId = ?", {*itemId}).toString(),
               "[onion, garlic]");
-    ASSERT_TRUE(await(entry.updateOrderItemVariation(std::nullopt, *itemId, std::nullopt)).ok());
+    ASSERT_TRUE(inJob([edited](SqliteConnection& c) {
+        return OrderEntryRepository::updateRemoveItemIngredientList(c, edited, {});
+    }).ok());
+    EXPECT_EQ(scalar("SELECT removeItemIngredientList FROM OrderItemTable WHERE itemId = ?", {*itemId}).toString(), "[]");
+    ASSERT_TRUE(inJob([edited](SqliteConnection& c) {
+        return OrderEntryRepository::updateOrderItemVariation(c, std::nullopt, edited, std::nullopt);
+    }).ok());
     EXPECT_TRUE(scalar("SELECT variationTitle FROM OrderItemTable WHERE itemId = ?", {*itemId}).isNull());
 
     // Payment types: 5.00 off 50.00 on a 40.00 subtotal.
@@ -130,8 +146,12 @@ TEST_F(OrderEntryTest, LinesVoidsAndPaymentTypes)
     ASSERT_TRUE(await(entry.handlePaymentType("O1", "Cash", 0.0, 80.0)).ok());
     EXPECT_DOUBLE_EQ(scalar("SELECT orderTotal FROM OrderTable").toDouble(), 45.0);
 
-    ASSERT_TRUE(await(entry.incrementOrderBillPrintCount("O1")).ok());
+    auto counted = inJob([](SqliteConnection& c) { return OrderEntryRepository::incrementOrderBillPrintCount(c, "O1"); });
+    EXPECT_EQ(counted.valueOr(-1), 1);
     EXPECT_EQ(scalar("SELECT orderBillPrintCount FROM OrderTable").toInt(), 1);
+    EXPECT_EQ(inJob([](SqliteConnection& c) { return OrderEntryRepository::incrementOrderBillPrintCount(c, "none"); })
+                  .valueOr(-1),
+              0);
     exec("UPDATE OrderTable SET tokenNumber = 'T7'");
     EXPECT_EQ(await(entry.getTokenNumber("O1")).value(), "T7");
     EXPECT_EQ(await(entry.getTokenNumber("none")).value(), "");
@@ -199,11 +219,23 @@ TEST_F(OrderEntryTest, LookUps)
     ASSERT_EQ(options.size(), 3u);
     EXPECT_EQ(options.front().value("sequenceNumber").toInt(), 1);
 
-    exec("INSERT INTO itemTable (uuid, dishPreparationTime) VALUES ('x', 7.5)");
+    exec("INSERT INTO itemTable (uuid, dishPreparationTime) VALUES ('x', 7.5), ('y', NULL)");
+    auto preparation = [this](DbRow line) {
+        return inJob([line](SqliteConnection& c) { return OrderEntryRepository::lineDishPreparationTime(c, line); }).value();
+    };
     DbRow line({{QStringLiteral("itemUuid"), QStringLiteral("x")}});
-    EXPECT_EQ(await(entry.lineDishPreparationTime(line)).value(), std::optional<double>(7.5));
+    EXPECT_EQ(preparation(line), std::optional<double>(7.5));
     line.set("dishPreparationTime", 3.0);
-    EXPECT_EQ(await(entry.lineDishPreparationTime(line)).value(), std::optional<double>(3.0));
+    EXPECT_EQ(preparation(line), std::optional<double>(3.0));
+    EXPECT_FALSE(preparation(DbRow({{QStringLiteral("itemUuid"), QStringLiteral("y")}})).has_value());
+    EXPECT_FALSE(preparation(DbRow()).has_value());
+
+    // A tax uuid is looked up trimmed.
+    exec("INSERT INTO taxDetails (uuid, taxTitle) VALUES ('gst', 'GST')");
+    auto tax = inJob([](SqliteConnection& c) { return OrderEntryRepository::getTaxDetailByUuid(c, " gst "); });
+    ASSERT_TRUE(tax.ok() && tax->has_value());
+    EXPECT_EQ((*tax)->value("taxTitle").toString(), "GST");
+    EXPECT_FALSE(inJob([](SqliteConnection& c) { return OrderEntryRepository::getTaxDetailByUuid(c, "vat"); })->has_value());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "data/repositories/printer_health_repository.h"
 #include "data/repositories/repository_fixtures.h"
+#include "support/stored_printers.h"
 
 namespace tabrune::testing {
 namespace {
@@ -70,7 +71,7 @@ protected:
 
 TEST_F(PrinterRepositoriesTest, ReplacingThePrinterListIsAllOrNothing)
 {
-    ASSERT_TRUE(await(printers_->replacePrinters({printer("P1", "Kitchen", true), printer("P2", "Bar")})).ok());
+    ASSERT_TRUE(test::storePrintersAsSynced(helper(), {printer("P1", "Kitchen", true), printer("P2", "Bar")}).ok());
     auto stored = await(printers_->getPrinters());
     ASSERT_TRUE(stored.ok());
     ASSERT_EQ(stored->size(), 2u);
@@ -78,11 +79,11 @@ TEST_F(PrinterRepositoriesTest, ReplacingThePrinterListIsAllOrNothing)
     EXPECT_EQ(stored->at(1).defaultPrinter, false);
 
     // A list that cannot be stored (no name) leaves the old list whole.
-    EXPECT_FALSE(await(printers_->replacePrinters({printer("P3", "Front"), printer("P4", std::nullopt)})).ok());
+    EXPECT_FALSE(test::storePrintersAsSynced(helper(), {printer("P3", "Front"), printer("P4", std::nullopt)}).ok());
     EXPECT_EQ(await(printers_->getPrinters())->size(), 2u);
 
     // A good new list replaces the old one, so a printer left out is gone.
-    ASSERT_TRUE(await(printers_->replacePrinters({printer("P2", "Bar 2")})).ok());
+    ASSERT_TRUE(test::storePrintersAsSynced(helper(), {printer("P2", "Bar 2")}).ok());
     stored = await(printers_->getPrinters());
     ASSERT_EQ(stored->size(), 1u);
     EXPECT_EQ(stored->front().name, QStringLiteral("Bar 2"));

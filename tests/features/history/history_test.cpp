@@ -276,6 +276,37 @@ TEST(HistoryTransactionInfo, LinesOfEachKindOfSettlement)
     }
 }
 
+TEST(HistoryLabels, ARowsTableIsItsTitleElseItsNumberInTheFloorPlan)
+{
+    const QHash<QString, QString> numbers{{QStringLiteral("t-1"), QStringLiteral("12")},
+                                          {QStringLiteral("t-2"), QStringLiteral("Default")}};
+    const auto entry = [](const char* title, const char* tableUuid) {
+        Datum d;
+        if (title) {
+            records::history::Detail detail;
+            detail.parentTitle = QString::fromLatin1(title);
+            d.tableDetail = detail;
+        }
+        if (tableUuid)
+            d.tableUuid = QString::fromLatin1(tableUuid);
+        return d;
+    };
+    const struct {
+        const char* what;
+        Datum entry;
+        const char* shown;
+    } cases[] = {
+        {"a title", entry(" 5 ", "t-1"), "5"},
+        {"no title: the floor plan's number", entry(nullptr, " t-1 "), "12"},
+        {"an empty title: the floor plan's number", entry("", "t-1"), "12"},
+        {"a table the floor plan lacks", entry(nullptr, "t-9"), ""},
+        {"the default table", entry(nullptr, "t-2"), ""},
+        {"no table", entry(nullptr, nullptr), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tableNumberFor(c.entry, numbers), QString::fromLatin1(c.shown)) << c.what;
+}
+
 TEST(HistorySendBill, PrefillChecksAndBody)
 {
     OrderDetailModel withMail;
@@ -647,6 +678,24 @@ TEST_F(History, SendBillOfflineSaysSoAtOnce)
     ASSERT_TRUE(test::waitUntil([&] { return answer.done(); }, 1000));  // no attempt, no time-out
     EXPECT_TRUE(answer.result().isOffline);
     EXPECT_FALSE(answer.result().status);
+}
+
+TEST_F(History, ALocalOrdersRowShowsItsTableNumberFromTheStoredFloorPlan)
+{
+    insert("table_List", {{"jsonTableData", QStringLiteral(R"([{"floorTableList":[{"tableId":"t-7","tableNumber":"12"}]}])")}});
+    insert("OrderTable", {{"orderId", QStringLiteral("L-7")}, {"sno", qint64(17)}, {"orderStatus", QStringLiteral("Delivered")},
+                          {"orderType", QStringLiteral("DineIn")}, {"tableUuid", QStringLiteral("t-7")}, {"orderTotal", 10.0},
+                          {"orderSettledDateTime", QStringLiteral("1700000300000")}, {"createdAt", QStringLiteral("1700000240000")}});
+    auto screen = shownScreen(false);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->controller().historyOrders.get().empty() && !screen->controller().isDetailLoading.get(); }));
+    EXPECT_EQ(screen->controller().tableNumbers.get().value(QStringLiteral("t-7")), QStringLiteral("12"));
+    QStringList tables;
+    EXPECT_TRUE(test::waitUntil([&] {
+        tables.clear();
+        for (auto* l : screen->findChildren<QLabel*>(QStringLiteral("history-row-table")))
+            tables << l->text();
+        return tables.contains(QStringLiteral("Table-12"));
+    })) << tables.join(',').toStdString();
 }
 
 TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)

@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+#include "support/stored_printers.h"
 
 using namespace tabrune;
 using namespace tabrune::network_info;
@@ -305,8 +306,8 @@ TEST_F(NetworkTab, ShowsLoopbackPrintersAndDisplaysWatchesWhileOpenAndARefreshTh
     // that is not there.
     test::TcpSink front;
     ASSERT_TRUE(front.listenOnOwnLoopback(kitchen::PrinterHealthService::kPort));
-    ASSERT_TRUE(QCoro::waitFor(data::PrinterRepository(*db).storePrinters(
-                                   {printer("p1", "Front", front.address()), printer("p2", "Bar", QStringLiteral("127.0.0.1"))}))
+    ASSERT_TRUE(test::storePrintersAsSynced(*db,
+                                   {printer("p1", "Front", front.address()), printer("p2", "Bar", QStringLiteral("127.0.0.1"))})
                     .ok());
     QCoro::waitFor(health->start());
     test::ScriptedHttpServer display;
@@ -371,7 +372,7 @@ TEST_F(NetworkTab, FiftyTillsOddPrintersAndANarrowScreenShowWhatTheyCan)
     odd.id = QStringLiteral("odd");
     odd.name = QStringLiteral("");
     odd.ipAddress = 9100;  // a number where an address belongs, and an empty name
-    ASSERT_TRUE(QCoro::waitFor(data::PrinterRepository(*db).storePrinters({odd})).ok());
+    ASSERT_TRUE(test::storePrintersAsSynced(*db, {odd}).ok());
     open(QSize(400, 860));
     ASSERT_TRUE(test::waitUntil([&] { return rowCount() == 52; })) << rowCount();
     EXPECT_EQ(statusOf("Till 0"), QStringList{"Online"});

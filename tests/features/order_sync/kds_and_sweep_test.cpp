@@ -34,18 +34,23 @@ TEST_F(KdsOrderJson, NewLinesInCourseOrderAreMarkedOnlyAfterTheDisplayAccepted)
 {
     insert("MenuStructure", {{"uuid", "course-1"}, {"title", "Starters"}, {"sortOrder", qint64(1)}});
     insert("MenuStructure", {{"uuid", "course-2"}, {"title", "Mains"}, {"sortOrder", qint64(2)}});
-    insert("itemTable", {{"uuid", "item-A"}, {"courseUuid", "course-2"}, {"condimentList", "[Salt, Pepper]"}});
-    insert("itemTable", {{"uuid", "item-C"}, {"courseUuid", "course-1"}});
+    insert("itemTable", {{"uuid", "item-A"}, {"courseUuid", "course-2"}, {"condimentList", "[Salt, Pepper]"},
+                         {"dishPreparationTime", 15.0}});
+    insert("itemTable", {{"uuid", "item-C"}, {"courseUuid", "course-1"}, {"dishPreparationTime", 20.0}});
     order("order-1", "Ordered");
     line("order-1", 1, "A", 10, 0);
     line("order-1", 2, "B", 5, 0);
-    line("order-1", 3, "C", 7, 0);
+    line("order-1", 3, "C", 7, 0, {{"dishPreparationTime", 4.0}});
     line("order-1", 4, "S", 3, 0, {{"isKotSend", "true"}});  // sent before
 
     const KdsDocument first = build(QStringLiteral("order-1"));
     EXPECT_EQ(titles(first), (QStringList{"Dish C", "Dish A", "Dish B"}));  // course 1, course 2, no course
     EXPECT_EQ(first.order["tableTitle"], "T4");
     EXPECT_EQ(first.order["itemRequestList"][1]["itemCondiments"], Json::array({"Salt", "Pepper"}));
+    // The preparation time: the line's own, else its item's, else none.
+    EXPECT_EQ(first.order["itemRequestList"][0]["dishPreparationTime"], 4.0);
+    EXPECT_EQ(first.order["itemRequestList"][1]["dishPreparationTime"], 15.0);
+    EXPECT_TRUE(first.order["itemRequestList"][2]["dishPreparationTime"].is_null());
     EXPECT_DOUBLE_EQ(first.order["orderSubTotal"].get<double>(), 22.0);
     // A send that failed: building again gives the same lines.
     EXPECT_EQ(titles(build(QStringLiteral("order-1"))), titles(first));

@@ -23,6 +23,7 @@
 #include <QPushButton>
 
 #include <nlohmann/json.hpp>
+#include "support/stored_printers.h"
 
 namespace tabrune::testing {
 namespace {
@@ -258,7 +259,7 @@ TEST_F(PrintLogTest, AReprintFromTheOrderPrintLogReachesTheLoopbackPrinter)
     model.id = QString("p1");
     model.name = QString("Kitchen");
     model.ipAddress = printer.address().toStdString();
-    ASSERT_TRUE(await(data::PrinterRepository(helper()).storePrinters({model})).ok());
+    ASSERT_TRUE(test::storePrintersAsSynced(helper(), {model}).ok());
     const QString failed = add(Job{.status = "FAILED", .posOrderId = "POS-7", .errorCode = "E_CONNECT_REFUSED", .reason = "SOCKET_ERROR"});
     const QString excluded = add(Job{.status = "SKIPPED", .errorCode = "EXCLUDED_BY_ADMIN"});
     const QString unbuilt = add(Job{.status = "FAILED", .reason = "ENCODE_FAILED", .payload = false});

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include <nlohmann/json.hpp>
+#include "support/stored_printers.h"
 
 namespace tabrune::testing {
 namespace {
@@ -36,7 +37,7 @@ TEST_F(PrintersScreenTest, RowsFollowTheStoredPrintersAndTheTabsSwitchPages)
     stored[2].id = QStringLiteral("p3");
     stored[2].name = QStringLiteral("Patio");
     stored[2].ipAddress = "  ";
-    ASSERT_TRUE(await(data::PrinterRepository(helper()).storePrinters(stored)).ok());
+    ASSERT_TRUE(test::storePrintersAsSynced(helper(), stored).ok());
 
     MenuListController cart;  // the cart and menu controller, as the start builds it
     kds::KdsHealth kdsHealth(cart);

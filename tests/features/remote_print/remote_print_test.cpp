@@ -23,6 +23,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include "support/stored_printers.h"
 
 using namespace tabrune;
 using Json = nlohmann::ordered_json;
@@ -88,7 +89,7 @@ protected:
         kitchen.name = QStringLiteral("Kitchen");
         kitchen.defaultPrinter = true;
         kitchen.ipAddress = printer.address().toStdString();
-        ASSERT_TRUE(QCoro::waitFor(data::PrinterRepository(DatabaseHelper::instance()).storePrinters({kitchen})).ok());
+        ASSERT_TRUE(test::storePrintersAsSynced(DatabaseHelper::instance(), {kitchen}).ok());
     }
 
     void TearDown() override

@@ -460,6 +460,7 @@ TEST_F(TillDiscoveryTest, RememberingKeepsTwentyTillsWritesOnAMoveAndResetForget
         discovery->noteTill(tillAt(n, QStringLiteral("10.0.0.%1").arg(n)));
         clock.advance(1000);
     }
+    clock.advance(TillDiscoveryService::kSaveAtMostEveryMs);  // the write due a minute after the first
     ASSERT_TRUE(drainPosted());
     ASSERT_EQ(discovery->savedTills().size(), TillDiscoveryService::kMaxSaved);
     EXPECT_EQ(discovery->savedTills().front().deviceId, QStringLiteral("till-2"));  // the oldest went
@@ -469,13 +470,25 @@ TEST_F(TillDiscoveryTest, RememberingKeepsTwentyTillsWritesOnAMoveAndResetForget
     EXPECT_FALSE(stored->contains("till-1"));
     EXPECT_EQ((*stored)["till-21"]["ip"], "10.0.0.21");
 
-    // The same till again within the hour: nothing written; at a new address: at once.
+    // The same till again within the hour: nothing written; at a new address: noted at once and
+    // written a minute after the last write, once however often it moves meanwhile.
     const qint64 firstAt = discovery->savedTills().back().at;
     discovery->noteTill(tillAt(21, QStringLiteral("10.0.0.21")));
     EXPECT_EQ(discovery->savedTills().back().at, firstAt);
+    clock.advance(TillDiscoveryService::kSaveAtMostEveryMs);
+    discovery->noteTill(tillAt(21, QStringLiteral("10.0.0.98")));
+    ASSERT_TRUE(drainPosted());
+    EXPECT_TRUE(savedPref().contains(QStringLiteral("10.0.0.98")));
+    discovery->noteTill(tillAt(21, QStringLiteral("10.0.0.97")));
     discovery->noteTill(tillAt(21, QStringLiteral("10.0.0.99")));
     ASSERT_TRUE(drainPosted());
     EXPECT_EQ(discovery->savedTills().back().ip, QStringLiteral("10.0.0.99"));
+    EXPECT_TRUE(savedPref().contains(QStringLiteral("10.0.0.98")));
+    clock.advance(TillDiscoveryService::kSaveAtMostEveryMs - 1);
+    ASSERT_TRUE(drainPosted());
+    EXPECT_FALSE(savedPref().contains(QStringLiteral("10.0.0.99")));
+    clock.advance(1);
+    ASSERT_TRUE(drainPosted());
     EXPECT_TRUE(savedPref().contains(QStringLiteral("10.0.0.99")));
     // The list holds the record once, replaced in place.
     EXPECT_EQ(discovery->tills.get().back().ip, QStringLiteral("10.0.0.99"));

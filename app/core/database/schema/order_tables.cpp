@@ -290,6 +290,18 @@ QString orderHistoryIndexSql()
         .arg(QLatin1String(db::OrderTable::table), QLatin1String(db::OrderTable::orderStatus), orderHistoryKeySql());
 }
 
+QStringList timeRangeIndexSql()
+{
+    const auto byTime = [](const char* column) { return QStringLiteral("CAST(%1 AS INTEGER)").arg(QLatin1String(column)); };
+    namespace txn = db::accountTransactionTable;
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_account_txn_account_created ON %1(%2, %3)")
+            .arg(QLatin1String(txn::table), QLatin1String(txn::localAccountId), byTime(txn::createdOn)),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_account_txn_created ON %1(%2)")
+            .arg(QLatin1String(txn::table), byTime(txn::createdOn)),
+    };
+}
+
 QString orderDeliveryAddressIndexSql()
 {
     return QStringLiteral(

@@ -164,6 +164,7 @@ DbStatus SchemaBuilder::createSchema()
     DB_TRY(execAll(orderRowsIndexSql()));
     DB_TRY(exec(orderHistoryIndexSql()));
     DB_TRY(createOrderOutboxMarks());
+    DB_TRY(execAll(timeRangeIndexSql()));
     return {};
 }
 
@@ -340,6 +341,7 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
         {79, [this] { return execAll(orderRowsIndexSql()); }},
         {80, [this] { return exec(orderHistoryIndexSql()); }},
         {81, [this] { return createOrderOutboxMarks(); }},
+        {82, [this] { return execAll(timeRangeIndexSql()); }},
     };
 }
 

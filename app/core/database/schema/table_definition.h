@@ -11,7 +11,7 @@
 
 namespace tabrune::schema {
 
-inline constexpr int kCurrentVersion = 81;
+inline constexpr int kCurrentVersion = 82;
 
 struct ColumnDef {
     QString name;

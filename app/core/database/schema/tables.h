@@ -29,6 +29,10 @@ QStringList orderRowsIndexSql();
 QString orderHistoryKeySql();
 // The orders by status and, within one, by the history's key.
 QString orderHistoryIndexSql();
+// The ledger by account and time, and by time alone: an account's statement and the open day's
+// ledger figures read ranges of it, whatever the ledger's size (it keeps every account's past).
+// The times are the expressions the queries compare ("CAST(createdOn AS INTEGER)").
+QStringList timeRangeIndexSql();
 
 // Catalogue and venue.
 const TableDef& tableList();

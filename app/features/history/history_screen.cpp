@@ -12,6 +12,8 @@
 #include "features/bill/bill_settings_source.h"
 #include "features/bill/kot_reprint_dialog.h"
 #include "features/bill/print_controller.h"
+#include "features/menu/cart_variation_line.h"
+#include "features/menu/item_variation.h"
 #include "shared/ui/toasts.h"
 #include "shared/widgets/log_widgets.h"
 
@@ -120,6 +122,7 @@ QString detailSheet()
                "QLabel[historyPart=\"price\"] { font-size: 14px; color: #212121; }"
                "QLabel[historyPart=\"price-deleted\"] { color: #BDBDBD; }"
                "QLabel[historyPart=\"option\"] { font-size: 12px; color: #616161; }"
+               "QLabel[historyPart=\"item-type\"] { font-size: 12px; color: #757575; }"
                "QLabel[historyPart=\"note\"] { font-size: 12px; color: #757575; }"
                "QLabel[historyPart=\"removed-head\"] { font-size: 12px; color: %1; }"
                "QLabel[historyPart=\"total\"] { font-size: 14px; color: #424242; }"
@@ -860,6 +863,11 @@ void HistoryScreen::rebuildDetail()
         head->addWidget(detailPart(store.currencySymbol + minorAmountText(numberOf(item.itemTotalPrice), store.unitSubdivision),
                                    deleted ? "price-deleted" : "price"));
         linesLayout->addLayout(head);
+        if (const QString type = item.itemType.value_or(QString()); !type.isEmpty())
+            linesLayout->addWidget(detailPart(QStringLiteral("+ ") + type, "item-type"));
+        // The chosen size (or other variation); its price is in the line's amount already.
+        const auto variation = LineVariation::fromServer(item.itemVariationUuid, item.itemVariationTitle, item.itemVariationRef.json());
+        linesLayout->addWidget(new CartVariationLine(variation ? variation->toRow() : RowMap(), 2, 6, 13));
         for (const auto& group : item.itemCustomizations)
             for (const auto& option : group.customizationOptions) {
                 auto* opt = new QHBoxLayout;

@@ -161,20 +161,20 @@ QCoro::Task<SectorPaymentService::Call> SectorPaymentService::send(QByteArray me
 namespace {
 
 // The failure an exchange without a usable answer stands for.
-PaxFailure failureOf(const HttpOutcome& o, const QString& timeoutText, const QString& tlsText, const QString& otherPrefix)
+PaxException failureOf(const HttpOutcome& o, const QString& timeoutText, const QString& tlsText, const QString& otherPrefix)
 {
     if (o.kind == HttpOutcome::Kind::Timeout)
-        return PaxFailure{PaxFailure::Kind::timeout, timeoutText, 0};
+        return PaxException{PaxException::Kind::timeout, timeoutText, 0};
     if (o.tlsFailure)
-        return PaxFailure{PaxFailure::Kind::tls, tlsText, 0};
-    return PaxFailure{PaxFailure::Kind::connection, otherPrefix + o.errorText, 0};
+        return PaxException{PaxException::Kind::tls, tlsText, 0};
+    return PaxException{PaxException::Kind::connection, otherPrefix + o.errorText, 0};
 }
 
-PaxFailure httpFailure(int status) { return PaxFailure{PaxFailure::Kind::http, QStringLiteral("HTTP ") + QString::number(status), status}; }
+PaxException httpFailure(int status) { return PaxException{PaxException::Kind::http, QStringLiteral("HTTP ") + QString::number(status), status}; }
 
-PaxFailure malformed(const QString& what) { return PaxFailure{PaxFailure::Kind::malformed, what, 0}; }
+PaxException malformed(const QString& what) { return PaxException{PaxException::Kind::malformed, what, 0}; }
 
-PaxFailure disposedFailure() { return PaxFailure{PaxFailure::Kind::disposed, QStringLiteral("Terminal client closed"), 0}; }
+PaxException disposedFailure() { return PaxException{PaxException::Kind::disposed, QStringLiteral("Terminal client closed"), 0}; }
 
 }  // namespace
 
@@ -212,7 +212,7 @@ QCoro::Task<PaxResult<QueryTransactionResponse>> SectorPaymentService::purchaseA
         co_await writeStep(log_, step);
     }
     const Call call = co_await send("POST", url, QByteArray::fromStdString(body.dump()), kAsyncPurchaseTimeoutMs, true);
-    std::optional<PaxFailure> failure;
+    std::optional<PaxException> failure;
     std::optional<QueryTransactionResponse> answer;
     if (call.disposed)
         failure = disposedFailure();
@@ -304,7 +304,7 @@ QCoro::Task<PaxResult<TransactionResponse>> SectorPaymentService::sendTransactio
     // The answer ends the session whatever it says (a cancel meanwhile does not cut it off).
     if (activeSessionId_ == sessionId)
         activeSessionId_.reset();
-    std::optional<PaxFailure> failure;
+    std::optional<PaxException> failure;
     std::optional<TransactionResponse> answer;
     if (call.disposed)
         failure = disposedFailure();
@@ -365,12 +365,12 @@ QCoro::Task<PaxResult<QueryTransactionResponse>> SectorPaymentService::queryInne
         step.failureReason = timedOut ? QStringLiteral("Query timeout (polling ") + url + QLatin1Char(')') : QStringLiteral("Query failed: ") + error;
         writeStatusStep(*log_, step);
         if (timedOut)
-            co_return PaxFailure{PaxFailure::Kind::timeout, QStringLiteral("Query timeout"), 0};
-        co_return PaxFailure{call.outcome.tlsFailure ? PaxFailure::Kind::tls : PaxFailure::Kind::connection,
+            co_return PaxException{PaxException::Kind::timeout, QStringLiteral("Query timeout"), 0};
+        co_return PaxException{call.outcome.tlsFailure ? PaxException::Kind::tls : PaxException::Kind::connection,
                              QStringLiteral("Query failed: ") + error, 0};
     }
     std::optional<QueryTransactionResponse> answer;
-    std::optional<PaxFailure> failure;
+    std::optional<PaxException> failure;
     if (call.outcome.status != 200)
         failure = httpFailure(call.outcome.status);
     else if (const auto json = call.json(); !json || !(answer = QueryTransactionResponse::fromJson(*json, sessionId)))
@@ -411,7 +411,7 @@ QCoro::Task<PaxResult<ApproveSignatureResponse>> SectorPaymentService::approveIn
     const QString url = buildUrl(sessionId, QStringLiteral("approvesignature"));
     const QString request = QStringLiteral("POST ") + url + QLatin1Char('\n') + jsonText(body);
     const Call call = co_await send("POST", url, QByteArray::fromStdString(body.dump()), kShortCallTimeoutMs, true);
-    std::optional<PaxFailure> failure;
+    std::optional<PaxException> failure;
     std::optional<ApproveSignatureResponse> answer;
     if (call.disposed)
         failure = disposedFailure();
@@ -514,7 +514,7 @@ QCoro::Task<PaxResult<MerchantListResponse>> SectorPaymentService::merchantsInne
 {
     const QString url = buildUrl(QUuid::createUuid().toString(QUuid::WithoutBraces), QStringLiteral("merchantlist"));
     const Call call = co_await send("GET", url, {}, kShortCallTimeoutMs, false);
-    std::optional<PaxFailure> failure;
+    std::optional<PaxException> failure;
     std::optional<MerchantListResponse> answer;
     if (call.disposed)
         failure = disposedFailure();
@@ -523,7 +523,7 @@ QCoro::Task<PaxResult<MerchantListResponse>> SectorPaymentService::merchantsInne
                             QStringLiteral("SSL Handshake failed - terminal may use self-signed certificate"),
                             QStringLiteral("Connection failed: "));
     else if (call.outcome.status != 200)
-        failure = PaxFailure{PaxFailure::Kind::http, QStringLiteral("HTTP ") + QString::number(call.outcome.status) + QStringLiteral(": ") +
+        failure = PaxException{PaxException::Kind::http, QStringLiteral("HTTP ") + QString::number(call.outcome.status) + QStringLiteral(": ") +
                                                          QString::fromLatin1(call.outcome.body.left(200)),
                              call.outcome.status};
     else if (const auto json = call.json(); !json || !(answer = MerchantListResponse::fromJson(*json)))
@@ -581,7 +581,7 @@ QCoro::Task<SektorVerdict> SectorPaymentService::verdictOf(QString sessionId)
     }
     const PaxResult<QueryTransactionResponse> answer = co_await queryTransaction(sessionId);
     if (!answer) {
-        verdict.kind = answer.failure().kind == PaxFailure::Kind::http && answer.failure().httpStatus == 404 ? SektorVerdict::Kind::notFound
+        verdict.kind = answer.failure().kind == PaxException::Kind::http && answer.failure().httpStatus == 404 ? SektorVerdict::Kind::notFound
                                                                                                               : SektorVerdict::Kind::unknown;
         verdict.detail = answer.failure().message;
         co_return verdict;

@@ -5,7 +5,7 @@
 //
 // One client serves one payment or refund flow. Every call holds the idle lock under a named
 // hold ("sektor-purchase", "sektor-status", ...), writes its request and answer to the payment
-// log through the flow's log context, and ends in a value: the answer, or a `PaxFailure` whose
+// log through the flow's log context, and ends in a value: the answer, or a `PaxException` whose
 // message the screens show. Every request has a time-out; the terminal's certificate is checked
 // against the trust configured for the terminal and a certificate that does not verify fails the
 // call (the trust's own certificates are pinned: a pinned certificate is accepted for the

@@ -19,8 +19,9 @@ namespace tabrune::card_terminal::sektor {
 
 using Json = nlohmann::ordered_json;
 
-// Why a terminal call gave no answer the caller can use.
-struct PaxFailure {
+// Why a terminal call gave no answer the caller can use: the error of a Sektor call, handed back
+// as a value.
+struct PaxException {
     enum class Kind {
         timeout,     // no answer in time: the terminal may still act on the request
         tls,         // the terminal's certificate did not verify
@@ -43,16 +44,16 @@ template <class T>
 class PaxResult {
 public:
     PaxResult(T value) : value_(std::move(value)) {}
-    PaxResult(PaxFailure failure) : failure_(std::move(failure)) {}
+    PaxResult(PaxException failure) : failure_(std::move(failure)) {}
     bool ok() const { return value_.has_value(); }
     explicit operator bool() const { return ok(); }
     const T& value() const { return *value_; }
     const T* operator->() const { return &*value_; }
-    const PaxFailure& failure() const { return failure_; }
+    const PaxException& failure() const { return failure_; }
 
 private:
     std::optional<T> value_;
-    PaxFailure failure_;
+    PaxException failure_;
 };
 
 // The terminal's answer to a transaction (a purchase with cash-out, a refund), or the transaction

@@ -186,7 +186,7 @@ QCoro::Task<> SektorCardFlow::poll(QString sessionId)
         ++counter;
         if (!answer) {
             qDebug().noquote() << "[PAX] query failed:" << answer.failure().message;
-            if (answer.failure().kind == PaxFailure::Kind::disposed)
+            if (answer.failure().kind == PaxException::Kind::disposed)
                 co_return;
             continue;
         }

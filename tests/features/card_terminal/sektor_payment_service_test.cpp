@@ -226,7 +226,7 @@ TEST_F(SektorClientTest, ASilentTransactionTimesOutAfter120SecondsAndForgetsTheM
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return started.done(); }));
     ASSERT_FALSE(started.result().ok());
     EXPECT_EQ(started.result().failure().message, "Transaction timeout - terminal did not respond");
-    EXPECT_EQ(started.result().failure().kind, PaxFailure::Kind::timeout);
+    EXPECT_EQ(started.result().failure().kind, PaxException::Kind::timeout);
     EXPECT_EQ(idleLock.holdCount(), 0);
     EXPECT_TRUE(waitForLog("TIMEOUT"));
     // The next payment asks the terminal for its merchant again.
@@ -243,7 +243,7 @@ TEST_F(SektorClientTest, ShortCallsTimeOutAfter15Seconds)
     const auto answer = runPast(c.queryTransaction(session), 2, 15'000);
     ASSERT_FALSE(answer.ok());
     EXPECT_EQ(answer.failure().message, "Query timeout");
-    EXPECT_EQ(answer.failure().kind, PaxFailure::Kind::timeout);
+    EXPECT_EQ(answer.failure().kind, PaxException::Kind::timeout);
 }
 
 TEST_F(SektorClientTest, ACertificateOutsideTheTrustFailsTheHandshake)
@@ -253,7 +253,7 @@ TEST_F(SektorClientTest, ACertificateOutsideTheTrustFailsTheHandshake)
     const auto merchants = run(c.getMerchants());
     ASSERT_FALSE(merchants.ok());
     EXPECT_EQ(merchants.failure().message, "SSL Handshake failed - terminal may use self-signed certificate");
-    EXPECT_EQ(merchants.failure().kind, PaxFailure::Kind::tls);
+    EXPECT_EQ(merchants.failure().kind, PaxException::Kind::tls);
     const auto sale = run(c.purchaseAndCash(1000, 100, std::nullopt));
     ASSERT_FALSE(sale.ok());
     EXPECT_EQ(sale.failure().message, "SSL error - check terminal certificate");
@@ -262,7 +262,7 @@ TEST_F(SektorClientTest, ACertificateOutsideTheTrustFailsTheHandshake)
     // The system's authorities do not vouch for a self-signed terminal either.
     terminal.server.useTls(TestTlsIdentity::terminal().serverConfiguration());
     SectorPaymentService& untrusted = make(SektorTrust{});
-    EXPECT_EQ(run(untrusted.getMerchants()).failure().kind, PaxFailure::Kind::tls);
+    EXPECT_EQ(run(untrusted.getMerchants()).failure().kind, PaxException::Kind::tls);
 }
 
 TEST_F(SektorClientTest, APinnedCertificateIsAcceptedForTheTerminalsAddress)

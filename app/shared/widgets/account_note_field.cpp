@@ -1,7 +1,6 @@
 #include "shared/widgets/account_note_field.h"
 
 #include <QKeyEvent>
-#include <QTextBlock>
 
 #include <algorithm>
 
@@ -25,27 +24,32 @@ AccountNoteField::AccountNoteField(const QString& initial, bool submitOnDone, bo
             setPlainText(text);
             moveCursor(QTextCursor::End);
         }
-        fitLines();
+        updateGeometry();
         Q_EMIT edited(text);
     });
-    fitLines();
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
-void AccountNoteField::fitLines()
+int AccountNoteField::heightForWidth(int width) const
 {
+    ensurePolished();
     const int lineHeight = fontMetrics().lineSpacing();
-    int lines = 0;
-    if (document()->isEmpty()) {  // the hint is read whole
-        const int room = std::max(40, viewport()->width() - 8);
-        lines = fontMetrics().boundingRect(QRect(0, 0, room, 10 * lineHeight), Qt::TextWordWrap, placeholderText()).height() / lineHeight;
-    } else {
-        for (QTextBlock b = document()->begin(); b.isValid(); b = b.next())
-            lines += b.layout() && b.layout()->lineCount() > 0 ? b.layout()->lineCount() : 1;
-    }
-    lines = std::clamp(lines, 1, 3);
     const int frame = 2 * frameWidth() + static_cast<int>(document()->documentMargin() * 2) + 8;
-    setFixedHeight(lines * lineHeight + frame);
+    const int room = std::max(40, width - frame);
+    const QString shown = toPlainText().isEmpty() ? placeholderText() : toPlainText();
+    const int lines = fontMetrics().boundingRect(QRect(0, 0, room, 100 * lineHeight), Qt::TextWordWrap, shown).height() / lineHeight;
+    return std::clamp(lines, 1, 3) * lineHeight + frame;
 }
+
+QSize AccountNoteField::sizeHint() const
+{
+    const int width = QPlainTextEdit::sizeHint().width();
+    return {width, heightForWidth(this->width() > 0 && isVisible() ? this->width() : width)};
+}
+
+QSize AccountNoteField::minimumSizeHint() const { return {80, heightForWidth(std::max(80, width()))}; }
 
 void AccountNoteField::keyPressEvent(QKeyEvent* event)
 {
@@ -57,16 +61,10 @@ void AccountNoteField::keyPressEvent(QKeyEvent* event)
     QPlainTextEdit::keyPressEvent(event);
 }
 
-void AccountNoteField::resizeEvent(QResizeEvent* event)
-{
-    QPlainTextEdit::resizeEvent(event);
-    fitLines();
-}
-
 void AccountNoteField::showEvent(QShowEvent* event)
 {
     QPlainTextEdit::showEvent(event);
-    fitLines();
+    updateGeometry();
     if (autofocus_ && !focused_) {
         focused_ = true;
         setFocus(Qt::OtherFocusReason);

@@ -20,6 +20,12 @@ public:
 
     QString text() const { return toPlainText(); }
 
+    // One to three lines of the text (of the hint while empty) at `width`.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void edited(const QString& text);
     void submitted(const QString& text);
@@ -27,10 +33,8 @@ Q_SIGNALS:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void fitLines();
 
     bool submitOnDone_;
     bool autofocus_;

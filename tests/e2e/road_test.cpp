@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QApplication>
 #include <QSignalSpy>
@@ -1309,6 +1310,8 @@ TEST_F(Road, TheAccountsStatementOpensEachChargeToItsOrdersLines)
 //   total 14.90 with its -0.05 round-off; not $14.90).
 //   "Print KOT" from the history reprints the lines with their size and options, as the kitchen
 //   got them first.
+//   The new day's closing expects 9.90 under the "Gift voucher" settlement mode (key Voucher)
+//   and nothing under the customer account's.
 TEST_F(Road, ANewDaysTakeawayPaidByGiftVoucherShowsInTheHistoryAsItWasTaken)
 {
     // Back home from the Accounts screen.
@@ -1452,6 +1455,25 @@ TEST_F(Road, ANewDaysTakeawayPaidByGiftVoucherShowsInTheHistoryAsItWasTaken)
     EXPECT_EQ(block(reprinted().front(), QStringLiteral("Cappuccino")), lines(takeawayOrder().front().kitchenBlock))
         << text(reprinted());
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("history-close")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+
+    // The new day's closing expects the 9.90 under the gift voucher's settlement mode, as the
+    // back office summed the day's "Other" payments by their type.
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("Menu"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-Cash Up")); }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpScreen"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Day Closing")); }, 60000)) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpClosing"))) << driver.describe().toStdString();
+    const auto modeField = [&](const char* key) {
+        auto* field = driver.screen()->findChild<QLineEdit*>(QStringLiteral("mode-") + QString::fromLatin1(key));
+        return field ? field->text().toStdString() : std::string("(none)");
+    };
+    EXPECT_EQ(modeField("Voucher"), "9.90");
+    EXPECT_EQ(modeField("Account"), "0.00");
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("closingClose"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpScreen"))) << driver.describe().toStdString();
+    driver.navigator()->pop();
     ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
 }
 

@@ -129,6 +129,14 @@ TABRUNE_GALLERY("payment-advance-panel", [](Stage& s) {
     for (int key : {5, 0})
         pc.calculations(key);
 });
+TABRUNE_GALLERY("dialog-payment-note", [](Stage& s) {
+    PaymentController& pc = discountPayments();
+    resetDiscount(pc);
+    payment::PaymentScreen* screen = showSection(s, payment::Section::advance, true);
+    pc.accountRemark.set(QStringLiteral("Paid for the team lunch on Friday"));
+    if (auto* box = screen->findChild<QAbstractButton*>(QStringLiteral("accountRemarkBox")))
+        box->click();
+});
 TABRUNE_GALLERY("dialog-tip", [](Stage& s) {
     PaymentController& pc = discountPayments();
     resetDiscount(pc);

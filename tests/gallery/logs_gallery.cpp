@@ -150,7 +150,7 @@ DbRow refundRow(const char* action, const char* orderId, const char* note, qint6
     return r;
 }
 
-QCoro::Task<DbRows> sampleRefundPage(int offset)
+QCoro::Task<std::optional<DbRows>> sampleRefundPage(int offset)
 {
     if (offset > 0)
         co_return DbRows{};

@@ -123,11 +123,11 @@ PrintJobSummary sampleJob(int index)
     return jobs->front();
 }
 
+// The kitchen-display sends of the sample, in the same database as the print jobs, where the
+// screen's own "KDS" tab reads them.
 kdslog::KdsSendLog& devicesLog()
 {
-    static QTemporaryDir dir;
-    static DatabaseHelper helper(dir.filePath(QStringLiteral("kds-devices.db")));
-    static kdslog::KdsSendLog log(helper, test::installedCartSource());
+    static kdslog::KdsSendLog log(printDb(), test::installedCartSource());
     static bool filled = false;
     if (!filled) {
         filled = true;
@@ -175,8 +175,8 @@ QWidget* sampleLogTab(logs::LogTab tab)
 
 printers::PrintersScreen* printersScreen(Stage& s)
 {
+    devicesLog();
     auto* screen = new printers::PrintersScreen(galleryKdsHealth(), {}, &printDb());
-    screen->makeKdsTab = [] { return new printers::KdsDevicesTab(galleryKdsHealth(), devicesLog()); };
     s.navigator->push(screen, QStringLiteral("printerScreen"));
     test::waitUntil([screen] { return screen->rows().size() == 3; });
     return screen;

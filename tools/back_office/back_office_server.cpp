@@ -1165,14 +1165,22 @@ qint64 historyTime(const Json& order)
 namespace {
 
 // The refunds of `orderId` reported a success, as refund settlements of the order's list: a
-// negative amount in minor units, naming the payment it gave back by its sequence number.
-void addRefundSettlements(Json& detail, const QString& orderId, const QStringList& started, const QStringList& outcomes)
+// negative amount in minor units, naming the payment it gave back by its sequence number, made
+// when its first success was reported.
+void addRefundSettlements(Json& detail, const QString& orderId, const QStringList& started,
+                          const std::vector<std::pair<QString, qint64>>& outcomes)
 {
     std::map<QString, QString> statusById;
-    for (const QString& text : outcomes) {
+    std::map<QString, qint64> succeededAt;
+    for (const auto& [text, receivedAt] : outcomes) {
         const auto outcome = readBoundedJson(text.toUtf8());
-        if (outcome && outcome->is_object())
-            statusById[textOf(*outcome, "refundTxnId")] = textOf(*outcome, "refundStatus");
+        if (!outcome || !outcome->is_object())
+            continue;
+        const QString id = textOf(*outcome, "refundTxnId");
+        const QString status = textOf(*outcome, "refundStatus");
+        statusById[id] = status;
+        if (status == QLatin1String("Success"))
+            succeededAt.emplace(id, receivedAt);
     }
     Json& list = detail["orderBillSettlementList"];
     if (!list.is_array())
@@ -1196,6 +1204,7 @@ void addRefundSettlements(Json& detail, const QString& orderId, const QStringLis
         const Json amount = request->value("refundAmount", Json(0.0));
         Json refund = Json::object();
         refund["seqId"] = ++nextSeq;
+        refund["createdAtTimestamp"] = succeededAt.count(id) ? succeededAt[id] : qint64(0);
         refund["settlementSection"] = "refund";
         refund["settlementType"] = paid.is_object() ? paid.value("settlementType", Json("Cash")) : Json("Cash");
         refund["otherSettlementType"] = paid.is_object() ? paid.value("otherSettlementType", Json("")) : Json("");
@@ -1236,7 +1245,7 @@ QCoro::Task<HttpAnswer> BackOfficeServer::orderHistory(const Call& call)
     std::stable_sort(matching.begin(), matching.end(),
                      [](const Json& a, const Json& b) { return historyTime(a) > historyTime(b); });
     auto started = co_await store_.uploadBodies(kRefundKind);
-    auto outcomes = co_await store_.uploadBodies(kRefundStatusKind);
+    auto outcomes = co_await store_.uploadsReceived(kRefundStatusKind);
     if (!started || !outcomes)
         co_return failure(500, QStringLiteral("The refunds could not be read"));
     Json page = Json::array();
@@ -1291,7 +1300,7 @@ QCoro::Task<HttpAnswer> BackOfficeServer::orderHistoryDetail(QString orderId)
                     line[key] = line[key].get<std::string>() == "true";
         }
     auto started = co_await store_.uploadBodies(kRefundKind);
-    auto outcomes = co_await store_.uploadBodies(kRefundStatusKind);
+    auto outcomes = co_await store_.uploadsReceived(kRefundStatusKind);
     if (!started || !outcomes)
         co_return failure(500, QStringLiteral("The refunds could not be read"));
     addRefundSettlements(detail, orderId, *started, *outcomes);

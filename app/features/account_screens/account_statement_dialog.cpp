@@ -429,9 +429,8 @@ void AccountStatementDialog::rebuildPreview()
         missing->setStyleSheet(QStringLiteral("font-size: 15px; color: #9E9E9E;"));
         col->addWidget(missing, 1);
     } else {
-        paper_ = new TicketPaper(bill::AccountTicketBuilder::summaryLines(*summary_, openedAt_, tickets_ ? tickets_->ticketShopInfo() : bill::TicketShopInfo(),
-                                                                        Session::instance().employeeFullName(),
-                                                                        currencySymbol_));
+        paper_ = new AccountStatementTicketPreview(*summary_, openedAt_, tickets_ ? tickets_->ticketShopInfo() : bill::TicketShopInfo(),
+                                                   Session::instance().employeeFullName(), currencySymbol_);
         paper_->fitWidth(previewScroll_->viewport()->width() - 8);
         fitPaperLater();
         col->addWidget(paper_, 0, Qt::AlignHCenter | Qt::AlignTop);

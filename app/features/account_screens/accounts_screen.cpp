@@ -1,6 +1,7 @@
 #include "features/account_screens/accounts_screen.h"
 
 #include "core/navigation/navigator.h"
+#include "shared/widgets/account_note_field.h"
 #include "data/accounts/account_charge.h"
 #include "data/repositories/customer_store.h"
 #include "data/repositories/db_jobs.h"
@@ -863,20 +864,9 @@ DialogRoute* AccountsScreen::openChargeConfirmation(QWidget* context, const DbRo
     auto* label = new QLabel(QStringLiteral("Note (optional)"));
     label->setStyleSheet(QStringLiteral("font-size: 13px; color: #616161; padding-top: 8px;"));
     col->addWidget(label);
-    auto* field = new QPlainTextEdit;
+    auto* field = new AccountNoteField;
     field->setObjectName(QStringLiteral("accountChargeNote"));
-    field->setPlaceholderText(QStringLiteral("Why this was done, e.g. paid for the team lunch"));
-    field->setFixedHeight(64);
-    field->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #BDBDBD; border-radius: 6px; font-size: 14px; }"
-                                        "QPlainTextEdit:focus { border-color: #424242; }"));
-    QObject::connect(field, &QPlainTextEdit::textChanged, field, [field, note] {
-        QString text = field->toPlainText();
-        if (text.size() > 200) {
-            text.truncate(200);
-            field->setPlainText(text);
-        }
-        *note = text;
-    });
+    QObject::connect(field, &AccountNoteField::edited, field, [note](const QString& text) { *note = text; });
     col->addWidget(field);
     AppDialogOptions options;
     options.barrierDismissible = false;

@@ -143,4 +143,12 @@ void TicketPaper::paintEvent(QPaintEvent*)
     }
 }
 
+AccountStatementTicketPreview::AccountStatementTicketPreview(const bill::AccountSummaryData& summary, const QDateTime& printedAt,
+                                                             const bill::TicketShopInfo& shop, const QString& employeeName,
+                                                             const QString& currencySymbol, QWidget* parent)
+    : TicketPaper(bill::AccountTicketBuilder::summaryLines(summary, printedAt, shop, employeeName, currencySymbol), parent)
+{
+    setObjectName(QStringLiteral("accountStatementTicketPreview"));
+}
+
 }  // namespace tabrune::account_screens

@@ -3,6 +3,7 @@
 // pixels wide in a monospace font, each row on the printer's twelve-part grid (a cell's text on
 // one line, cut at its edge), centred texts wrapping. Shrunk, never enlarged, to a given width.
 
+#include "features/bill/account_ticket_builder.h"
 #include "features/bill/account_ticket_lines.h"
 
 #include <QWidget>
@@ -35,6 +36,14 @@ private:
     int naturalHeight() const;
     std::vector<TicketLine> lines_;
     double scale_ = 1.0;
+};
+
+// The account statement ticket of `summary` (one account and period) as it prints at
+// `printedAt`: the same account lines, the last statement lines and the earlier-lines row.
+class AccountStatementTicketPreview : public TicketPaper {
+public:
+    AccountStatementTicketPreview(const bill::AccountSummaryData& summary, const QDateTime& printedAt, const bill::TicketShopInfo& shop,
+                                  const QString& employeeName, const QString& currencySymbol, QWidget* parent = nullptr);
 };
 
 }  // namespace tabrune::account_screens

@@ -20,7 +20,7 @@ namespace tabrune::card_terminal::sektor {
 using Json = nlohmann::ordered_json;
 
 // Why a terminal call gave no answer the caller can use: the error of a Sektor call, handed back
-// as a value of the call's result rather than thrown.
+// as a value.
 struct PaxException {
     enum class Kind {
         timeout,     // no answer in time: the terminal may still act on the request

@@ -119,8 +119,8 @@ QString detailSheet()
                "QLabel[historyPart=\"price\"] { font-size: 14px; color: #212121; }"
                "QLabel[historyPart=\"price-deleted\"] { color: #BDBDBD; }"
                "QLabel[historyPart=\"option\"] { font-size: 12px; color: #616161; }"
-               "QLabel[historyPart=\"note\"] { font-size: 12px; color: #757575; }"
                "QLabel[historyPart=\"item-type\"] { font-size: 12px; color: #757575; }"
+               "QLabel[historyPart=\"note\"] { font-size: 12px; color: #757575; }"
                "QLabel[historyPart=\"removed-head\"] { font-size: 12px; color: %1; }"
                "QLabel[historyPart=\"total\"] { font-size: 14px; color: #424242; }"
                "QLabel[historyPart=\"total-bold\"] { font-size: 16px; font-weight: 700; color: #212121; }"
@@ -876,11 +876,11 @@ void HistoryScreen::rebuildDetail()
         head->addWidget(detailPart(store.currencySymbol + minorAmountText(numberOf(item.itemTotalPrice), store.unitSubdivision),
                                    deleted ? "price-deleted" : "price"));
         linesLayout->addLayout(head);
-        linesLayout->addWidget(detailPart(QStringLiteral("+ ") + item.itemType.value_or(QString()), "item-type"));
-        // The variation as the cart shows it; its price is not shown, so no unit division.
-        const std::optional<LineVariation> variation =
-            LineVariation::fromServer(item.itemVariationUuid, item.itemVariationTitle, item.itemVariationRef.json());
-        linesLayout->addWidget(new CartVariationLine(variation ? variation->toRow() : RowMap(), QMargins(0, 4, 0, 4)));
+        if (const QString type = item.itemType.value_or(QString()); !type.isEmpty())
+            linesLayout->addWidget(detailPart(QStringLiteral("+ ") + type, "item-type"));
+        // The chosen size (or other variation); its price is in the line's amount already.
+        const auto variation = LineVariation::fromServer(item.itemVariationUuid, item.itemVariationTitle, item.itemVariationRef.json());
+        linesLayout->addWidget(new CartVariationLine(variation ? variation->toRow() : RowMap(), 2, 6, 13));
         for (const auto& group : item.itemCustomizations)
             for (const auto& option : group.customizationOptions) {
                 auto* opt = new QHBoxLayout;

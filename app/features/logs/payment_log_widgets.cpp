@@ -327,12 +327,11 @@ PaymentStatusLook paymentStatusLook(const PaymentTransactionLog& log)
     return {QStringLiteral("🔵"), QColor(0x15, 0x65, 0xC0), QStringLiteral("Running")};
 }
 
-QWidget* paymentStatusBadge(const PaymentTransactionLog& log, int size)
+PaymentStatusBadge::PaymentStatusBadge(const PaymentTransactionLog& log, int size, QWidget* parent) : QWidget(parent)
 {
     const PaymentStatusLook look = paymentStatusLook(log);
-    auto* badge = new QWidget;
-    badge->setObjectName(QStringLiteral("payment-status-badge"));
-    auto* row = new QHBoxLayout(badge);
+    setObjectName(QStringLiteral("payment-status-badge"));
+    auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     row->addStretch(1);
@@ -347,7 +346,6 @@ QWidget* paymentStatusBadge(const PaymentTransactionLog& log, int size)
     label->setFont(f);
     row->addWidget(label);
     row->addStretch(1);
-    return badge;
 }
 
 QString paymentListDuration(const PaymentTransactionLog& log)
@@ -475,7 +473,7 @@ QCoro::Task<> showPaymentLogDetailDialog(QWidget* context, QString symbol, Payme
         column->addSpacing(8);
     }
     rows.section(QStringLiteral("Transaction"));
-    rows.row(QStringLiteral("Status"), {}, {}, paymentStatusBadge(log, 13));
+    rows.row(QStringLiteral("Status"), {}, {}, new PaymentStatusBadge(log, 13));
     rows.row(QStringLiteral("Gateway"), labelText(log.gateway));
     rows.row(QStringLiteral("Type"), labelText(log.operation));
     rows.row(QStringLiteral("Amount"), payAmountOf(log, symbol));
@@ -744,7 +742,7 @@ QWidget* PaymentLogScreen::row(const PaymentTransactionLog& log)
         card->setSpacing(2);
         auto* top = new QHBoxLayout;
         top->addWidget(elidedLabel(labelText(log.gateway) + QStringLiteral(" · ") + labelText(log.operation), kPayDark, true, Qt::AlignLeft), 1);
-        top->addWidget(paymentStatusBadge(log, 13), 0);
+        top->addWidget(new PaymentStatusBadge(log, 13), 0);
         card->addLayout(top);
         auto* middle = new QHBoxLayout;
         middle->addWidget(elidedLabel(log.txnId, kPayDark, false, Qt::AlignLeft), 1);
@@ -755,7 +753,7 @@ QWidget* PaymentLogScreen::row(const PaymentTransactionLog& log)
                                           paymentListDuration(log),
                                       LogColours::grey(), false, Qt::AlignLeft),
                           1);
-        bottom->addWidget(syncStatusBadge(synced), 0);
+        bottom->addWidget(new PaymentSyncBadge(synced), 0);
         card->addLayout(bottom);
         return rowWidget;
     }
@@ -783,10 +781,10 @@ QWidget* PaymentLogScreen::row(const PaymentTransactionLog& log)
     line->addWidget(id, kPayColumns[1].width);
     line->addWidget(payTwoLineCell(payOrderText(log)), kPayColumns[2].width);
     line->addWidget(payCell(amount, kPayDark, true), kPayColumns[3].width);
-    line->addWidget(paymentStatusBadge(log, 13), kPayColumns[4].width);
+    line->addWidget(new PaymentStatusBadge(log, 13), kPayColumns[4].width);
     line->addWidget(payCell(logTime(log.startedAt)), kPayColumns[5].width);
     line->addWidget(payCell(paymentListDuration(log)), kPayColumns[6].width);
-    line->addWidget(syncStatusBadge(synced), kPayColumns[7].width);
+    line->addWidget(new PaymentSyncBadge(synced), kPayColumns[7].width);
     return rowWidget;
 }
 

@@ -6,6 +6,7 @@
 // number beyond its last four digits, no terminal key or password). The screen only reads.
 
 #include "features/payment_log/payment_log_controller.h"
+#include "shared/widgets/log_widgets.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -37,7 +38,14 @@ struct PaymentStatusLook {
     QString text;
 };
 PaymentStatusLook paymentStatusLook(const PaymentTransactionLog& log);
-QWidget* paymentStatusBadge(const PaymentTransactionLog& log, int size = 13);
+// A coloured dot and the bold status text at `size`, centred.
+class PaymentStatusBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit PaymentStatusBadge(const PaymentTransactionLog& log, int size = 13, QWidget* parent = nullptr);
+};
+// A row's upload mark is the logs' shared sync badge.
+using PaymentSyncBadge = SyncStatusBadge;
 
 // The list's duration: seconds with one decimal and " s"; "—" when not above 0.
 QString paymentListDuration(const PaymentTransactionLog& log);

@@ -27,12 +27,12 @@ constexpr const char* kRefundTimeoutIcon = "timer";  // drawn from "assets/icons
 
 using Json = nlohmann::ordered_json;
 
-QCoro::Task<DbRows> refundAuditPage(int offset)
+QCoro::Task<std::optional<DbRows>> refundAuditPage(int offset)
 {
     auto page = co_await data::RefundRepository().auditPage(offset, RefundLogScreen::kPage);
     if (!page) {
         AppErrors::report(page.error().message, {}, QStringLiteral("RefundLogScreen.load"), ErrorSeverity::recoverable);
-        co_return DbRows{};
+        co_return std::nullopt;
     }
     co_return std::move(*page);
 }
@@ -177,13 +177,18 @@ QCoro::Task<> RefundLogScreen::load()
     const int generation = ++generation_;
     loading_ = true;
     hasMore_ = true;
+    // A next page still on its way belongs to the list this refresh replaces: it is dropped
+    // when it comes, and paging starts again from the new first page.
+    loadingMore_ = false;
     showRows();
-    DbRows page = co_await source_(0);
+    std::optional<DbRows> page = co_await source_(0);
     if (!self || generation != generation_)
         co_return;
-    rows_ = std::move(page);
-    hasMore_ = static_cast<int>(rows_.size()) == kPage;
     loading_ = false;
+    if (page) {  // a failed read keeps the rows shown
+        rows_ = std::move(*page);
+        hasMore_ = static_cast<int>(rows_.size()) == kPage;
+    }
     showRows();
 }
 
@@ -194,12 +199,14 @@ QCoro::Task<> RefundLogScreen::loadMore()
     QPointer<RefundLogScreen> self(this);
     const int generation = generation_;
     loadingMore_ = true;
-    DbRows page = co_await source_(static_cast<int>(rows_.size()));
+    std::optional<DbRows> page = co_await source_(static_cast<int>(rows_.size()));
     if (!self || generation != generation_)
         co_return;
     loadingMore_ = false;
-    hasMore_ = static_cast<int>(page.size()) == kPage;
-    for (DbRow& row : page)
+    if (!page)
+        co_return;
+    hasMore_ = static_cast<int>(page->size()) == kPage;
+    for (DbRow& row : *page)
         rows_.push_back(std::move(row));
     showRows();
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -21,8 +22,9 @@ class RefundLogScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kPage = 100;
-    // One page of rows at `offset` (every column by name); the till's own table when not given.
-    using PageSource = std::function<QCoro::Task<DbRows>(int offset)>;
+    // One page of rows at `offset` (every column by name), none when the read failed (the source
+    // reports it); the till's own table when not given.
+    using PageSource = std::function<QCoro::Task<std::optional<DbRows>>(int offset)>;
     explicit RefundLogScreen(PageSource source = {}, QWidget* parent = nullptr);
 
     QCoro::Task<> load();

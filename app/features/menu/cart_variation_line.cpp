@@ -2,38 +2,37 @@
 
 #include "features/menu/item_variation.h"
 #include "shared/format/format_utils.h"
-#include "shared/ui/assets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include <algorithm>
-
 namespace tabrune {
 
-CartVariationLine::CartVariationLine(const RowMap& line, QMargins spacing, int gap, int textSize, QWidget* parent)
+CartVariationLine::CartVariationLine(const RowMap& row, int spacing, int gap, int textSize, QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("cartVariationLine"));
-    const std::optional<LineVariation> variation = LineVariation::fromRow(line);
-    if (!variation) {
+    auto* layout = new QHBoxLayout(this);
+    const std::optional<QString> line = LineVariation::ticketLineForRow(row);
+    if (!line) {
+        layout->setContentsMargins(0, 0, 0, 0);
+        setFixedHeight(0);
         hide();
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         return;
     }
-    text_ = Utils::truncateText(variation->ticketLine());
-    const QColor grey(0x75, 0x75, 0x75);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(spacing);
-    row->setSpacing(gap);
-    auto* bullet = new QLabel(this);
-    const int mark = std::max(8, textSize * 2 / 3);
-    bullet->setPixmap(assets::tinted(assets::icon("circle"), QSize(mark, mark), grey));
-    row->addWidget(bullet, 0, Qt::AlignVCenter);
-    auto* label = new QLabel(text_, this);
-    label->setObjectName(QStringLiteral("variationText"));
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(grey.name()).arg(textSize));
-    row->addWidget(label, 1);
+    text_ = Utils::truncateText(*line);
+    layout->setContentsMargins(0, spacing, 0, spacing);
+    layout->setSpacing(gap);
+    const QString style = QStringLiteral("color: #757575; font-size: %1px;").arg(textSize);
+    auto* bullet = new QLabel(QStringLiteral("\u25CB"));
+    bullet->setStyleSheet(style);
+    layout->addWidget(bullet);
+    auto* label = new QLabel(text_);
+    label->setObjectName(QStringLiteral("cartVariationText"));
+    label->setStyleSheet(style);
+    label->setMinimumWidth(0);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(label, 1);
 }
 
 }  // namespace tabrune

@@ -1,11 +1,10 @@
 #pragma once
-// The variation of one cart line as the screens show it under the line's title: a small bullet
-// and the variation's ticket text ("<item variation>: <variation>", or the variation alone) cut to
-// 30 characters, in grey. A line without a variation shows nothing and takes no space.
+// The chosen variation of one cart line ("Size: Large 13\"") as the cart, the bill panel and the
+// order history's detail show it under the line's title: a hollow bullet, a gap and the text in
+// grey, cut to 30 characters. A line without a variation shows nothing and takes no space.
 
 #include "features/menu/cart_line.h"
 
-#include <QMargins>
 #include <QWidget>
 
 namespace tabrune {
@@ -13,11 +12,12 @@ namespace tabrune {
 class CartVariationLine : public QWidget {
     Q_OBJECT
 public:
-    // `gap`: between the bullet and the text; `textSize` in pixels.
-    CartVariationLine(const RowMap& line, QMargins spacing, int gap = 8, int textSize = 14, QWidget* parent = nullptr);
+    // `spacing` is the room above and below the text, `gap` the room between the bullet and the
+    // text, `textSize` the text's pixel size.
+    explicit CartVariationLine(const RowMap& row, int spacing = 4, int gap = 6, int textSize = 14, QWidget* parent = nullptr);
 
-    // The text shown; empty for a line without a variation.
-    QString text() const { return text_; }
+    // What the line shows after its bullet; empty when the row has no variation.
+    const QString& text() const { return text_; }
 
 private:
     QString text_;

@@ -1,4 +1,5 @@
 #include "features/order_entry/order_entry_widgets.h"
+#include "features/menu/cart_variation_line.h"
 
 #include "domain/entities/money/decimal_rounding.h"
 #include "shared/ui/app_color.h"
@@ -403,13 +404,7 @@ CartLineRow::CartLineRow(const RowMap& line, Options options, QWidget* parent) :
         body->addWidget(label(QStringLiteral("+ ") + mark, kGrey, 12));
     if (options.phone && line.value(QStringLiteral("pack")).toString() != QLatin1String("false"))
         body->addWidget(label(QStringLiteral("Pack Item"), kGrey, 12));
-    const QString variation = line.value(QStringLiteral("variationTitle")).toString();
-    if (!variation.isEmpty()) {
-        const QString itemVariation = line.value(QStringLiteral("itemVariationTitle")).toString();
-        body->addWidget(label(QStringLiteral("\u25CB ") +
-                                  truncateText(itemVariation.isEmpty() ? variation : itemVariation + QStringLiteral(": ") + variation),
-                              kGrey, 13));
-    }
+    body->addWidget(new CartVariationLine(line, 4, 6, 13));
     for (const QVariant& o : line.value(QStringLiteral("customizations")).toList()) {
         const QVariantMap option = o.toMap();
         auto* optionRow = new QHBoxLayout;

@@ -7,7 +7,7 @@
 #include "domain/entities/record/json_field_text.h"
 #include "features/bill/kot_reprint_dialog.h"
 #include "features/bill/print_controller.h"
-#include "features/menu/item_variation.h"
+#include "features/menu/cart_variation_line.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/order_actions_service.h"
 #include "features/payment/payment_controller.h"
@@ -183,11 +183,7 @@ OrderBillPanel::OrderBillPanel(const BillView& view, bool phone, QWidget* parent
         if (line.value(QStringLiteral("pack")).toString() != QLatin1String("false"))
             bv->addWidget(billText(QStringLiteral("+ Pack Item"), 14, QStringLiteral("#757575")));
         // The chosen size (or other variation), as the cart shows it.
-        if (const std::optional<QString> variation = LineVariation::ticketLineForRow(line)) {
-            QLabel* size = billText(QStringLiteral("○ ") + *variation, 14, QStringLiteral("#757575"));
-            size->setObjectName(QStringLiteral("billLineVariation"));
-            bv->addWidget(size);
-        }
+        bv->addWidget(new CartVariationLine(line, 4));
         for (const QVariant& c : line.value(QStringLiteral("customizations")).toList()) {
             const QVariantMap m = c.toMap();
             auto* row = new QHBoxLayout;

@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include <cmath>
 
 namespace tabrune::payment {
@@ -273,13 +275,24 @@ QWidget* CouponPanel::card(const CouponCard& c, bool applied)
                                        : QStringLiteral("Save ") + symbol_ + cardFixed2(c.amount);
         footer->addWidget(couponElided(saving, 15, kCouponGreen, true, QStringLiteral("couponSaving")), 1);
         if (applied) {
-            auto* remove = new QPushButton(QStringLiteral("Applied ✕"));
+            // "Applied" in green and its close mark in red, one tap target.
+            auto* remove = new QPushButton;
             remove->setObjectName(QStringLiteral("couponAppliedMark"));
+            remove->setAccessibleName(QStringLiteral("Applied"));
             remove->setMinimumHeight(40);
             remove->setCursor(Qt::PointingHandCursor);
-            remove->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-size: 15px; font-weight: bold; background: transparent; "
-                                                 "border: none; }")
-                                      .arg(kCouponGreen.name()));
+            remove->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+            auto* markRow = new QHBoxLayout(remove);
+            markRow->setContentsMargins(4, 0, 4, 0);
+            markRow->setSpacing(4);
+            for (const auto& [text, colour] : {std::pair{QStringLiteral("Applied"), kCouponGreen},
+                                               std::pair{QStringLiteral("✕"), QColor(0xD3, 0x2F, 0x2F)}}) {
+                auto* part = new QLabel(text);
+                part->setAttribute(Qt::WA_TransparentForMouseEvents);
+                part->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: bold; background: transparent;").arg(colour.name()));
+                markRow->addWidget(part);
+            }
+            remove->setMinimumWidth(remove->sizeHint().width());
             connect(remove, &QPushButton::clicked, this, [this] {
                 if (onRemove_)
                     onRemove_();

@@ -18,6 +18,7 @@
 #include "features/payment/cash_tender_dialog.h"
 #include "features/payment/payment_type_dialog.h"
 #include "features/payment/complimentary_dialog.h"
+#include "features/settlement/account_transaction_service.h"
 #include "features/settlement/discount_controller.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_summary_panel.h"
@@ -31,7 +32,9 @@
 #include "features/settlement/remaining_amount_service.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/ui/app_dialog.h"
 #include "shared/ui/dimen.h"
+#include "shared/widgets/account_note_field.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -113,6 +116,8 @@ PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, boo
     pc.remainingAmount.listen(this, [this](double) { refreshBalance(); });
     pc.paymentIndex.listen(this, [this](int) { refreshSections(); });
     pc.calcDisplayAmount.listen(this, [this](double) { refreshBalance(); });
+    pc.accountRemark.listen(this, [this](const QString&) { refreshRemark(); });
+    pc.accountMode.listen(this, [this](const bool&) { refreshRemark(); });
     // Each number only when there is one, and neither on an account payment.
     auto showNumber = [this](QLabel* label, const QString& n) {
         label->setText(n);
@@ -506,7 +511,70 @@ QWidget* PaymentScreen::buildLeftPanel()
         scroll->setWidget(holder);
         v->addWidget(scroll, 1);
     }
+
+    remarkBox_ = new QPushButton;
+    remarkBox_->setObjectName(QStringLiteral("accountRemarkBox"));
+    remarkBox_->setCursor(Qt::PointingHandCursor);
+    remarkBox_->setMinimumHeight(52);
+    remarkBox_->setStyleSheet(QStringLiteral("QPushButton#accountRemarkBox { background: white; border-radius: 10px; border: none; }"));
+    auto* remarkRow = new QHBoxLayout(remarkBox_);
+    remarkRow->setContentsMargins(10, 6, 10, 6);
+    auto* noteIcon = new QLabel(QStringLiteral("\u270E"));
+    noteIcon->setStyleSheet(QStringLiteral("color: #616161; font-size: 18px;"));
+    remarkRow->addWidget(noteIcon, 0, Qt::AlignTop);
+    remarkText_ = new QLabel;
+    remarkText_->setObjectName(QStringLiteral("accountRemarkText"));
+    remarkText_->setWordWrap(true);
+    remarkText_->setMaximumHeight(2 * remarkText_->fontMetrics().lineSpacing() + 4);
+    remarkText_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    remarkRow->addWidget(remarkText_, 1);
+    connect(remarkBox_, &QPushButton::clicked, this, [this] {
+        auto editing = editAccountRemark();
+        Q_UNUSED(editing);
+    });
+    v->addWidget(remarkBox_);
+    refreshRemark();
     return left;
+}
+
+void PaymentScreen::refreshRemark()
+{
+    if (!remarkBox_)
+        return;
+    remarkBox_->setVisible(pc_.accountMode.get());
+    const QString note = pc_.accountRemark.get().trimmed();
+    remarkText_->setText(note.isEmpty() ? QStringLiteral("Note (optional)") : note);
+    remarkText_->setStyleSheet(note.isEmpty() ? QStringLiteral("color: #9E9E9E; font-size: 14px;")
+                                              : QStringLiteral("color: #212121; font-size: 14px;"));
+}
+
+QCoro::Task<> PaymentScreen::editAccountRemark()
+{
+    if (editingRemark_)
+        co_return;
+    editingRemark_ = true;
+    QPointer<PaymentScreen> self(this);
+    auto* field = new AccountNoteField(pc_.accountRemark.get(), true, true);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(field);
+    AppDialogOptions options;
+    options.maxWidth = std::max(360, static_cast<int>(width() * 0.36));
+    options.actions = {AppDialogAction::closeWith(QStringLiteral("Clear"), QString(), QColor(0x9E, 0x9E, 0x9E)),
+                       AppDialogAction{QStringLiteral("Cancel"), [](DialogRoute& dialog) { dialog.dismiss(); }, QColor(0x9E, 0x9E, 0x9E)},
+                       AppDialogAction{QStringLiteral("Save"), [field](DialogRoute& dialog) { dialog.closeWith(field->text()); }, std::nullopt}};
+    QPointer<DialogRoute> route = AppDialog::open(body, this, QStringLiteral("Payment note"), options);
+    connect(field, &AccountNoteField::submitted, route, [route](const QString& text) {
+        if (route)
+            route->closeWith(text);
+    });
+    const DialogResult answer = co_await DialogRoute::answer(route);
+    if (!self)
+        co_return;
+    editingRemark_ = false;
+    if (answer && answer->isValid())
+        pc_.accountRemark.set(settlement::AccountTransactionService::cleanRemark(answer->toString()).value_or(QString()));
 }
 
 QWidget* PaymentScreen::buildKeypad()
@@ -823,6 +891,15 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         co_return;
     }
     if (label == QLatin1String("Account") && !isAccountPayment_ && pc.dispatch().hasSlot(label)) {
+        // An order paid in part is not charged to an account: the charge is of the whole bill.
+        const auto paid = co_await pc.isSomeAmountPaid(orderId_);
+        if (!self)
+            co_return;
+        if (paid && paid->isPaid) {
+            pc_.notice.show(QStringLiteral("Account settlement is not allowed after partial payment"));
+            co_return;
+        }
+        pc.calcDisplayAmount.set(0.0);
         // The accounts screen takes the charge of what the section says.
         PaymentNavigationService navigation(pc);
         auto charging = navigation.navigateToVoucherScreen();

@@ -96,6 +96,10 @@ private:
     QWidget* buildKeypad();
     void refreshSections();
     void refreshBalance();
+    // The account payment's note box: the note typed for the next account transaction, or
+    // "Note (optional)"; a tap opens the "Payment note" dialog.
+    void refreshRemark();
+    QCoro::Task<> editAccountRemark();
     void setPaymentRunning(bool running);
 
     PaymentController& pc_;
@@ -119,6 +123,9 @@ private:
     QWidget* tenderList_ = nullptr;
     QVBoxLayout* tenderLayout_ = nullptr;
     QWidget* clearBalanceButton_ = nullptr;
+    QPushButton* remarkBox_ = nullptr;
+    QLabel* remarkText_ = nullptr;
+    bool editingRemark_ = false;
     QStackedWidget* panels_ = nullptr;
     QList<QPushButton*> sectionTabs_;
     QTimer* cartDebounce_ = nullptr;

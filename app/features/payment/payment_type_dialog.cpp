@@ -33,6 +33,8 @@ DialogRoute* PaymentTypeDialog::open(QWidget* context, const PaymentTypeDialogSp
     chooser->setMinimumHeight(52);
     chooser->setStyleSheet(QStringLiteral("QComboBox { font-size: 18px; padding: 0 12px; border: 1px solid #363636; "
                                           "border-radius: 8px; background: white; color: #212121; }"
+                                          "QComboBox::drop-down { border: none; width: 36px; }"
+                                          "QComboBox::down-arrow { image: url(:/assets/icons/arrow_down.svg); width: 18px; height: 18px; }"
                                           "QComboBox QAbstractItemView { font-size: 18px; selection-background-color: #E3F2FD; "
                                           "selection-color: #0D47A1; }"));
     chooser->setPlaceholderText(QStringLiteral("Select Payment Type"));

@@ -287,7 +287,7 @@ QWidget* OrderPrintLogPanel::row(const PrintJobSummary& job)
         card->setContentsMargins(10, 6, 10, 6);
         card->setSpacing(2);
         auto* top = new QHBoxLayout;
-        top->addWidget(historyStatusBadge(job.status, 13), 0);
+        top->addWidget(new HistoryStatusBadge(job.status, 13), 0);
         top->addWidget(logs::elidedLabel(kotPrinterName(job), QColor(0x21, 0x21, 0x21), true), 1);
         top->addWidget(action, 0);
         card->addLayout(top);
@@ -310,7 +310,7 @@ QWidget* OrderPrintLogPanel::row(const PrintJobSummary& job)
         pv->addWidget(below);
     line->addWidget(printer, kKotColumns[0].width);
     line->addWidget(logs::elidedLabel(punchTime(job), QColor(0x21, 0x21, 0x21)), kKotColumns[1].width);
-    line->addWidget(historyStatusBadge(job.status, 13), kKotColumns[2].width);
+    line->addWidget(new HistoryStatusBadge(job.status, 13), kKotColumns[2].width);
     line->addWidget(logs::elidedLabel(fmtTime(job.printedAt), QColor(0x21, 0x21, 0x21)), kKotColumns[3].width);
     line->addWidget(logs::elidedLabel(fmtTime(std::optional<MicroDateTime>(job.createdAt)), QColor(0x21, 0x21, 0x21)), kKotColumns[4].width);
     auto* actionBox = new QHBoxLayout;

@@ -27,9 +27,8 @@ BadgeLook historyStatusLook(PrintJobStatus status)
 
 namespace {
 
-QWidget* markAndWord(const BadgeLook& look, int size, const QString& objectName)
+void markAndWord(QWidget* badge, const BadgeLook& look, int size, const QString& objectName)
 {
-    auto* badge = new QWidget;
     badge->setObjectName(objectName);
     auto* row = new QHBoxLayout(badge);
     row->setContentsMargins(0, 0, 0, 0);
@@ -48,14 +47,13 @@ QWidget* markAndWord(const BadgeLook& look, int size, const QString& objectName)
     word->setFont(f);
     row->addWidget(word);
     row->addStretch(1);
-    return badge;
 }
 
 }  // namespace
 
-QWidget* historyStatusBadge(PrintJobStatus status, int size)
+HistoryStatusBadge::HistoryStatusBadge(PrintJobStatus status, int size, QWidget* parent) : QWidget(parent)
 {
-    return markAndWord(historyStatusLook(status), size, QStringLiteral("history-status-badge"));
+    markAndWord(this, historyStatusLook(status), size, QStringLiteral("history-status-badge"));
 }
 
 PrinterStatusKind statusKindOf(const std::optional<PrinterHealth>& health)
@@ -102,14 +100,16 @@ BadgeLook latencyLook(const std::optional<PrinterHealth>& health)
     return {QString(), QStringLiteral("—"), logs::LogColours::grey()};
 }
 
-QWidget* printerStatusIndicator(const std::optional<PrinterHealth>& health, int size)
+PrinterStatusIndicator::PrinterStatusIndicator(const std::optional<PrinterHealth>& health, int size, QWidget* parent)
+    : QWidget(parent)
 {
-    return markAndWord(printerStatusLook(statusKindOf(health)), size, QStringLiteral("printer-status"));
+    markAndWord(this, printerStatusLook(statusKindOf(health)), size, QStringLiteral("printer-status"));
 }
 
-QWidget* printerLatencyIndicator(const std::optional<PrinterHealth>& health, int size)
+PrinterLatencyIndicator::PrinterLatencyIndicator(const std::optional<PrinterHealth>& health, int size, QWidget* parent)
+    : QWidget(parent)
 {
-    return markAndWord(latencyLook(health), size, QStringLiteral("printer-latency"));
+    markAndWord(this, latencyLook(health), size, QStringLiteral("printer-latency"));
 }
 
 QString fmtTime(const records::OptionalDateTime& time)

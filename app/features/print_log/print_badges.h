@@ -28,7 +28,11 @@ struct BadgeLook {
 // filled for an outcome and hollow for none (the till has no colour-emoji font).
 BadgeLook historyStatusLook(records::print::PrintJobStatus status);
 // The outcome badge of a job: the mark, a gap and the bold word at `size`, centred.
-QWidget* historyStatusBadge(records::print::PrintJobStatus status, int size = 13);
+class HistoryStatusBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryStatusBadge(records::print::PrintJobStatus status, int size = 13, QWidget* parent = nullptr);
+};
 
 enum class PrinterStatusKind { online, busy, offline, unknown };
 
@@ -44,8 +48,18 @@ BadgeLook latencyBand(qint64 ms);
 BadgeLook latencyLook(const std::optional<records::print::PrinterHealth>& health);
 
 // The controls: mark and bold word at `size`, centred, as narrow as their content.
-QWidget* printerStatusIndicator(const std::optional<records::print::PrinterHealth>& health, int size = 14);
-QWidget* printerLatencyIndicator(const std::optional<records::print::PrinterHealth>& health, int size = 14);
+class PrinterStatusIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit PrinterStatusIndicator(const std::optional<records::print::PrinterHealth>& health, int size = 14,
+                                    QWidget* parent = nullptr);
+};
+class PrinterLatencyIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit PrinterLatencyIndicator(const std::optional<records::print::PrinterHealth>& health, int size = 14,
+                                     QWidget* parent = nullptr);
+};
 
 // "dd MMM yyyy, HH:mm:ss" in local time; "—" for none.
 QString fmtTime(const records::OptionalDateTime& time);

@@ -54,7 +54,7 @@ QCoro::Task<> showPrintJobDetailDialog(QWidget* context, PrintJobSummary job)
 
     const HistoryPrintKind kind = printKindOf(job.printType, job.encoderName);
     rows.section(QStringLiteral("Job"));
-    rows.row(QStringLiteral("Status"), historyStatusBadge(job.status, 13));
+    rows.row(QStringLiteral("Status"), new HistoryStatusBadge(job.status, 13));
     rows.row(QStringLiteral("Print Type"), labelOf(kind));
     rows.row(QStringLiteral("Action"), job.actionType ? std::optional<QString>(labelText(*job.actionType)) : std::nullopt);
     rows.row(QStringLiteral("Device Name"), jobText(job.deviceName));

@@ -263,7 +263,7 @@ void PrinterDetailPanel::showHealth()
     }
     DetailRows rows(column, 4, 5);
     rows.section(QStringLiteral("Current Health"));
-    rows.row(QStringLiteral("Status"), printerStatusIndicator(record, 14));
+    rows.row(QStringLiteral("Status"), new PrinterStatusIndicator(record, 14));
     rows.row(QStringLiteral("IP Address"), printerIpText(printer_));
     rows.row(QStringLiteral("Port"), QString::number(kitchen::PrinterHealthService::kPort));
     rows.row(QStringLiteral("Last Seen"), fmtTime(record ? record->lastSeen : std::nullopt));

@@ -491,7 +491,7 @@ QWidget* PrinterHistoryScreen::row(const PrintJobSummary& job)
         card->setContentsMargins(10, 6, 10, 6);
         card->setSpacing(2);
         auto* top = new QHBoxLayout;
-        top->addWidget(historyStatusBadge(job.status, 13), 0);
+        top->addWidget(new HistoryStatusBadge(job.status, 13), 0);
         top->addWidget(histCell(histPrinterOf(job), kHistDark, true), 1);
         top->addWidget(logs::syncStatusBadge(synced), 0);
         card->addLayout(top);
@@ -519,7 +519,7 @@ QWidget* PrinterHistoryScreen::row(const PrintJobSummary& job)
     line->addWidget(histCell(histOrderIdOf(job)), kHistColumns[1].width);
     line->addWidget(histCell(historyPosOrderId(job)), kHistColumns[2].width);
     line->addWidget(histCell(kind), kHistColumns[3].width);
-    line->addWidget(historyStatusBadge(job.status, 13), kHistColumns[4].width);
+    line->addWidget(new HistoryStatusBadge(job.status, 13), kHistColumns[4].width);
     line->addWidget(histCell(fmtTime(job.printedAt)), kHistColumns[5].width);
     line->addWidget(histCell(fmtTime(std::optional<MicroDateTime>(job.createdAt))), kHistColumns[6].width);
     line->addWidget(logs::syncStatusBadge(synced), kHistColumns[7].width);

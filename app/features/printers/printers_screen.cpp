@@ -204,7 +204,7 @@ void PrintersScreen::selectKds(bool kds)
     list_ = nullptr;
     header_ = nullptr;
     if (kds) {
-        page_ = makeKdsTab ? makeKdsTab() : new KdsDevicesTab(kdsHealth_, kdslog::KdsSendLog(*helper_, [health = &kdsHealth_] { return &health->cart(); }));
+        page_ = new KdsDevicesTab(kdsHealth_, kdslog::KdsSendLog(*helper_, [health = &kdsHealth_] { return &health->cart(); }));
     } else {
         page_ = new QWidget;
         auto* v = new QVBoxLayout(page_);
@@ -279,12 +279,12 @@ QWidget* PrintersScreen::row(const PrinterModel& printer)
         card->setSpacing(2);
         auto* top = new QHBoxLayout;
         top->addWidget(logs::elidedLabel(name, QColor(0x21, 0x21, 0x21), true, Qt::AlignLeft), 1);
-        top->addWidget(printlog::printerStatusIndicator(record, 14), 0);
+        top->addWidget(new printlog::PrinterStatusIndicator(record, 14), 0);
         card->addLayout(top);
         auto* bottom = new QHBoxLayout;
         bottom->addWidget(logs::elidedLabel((printer.defaultPrinter.value_or(false) ? QStringLiteral("Default · ") : QString()) + ipText(printer),
                                             logs::LogColours::grey(), false, Qt::AlignLeft), 1);
-        bottom->addWidget(printlog::printerLatencyIndicator(record, 14), 0);
+        bottom->addWidget(new printlog::PrinterLatencyIndicator(record, 14), 0);
         card->addLayout(bottom);
         return rowWidget;
     }
@@ -297,8 +297,8 @@ QWidget* PrintersScreen::row(const PrinterModel& printer)
     line->addWidget(logs::elidedLabel(printer.defaultPrinter.value_or(false) ? QStringLiteral("Yes") : QStringLiteral("No"), QColor(0x21, 0x21, 0x21)),
                     kPrinterColumns[1].width);
     line->addWidget(logs::elidedLabel(ipText(printer), QColor(0x21, 0x21, 0x21)), kPrinterColumns[2].width);
-    line->addWidget(printlog::printerStatusIndicator(record, 14), kPrinterColumns[3].width);
-    line->addWidget(printlog::printerLatencyIndicator(record, 14), kPrinterColumns[4].width);
+    line->addWidget(new printlog::PrinterStatusIndicator(record, 14), kPrinterColumns[3].width);
+    line->addWidget(new printlog::PrinterLatencyIndicator(record, 14), kPrinterColumns[4].width);
     return rowWidget;
 }
 

@@ -39,8 +39,6 @@ public:
                             QWidget* parent = nullptr, kitchen::PrinterHealthWorker* printerHealth = nullptr);
     ~PrintersScreen() override;
 
-    // Builds the "KDS" page (the till's kitchen-display tab unless replaced).
-    std::function<QWidget*()> makeKdsTab;
     Observable<std::vector<records::print::PrinterModel>> printers;
     Observable<bool> refreshing{false};
 

@@ -152,34 +152,24 @@ void paintSyncStatus(QPainter& painter, const QRect& area, bool synced)
     painter.restore();
 }
 
-namespace {
+SyncStatusBadge::SyncStatusBadge(bool synced, QWidget* parent) : QWidget(parent), synced_(synced)
+{
+    setObjectName(synced ? QStringLiteral("badge-synced") : QStringLiteral("badge-pending"));
+    setToolTip(synced ? QStringLiteral("Synced") : QStringLiteral("Pending"));
+}
 
-class SyncStatusBadge : public QWidget {
-public:
-    explicit SyncStatusBadge(bool synced) : synced_(synced)
-    {
-        setObjectName(synced ? QStringLiteral("badge-synced") : QStringLiteral("badge-pending"));
-        setToolTip(synced ? QStringLiteral("Synced") : QStringLiteral("Pending"));
-    }
-    QSize sizeHint() const override
-    {
-        QFont bold = font();
-        bold.setBold(true);
-        return {kSyncIcon + 12 + QFontMetrics(bold).horizontalAdvance(QStringLiteral("Pending")), 28};
-    }
+QSize SyncStatusBadge::sizeHint() const
+{
+    QFont bold = font();
+    bold.setBold(true);
+    return {kSyncIcon + 12 + QFontMetrics(bold).horizontalAdvance(QStringLiteral("Pending")), 28};
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        paintSyncStatus(painter, rect(), synced_);
-    }
-
-private:
-    bool synced_;
-};
-
-}  // namespace
+void SyncStatusBadge::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintSyncStatus(painter, rect(), synced_);
+}
 
 QWidget* syncStatusBadge(bool synced) { return new SyncStatusBadge(synced); }
 

@@ -45,6 +45,18 @@ QLabel* wrapAnywhereLabel(const QString& text);
 // centred in `area`, the label shortened with "…" when it does not fit.
 inline constexpr int kSyncIcon = 20;
 void paintSyncStatus(QPainter& painter, const QRect& area, bool synced);
+class SyncStatusBadge : public QWidget {
+    Q_OBJECT
+public:
+    explicit SyncStatusBadge(bool synced, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    bool synced_;
+};
 QWidget* syncStatusBadge(bool synced);
 
 // Below this width a log screen or dialog is laid out for a phone.

@@ -109,6 +109,22 @@ protected:
     Navigator* navigator = nullptr;
 };
 
+// An order already paid in part is not charged to an account: the tender says why and the
+// accounts screen does not open.
+TEST_F(AccountChargeTest, AnOrderPaidInPartIsNotChargedToAnAccount)
+{
+    order("a9", "Ordered");
+    line("a9", 1, "L1", 20.00, 0.0);
+    insert("OrderBillSettlement", {{"orderId", "a9"}, {"seqId", qint64(1)}, {"amount", 5.0}, {"settlementSection", "Partial"},
+                                   {"paymentStatus", "Success"}, {"settlementType", "Cash"}});
+    account("acc-9", "ACTIVE", 100.0, 0.0);
+    payment::PaymentScreen* payment = openPayment("a9");
+    payment->paymentModeTap(QStringLiteral("Account"));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return notices.contains("Account settlement is not allowed after partial payment"); }, 20000))
+        << notices.join('|').toStdString();
+    EXPECT_EQ(accountsScreen(), nullptr);
+}
+
 TEST_F(AccountChargeTest, TheWholeBillChargedOnceWithItsSettlementAndLedgerRowAndTheOrderClosed)
 {
     order("a1", "Ordered");

@@ -8,9 +8,9 @@
 #include "data/repositories/order_history_repository.h"
 #include "data/api/back_office_api.h"
 #include "features/bill/kot_reprint_dialog.h"
+#include "features/menu/cart_variation_line.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/history/history_controller.h"
-#include "features/menu/cart_variation_line.h"
 #include "features/history/history_kot.h"
 #include "features/history/history_list.h"
 #include "features/history/history_screen.h"
@@ -701,6 +701,14 @@ TEST_F(History, ALocalOrdersRowShowsItsTableNumberFromTheStoredFloorPlan)
 TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
 {
     storeLocalOrder(QStringLiteral("L-4"), 11, 1'700'000'300'000);
+    // A line with its size, shown under its title as the cart shows it (voided, so that the
+    // order's totals stay as they were).
+    insert("OrderItemTable", {{"itemId", qint64(119)}, {"localItemId", QStringLiteral("L-4-9")}, {"orderId", QStringLiteral("L-4")},
+                              {"itemTitle", QStringLiteral("Cappuccino")}, {"itemType", QStringLiteral("Recipe")},
+                              {"quantity", QStringLiteral("1")}, {"itemPrice", QStringLiteral("5.4")},
+                              {"itemTotalPrice", QStringLiteral("5.4")}, {"deleteFlag", QStringLiteral("true")},
+                              {"itemVariationUuid", QStringLiteral("v-size")}, {"itemVariationTitle", QStringLiteral("Size")},
+                              {"variationTitle", QStringLiteral("Large")}, {"variationPrice", 0.8}});
     HistoryScreenServices s;
     s.data = services(true);
     auto* screen = new HistoryScreen(s);
@@ -725,9 +733,9 @@ TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
     // and its type under its title
     QStringList types;
     for (auto* l : screen->findChildren<QLabel*>())
-        if (l->property("historyPart").toString() == QLatin1String("item-type") && l->isVisibleTo(screen))
+        if (l->isVisibleTo(screen) && l->property("historyPart").toString() == QLatin1String("item-type"))
             types << l->text();
-    EXPECT_TRUE(types.contains(QStringLiteral("+ Veg"))) << types.join(',').toStdString();
+    EXPECT_EQ(types, (QStringList{"+ Veg", "+ Recipe"}));
     // a tap on another order marks its row, and only its row, as the selected one
     const auto marked = [&] {
         QStringList out;

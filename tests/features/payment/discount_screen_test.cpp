@@ -145,6 +145,13 @@ TEST_F(DiscountScreenTest, ATypedAmountAboveTheBillIsRefusedAndACouponBlocksTheD
         auto* saving = screen->findChild<QLabel*>("couponYouSave");
         return saving && saving->text() == "You save €8.00";
     }));
+    // The applied card: "Applied" in green with a red close mark, one tap target.
+    QAbstractButton* mark = nullptr;
+    ASSERT_TRUE(settled([&] { return (mark = screen->findChild<QAbstractButton*>("couponAppliedMark")) != nullptr; }));
+    QStringList parts;
+    for (QLabel* part : mark->findChildren<QLabel*>())
+        parts << part->text() + " " + (part->styleSheet().contains("#2e7d32") ? "green" : part->styleSheet().contains("#d32f2f") ? "red" : "?");
+    EXPECT_EQ(parts, (QStringList{"Applied green", "✕ red"}));
     button(screen, "section-Discount")->click();
     ASSERT_TRUE(settled([&] { return pc().paymentIndex.get() == Section::discount; }));
     notices.clear();

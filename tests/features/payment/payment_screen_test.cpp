@@ -7,7 +7,9 @@
 #include "features/payment/cash_tender_dialog.h"
 #include "features/payment/payment_screen.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/widgets/account_note_field.h"
 #include "support/navigator_window.h"
+#include "support/async_helpers.h"
 #include "support/installed_cart.h"
 
 #include <QAbstractButton>
@@ -165,6 +167,58 @@ TEST_F(PaymentScreenTest, ClearingABalanceWithoutTheRightIsRefused)
     pc().remainingAmount.set(0.0);
     screen->clearBalanceTap();
     EXPECT_EQ(notices, QStringList{"Total bill is settled"});
+}
+
+// An account payment carries a note: the box shows "Note (optional)" until one is typed in the
+// "Payment note" dialog; "Save" keeps it trimmed, "Cancel" leaves it, "Clear" empties it. An
+// order payment has no note box.
+TEST_F(PaymentScreenTest, AnAccountPaymentsNoteIsTypedInThePaymentNoteDialog)
+{
+    PaymentScreen* screen = open(QString(), true);
+    auto* box = named<QAbstractButton>("accountRemarkBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    const auto shown = [&] { return named<QLabel>("accountRemarkText")->text(); };
+    EXPECT_EQ(shown(), "Note (optional)");
+    const auto edit = [&](const char* action, const QString& typed) {
+        box->click();
+        EXPECT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+        DialogRoute* dialog = topDialog();
+        auto* field = dialog->findChild<AccountNoteField*>();
+        EXPECT_NE(field, nullptr);
+        if (!field)
+            return;
+        if (!typed.isNull())
+            field->setPlainText(typed);
+        QAbstractButton* b = button(dialog, QString::fromLatin1(action));
+        EXPECT_NE(b, nullptr) << action;
+        if (b)
+            b->click();
+        EXPECT_TRUE(tabrune::test::waitUntil([&] { return topDialog() == nullptr; }));
+        tabrune::test::drainPosted();
+    };
+    edit("Save", QStringLiteral("  paid for the team lunch  "));
+    EXPECT_EQ(pc().accountRemark.get(), "paid for the team lunch");
+    EXPECT_EQ(shown(), "paid for the team lunch");
+    edit("Cancel", QStringLiteral("something else"));
+    EXPECT_EQ(pc().accountRemark.get(), "paid for the team lunch");
+    edit("Clear", QString());
+    EXPECT_EQ(pc().accountRemark.get(), "");
+    EXPECT_EQ(shown(), "Note (optional)");
+    // 200 characters at most
+    edit("Save", QString(250, QLatin1Char('a')));
+    EXPECT_EQ(pc().accountRemark.get().size(), 200);
+    Q_UNUSED(screen);
+}
+
+TEST_F(PaymentScreenTest, AnOrderPaymentHasNoNoteBox)
+{
+    order("s9", "Ordered");
+    line("s9", 1, "L1", 10.00, 0.0);
+    open("s9");
+    auto* box = named<QAbstractButton>("accountRemarkBox");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isVisible());
 }
 
 TEST_F(PaymentScreenTest, TheWriteOffConfirmationAnswersOnlyForTheRedAction)

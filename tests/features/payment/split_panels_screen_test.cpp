@@ -7,6 +7,7 @@
 #include "core/navigation/navigator.h"
 #include "data/repositories/settlement_merge_repository.h"
 #include "features/bill/kot_reprint_dialog.h"
+#include "features/menu/cart_variation_line.h"
 #include "features/payment/bill_panel.h"
 #include "features/payment/payment_screen.h"
 #include "features/payment/split_panels.h"
@@ -532,9 +533,10 @@ TEST_F(SplitPanelsScreenTest, TheViewedBillShowsTheOrdersSerialAndEachLinesSize)
     OrderBillPanel panel(view, false);
     EXPECT_EQ(panel.findChild<QLabel*>("billSerial")->text(), QStringLiteral("T-1"));
     QStringList sizes;
-    for (QLabel* l : panel.findChildren<QLabel*>("billLineVariation"))
-        sizes << l->text();
-    EXPECT_EQ(sizes, QStringList{QStringLiteral("○ Size: Large")});
+    for (CartVariationLine* v : panel.findChildren<CartVariationLine*>())
+        if (!v->text().isEmpty())
+            sizes << v->text();
+    EXPECT_EQ(sizes, QStringList{QStringLiteral("Size: Large")});
 }
 
 // The Partial keypad is laid out as the Discount keypad: 7 8 9 on top, 0 . C at the bottom.

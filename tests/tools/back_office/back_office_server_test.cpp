@@ -814,6 +814,55 @@ TEST_F(BackOffice, ARefundIdIsHandedOutOncePerSettlement)
     EXPECT_EQ(QCoro::waitFor(server->store().uploadCount(QStringLiteral("settlement:refund-status"))).valueOr(-1), 2);
 }
 
+// A refund reported a success is a settlement of its order in the history list and in the
+// order's detail, dated when its success was reported (the till's Transactions list shows that
+// time), its amount negative, naming the payment it gave back.
+TEST_F(BackOffice, ARefundShowsInTheHistoryAtTheTimeItSucceeded)
+{
+    qint64 clockMs = 1'797'000'000'000;
+    server->now = [&clockMs] { return clockMs; };
+    const QByteArray token = signIn();
+    const Json order = {{"localOrderId", "till-r1"}, {"orderStatus", "Delivered"}, {"orderTotal", 2280},
+                        {"createdAtTimestamp", clockMs},
+                        {"orderBillSettlementList", Json::array({{{"seqId", 1}, {"settlementType", "Cash"}, {"amount", 2280},
+                                                                 {"createdAtTimestamp", clockMs}}})}};
+    const HttpReply uploaded = call("POST", kEmp + "sync-order", text(order), token);
+    ASSERT_EQ(uploaded.status, 200) << uploaded.body.toStdString();
+    const std::string orderId = uploaded.packet().value("orderId", std::string());
+    clockMs += 60'000;
+    const Json request = {{"orderId", orderId}, {"refundAmount", 22.8}, {"refundReason", "Cold food"},
+                          {"paymentGateway", ""}, {"originalTxnRef", ""}, {"settlementSeqId", 1}};
+    const std::string txn = call("POST", kEmp + "initiate-refund", text(request), token).packet().value("refundTxnId", std::string());
+    ASSERT_FALSE(txn.empty());
+    clockMs += 5'000;
+    const qint64 succeededAt = clockMs;
+    const Json outcome = {{"orderId", orderId}, {"refundTxnId", txn}, {"refundStatus", "Success"}, {"refundAmount", 22.8}};
+    ASSERT_EQ(call("POST", kEmp + "update-refund-status", text(outcome), token).status, 200);
+    clockMs += 60'000;
+
+    const auto refundOf = [](const Json& detail) {
+        for (const Json& s : detail.value("orderBillSettlementList", Json::array()))
+            if (s.value("settlementSection", std::string()) == "refund")
+                return s;
+        return Json();
+    };
+    const HttpReply list = call("POST", kEmp + "order-history-list", text({{"pageNumber", 0}, {"pageSize", 20}}), token);
+    ASSERT_EQ(list.status, 200) << list.body.toStdString();
+    Json listed;
+    for (const Json& entry : list.packet().value("data", Json::array()))
+        if (entry.value("orderId", std::string()) == orderId)
+            listed = entry;
+    const HttpReply detail = call("GET", kEmp + QStringLiteral("get-order-details/") + QString::fromStdString(orderId), {}, token);
+    ASSERT_EQ(detail.status, 200) << detail.body.toStdString();
+    for (const Json& refund : {refundOf(listed), refundOf(detail.packet())}) {
+        ASSERT_TRUE(refund.is_object()) << list.body.toStdString();
+        EXPECT_EQ(refund.value("createdAtTimestamp", qint64(-1)), succeededAt);
+        EXPECT_EQ(refund.value("amount", 0), -2280);
+        EXPECT_EQ(refund.value("refundOfSeqId", 0), 1);
+        EXPECT_EQ(refund.value("settlementType", std::string()), "Cash");
+    }
+}
+
 
 TEST_F(BackOffice, APrintedBillCountsOnTheKeptOrderByEitherOfItsIds)
 {

@@ -729,7 +729,8 @@ TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
     for (auto* v : screen->findChildren<CartVariationLine*>())
         if (v->isVisibleTo(screen))
             variations << v->text();
-    EXPECT_EQ(variations, QStringList{"Size: Large"});
+    // (the order's Banana Bread and the voided Cappuccino both carry a size)
+    EXPECT_EQ(variations, (QStringList{"Size: Large", "Size: Large"}));
     // and its type under its title
     QStringList types;
     for (auto* l : screen->findChildren<QLabel*>())

@@ -65,29 +65,29 @@ QCoro::Task<std::optional<KotPaymentStatus>> paymentStatusForLocalOrder(Database
         qint64 count = 0;
         double paid = 0;
         double total = 0;
-        QString status;
     };
     auto job = [orderId](SqliteConnection& c) -> DbResult<Read> {
         Read r;
+        // Settlements that cannot be read count as nothing paid.
         auto paid = data::SettlementRepository::paidOf(c, orderId);
         if (!paid)
-            return paid.error();
+            return r;
         r.count = paid->rows;
-        r.paid = paid->amount;
+        r.paid = std::isfinite(paid->amount) ? paid->amount : 0.0;
+        if (r.count < 1)
+            return r;
         auto header = data::SettlementRepository::totalAndPaymentStatus(c, orderId);
         if (!header)
             return header.error();
-        if (header->has_value()) {
+        if (header->has_value())
             r.total = (*header)->first;
-            r.status = (*header)->second;
-        }
         return r;
     };
     const DbResult<Read> read = co_await data::runJob(helper, std::move(job));
     if (!read)
         co_return std::nullopt;
     const bool fullyPaid = read->count >= 1 && read->total > 0 && read->paid + 0.005 >= read->total;
-    co_return resolvePaymentStatus(read->paid, fullyPaid, read->status);
+    co_return resolvePaymentStatus(read->paid, fullyPaid);
 }
 
 }  // namespace tabrune::kitchen

@@ -458,6 +458,13 @@ NetworkModeServices networkModeServices()
         if (DeviceDetailUpdateWorker* report = AppEntry::instance().deviceDetailUpdate())
             report->reportNetworkMode(online);
     };
+    s.showSyncMenuIfNeeded = [](QString leadIn) -> QCoro::Task<bool> {
+        AppServices* started = AppEntry::instance().services();
+        MenuListController* cart = started ? started->cart : nullptr;
+        if (!cart)
+            co_return false;
+        co_return co_await cart->showSyncMenuIfNeeded(std::move(leadIn));
+    };
     return s;
 }
 
@@ -620,6 +627,8 @@ void AppEntry::buildCart()
     // Once the store's settings are in, the placed lines a kill inside "Save" kept from the
     // kitchen are printed.
     resumeKitchenTicketsWhenReady(*services_->cart);
+    // The menu-sync question never stands over a network notice.
+    services_->cart->beforeSyncMenuPrompt = [] { NetworkModeToggle::closeAutoDialog(); };
     // The order's customer form, shared by the home and order screens.
     services_->customers = std::make_unique<CustomerController>();
     // What every order screen receives (the order screens on the stack keep theirs).
@@ -1214,7 +1223,8 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
                      auto pushing = pushWaitingDays(*services_->cashUp);  // not awaited
                      Q_UNUSED(pushing);
                  }
-                 if (services_->gateMenuRefresh)
+                 // A switch to Online asks about the menu itself, after saying the till is Online.
+                 if (services_->gateMenuRefresh && !NetworkModeToggle::switchingOnline())
                      services_->gateMenuRefresh->onOpened();
              };
          }},

@@ -148,7 +148,7 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK_STRUCT(out, "CartPorts", CartPorts, startedCartPorts(), cartLoader, lineTax, orderSync,
                         kitchenTicket, kitchenDisplay, payment, customer);
     TABRUNE_HOOK_STRUCT(out, "NetworkModeServices", NetworkModeServices, startedNetworkModeServices(), gate, role, canSync,
-                        reportNetworkMode);
+                        reportNetworkMode, showSyncMenuIfNeeded);
 
     // ---- hooks of process-wide services ----
     // ---- hooks of the LAN server the start built ----

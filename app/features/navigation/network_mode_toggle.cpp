@@ -22,6 +22,7 @@ namespace {
 struct AutoNotice {
     QPointer<DialogRoute> shown;
     std::optional<std::pair<QString, QString>> waiting;
+    bool nextScheduled = false;  // the waiting one shows once the closed one has gone
 };
 
 AutoNotice& notice()
@@ -104,7 +105,7 @@ QCoro::Task<bool> NetworkModeToggle::confirmOffline(QWidget* context, bool isMas
     AppDialogOptions options;
     options.barrierDismissible = false;
     if (context && context->window())
-        options.maxWidth = std::max(360, context->window()->width() * 40 / 100);
+        options.maxWidth = std::max(360, context->window()->width() * 36 / 100);
     options.actions << AppDialogAction::closeWith(QStringLiteral("Cancel"), false, QColor(0x9E, 0x9E, 0x9E));
     options.actions << AppDialogAction::closeWith(QStringLiteral("Go Offline"), true);
     auto asking = AppDialog::show(text, context, confirmTitle(isMaster), options);
@@ -141,7 +142,7 @@ QCoro::Task<> NetworkModeToggle::setOnline(QWidget* context, bool online, Networ
     }
     if (services.reportNetworkMode)
         services.reportNetworkMode(true);
-    auto telling = announceOnline(services, QStringLiteral("This till is Online now."));
+    auto telling = announceOnline(services, QStringLiteral("This till is Online."), QStringLiteral("This till is Online now."));
     co_await std::move(telling);
 }
 
@@ -183,22 +184,34 @@ QCoro::Task<> NetworkModeToggle::autoSwitchOn(NetworkModeServices services)
         if (services.reportNetworkMode)
             services.reportNetworkMode(true);
     }
-    auto telling = announceOnline(services, QStringLiteral("The internet is back, so this till switched Online again."));
+    const QString back = QStringLiteral("The internet is back, so this till switched Online again.");
+    auto telling = announceOnline(services, back, back);
     co_await std::move(telling);
 }
 
-QCoro::Task<> NetworkModeToggle::announceOnline(const NetworkModeServices& services, QString message)
+QCoro::Task<> NetworkModeToggle::announceOnline(NetworkModeServices services, QString leadIn, QString message)
 {
     if (services.canSync && !services.canSync())
         co_return;  // a slave whose master cannot reach the back office says nothing yet
     showAutoDialog(QStringLiteral("You're Online"), message);
+    // A slave whose master answers takes its menu through the master.
+    const TillRoleInfo role = services.role ? services.role() : TillRoleInfo{};
+    if (role.isSlave && role.masterReachable)
+        co_return;
+    if (services.showSyncMenuIfNeeded) {
+        auto asking = services.showSyncMenuIfNeeded(leadIn);
+        (void)co_await std::move(asking);
+    }
 }
 
 void NetworkModeToggle::showAutoDialog(const QString& title, const QString& message)
 {
     AutoNotice& state = notice();
-    if (state.shown && !state.shown->isFinished()) {
-        state.waiting = std::make_pair(title, message);  // one waits; a newer one takes its place
+    if ((state.shown && !state.shown->isFinished()) || state.nextScheduled) {
+        // A newer notice closes the one on show and takes its place; only the latest waits.
+        state.waiting = std::make_pair(title, message);
+        if (state.shown && !state.shown->isFinished())
+            state.shown->dismiss();
         return;
     }
     QWidget* context = noticeContext();
@@ -216,9 +229,18 @@ void NetworkModeToggle::showAutoDialog(const QString& title, const QString& mess
     QObject::connect(route, &DialogRoute::finished, route, [] {
         AutoNotice& now = notice();
         now.shown = nullptr;
-        if (auto next = std::exchange(now.waiting, std::nullopt))
-            QMetaObject::invokeMethod(
-                qApp, [next] { showAutoDialog(next->first, next->second); }, Qt::QueuedConnection);
+        if (!now.waiting || now.nextScheduled)
+            return;
+        now.nextScheduled = true;
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                AutoNotice& later = notice();
+                later.nextScheduled = false;
+                if (auto next = std::exchange(later.waiting, std::nullopt))
+                    showAutoDialog(next->first, next->second);
+            },
+            Qt::QueuedConnection);
     });
 }
 

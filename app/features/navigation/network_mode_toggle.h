@@ -32,6 +32,8 @@ struct NetworkModeServices {
     std::function<bool()> canSync;
     // Tells the back office (with the device details) which mode staff chose.
     std::function<void(bool online)> reportNetworkMode;
+    // After going Online: asks whether to sync a menu the back office changed, `leadIn` first.
+    std::function<QCoro::Task<bool>(QString leadIn)> showSyncMenuIfNeeded;
 };
 
 class NetworkModeToggle : public QWidget {
@@ -63,7 +65,7 @@ protected:
 
 private:
     static QCoro::Task<bool> confirmOffline(QWidget* context, bool isMaster);
-    static QCoro::Task<> announceOnline(const NetworkModeServices& services, QString message);
+    static QCoro::Task<> announceOnline(NetworkModeServices services, QString leadIn, QString message);
     static void showAutoDialog(const QString& title, const QString& message);
     void showValue(bool online);
 

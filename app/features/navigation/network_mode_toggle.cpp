@@ -1,6 +1,7 @@
 #include "features/navigation/network_mode_toggle.h"
 
 #include "core/config/app_string.h"
+#include "core/errors/app_errors.h"
 #include "core/network/network_gate.h"
 #include "core/navigation/navigator.h"
 #include "shared/ui/app_dialog.h"
@@ -198,9 +199,13 @@ QCoro::Task<> NetworkModeToggle::announceOnline(NetworkModeServices services, QS
     const TillRoleInfo role = services.role ? services.role() : TillRoleInfo{};
     if (role.isSlave && role.masterReachable)
         co_return;
-    if (services.showSyncMenuIfNeeded) {
+    if (!services.showSyncMenuIfNeeded)
+        co_return;
+    try {
         auto asking = services.showSyncMenuIfNeeded(leadIn);
         (void)co_await std::move(asking);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("NetworkModeToggle._announceOnline"), ErrorSeverity::recoverable);
     }
 }
 

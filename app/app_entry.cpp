@@ -1244,7 +1244,8 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
                      auto pushing = pushWaitingDays(*services_->cashUp);  // not awaited
                      Q_UNUSED(pushing);
                  }
-                 if (services_->gateMenuRefresh)
+                 // A switch to Online asks about the menu itself, after saying the till is Online.
+                 if (services_->gateMenuRefresh && !NetworkModeToggle::switchingOnline())
                      services_->gateMenuRefresh->onOpened();
              };
          }},

@@ -458,7 +458,8 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
     };
     OrderEntryServices* from = &services;
     services.closeOrder = [from](QWidget* screen) { return order_entry::closeOrderRoutine(screen, from); };
-    services.deleteOrder = [menu](QWidget* screen) { order_entry::showDeleteOrderConfirmation(screen, *menu, menu->orderId.get()); };
+    services.deleteOrder = [menu](QWidget* screen) { order_entry::OrderDeleteService::showDeleteConfirmation(screen, *menu, menu->orderId.get(),
+                                                                 order_entry::DeleteOrderOptions::forOrderScreen(*menu)); };
     services.floors = [guarded = QPointer<TableController>(&tables)] {
         return guarded ? floorsOfHome(*guarded) : QList<order_entry::FloorChoice>{};
     };

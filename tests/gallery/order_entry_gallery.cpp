@@ -191,7 +191,7 @@ TABRUNE_GALLERY("dialog-delete-this-order", [](Stage& s) {
     Session::instance().employeeUuid = QStringLiteral("gallery-manager");
     test::logins().current().employees.set({records::staff::RestaurentEmployeList::fromJson(nlohmann::ordered_json{
         {"uuid", "gallery-manager"}, {"drawerAccess", nlohmann::ordered_json::array({"deleteOrder"})}})});
-    order_entry::showDeleteOrderConfirmation(s.screen, tabrune::test::cart(), QStringLiteral("gallery-order"));
+    order_entry::OrderDeleteService::showDeleteConfirmation(s.screen, tabrune::test::cart(), QStringLiteral("gallery-order"));
     tabrune::test::cart().cancelNoteController.setText(QStringLiteral("Guests left before the food came out"));
 });
 

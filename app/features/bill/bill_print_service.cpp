@@ -9,6 +9,8 @@
 #include "features/bill/history_bill.h"
 #include "shared/format/format_utils.h"
 
+#include <QDebug>
+
 namespace tabrune::bill {
 
 using records::print::PrintAction;
@@ -53,7 +55,7 @@ QCoro::Task<BillPrintResult> BillPrintService::printBill(QString orderId, QStrin
 }
 
 QCoro::Task<BillPrintResult> BillPrintService::printHistoryBill(records::orderdetail::OrderDetailModel order, QString orderId,
-                                                               QString paymentMode, QString key)
+                                                               QString paymentMode, PrintAction action, QString key)
 {
     try {
         const BillSettings now = settings ? settings() : BillSettings{};
@@ -127,7 +129,7 @@ QCoro::Task<BillPrintResult> BillPrintService::printHistoryBill(records::orderde
         };
         job.encoderName = QStringLiteral("printHistoryBillFunction");
         job.printType = PrintType::bot;
-        job.action = PrintAction::historyBot;
+        job.action = action;
         job.restaurantId = now.restaurant.uuid;
         job.target = co_await queue_.resolveBillPrinter();
         job.orderId = orderId;
@@ -138,6 +140,7 @@ QCoro::Task<BillPrintResult> BillPrintService::printHistoryBill(records::orderde
         job.showYearInvoiceNumber = now.restaurant.showYearInvoiceNumber.value_or(false);
         auto enqueued = queue_.enqueueSingle(std::move(job));
         const kitchen::EnqueueResult result = co_await std::move(enqueued);
+        qDebug().noquote() << QStringLiteral("✅ History bill enqueued: ") + result.toString();
         co_return resultOf(result, QStringLiteral("printHistoryBillFunction"));
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("BillTicketBuilder.printOldLiveBILL"), ErrorSeverity::critical, true);

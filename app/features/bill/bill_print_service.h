@@ -28,10 +28,12 @@ public:
                                            records::print::PrintAction action = records::print::PrintAction::settlementPay,
                                            QString key = {});
     // The bill of a past order this till does not hold, from the back office's copy `order`
-    // (see history_bill.h), recorded with the history's print action. `orderId` is the id the
-    // history knows the order by; `key` travels with the receipt.
+    // (see history_bill.h), recorded with `action`. `orderId` is the id the history knows the
+    // order by; `key` travels with the receipt.
     QCoro::Task<BillPrintResult> printHistoryBill(records::orderdetail::OrderDetailModel order, QString orderId,
-                                                  QString paymentMode, QString key = {});
+                                                  QString paymentMode,
+                                                  records::print::PrintAction action = records::print::PrintAction::historyBot,
+                                                  QString key = {});
     // The drawer kick (ESC p 0 51 48) on the default printer; the job's bytes are written by the
     // registered print controller.
     QCoro::Task<BillPrintResult> openCashDrawer(

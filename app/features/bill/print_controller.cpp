@@ -110,9 +110,11 @@ QCoro::Task<bill::BillOrderInfo> PrintController::resolveLiveBillOrderInfo(QStri
     co_return co_await lookups.liveOrderInfo(orderId, settings.restaurant.showYearInvoiceNumber.value_or(false));
 }
 
-QCoro::Task<bill::BillPrintResult> PrintController::printOldLiveBILL(QString orderId)
+QCoro::Task<bill::BillPrintResult> PrintController::printOldLiveBILL(records::orderdetail::OrderDetailModel order, QString orderId,
+                                                                     QString paymentMode)
 {
-    co_return co_await bills().printBill(orderId, QString(), PrintAction::historyBot, receiptKey);
+    co_return co_await bills().printHistoryBill(std::move(order), std::move(orderId), std::move(paymentMode),
+                                                PrintAction::historyBot, receiptKey);
 }
 
 QCoro::Task<bill::BillPrintResult> PrintController::printSignatureTransactionReceipt(QString currencySymbol,

@@ -72,9 +72,12 @@ public:
                                                  QString orderId);
     // The order number and till serial the bill of the order prints.
     QCoro::Task<bill::BillOrderInfo> resolveLiveBillOrderInfo(QString orderId);
-    // The bill of a stored order asked for again from the order history: always recorded with
-    // the print action "history BOT".
-    QCoro::Task<bill::BillPrintResult> printOldLiveBILL(QString orderId);
+    // The bill of a past order asked for again (from the order history, or by the back office),
+    // laid out from its detail `order` (the back office's copy, or this till's rows in that
+    // shape) with the order's own date and figures, never the open cart's; `orderId` is the id
+    // the caller knows it by. Always recorded with the print action "history BOT".
+    QCoro::Task<bill::BillPrintResult> printOldLiveBILL(records::orderdetail::OrderDetailModel order, QString orderId,
+                                                        QString paymentMode);
 
     // The merchant copy of a card payment for the customer to sign. A failure to queue it is
     // reported (and comes back in the result); it never throws.

@@ -663,6 +663,9 @@ QCoro::Task<> TakeawayDeliveryPanel::pickDateTime()
     at.setTime(QTime(at.time().hour(), at.time().minute()));
     form.dateTimeField.setText(at.toString(kDateTimePattern));
     menu.scheduleDateTime.set(at);
+    // The phone confirms the moment chosen.
+    if (phone_)
+        Utils::showSnackBar(this, QStringLiteral("Selected: ") + at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
 }
 
 QCoro::Task<> TakeawayDeliveryPanel::addAddress()

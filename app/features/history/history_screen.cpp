@@ -166,23 +166,14 @@ bool phoneSized(const QWidget* w) { return qMin(w->width(), w->height()) < 600 &
 QCoro::Task<QString> reprintHistoryBill(kitchen::PrintQueueManager& queue, OrderDetailModel order, QString orderId,
                                         QString paymentMode)
 {
-    bill::BillPrintService service(DatabaseHelper::instance(), queue);
-    service.settings = [] {
-        bill::BillSettings settings = bill::billSettingsFromControllers();
-        settings.tableTitle.clear();  // the open order's table is not this order's
-        return settings;
-    };
-    const QString localId = order.localOrderId.value_or(QString());
+    kitchen::PrintController tickets(DatabaseHelper::instance(), queue, {});  // a bill only: no kitchen ticket
+    // The order as the history shows it (the back office's copy, or this till's rows in its
+    // shape), with its own date and figures: never the live bill of a stored order.
+    const QString id = orderId.isEmpty() ? order.localOrderId.value_or(QString()) : orderId;
     bill::BillPrintResult result;
     result.status = bill::BillPrintStatus::noOrder;
-    if (!localId.isEmpty()) {
-        auto printing = service.printBill(localId, paymentMode, records::print::PrintAction::historyBot,
-                                          QStringLiteral("history-") + localId);
-        result = co_await std::move(printing);
-    }
-    if (result.status == bill::BillPrintStatus::noOrder && !orderId.isEmpty()) {
-        // Not stored on this till: the back office's copy.
-        auto printing = service.printHistoryBill(std::move(order), orderId, paymentMode);
+    if (!id.isEmpty()) {
+        auto printing = tickets.printOldLiveBILL(std::move(order), id, paymentMode);
         result = co_await std::move(printing);
     }
     switch (result.status) {

@@ -11,6 +11,7 @@
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_data_service.h"
+#include "shared/ui/common_dialogs.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
 #include "shared/ui/app_dialog.h"
@@ -113,7 +114,7 @@ void TableActions::deleteOrder(const OrderRow& order)
             }
         });
     };
-    order_entry::showDeleteOrderConfirmation(screen_, services_.menu, orderId, std::move(options));
+    order_entry::OrderDeleteService::showDeleteConfirmation(screen_, services_.menu, orderId, std::move(options));
 }
 
 void TableActions::tableTapped(const FloorTableList& table)
@@ -797,11 +798,16 @@ void TableActions::openSwitchDialog(const QString& orderId, const QString& curre
 QCoro::Task<TableSwitchOutcome> TableActions::confirmSwitch(QString orderId, QString currentTableId, FloorTableList target)
 {
     QPointer<TableActions> self(this);
+    // While the order moves a spinner covers the switch dialog that no tap closes: a second
+    // table chosen meanwhile would start a second move.
+    if (DialogRoute* overlay = Utils::showLoaderDialog(screen_))
+        overlay->setUserClosable(false, false);
     auto moved = TableSwitch::moveOrder(services_.tables, orderId, currentTableId, target, services_.uploadOrder);
     const TableSwitchOutcome outcome = co_await std::move(moved);
     if (!self)
         co_return outcome;
-    // Close the switch and order dialogs; this screen stays and shows the order at its table.
+    // Close the spinner, the switch and the order dialogs; this screen stays and shows the order
+    // at its table.
     while (DialogRoute::popTop(screen_)) {
     }
     if (!outcome.moved)

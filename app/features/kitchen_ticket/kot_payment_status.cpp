@@ -61,23 +61,15 @@ QCoro::Task<std::optional<KotPaymentStatus>> paymentStatusForLocalOrder(Database
     struct Read {
         qint64 count = 0;
         double paid = 0;
-        double total = 0;
-        QString status;
     };
     auto job = [orderId](SqliteConnection& c) -> DbResult<Read> {
         Read r;
+        // Settlements that cannot be read count as nothing paid.
         auto paid = data::SettlementRepository::paidOf(c, orderId);
         if (!paid)
-            return paid.error();
+            return r;
         r.count = paid->rows;
-        r.paid = paid->amount;
-        auto header = data::SettlementRepository::totalAndPaymentStatus(c, orderId);
-        if (!header)
-            return header.error();
-        if (header->has_value()) {
-            r.total = (*header)->first;
-            r.status = (*header)->second;
-        }
+        r.paid = std::isfinite(paid->amount) ? paid->amount : 0.0;
         return r;
     };
     const DbResult<Read> read = co_await data::runJob(helper, std::move(job));
@@ -90,7 +82,7 @@ QCoro::Task<std::optional<KotPaymentStatus>> paymentStatusForLocalOrder(Database
         const int subdivision = cart ? cart->unitSubdivision.get() : 100;
         fullyPaid = (co_await OrderCalculationsService::isOrderFullyPaid(orderId, subdivision, helper)).value_or(false);
     }
-    co_return resolvePaymentStatus(read->paid, fullyPaid, read->status);
+    co_return resolvePaymentStatus(read->paid, fullyPaid);
 }
 
 }  // namespace tabrune::kitchen

@@ -32,8 +32,9 @@ double paidAmountOf(const nlohmann::ordered_json& settlements);
 // "completed" (any case), otherwise by the paid amount of its settlements.
 KotPaymentStatus paymentStatusOfServerOrder(const QString& paymentStatus, const nlohmann::ordered_json& settlements);
 
-// The status of an order kept in the local database; none when its payments cannot be read
-// (a ticket then shows no stamp rather than a wrong one). An empty id is unpaid.
+// The status of an order kept in the local database, by its settlements against its total (the
+// order's own payment status text is not read). An empty id is unpaid; settlements that cannot
+// be read count as nothing paid; none when the order's total cannot be read.
 QCoro::Task<std::optional<KotPaymentStatus>> paymentStatusForLocalOrder(DatabaseHelper& helper, QString orderId);
 
 }  // namespace tabrune::kitchen

@@ -23,6 +23,7 @@ namespace {
 struct AutoNotice {
     QPointer<DialogRoute> shown;
     std::optional<std::pair<QString, QString>> waiting;
+    bool nextScheduled = false;  // the waiting one shows once the closed one has gone
 };
 
 AutoNotice& notice()
@@ -105,7 +106,7 @@ QCoro::Task<bool> NetworkModeToggle::confirmOffline(QWidget* context, bool isMas
     AppDialogOptions options;
     options.barrierDismissible = false;
     if (context && context->window())
-        options.maxWidth = std::max(360, context->window()->width() * 40 / 100);
+        options.maxWidth = std::max(360, context->window()->width() * 36 / 100);
     options.actions << AppDialogAction::closeWith(QStringLiteral("Cancel"), false, QColor(0x9E, 0x9E, 0x9E));
     options.actions << AppDialogAction::closeWith(QStringLiteral("Go Offline"), true);
     auto asking = AppDialog::show(text, context, confirmTitle(isMaster), options);
@@ -210,8 +211,11 @@ QCoro::Task<> NetworkModeToggle::announceOnline(NetworkModeServices services, QS
 void NetworkModeToggle::showAutoDialog(const QString& title, const QString& message)
 {
     AutoNotice& state = notice();
-    if (state.shown && !state.shown->isFinished()) {
-        state.waiting = std::make_pair(title, message);  // one waits; a newer one takes its place
+    if ((state.shown && !state.shown->isFinished()) || state.nextScheduled) {
+        // A newer notice closes the one on show and takes its place; only the latest waits.
+        state.waiting = std::make_pair(title, message);
+        if (state.shown && !state.shown->isFinished())
+            state.shown->dismiss();
         return;
     }
     QWidget* context = noticeContext();
@@ -229,9 +233,18 @@ void NetworkModeToggle::showAutoDialog(const QString& title, const QString& mess
     QObject::connect(route, &DialogRoute::finished, route, [] {
         AutoNotice& now = notice();
         now.shown = nullptr;
-        if (auto next = std::exchange(now.waiting, std::nullopt))
-            QMetaObject::invokeMethod(
-                qApp, [next] { showAutoDialog(next->first, next->second); }, Qt::QueuedConnection);
+        if (!now.waiting || now.nextScheduled)
+            return;
+        now.nextScheduled = true;
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                AutoNotice& later = notice();
+                later.nextScheduled = false;
+                if (auto next = std::exchange(later.waiting, std::nullopt))
+                    showAutoDialog(next->first, next->second);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -281,10 +281,8 @@ StoreNetworkInfo::StoreNetworkInfo(NetworkInfoSources sources, QWidget* parent) 
     outer->setContentsMargins(12, 12, 12, 12);
     if (!sources_.gate)
         return;  // without a gate the tab is empty
-    if (sources_.discovery) {
-        auto scanning = sources_.discovery->scan();  // not awaited
-        Q_UNUSED(scanning);
-    }
+    if (sources_.discovery)
+        sources_.discovery->scanNow();
     if (sources_.outbox) {
         auto counting = sources_.outbox->refreshCount();  // not awaited
         Q_UNUSED(counting);

@@ -25,7 +25,7 @@ QCoro::Task<bool> closeOrderRoutine(QWidget* screen, OrderEntryServices* service
     }
     if (*outcome == MenuCloseOutcome::allVoided) {
         if (guard)
-            showDeleteOrderConfirmation(guard, menu, orderId);
+            OrderDeleteService::showDeleteConfirmation(guard, menu, orderId, DeleteOrderOptions::forOrderScreen(menu));
         co_return false;
     }
     auto moved = menu.printMovedToOrdersKot();

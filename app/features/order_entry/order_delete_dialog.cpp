@@ -64,10 +64,25 @@ struct DeletionState {
 QCoro::Task<> deleteFromBox(std::shared_ptr<DeletionState> state, QPointer<DialogRoute> route, MenuListController* cart,
                             QString orderId, DeleteOrderOptions options)
 {
-    auto deletion = runOrderDeletion(route, cart, orderId, std::move(options));
-    (void)co_await std::move(deletion);
+    QString failure;
+    try {
+        auto deletion = OrderDeleteService::onYes(route, cart, orderId, std::move(options));
+        (void)co_await std::move(deletion);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    } catch (...) {
+        failure = QStringLiteral("unknown error");
+    }
+    if (!failure.isEmpty()) {
+        // The box stays for another try.
+        qDebug().noquote() << QStringLiteral("[ORDER-DELETE] Error in onYes: ") + failure;
+        Utils::showErrorToast(QStringLiteral("An error occurred. Please try again."));
+        setBusy(route, false);
+    }
     state->running = false;
 }
+
+QCoro::Task<> printMovedFor(MenuListController* menu) { co_await menu->printMovedToOrdersKot(); }
 
 // The optimistic removal: every entry of the order leaves the open-order list at once.
 void removeFromOpenOrders(TableController* tables, const QString& orderId)
@@ -91,8 +106,35 @@ bool mayDeleteOrders() { return DrawerAccess::currentAllowsAction(ActionPermissi
 
 QString deleteRefusedText() { return QStringLiteral("You do not have permission to delete orders."); }
 
-QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, MenuListController* cart, QString orderId,
-                                   DeleteOrderOptions options)
+DeleteOrderOptions DeleteOrderOptions::forOrderScreen(MenuListController& cart)
+{
+    DeleteOrderOptions options;
+    // The cart lives as long as the till.
+    MenuListController* menu = &cart;
+    options.onConfirmed = [menu] { return printMovedFor(menu); };
+    return options;
+}
+
+QCoro::Task<bool> OrderDeleteService::deleteOrder(MenuListController& cart, QString orderId, QString cancelNote,
+                                                  bool printDeletedKot, bool showToast)
+{
+    const std::shared_ptr<cartport::OrderSyncPort> sync = cart.ports().orderSync;
+    if (!sync) {
+        AppErrors::report(QStringLiteral("The order sync is not connected"), {}, QStringLiteral("OrderDeleteService.deleteOrder"),
+                          ErrorSeverity::recoverable);
+        if (showToast)
+            Utils::showErrorToast(QStringLiteral("Failed to delete order. Please try again."));
+        co_return false;
+    }
+    // The cancel writes the status log with the note, prints the order-deleted ticket and shows
+    // its own toast, "Failed to delete order. Please try again." included.
+    auto cancel = sync->cancelOrder(orderId, cancelNote, printDeletedKot, showToast);
+    const DbResult<bool> done = co_await std::move(cancel);
+    co_return done && *done;
+}
+
+QCoro::Task<bool> OrderDeleteService::onYes(QPointer<DialogRoute> route, MenuListController* cart, QString orderId,
+                                            DeleteOrderOptions options)
 {
     if (orderId.isEmpty() || !cart)
         co_return false;
@@ -112,23 +154,19 @@ QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, MenuListControll
                                        : menu.cancelNoteController.text().trimmed());
     removeFromOpenOrders(options.removeFromList, orderId);
     const QString note = menu.cancelNoteController.text().trimmed();
-    const std::shared_ptr<cartport::OrderSyncPort> sync = menu.ports().orderSync;
-    // The tickets of orders that took lines moved out of this one print before it goes; a
-    // failure there does not stop the deletion.
-    auto moved = menu.printMovedToOrdersKot();
-    co_await std::move(moved);
-    bool cancelled = false;
-    if (sync) {
-        // The cancel writes the status log with the note, prints the order-deleted ticket and
-        // shows its own toast, "Failed to delete order. Please try again." included.
-        auto cancel = sync->cancelOrder(orderId, note, true, true);
-        const DbResult<bool> done = co_await std::move(cancel);
-        cancelled = done && *done;
-    } else {
-        AppErrors::report(QStringLiteral("The order sync is not connected"), {}, QStringLiteral("OrderDeleteService.deleteOrder"),
-                          ErrorSeverity::recoverable);
-        Utils::showErrorToast(QStringLiteral("Failed to delete order. Please try again."));
+    if (options.onConfirmed) {
+        QString failure;
+        try {
+            auto confirmed = options.onConfirmed();
+            co_await std::move(confirmed);
+        } catch (const std::exception& e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        if (!failure.isEmpty())
+            qDebug().noquote() << QStringLiteral("[ORDER-DELETE] onConfirmed failed (delete continues): ") + failure;
     }
+    auto deletion = deleteOrder(menu, orderId, note);
+    const bool cancelled = co_await std::move(deletion);
     if (options.afterDelete) {
         // The caller refreshes after the box has gone, whatever the deletion answered.
         if (route)
@@ -147,8 +185,8 @@ QCoro::Task<bool> runOrderDeletion(QPointer<DialogRoute> route, MenuListControll
     co_return true;
 }
 
-DialogRoute* showDeleteOrderConfirmation(QWidget* screen, MenuListController& cart, const QString& orderId,
-                                         DeleteOrderOptions options)
+DialogRoute* OrderDeleteService::showDeleteConfirmation(QWidget* screen, MenuListController& cart, const QString& orderId,
+                                                       DeleteOrderOptions options)
 {
     if (!screen || orderId.isEmpty())
         return nullptr;

@@ -18,6 +18,7 @@
 #include "features/order_sync/stored_order_json.h"
 #include "features/settlement/order_settlement_service.h"
 #include "features/settlement/payment_state.h"
+#include "features/settlement/settlement_store.h"
 #include "shared/ui/toasts.h"
 
 #include <QDebug>
@@ -93,6 +94,21 @@ QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString 
 {
     const QString note = cancelNote.trimmed();
     const QString employee = Session::instance().employeeUuid;
+    // The kitchen's "ORDER DELETED" ticket is queued before the close, while the order's lines
+    // are certainly still here (the upload removes them once the back office has the cancel).
+    // An order already finished elsewhere gets none.
+    if (printDeletedKot) {
+        auto state = settlement::SettlementStore::loadOrder(orderId, payments_.subdivision());
+        const DbResult<settlement::OrderPayState> loaded = co_await std::move(state);
+        if (loaded && loaded->exists && !settlement::SettlementStore::isFinishedStatus(loaded->orderStatus)) {
+            kitchen::KitchenTicketService tickets(DatabaseHelper::instance(), printQueue_, [payments = &payments_] { return payments->cart(); });
+            auto print = tickets.printOrderDeletedTicket(orderId);
+            const kitchen::KitchenTicketOutcome printed = co_await std::move(print);
+            qDebug().noquote() << QStringLiteral("[ORDER-DELETE] ORDER DELETED KOT queued=%1").arg(printed.error.isEmpty() && printed.queued ? "true" : "false");
+            if (!printed.error.isEmpty())
+                AppErrors::report(printed.error, {}, QStringLiteral("OrderDeleteService.printDeletedKot"), ErrorSeverity::recoverable);
+        }
+    }
     settlement::OrderSettlementService settle(payments_, payments_.orderUpload);
     auto cancel = settle.cancelOrder(orderId, note.isEmpty() ? std::nullopt : std::optional<QString>(note),
                                      employee.isEmpty() ? std::nullopt : std::optional<QString>(employee));
@@ -109,16 +125,9 @@ QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString 
         co_return cancelled;
     }
     qDebug().noquote() << "[ORDER-FLOW] " + orderId + " cancelled (CancelByPos)";
-    // The kitchen hears of the deletion only once it happened. The order's rows stay until the
-    // back office has its cancel, so the ticket still finds its lines.
-    if (printDeletedKot) {
-        kitchen::KitchenTicketService tickets(DatabaseHelper::instance(), printQueue_, [payments = &payments_] { return payments->cart(); });
-        auto print = tickets.printOrderDeletedTicket(orderId);
-        const kitchen::KitchenTicketOutcome printed = co_await std::move(print);
-        if (!printed.error.isEmpty())
-            AppErrors::report(printed.error, {}, QStringLiteral("OrderDeleteService.printDeletedKot"), ErrorSeverity::recoverable);
-    }
     if (showToast) {
+        // On a slave till whose master answers: whether the master relays to the back office
+        // (the gate asks the master's road first); on any other till the direct road.
         const bool online = NetworkGate::allows();
         Utils::showToast(online ? QStringLiteral("Order deleted successfully")
                                 : QStringLiteral("Order deleted. Will sync when online."));

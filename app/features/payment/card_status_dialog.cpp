@@ -3,7 +3,7 @@
 #include "features/payment/terminal_dialog_frame.h"
 
 #include "domain/entities/money/decimal_rounding.h"
-#include "features/bill/bill_print_service.h"
+#include "features/bill/print_controller.h"
 #include "features/card_terminal/card_flow_state.h"
 #include "features/card_terminal/card_transaction_service.h"
 #include "features/card_terminal/terminal_settings.h"
@@ -152,13 +152,13 @@ CardStatusPorts cardStatusPorts(QWidget* context, PaymentController& payments, Q
     ports.printSignatureReceipt = [pc, orderId, amount]() -> QCoro::Task<bool> {
         if (!pc->printQueue)
             co_return false;
-        bill::BillPrintService service(DatabaseHelper::instance(), *pc->printQueue);
-        bill::SignatureReceipt receipt;
-        receipt.currencySymbol = pc->currencySymbol();
-        receipt.amount = amount;
-        receipt.eftposReceiptText = pc->card.terminalReceipt.get();
-        receipt.receiptWidth = pc->card.terminalReceiptWidth.get();
-        const bill::BillPrintResult printed = co_await service.printSignatureReceipt(orderId, receipt);
+        // A slip that could not be queued is reported by the print controller.
+        kitchen::PrintController tickets(DatabaseHelper::instance(), *pc->printQueue, {});
+        kitchen::SignatureReceiptDetails details;
+        details.eftposReceiptText = pc->card.terminalReceipt.get();
+        details.receiptWidth = pc->card.terminalReceiptWidth.get();
+        const bill::BillPrintResult printed =
+            co_await tickets.printSignatureTransactionReceipt(pc->currencySymbol(), orderId, amount, details);
         if (printed.status != bill::BillPrintStatus::queued) {
             qDebug().noquote() << "[Windcave] signature receipt not printed:" << printed.message;
             co_return false;

@@ -5,7 +5,7 @@
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
 #include "domain/entities/payment/card_details_model.h"
-#include "features/bill/bill_print_service.h"
+#include "features/bill/print_controller.h"
 #include "features/card_terminal/terminal_settings.h"
 #include "features/payment/card_status_dialog.h"
 #include "features/payment/payment_controller.h"
@@ -58,23 +58,23 @@ QWidget* dialogContext()
 }
 
 
-// The merchant copy for the customer's signature, on the bill printer; a failure is only logged.
+// The merchant copy for the customer's signature, on the bill printer; a slip that could not be
+// queued is reported by the print controller.
 QCoro::Task<> printSignatureReceipt(kitchen::PrintQueueManager* queue, QString orderId, QString currencySymbol,
                                     card_terminal::sektor::TransactionResponse t)
 {
     if (!queue)
         co_return;
-    bill::BillPrintService service(DatabaseHelper::instance(), *queue);
-    bill::SignatureReceipt receipt;
-    receipt.currencySymbol = currencySymbol;
-    receipt.amount = static_cast<double>(t.lAuthorizedTotal) / 100.0;
-    receipt.accountType = t.paymentType == 1 ? QStringLiteral("SAVINGS") : QStringLiteral("CREDIT");
-    receipt.cardType = t.cardLogo.value_or(QString());
-    receipt.maskedCardNo = t.maskedCard.value_or(QString());
-    receipt.authCode = t.approvalCode.value_or(QString());
-    receipt.referenceNo = t.stan.value_or(QString());
+    kitchen::PrintController tickets(DatabaseHelper::instance(), *queue, {});
+    kitchen::SignatureReceiptDetails details;
+    details.accountType = t.paymentType == 1 ? QStringLiteral("SAVINGS") : QStringLiteral("CREDIT");
+    details.cardType = t.cardLogo.value_or(QString());
+    details.maskedCardNo = t.maskedCard.value_or(QString());
+    details.authCode = t.approvalCode.value_or(QString());
+    details.referenceNo = t.stan.value_or(QString());
     try {
-        const bill::BillPrintResult printed = co_await service.printSignatureReceipt(orderId, receipt);
+        const bill::BillPrintResult printed = co_await tickets.printSignatureTransactionReceipt(
+            currencySymbol, orderId, static_cast<double>(t.lAuthorizedTotal) / 100.0, details);
         if (printed.status != bill::BillPrintStatus::queued)
             qDebug().noquote() << "[PAX] signature receipt not printed:" << printed.message;
     } catch (const std::exception& e) {

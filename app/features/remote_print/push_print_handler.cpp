@@ -230,19 +230,16 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleKotPrint(QMessage messa
                           message.itemSequenceNumbers.join(QStringLiteral(", ")).left(200) + QLatin1Char(']'));
     qDebug().noquote() << kTag + QStringLiteral("KOT: ") + QString::number(chosen.size()) + QStringLiteral(" items to print");
 
-    // The printers the lines name must be printers of this till, and there must be a default.
+    // There must be a default printer. A line naming a printer this till does not have gets
+    // its ticket recorded as skipped (no address); the other tickets print.
     data::PrinterRepository printerRepository(helper_);
     auto reading = printerRepository.getPrinters();
     const auto printers = co_await std::move(reading);
     if (!printers)
         throw std::runtime_error(printers.error().message.toStdString());
-    QSet<QString> known;
     bool hasDefault = false;
     for (const auto& p : *printers)
-        if (p.id) {
-            known.insert(*p.id);
-            hasDefault = hasDefault || p.defaultPrinter.value_or(false);
-        }
+        hasDefault = hasDefault || (p.id && p.defaultPrinter.value_or(false));
     if (!hasDefault)
         co_return refused(QStringLiteral("This till has no default printer"));
 
@@ -252,10 +249,6 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleKotPrint(QMessage messa
         if (voided(*line))
             continue;
         DbRow row = lineRow(*line);
-        for (const QString& printerId : kitchen::KOTBuilder::printerIdsOf(row.value(QLatin1String(I::printerId))))
-            if (!known.contains(printerId))
-                co_return refused(QStringLiteral("Unknown printer ") + printerId.left(64) +
-                                  QStringLiteral(" for a line of order ") + message.orderId.left(64));
         groups[wholeAt(*line, "orderPunchTimeStamp")].push_back(std::move(row));
     }
     if (groups.empty())
@@ -315,10 +308,14 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleBotPrint(QString orderI
                           QString::number(answer.statusCode) + QLatin1Char(' ') + answer.message.left(200) +
                           QLatin1Char(')'));
     const Json& detail = answer.data;
-    // The bill prints from this till's own copy of the order.
-    const QString localId = textAt(detail, "localOrderId").trimmed();
-    if (localId.isEmpty())
-        co_return refused(QStringLiteral("Order ") + orderId.left(64) + QStringLiteral(" is not stored on this till"));
+    // The bill prints from the downloaded record, as the history prints it again: whether or not
+    // this till holds the order.
+    const std::optional<records::orderdetail::OrderDetailModel> model = records::orderdetail::OrderDetailModel::tryFromJson(detail);
+    if (!model)
+        co_return refused(QStringLiteral("The back office's copy of order ") + orderId.left(64) + QStringLiteral(" could not be read"));
+    qDebug().noquote() << kTag + QStringLiteral("BOT fetched OrderDetailModel: orderId=") + model->orderId.value_or(QString()) +
+                              QStringLiteral(", posOrderId=") + model->posOrderId.value_or(QString()) + QStringLiteral(", items=") +
+                              QString::number(model->foodOrderItems.size());
     QString mode;
     if (detail.contains("orderBillSettlementList") && detail["orderBillSettlementList"].is_array() &&
         !detail["orderBillSettlementList"].empty()) {
@@ -329,7 +326,7 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleBotPrint(QString orderI
         if (mode.isEmpty())
             mode = QStringLiteral("N/A");
     }
-    auto printing = tickets_.bills().printBill(localId, mode, PrintAction::onlineBot, QStringLiteral("remote-bill-") + localId);
+    auto printing = tickets_.bills().printHistoryBill(*model, orderId, mode, PrintAction::onlineBot, QStringLiteral("remote-bill-") + orderId);
     const bill::BillPrintResult printed = co_await std::move(printing);
     switch (printed.status) {
     case bill::BillPrintStatus::queued:

@@ -1,9 +1,10 @@
 #pragma once
 // Prints what the back office asks this till to print: the kitchen tickets of chosen lines of
-// an order ("PrintKot") or the order's bill ("PrintBot"). A request is checked before anything
-// prints: the back office must know the order, the lines must name printers this till has, and
-// a request id already handled (also before a restart) prints nothing again. A refused request
-// is reported with its reason, which also goes back to the back office.
+// an order ("PrintKot") or the order's bill ("PrintBot", printed as the history bill of the
+// back office's record). A request is checked before anything prints: the back office must know
+// the order, and a request id already handled (also before a restart) prints nothing again. A
+// line naming a printer this till lacks has its ticket recorded as skipped; the others print. A
+// refused request is reported with its reason, which also goes back to the back office.
 
 #include "core/database/database_helper.h"
 #include "data/sync/realtime_messages.h"

@@ -5,6 +5,7 @@
 #include "core/network/network_gate.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/access/drawer_access.h"
+#include "features/auth/login_controller.h"
 #include "shared/pricing/cart_calculator.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
@@ -216,9 +217,9 @@ void StoreInfoScreen::select(StoreInfoTab tab)
         view_->deleteLater();
     }
     switch (tab) {
-    case StoreInfoTab::employee: view_ = employeeDetailsInfo(services_); break;
-    case StoreInfoTab::holidaySurcharge: view_ = holidaySurchargeInfo(services_); break;
-    case StoreInfoTab::settings: view_ = storeSettingsInfo(services_); break;
+    case StoreInfoTab::employee: view_ = new EmployeeDetailsInfo(services_); break;
+    case StoreInfoTab::holidaySurcharge: view_ = new HolidaySurchargeInfo(services_); break;
+    case StoreInfoTab::settings: view_ = new StoreSettingsInfo(services_); break;
     case StoreInfoTab::network:
         view_ = services_.networkTab ? services_.networkTab() : nullptr;
         if (!view_) {
@@ -247,7 +248,7 @@ void StoreInfoScreen::showTabs()
 
 // ---- Employee ----
 
-QWidget* employeeDetailsInfo(const StoreInfoServices& services)
+EmployeeDetailsInfo::EmployeeDetailsInfo(const StoreInfoServices& services, QWidget* parent) : QWidget(parent)
 {
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -284,20 +285,37 @@ QWidget* employeeDetailsInfo(const StoreInfoServices& services)
     tillLine->setObjectName(QStringLiteral("till-name"));
     centred(tillLine);
     column->addSpacing(12);
-    column->addWidget(employeeAccessInfo(), 0, Qt::AlignHCenter);
+    column->addWidget(new EmployeeAccessInfo, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    return scrolling(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scrolling(content));
 }
 
-QWidget* employeeAccessInfo()
+EmployeeAccessInfo::EmployeeAccessInfo(QWidget* parent) : QWidget(parent)
 {
-    auto* box = new QWidget;
-    box->setObjectName(QStringLiteral("employee-access"));
+    setObjectName(QStringLiteral("employee-access"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+    if (LoginSlot* logins = DrawerAccess::Link::current())
+        logins->current().employees.listen(this, [this](const auto&) { rebuild(); });
+}
+
+void EmployeeAccessInfo::rebuild()
+{
+    delete content_;
+    content_ = nullptr;
     const auto current = DrawerAccess::current();
     if (!current) {
-        box->setFixedHeight(0);  // without the employee's record the permissions are left out
-        return box;
+        setFixedHeight(0);  // without the employee's record the permissions are left out
+        return;
     }
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+    auto* box = new QWidget;
+    content_ = box;
+    layout()->addWidget(box);
     auto* column = new QVBoxLayout(box);
     column->setSpacing(10);
     auto* title = text(QStringLiteral("Permission"), 18, true);
@@ -335,19 +353,18 @@ QWidget* employeeAccessInfo()
                       13, false, QColor(0x75, 0x75, 0x75));
     note->setAlignment(Qt::AlignCenter);
     column->addWidget(note);
-    return box;
 }
 
 // ---- Holiday Surcharge ----
 
-QWidget* holidaySurchargeInfo(const StoreInfoServices& services)
+HolidaySurchargeInfo::HolidaySurchargeInfo(const StoreInfoServices& services, QWidget* parent) : QWidget(parent)
 {
-    auto* holder = new QWidget;
+    QWidget* holder = this;
     auto* outer = new QVBoxLayout(holder);
     outer->setContentsMargins(12, 12, 12, 12);
     QPointer<QWidget> alive(holder);
     if (!services.surcharges)
-        return holder;
+        return;
     auto show = [alive, outer](std::vector<SurchargeModel> list) {
         if (!alive)
             return;  // a load that ends after its tab was left changes nothing
@@ -418,14 +435,13 @@ QWidget* holidaySurchargeInfo(const StoreInfoServices& services)
         done(std::move(list));
     };
     load(services.surcharges, show);
-    return holder;
 }
 
 // ---- Settings ----
 
-QWidget* storeSettingsInfo(const StoreInfoServices& services)
+StoreSettingsInfo::StoreSettingsInfo(const StoreInfoServices& services, QWidget* parent) : QWidget(parent)
 {
-    auto* holder = new QWidget;
+    QWidget* holder = this;
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(12);
@@ -477,7 +493,6 @@ QWidget* storeSettingsInfo(const StoreInfoServices& services)
         done(required, automatic);
     };
     load(services.cashUpRequired, services.autoApproveAccounts, build);
-    return holder;
 }
 
 }  // namespace tabrune

@@ -71,9 +71,34 @@ QString surchargePercentLabel(const std::optional<double>& percentage);
 bool surchargeAllDay(const records::catalog::SurchargeModel& surcharge);
 
 // The tabs' views, each built afresh when its tab is chosen.
-QWidget* employeeDetailsInfo(const StoreInfoServices& services);
-QWidget* employeeAccessInfo();
-QWidget* holidaySurchargeInfo(const StoreInfoServices& services);
-QWidget* storeSettingsInfo(const StoreInfoServices& services);
+
+// The store's profile, the employee's and the till's names and the employee's permissions.
+class EmployeeDetailsInfo : public QWidget {
+public:
+    explicit EmployeeDetailsInfo(const StoreInfoServices& services, QWidget* parent = nullptr);
+};
+
+// Which drawer sections and guarded actions the signed-in employee has, one chip each; empty
+// without the employee's record. Drawn again whenever the staff list changes.
+class EmployeeAccessInfo : public QWidget {
+public:
+    explicit EmployeeAccessInfo(QWidget* parent = nullptr);
+
+private:
+    void rebuild();
+    QWidget* content_ = nullptr;
+};
+
+// The surcharges the till holds, read once when the tab is built.
+class HolidaySurchargeInfo : public QWidget {
+public:
+    explicit HolidaySurchargeInfo(const StoreInfoServices& services, QWidget* parent = nullptr);
+};
+
+// The till's three switches.
+class StoreSettingsInfo : public QWidget {
+public:
+    explicit StoreSettingsInfo(const StoreInfoServices& services, QWidget* parent = nullptr);
+};
 
 }  // namespace tabrune

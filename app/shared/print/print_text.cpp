@@ -176,7 +176,7 @@ QString PrintText::decodeCp437(const QByteArray& bytes)
     return out;
 }
 
-QByteArray EscPosGenerator::styles(const PosStyles& s) const
+QByteArray PrintSafeGenerator::styles(const PosStyles& s) const
 {
     QByteArray out;
     out.append("\x1b\x74\x00", 3);                                 // ESC t 0: CP437
@@ -191,41 +191,41 @@ QByteArray EscPosGenerator::styles(const PosStyles& s) const
     return out;
 }
 
-QByteArray EscPosGenerator::textSafe(const QString& text, const PosStyles& style) const
+QByteArray PrintSafeGenerator::textSafe(const QString& text, const PosStyles& style) const
 {
     QByteArray out = styles(style);
-    out.append(PrintText::printSafeUnits(text));
+    out.append(PrintSafeString::printSafeUnits(text));
     out.append('\n');
     return out;
 }
 
-QByteArray EscPosGenerator::feedDots(int dots)
+QByteArray PrintSafeGenerator::feedDots(int dots)
 {
     QByteArray out("\x1b\x4a", 2);
     out.append(static_cast<char>(std::clamp(dots, 0, 255)));
     return out;
 }
 
-QByteArray EscPosGenerator::feedLines(int lines)
+QByteArray PrintSafeGenerator::feedLines(int lines)
 {
     QByteArray out("\x1b\x64", 2);
     out.append(static_cast<char>(std::clamp(lines, 0, 255)));
     return out;
 }
 
-QByteArray EscPosGenerator::cut()
+QByteArray PrintSafeGenerator::cut()
 {
     QByteArray out(5, '\n');
     out.append("\x1d\x56\x30", 3);
     return out;
 }
 
-QByteArray EscPosGenerator::reset()
+QByteArray PrintSafeGenerator::reset()
 {
     return QByteArray("\x1b\x40\x1b\x74\x00\x1b\x4d\x00", 8);
 }
 
-QByteArray EscPosGenerator::rowSafe(const std::vector<PosColumn>& columns) const
+QByteArray PrintSafeGenerator::rowSafe(const std::vector<PosColumn>& columns) const
 {
     constexpr int kUnitChars = kLineChars / 12;
     std::vector<QStringList> pieces;
@@ -264,7 +264,7 @@ QByteArray EscPosGenerator::rowSafe(const std::vector<PosColumn>& columns) const
     return out;
 }
 
-QByteArray EscPosGenerator::imageRaster(const QImage& image, PosAlign align) const
+QByteArray PrintSafeGenerator::imageRaster(const QImage& image, PosAlign align) const
 {
     if (image.isNull())
         return {};

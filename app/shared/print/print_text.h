@@ -22,9 +22,12 @@ QString safe(const QString& text);
 QByteArray encodeCp437(const QString& text);
 // One character per byte; a byte the codec does not read gives "?".
 QString decodeCp437(const QByteArray& bytes);
-// CP437 bytes of the folded text.
-inline QByteArray printSafeUnits(const QString& text) { return encodeCp437(safe(text)); }
 }  // namespace PrintText
+
+namespace PrintSafeString {
+// CP437 bytes of the folded text, without any command or line feed.
+inline QByteArray printSafeUnits(const QString& text) { return PrintText::encodeCp437(PrintText::safe(text)); }
+}  // namespace PrintSafeString
 
 enum class PosAlign { left, center, right };
 
@@ -55,8 +58,9 @@ struct PosColumn {
     bool bold = false;
 };
 
-// The ESC/POS generator of one ticket: 80 mm paper, code table CP437 (ESC t 0).
-class EscPosGenerator {
+// The ESC/POS generator of one ticket: 80 mm paper, code table CP437 (ESC t 0). Every text it
+// prints is folded first (textSafe, rowSafe).
+class PrintSafeGenerator {
 public:
     static constexpr int kPaperDots = 576;
     static constexpr int kLineChars = 48;
@@ -80,5 +84,8 @@ public:
     // width is padded to whole bytes with white. Nothing for a null image.
     QByteArray imageRaster(const QImage& image, PosAlign align = PosAlign::center) const;
 };
+
+// The ticket builders' name for it.
+using EscPosGenerator = PrintSafeGenerator;
 
 }  // namespace tabrune::kitchen

@@ -105,7 +105,9 @@ TEST_F(PrintControllerTest, BillRequestsKeepTheirPrintAction)
     ASSERT_EQ(live.status, bill::BillPrintStatus::queued) << live.message.toStdString();
     EXPECT_EQ(job(*live.jobId).value("ActionType").toString(), "SETTLEMENT_PAY");
 
-    const bill::BillPrintResult old = await(controller->printOldLiveBILL("order-1"));
+    records::orderdetail::OrderDetailModel past;
+    past.localOrderId = QStringLiteral("order-1");
+    const bill::BillPrintResult old = await(controller->printOldLiveBILL(past, "order-1", "Cash"));
     ASSERT_EQ(old.status, bill::BillPrintStatus::queued) << old.message.toStdString();
     EXPECT_EQ(job(*old.jobId).value("ActionType").toString(), "HISTORY_BOT");
 

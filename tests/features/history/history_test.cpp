@@ -1086,6 +1086,31 @@ TEST_F(History, TheBillOfAServerOnlyOrderPrintsFromTheBackOfficesCopy)
     EXPECT_EQ(history, 1);
 }
 
+// A finished order this till still holds prints again as the history bill (its own date and
+// figures), not as a live bill of today.
+TEST_F(History, TheBillOfAStoredOrderPrintsAgainAsTheHistoryBill)
+{
+    insert("PrinterTable", {{"id", QStringLiteral("p-1")}, {"name", QStringLiteral("Counter")}, {"defaultPrinter", qint64(1)},
+                            {"ipAddress", QStringLiteral("127.0.0.1")}});
+    storeLocalOrder(QStringLiteral("L-8"), 15, 1'700'000'700'000);
+    HistoryController controller(services(false));
+    QCoro::waitFor(controller.load(nullptr));
+    Datum stored;
+    for (const Datum& d : controller.offlineOrders.get())
+        if (d.orderId.value_or(QString()) == "L-8")
+            stored = d;
+    QCoro::waitFor(controller.select(stored, nullptr));
+    kitchen::PrintQueueManager queue(DatabaseHelper::instance());
+    const QString said = QCoro::waitFor(reprintHistoryBill(queue, controller.orderDetail.get(), controller.actionOrderId(),
+                                                           controller.paymentMode.get()));
+    EXPECT_TRUE(said == "Bill sent to the printer" || said == "no printer configured") << said.toStdString();
+    const auto jobs = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT EncoderName, ActionType FROM PrintJobs")));
+    ASSERT_TRUE(jobs.ok());
+    ASSERT_EQ(jobs->size(), 1u);
+    EXPECT_EQ(jobs->front().value(QStringLiteral("EncoderName")).toString(), "printHistoryBillFunction");
+    EXPECT_EQ(jobs->front().value(QStringLiteral("ActionType")).toString(), "HISTORY_BOT");
+}
+
 TEST_F(History, AnOrdersAccountDiscountComesFromItsOwnSettlementsOnly)
 {
     storeLocalOrder(QStringLiteral("L-6"), 13, 1'700'000'500'000);

@@ -410,7 +410,7 @@ TEST_F(OrderTools, OnlyStaffWithTheDeleteRightCanDeleteAnOrderOnAnyScreen)
         sync->cancelled.clear();
         EXPECT_EQ(order_entry::mayDeleteOrders(), role.allowed);
         // The order screen's box and the home screen's cards and panels all ask the same rule.
-        QPointer<DialogRoute> box = order_entry::showDeleteOrderConfirmation(window.get(), *cart, QStringLiteral("o-1"));
+        QPointer<DialogRoute> box = order_entry::OrderDeleteService::showDeleteConfirmation(window.get(), *cart, QStringLiteral("o-1"));
         EXPECT_EQ(box != nullptr, role.allowed);
         if (box)
             box->dismiss();
@@ -425,7 +425,7 @@ TEST_F(OrderTools, OnlyStaffWithTheDeleteRightCanDeleteAnOrderOnAnyScreen)
         // Even a box that is open already deletes nothing once the right is gone (fail closed).
         order_entry::DeleteOrderOptions quiet;
         quiet.afterDelete = [](bool) {};
-        const bool deleted = QCoro::waitFor(order_entry::runOrderDeletion({}, cart, QStringLiteral("o-1"), quiet));
+        const bool deleted = QCoro::waitFor(order_entry::OrderDeleteService::onYes({}, cart, QStringLiteral("o-1"), quiet));
         EXPECT_EQ(deleted, role.allowed);
         EXPECT_EQ(sync->cancelled.size(), role.allowed ? 1 : 0);
     }
@@ -442,6 +442,9 @@ TEST_F(OrderTools, TheHomeCardDeletesWithItsTitleTakesTheOrderOffTheListAndReads
     QCoreApplication::processEvents();
     OrderRow first = controller.openOrders.get().front();
     ASSERT_EQ(first.value(QStringLiteral("orderId")).toString(), QStringLiteral("o-1"));
+    // The cart's own open order took lines moved out of it: only the order screen's deletion
+    // prints their tickets, a card's deletion leaves them to the order screen.
+    cart->movedToOrderIds = {QStringLiteral("o-9")};
     screen->actions().deleteOrder(first);
     QWidget* box = DialogRoute::topmost(window.get());
     ASSERT_NE(box, nullptr);
@@ -452,6 +455,8 @@ TEST_F(OrderTools, TheHomeCardDeletesWithItsTitleTakesTheOrderOffTheListAndReads
     ASSERT_TRUE(test::waitUntil([&] { return sync->cancelled == QStringList{QStringLiteral("o-1")}; }));
     EXPECT_EQ(controller.openOrders.get().size(), 1) << "off the list at once";
     EXPECT_EQ(navigator->top(), screen) << "the home screen stays";
+    EXPECT_EQ(cart->movedToOrderIds, QSet<QString>{QStringLiteral("o-9")});
+    cart->movedToOrderIds.clear();
 }
 
 TEST(TaxBreakdown, GroupsByTitleInFirstSeenOrderAndSumsWhatIsThere)

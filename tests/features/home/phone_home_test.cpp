@@ -270,6 +270,26 @@ TEST_P(PhoneHome, AFailingTableSwitchSaysSoAndTheScreenStackDoesNotGrow)
     EXPECT_EQ(navigator->depth(), depth);
 }
 
+TEST_P(PhoneHome, WhileATableSwitchRunsASpinnerThatNoTapClosesCoversTheSwitchDialog)
+{
+    insertOrder(QStringLiteral("o-1"), QStringLiteral("t1"), QStringLiteral("Preparing"));
+    refresh();
+    screen->openSwitchDialog(QStringLiteral("o-1"), QStringLiteral("t1"));
+    QWidget* switchDialog = dialog();
+    ASSERT_NE(switchDialog, nullptr);
+    const auto target = controller.floorList.get().front().floorTableList[1];
+    auto flow = test::start(screen->confirmSwitch(QStringLiteral("o-1"), QStringLiteral("t1"), target));
+    ASSERT_FALSE(flow.done()) << "the move waits on the store";
+    auto* overlay = qobject_cast<DialogRoute*>(dialog());
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_NE(overlay, switchDialog);
+    EXPECT_NE(overlay->findChild<QWidget*>(QStringLiteral("loaderDialog")), nullptr);
+    EXPECT_FALSE(overlay->options().barrierDismissible);
+    EXPECT_FALSE(overlay->options().canPop);
+    ASSERT_TRUE(test::waitUntil([&] { return flow.done(); }));
+    EXPECT_EQ(dialog(), nullptr) << "the spinner and the switch dialog closed";
+}
+
 TEST_P(PhoneHome, TheSwitchSitsUnderTheHeaderAndAnEmptyListShowsItsPictureOnlyWhenListWasChosen)
 {
     auto* header = screen->findChild<QWidget*>(QStringLiteral("homeHeader"));

@@ -2,6 +2,7 @@
 #include "features/kitchen_ticket/kitchen_ticket_service.h"
 #include "features/kitchen_ticket/kot_encoder.h"
 #include "features/kitchen_ticket/kot_layout.h"
+#include "features/kitchen_ticket/kot_payment_status.h"
 #include "features/kitchen_ticket/kot_stamp.h"
 #include "data/repositories/order_entry_repository.h"
 #include "features/print_queue/print_failure_notice.h"
@@ -364,6 +365,38 @@ TEST_F(KitchenTicketTest, PaymentStampShowsOnlyAStateThatWasRead)
     in.printedAt = QDateTime::fromMSecsSinceEpoch(kNow);
     const QByteArray bare = encodeKot(in);
     EXPECT_FALSE(bare.contains("PAID"));
+}
+
+// A local order's status comes from its settlements against its total: the order's own payment
+// status text does not make it paid, and settlements that cannot be read count as nothing paid.
+TEST_F(KitchenTicketTest, ALocalOrdersPaymentStatusComesFromItsSettlements)
+{
+    const struct {
+        const char* what;
+        std::vector<double> settlements;
+        const char* paymentStatus;
+        KotPaymentStatus expected;
+    } cases[] = {
+        {"no settlement", {}, "Pending", KotPaymentStatus::unpaid},
+        {"a settlement of 0.004", {0.004}, "Pending", KotPaymentStatus::unpaid},
+        {"a settlement of 0.01", {0.01}, "Pending", KotPaymentStatus::partialPaid},
+        {"the total covered", {20.0, 10.0}, "Pending", KotPaymentStatus::paid},
+        {"a status text of Completed, nothing paid", {}, "Completed", KotPaymentStatus::unpaid},
+        {"a status text of Completed, part paid", {5.0}, "Completed", KotPaymentStatus::partialPaid},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString id = QStringLiteral("order-s%1").arg(++n);
+        insertRow("OrderTable", values({{"orderId", id}, {"orderTotal", 30.0}, {"paymentStatus", c.paymentStatus}}));
+        for (double amount : c.settlements)
+            insertRow("OrderBillSettlement", values({{"orderId", id}, {"amount", amount}}));
+        EXPECT_EQ(await(paymentStatusForLocalOrder(helper(), id)), std::optional<KotPaymentStatus>(c.expected)) << c.what;
+    }
+    EXPECT_EQ(await(paymentStatusForLocalOrder(helper(), QString())), std::optional<KotPaymentStatus>(KotPaymentStatus::unpaid));
+    exec("DROP TABLE OrderBillSettlement");
+    EXPECT_EQ(await(paymentStatusForLocalOrder(helper(), QStringLiteral("order-s4"))),
+              std::optional<KotPaymentStatus>(KotPaymentStatus::unpaid))
+        << "unreadable settlements: nothing paid";
 }
 
 TEST_F(KitchenTicketTest, ItemsPrintCourseByCourseUnderTheirTitles)

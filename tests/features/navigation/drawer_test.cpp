@@ -6,6 +6,7 @@
 #include "features/navigation/network_mode_toggle.h"
 #include "shared/ui/dialog_route.h"
 #include "support/login_slot.h"
+#include "support/navigator_window.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -268,6 +269,42 @@ TEST_F(DrawerTest, BackOnlineTheSwitchAsksAboutTheMenuWithItsLeadIn)
         NetworkModeToggle::closeAutoDialog();
         test::waitUntil([&] { return topDialog() == nullptr; });
     }
+}
+
+// Notices in quick succession: the newest closes the one on show and takes its place; one that
+// came between is never shown.
+TEST_F(DrawerTest, ANewerAutomaticNoticeReplacesTheOneOnShow)
+{
+    Navigator* navigator = nullptr;
+    auto frame = test::navigatorWindow(navigator);
+    frame->resize(1280, 800);
+    auto* home = new QWidget;
+    navigator->push(home, QStringLiteral("/home"));
+    frame->show();
+    auto gate = std::make_unique<NetworkGate>();
+    NetworkModeServices services;
+    services.gate = gate.get();
+    const auto shownText = [&]() -> QString {
+        DialogRoute* top = DialogRoute::topmost(frame.get());
+        auto* text = top ? top->findChild<QLabel*>(QStringLiteral("network-notice-text")) : nullptr;
+        return text ? text->text() : QString();
+    };
+    NetworkModeToggle::autoSwitchOff(AutoOfflineReason::noNetwork, services);
+    ASSERT_TRUE(test::waitUntil([&] { return !shownText().isEmpty(); }));
+    const QString first = shownText();
+    NetworkModeToggle::autoSwitchOff(AutoOfflineReason::noInternet, services);
+    gate->linkType.set(QStringLiteral("Cable"));
+    NetworkModeToggle::autoSwitchOff(AutoOfflineReason::noInternet, services);
+    const QString third = NetworkModeToggle::autoOfflineText(AutoOfflineReason::noInternet, QStringLiteral("Cable"), {});
+    ASSERT_TRUE(test::waitUntil([&] { return shownText() == third; })) << shownText().toStdString();
+    test::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(shownText(), third) << "the notice between was never shown";
+    int notices = 0;
+    for (DialogRoute* route : frame->findChildren<DialogRoute*>())
+        notices += !route->isFinished() && route->findChild<QLabel*>(QStringLiteral("network-notice-text")) ? 1 : 0;
+    EXPECT_EQ(notices, 1);
+    EXPECT_NE(first, third);
+    NetworkModeToggle::closeAutoDialog();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "shared/ui/button_builders.h"
 #include "shared/ui/text_builders.h"
+#include "shared/ui/toasts.h"
 #include "support/login_slot.h"
 
 #include <QKeyEvent>
@@ -30,6 +31,7 @@ namespace {
 class CancelOnlySync final : public cartport::OrderSyncPort {
 public:
     DbResult<bool> answer = true;
+    bool throws = false;  // an unexpected error escapes the cancel
     QStringList cancelled;
     QStringList notes;
     QCoro::Task<DbStatus> updateTotal(QString, double) override { co_return DbStatus(); }
@@ -44,6 +46,8 @@ public:
         EXPECT_TRUE(showToast);
         cancelled << orderId;
         notes << note;
+        if (throws)
+            throw std::runtime_error("storage gone");
         co_return answer;
     }
 };
@@ -69,6 +73,16 @@ protected:
         auto* screen = openScreen(args());
         QCoreApplication::processEvents();
         return screen;
+    }
+    // The order screen with one line, its delete box open over it, cancelling through `sync`.
+    QPointer<DialogRoute> openDeleteBox(std::shared_ptr<cartport::OrderSyncPort> sync)
+    {
+        CartPorts ports;
+        ports.orderSync = std::move(sync);
+        buildCart(ports);
+        OrderScreen* screen = openTill();
+        add(QStringLiteral("cola"));
+        return OrderDeleteService::showDeleteConfirmation(screen, menu(), QStringLiteral("order-1"));
     }
 };
 
@@ -110,13 +124,7 @@ TEST_F(OrderCloseTest, TheCloseRoutineDecidesWhetherTheScreenLeaves)
 TEST_F(OrderCloseTest, TheDeleteConfirmationCancelsTheOrderAndGoesHomeAndStaysOpenOnAFailure)
 {
     auto sync = std::make_shared<CancelOnlySync>();
-    CartPorts ports;
-    ports.orderSync = sync;
-    buildCart(ports);
-    OrderScreen* screen = openTill();
-    add(QStringLiteral("cola"));
-
-    QPointer<DialogRoute> route = showDeleteOrderConfirmation(screen, menu(), QStringLiteral("order-1"));
+    QPointer<DialogRoute> route = openDeleteBox(sync);
     ASSERT_NE(route, nullptr);
     auto* title = route->findChild<TextBox*>(QStringLiteral("boxTitle"));
     ASSERT_NE(title, nullptr);
@@ -130,7 +138,7 @@ TEST_F(OrderCloseTest, TheDeleteConfirmationCancelsTheOrderAndGoesHomeAndStaysOp
     menu().cancelNoteController.setText(QStringLiteral("  Guest left "));
 
     sync->answer = DbError{1, QStringLiteral("offline and no settlement")};
-    EXPECT_FALSE(QCoro::waitFor(runOrderDeletion(route, &menu(), QStringLiteral("order-1"))));
+    EXPECT_FALSE(QCoro::waitFor(OrderDeleteService::onYes(route, &menu(), QStringLiteral("order-1"))));
     ASSERT_TRUE(route);
     EXPECT_FALSE(route->isFinished());
     for (QAbstractButton* b : route->findChildren<QAbstractButton*>())
@@ -138,10 +146,31 @@ TEST_F(OrderCloseTest, TheDeleteConfirmationCancelsTheOrderAndGoesHomeAndStaysOp
     EXPECT_TRUE(route->options().canPop) << "the box closes again once the deletion failed";
 
     sync->answer = true;
-    EXPECT_TRUE(QCoro::waitFor(runOrderDeletion(route, &menu(), QStringLiteral("order-1"))));
+    EXPECT_TRUE(QCoro::waitFor(OrderDeleteService::onYes(route, &menu(), QStringLiteral("order-1"))));
     EXPECT_EQ(sync->cancelled, (QStringList{QStringLiteral("order-1"), QStringLiteral("order-1")}));
     EXPECT_EQ(sync->notes.last(), QStringLiteral("Guest left"));
     ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() != QLatin1String("MenuScreen"); }));
+}
+
+TEST_F(OrderCloseTest, AnUnexpectedErrorOfTheDeletionIsToldAndLeavesTheBoxForAnotherTry)
+{
+    auto sync = std::make_shared<CancelOnlySync>();
+    sync->throws = true;
+    QPointer<DialogRoute> route = openDeleteBox(sync);
+    ASSERT_NE(route, nullptr);
+    auto* ok = route->findChild<FilledButton*>(QStringLiteral("deleteOrderOk"));
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return ToastHost::visibleToasts(ToastHost::window()).contains(QStringLiteral("An error occurred. Please try again."));
+    }));
+    ASSERT_TRUE(route);
+    EXPECT_FALSE(route->isFinished());
+    EXPECT_FALSE(ok->isBusy());
+    EXPECT_TRUE(route->options().canPop);
+    sync->throws = false;
+    ok->click();
+    ASSERT_TRUE(test::waitUntil([&] { return sync->cancelled.size() == 2 && (!route || route->isFinished()); }));
 }
 
 TEST_F(OrderCloseTest, WhileTheDeletionRunsTheBoxCannotBeClosedAndOkSpins)
@@ -166,7 +195,7 @@ TEST_F(OrderCloseTest, WhileTheDeletionRunsTheBoxCannotBeClosedAndOkSpins)
     buildCart(ports);
     OrderScreen* screen = openTill();
     add(QStringLiteral("cola"));
-    QPointer<DialogRoute> route = showDeleteOrderConfirmation(screen, menu(), QStringLiteral("order-1"));
+    QPointer<DialogRoute> route = OrderDeleteService::showDeleteConfirmation(screen, menu(), QStringLiteral("order-1"));
     ASSERT_NE(route, nullptr);
     auto* ok = route->findChild<FilledButton*>(QStringLiteral("deleteOrderOk"));
     ASSERT_NE(ok, nullptr);

@@ -175,8 +175,6 @@ TEST_F(RemotePrint, ARequestFromTheBackOfficePrintsItsLinesOnceAndIsAnswered)
                                   {"deviceId", "pos-dev-3"}, {"itemSequenceNumberList", Json::array({1})}});
     local->offerPrintRequest(Json{{"message", "PrintKot"}, {"orderId", orderId.toStdString()}, {"deviceId", "pos-dev-3"}})
         ;  // an id is added by the back office: refused below as a request with no matching lines
-    local->offerPrintRequest(Json{{"requestId", "bill-elsewhere"}, {"message", "PrintBot"}, {"orderId", orderId.toStdString()},
-                                  {"deviceId", "pos-dev-3"}});
     // A request far larger than any real one.
     local->offerPrintRequest(Json{{"requestId", "huge"}, {"message", "PrintKot"}, {"orderId", orderId.toStdString()},
                                   {"deviceId", "pos-dev-3"}, {"itemSequenceNumberList", std::string(200'000, '1')}});
@@ -186,19 +184,18 @@ TEST_F(RemotePrint, ARequestFromTheBackOfficePrintsItsLinesOnceAndIsAnswered)
     kitchen::PrintQueueManager queue(DatabaseHelper::instance());
     {
         Till till(queue);
-        EXPECT_EQ(QCoro::waitFor(till.poller.pollOnce()), 6);
+        EXPECT_EQ(QCoro::waitFor(till.poller.pollOnce()), 5);
     }
     // Two batches (the lines' two punch times), each on the kitchen printer.
     EXPECT_EQ(kotJobs(), 2);
     auto kept = answers();
-    ASSERT_EQ(kept.size(), 6u);
+    ASSERT_EQ(kept.size(), 5u);
     EXPECT_EQ(kept["huge"]["reason"], "Print request too large");
     EXPECT_EQ(kept[kot]["status"], "PRINTED");
     EXPECT_EQ(kept["bad-shape"]["status"], "REFUSED");
     EXPECT_NE(kept["bad-shape"]["reason"].get<std::string>().find("Malformed"), std::string::npos);
     EXPECT_EQ(kept["bad-order"]["status"], "REFUSED");
     EXPECT_NE(kept["bad-order"]["reason"].get<std::string>().find("does not know order BO-404"), std::string::npos);
-    EXPECT_EQ(kept["bill-elsewhere"]["status"], "REFUSED");
     EXPECT_EQ(local->pendingPrintRequests().size(), 1u);  // pos-dev-9's
 
     kitchen::PrintQueueWorker worker(DatabaseHelper::instance(), {}, nullptr);
@@ -248,16 +245,49 @@ TEST_F(RemotePrint, TheHandlerRefusesWhatItCannotPrint)
         EXPECT_FALSE(outcome.printed) << c.what;
         EXPECT_TRUE(outcome.reason.contains(c.reason)) << c.what << ": " << outcome.reason.toStdString();
     }
-    // A line that names a printer this till does not have.
-    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("UPDATE PrinterTable SET id = 'p2'"))).ok());
-    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("UPDATE PrinterTable SET defaultPrinter = 1"))).ok());
-    const auto unknownPrinter = QCoro::waitFor(till.handler.handle("rest-1", QMessage{"PrintKot", orderId, {"a"}, "r-5"}));
-    EXPECT_TRUE(unknownPrinter.reason.contains("Unknown printer p1")) << unknownPrinter.reason.toStdString();
     // On mobile data nothing prints.
     till.link.answer(QStringList{"mobile"});
     const auto mobile = QCoro::waitFor(till.handler.handle("rest-1", QMessage{"PrintKot", orderId, {"2"}, "r-6"}));
     EXPECT_TRUE(mobile.reason.contains("not on the shop network"));
     EXPECT_EQ(kotJobs(), 0);
+}
+
+// A line naming a printer this till does not have: its ticket is recorded as skipped (no
+// address), the other lines of the request print.
+TEST_F(RemotePrint, ALineOnAPrinterThisTillLacksIsSkippedAndTheRestPrint)
+{
+    const QString orderId = storeServerOrder();
+    kitchen::PrintQueueManager queue(DatabaseHelper::instance());
+    Till till(queue);
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("UPDATE PrinterTable SET id = 'p2'"))).ok());
+    const auto outcome = QCoro::waitFor(till.handler.handle("rest-1", QMessage{"PrintKot", orderId, {"a", "b"}, "r-7"}));
+    EXPECT_TRUE(outcome.printed) << outcome.reason.toStdString();
+    const auto jobs = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+        QStringLiteral("SELECT PrinterId, Status FROM PrintJobs WHERE ActionType = 'ONLINE_KOT' ORDER BY PrinterId")));
+    ASSERT_TRUE(jobs.ok());
+    std::map<QString, QString> status;
+    for (const DbRow& job : *jobs)
+        status[job.value(QStringLiteral("PrinterId")).toString()] = job.value(QStringLiteral("Status")).toString();
+    ASSERT_EQ(status.size(), 2u);
+    EXPECT_EQ(status["p1"], "SKIPPED");
+    EXPECT_NE(status["p2"], "SKIPPED");
+}
+
+// A bill request prints the back office's record of the order as the history bill, whether or
+// not this till holds the order.
+TEST_F(RemotePrint, ABillRequestPrintsTheDownloadedOrderAsTheHistoryBill)
+{
+    const QString orderId = storeServerOrder();
+    kitchen::PrintQueueManager queue(DatabaseHelper::instance());
+    Till till(queue);
+    const auto outcome = QCoro::waitFor(till.handler.handle("rest-1", QMessage{"PrintBot", orderId, {}, "r-8"}));
+    EXPECT_TRUE(outcome.printed) << outcome.reason.toStdString();
+    const auto jobs = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+        QStringLiteral("SELECT EncoderName, OrderId FROM PrintJobs WHERE ActionType = 'ONLINE_BOT'")));
+    ASSERT_TRUE(jobs.ok());
+    ASSERT_EQ(jobs->size(), 1u);
+    EXPECT_EQ(jobs->front().value(QStringLiteral("EncoderName")).toString(), "printHistoryBillFunction");
+    EXPECT_EQ(jobs->front().value(QStringLiteral("OrderId")).toString(), orderId);
 }
 
 }  // namespace

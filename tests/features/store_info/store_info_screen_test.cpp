@@ -99,6 +99,7 @@ TEST_F(StoreInfo, TheEmployeeTabShowsWhatTheStoreHasAndTheRightsOfTheTill)
     detail = RestaurentDetailModel::fromJson(
         Json::parse(R"({"restaurantTitle": "Harbour Kitchen", "restaurantOwnerDetail": {"email": "owner@harbourkitchen.example"}})"));
     employeeName.clear();
+    (void)test::logins();  // the sign-in controller of this start, whose staff list the tab follows
     std::unique_ptr<StoreInfoScreen> screen(open());
     EXPECT_EQ(screen->selected(), StoreInfoTab::employee);
     QStringList shown = labelsIn(screen->tabView());
@@ -108,6 +109,9 @@ TEST_F(StoreInfo, TheEmployeeTabShowsWhatTheStoreHasAndTheRightsOfTheTill)
     EXPECT_TRUE(shown.contains("Employee Name:- No employee found"));
     EXPECT_TRUE(shown.contains("Cashier Till:- Front Till"));
     EXPECT_EQ(screen->tabView()->findChildren<QFrame*>(QStringLiteral("permission-chip")).size(), 0);  // no employee record
+    // The staff list arrives while the tab is shown: the permissions follow at once.
+    employee(R"(["logs"])");
+    EXPECT_FALSE(screen->tabView()->findChildren<QFrame*>(QStringLiteral("permission-chip")).isEmpty());
 
     employee(R"(["logs", "refund"])");
     Session::instance().tillDevice = QStringLiteral("nosettlement");

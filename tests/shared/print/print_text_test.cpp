@@ -36,7 +36,7 @@ TEST(PrintText, EncodesOneBytePerCharacterInCp437)
     EXPECT_TRUE(PrintText::encodeCp437(QString()).isEmpty());
     EXPECT_EQ(PrintText::decodeCp437(QByteArray("\x82\xb0")), QStringLiteral("é?"));
     // Accented letters never vanish on the way to the printer.
-    EXPECT_EQ(PrintText::printSafeUnits(QStringLiteral("Café")), QByteArray("Caf\x82"));
+    EXPECT_EQ(PrintSafeString::printSafeUnits(QStringLiteral("Café")), QByteArray("Caf\x82"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app_entry.h"
 #include "app_services.h"
 #include "features/remote_print/remote_print_poller.h"
+#include "features/till_sync/master_pos.h"
 #include "core/config/client_config.h"
 #include "core/database/database_helper.h"
 #include "core/navigation/navigator.h"
@@ -1571,6 +1572,9 @@ TEST_F(Road, TheNextDayIsClosedWithTheBackOfficeDownAndGoesUpOnceItIsBack)
     const QString backOfficeUrl = backOffice().baseUrl();
     const quint16 port = quint16(QUrl(backOfficeUrl).port());
     backOffice().stop();
+    // The till finds the back office gone (its next call or reachability check), as staff would
+    // see it before they open the day on the till alone.
+    ASSERT_TRUE(driver.waitFor([] { return !till_sync::MasterPos::canSyncNow(); }, 90000));
 
     // A takeaway in cash while the back office is down.
     const qsizetype before = kitchenPrinter().allBytes().size();

@@ -118,8 +118,14 @@ bool TillDriver::typeIntoField(int index, const QString& text) const
 
 bool TillDriver::openDayFromCashUp() const
 {
-    if (!waitForRoute(QStringLiteral("CashUpScreen")) || !waitFor([&] { return tapButton(QStringLiteral("Day Opening")); }) ||
-        !waitFor([&] { return tapButton(QStringLiteral("Ok")); }) ||
+    // A tap while the screen still finds out whether the back office answers opens nothing: tap
+    // again until the opening dialog's "Ok" is there.
+    if (!waitForRoute(QStringLiteral("CashUpScreen")) || !waitFor([&] {
+            if (tapButton(QStringLiteral("Ok")))
+                return true;
+            tapButton(QStringLiteral("Day Opening"));
+            return false;
+        }) ||
         !waitFor([&] { return !labelTexts(QStringLiteral("openingFloat")).isEmpty(); }))
         return false;
     navigator()->pop();

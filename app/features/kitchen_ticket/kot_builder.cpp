@@ -284,12 +284,15 @@ QCoro::Task<TicketHeader> readHeader(data::KitchenTicketRepository& repository, 
         const DbValue v = order.value(QLatin1String(column));
         return v.isNull() ? fallback : v.toString();
     };
-    h.orderType = orText(O::orderType, ctx.orderType);
+    // A reprint tells the kitchen what the order itself holds: the open screen may show another order.
+    const KitchenContext none;
+    const KitchenContext& screen = run.duplicate ? none : ctx;
+    h.orderType = orText(O::orderType, screen.orderType);
     h.provider = order.value(QLatin1String(O::deliveryProvider)).toString().trimmed();
     if (h.provider.isEmpty())
-        h.provider = ctx.deliveryProviderName.trimmed();
-    h.customerName = orText(O::customerName, ctx.customerName);
-    h.mobile = orText(O::mobileNumber, ctx.mobileNumber);
+        h.provider = screen.deliveryProviderName.trimmed();
+    h.customerName = orText(O::customerName, screen.customerName);
+    h.mobile = orText(O::mobileNumber, screen.mobileNumber);
     h.tableUuid = order.value(QLatin1String(O::tableUuid)).toString();
     h.token = run.duplicate ? order.value(QLatin1String(O::tokenNumber)).toString() : orText(O::tokenNumber, ctx.tokenNumber);
     if (h.orderType == QLatin1String("DineIn") && !h.tableUuid.isEmpty()) {

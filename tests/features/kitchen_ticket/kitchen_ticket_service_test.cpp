@@ -298,10 +298,16 @@ TEST_F(KitchenTicketTest, ReprintIsMarkedDuplicateAndChangesNoLine)
     addOrder("order-3");
     const QString soup = addLine("order-3", "Soup", 1);
     ASSERT_TRUE(await(service->sendKitchenTicket("order-3")).queued);
+    // The order screen now shows another guest's order: the reprint keeps to this order's own row.
+    context.customerName = "Other Guest";
+    context.mobileNumber = "0400111222";
+    context.deliveryProviderName = "Rider Co";
     const KitchenTicketOutcome again = await(service->reprintKitchenTicket("order-3", kNow));
     ASSERT_EQ(again.jobIds.size(), 1);
     const DbRow reprint = rows("SELECT * FROM PrintJobs WHERE JobId = ?", {again.jobIds.front()}).front();
     EXPECT_TRUE(reprint.value("Payload").blob()->contains("DUPLICATE KOT"));
+    for (const char* screenValue : {"Other Guest", "0400111222", "Rider Co"})
+        EXPECT_FALSE(reprint.value("Payload").blob()->contains(screenValue)) << screenValue;
     EXPECT_EQ(reprint.value("ActionType").toString(), "SETTLEMENT_DUPLICATE_KOT");
     EXPECT_EQ(kotPrint(soup), "true");
 

@@ -175,7 +175,8 @@ QCoro::Task<> BrandCodeScreen::callBrand()
 
     // The screen may be gone once the lookup answers: what follows uses only these.
     const QString tag = source() + QStringLiteral(".login");
-    const QString pictureSource = source() + QStringLiteral(".downloadImage");
+    const QString pictureSource = phone_ ? QStringLiteral("BrandCodeScreenMobile.downloadImage")
+                                         : QStringLiteral("BrandCodeScreen.downloadImageBytes");
     const bool phone = phone_;
     try {
         auto lookup = AuthApiService::brandCodeApi(this, code);

@@ -120,7 +120,7 @@ QCoro::Task<std::optional<OrderDetailModel>> HistoryController::serverDetail(QWi
     co_return detail;
 }
 
-QCoro::Task<ApiResponse> HistoryController::sendBill(QWidget* context, QString orderId, Json recipient)
+QCoro::Task<ApiResponse> HistoryController::sendBillApi(QWidget* context, QString orderId, Json recipient)
 {
     if (!services_.api)
         co_return ApiResponse::failure(-1, QStringLiteral("Sending bills is not available"));

@@ -100,7 +100,7 @@ public:
     // The back office's detail of `orderId`; none when it could not be read.
     QCoro::Task<std::optional<OrderDetailModel>> serverDetail(QWidget* context, QString orderId);
     // Asks the back office to send the order's bill to the customer; the answer as it came.
-    QCoro::Task<ApiResponse> sendBill(QWidget* context, QString orderId, nlohmann::ordered_json recipient);
+    QCoro::Task<ApiResponse> sendBillApi(QWidget* context, QString orderId, nlohmann::ordered_json recipient);
 
     // The lines of an order for a kitchen ticket reprint (see history_kot.h): a local order's
     // stored rows; a server order's lines from the back office's copy when it can be read, else

@@ -1271,7 +1271,7 @@ QCoro::Task<> HistoryScreen::sendBillNow(QString orderId, nlohmann::ordered_json
     auto* ok = panel->findChild<QPushButton*>(QStringLiteral("send-bill-ok"));
     if (ok)
         ok->setEnabled(false);
-    auto sending = controller_.sendBill(this, orderId, body);
+    auto sending = controller_.sendBillApi(this, orderId, body);
     const ApiResponse answer = co_await std::move(sending);
     if (!self)
         co_return;

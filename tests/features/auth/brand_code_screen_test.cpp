@@ -6,6 +6,7 @@
 #include "features/auth/auth_widgets.h"
 #include "features/auth/brand_code_screen.h"
 #include "features/auth/brand_pictures.h"
+#include "support/report_capture.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -109,6 +110,29 @@ TEST_F(BrandCodeTest, APhoneAcceptanceOpensThePhoneLogin)
     s->codeField()->field()->insert(QStringLiteral("KEL01"));
     QCoro::waitFor(s->callBrand());
     EXPECT_EQ(topName(), routes::loginMobile);
+}
+
+// A brand picture whose download breaks off is reported under the screen's own source; the brand
+// is still accepted.
+TEST_F(BrandCodeTest, APictureThatCannotBeDownloadedIsReportedUnderTheScreensSource)
+{
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone" : "till");
+        backOffice.answer("GET", "/img/broken.png", test::ScriptedResponse::closed());
+        const Json answer = brand(Json{{"iconImageUrl", url("/img/broken.png").toStdString()}});
+        backOffice.answer("GET", "/auth/brand-detail-by-brand-code/KEL01", BackOfficeStandIn::envelope(answer, 0, "Found"));
+        test::ReportCapture capture;
+        BrandCodeScreen* s = open(phone);
+        s->codeField()->field()->insert(QStringLiteral("KEL01"));
+        QCoro::waitFor(s->callBrand());
+        QCoreApplication::processEvents();
+        QStringList reasons;
+        for (const QVariant& r : capture.reports)
+            reasons << r.toMap().value(QStringLiteral("reason")).toString();
+        EXPECT_EQ(reasons, QStringList{phone ? QStringLiteral("BrandCodeScreenMobile.downloadImage")
+                                             : QStringLiteral("BrandCodeScreen.downloadImageBytes")});
+        EXPECT_EQ(topName(), phone ? routes::loginMobile : routes::login);
+    }
 }
 
 TEST_F(BrandCodeTest, RefusedUnusableOrUnreachableCodesStoreNothing)

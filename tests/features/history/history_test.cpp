@@ -660,10 +660,10 @@ TEST_F(History, SendBillIsAskedOfTheBackOffice)
 {
     HistoryController controller(services(true));
     const Json body = HistoryScreen::sendBillBody(true, {}, {}, QStringLiteral("sam@example.com"));
-    auto answer = QCoro::waitFor(controller.sendBill(nullptr, QStringLiteral("BO-0902"), body));
+    auto answer = QCoro::waitFor(controller.sendBillApi(nullptr, QStringLiteral("BO-0902"), body));
     EXPECT_EQ(answer.statusCode, 200);
     EXPECT_EQ(answer.message, "Bill sent successfully");
-    answer = QCoro::waitFor(controller.sendBill(nullptr, QStringLiteral("BO-9999"), body));
+    answer = QCoro::waitFor(controller.sendBillApi(nullptr, QStringLiteral("BO-9999"), body));
     EXPECT_EQ(answer.statusCode, 404);
 }
 
@@ -674,7 +674,7 @@ TEST_F(History, SendBillOfflineSaysSoAtOnce)
     NetworkGate* gate = registerGate();
     QCoro::waitFor(gate->setManualOnline(false));
     const Json body = HistoryScreen::sendBillBody(true, {}, {}, QStringLiteral("sam@example.com"));
-    auto answer = test::start(controller.sendBill(nullptr, QStringLiteral("BO-0902"), body));
+    auto answer = test::start(controller.sendBillApi(nullptr, QStringLiteral("BO-0902"), body));
     ASSERT_TRUE(test::waitUntil([&] { return answer.done(); }, 1000));  // no attempt, no time-out
     EXPECT_TRUE(answer.result().isOffline);
     EXPECT_FALSE(answer.result().status);
@@ -939,9 +939,9 @@ TEST_F(History, NoCustomerDetailReachesTheLogs)
         screen->openSendBill(QStringLiteral("BO-0902"));
         for (const char* id : {"BO-0902", "BO-9999"}) {
             const Json body = HistoryScreen::sendBillBody(true, {}, {}, QStringLiteral("sam@example.com"));
-            QCoro::waitFor(controller.sendBill(screen.get(), QString::fromLatin1(id), body));
+            QCoro::waitFor(controller.sendBillApi(screen.get(), QString::fromLatin1(id), body));
             const Json byPhone = HistoryScreen::sendBillBody(false, QStringLiteral("+61"), QStringLiteral("0412555018"), {});
-            QCoro::waitFor(controller.sendBill(screen.get(), QString::fromLatin1(id), byPhone));
+            QCoro::waitFor(controller.sendBillApi(screen.get(), QString::fromLatin1(id), byPhone));
         }
         test::waitUntil([] { return false; }, 50);
     }

@@ -63,14 +63,14 @@ QString flagText(const records::Flag& f)
 }
 
 // A detail's non-empty parent title, or null.
-DbValue parentTitleOf(const records::Ref<records::order::Detail>& detail)
+DbValue extractParentTitle(const records::Ref<records::order::Detail>& detail)
 {
     if (!detail || !detail->parentTitle || detail->parentTitle->isEmpty())
         return {};
     return *detail->parentTitle;
 }
 
-DbValue parentTitleOf(const Json& detail)
+DbValue extractParentTitle(const Json& detail)
 {
     if (!detail.is_object())
         return {};
@@ -166,7 +166,7 @@ DbValues lineColumns(const QString& localOrderId, const ItemRequestList& line, c
 {
     QString title = textOr(line.title).trimmed().isEmpty() ? QString() : *line.title;
     if (title.isEmpty())
-        title = parentTitleOf(line.itemDetail).toString();
+        title = extractParentTitle(line.itemDetail).toString();
     const QString veg = textOr(line.vegNonVeg);
     const Json& removed = line.removeItemIngredientList;
     DbValues row;
@@ -186,9 +186,9 @@ DbValues lineColumns(const QString& localOrderId, const ItemRequestList& line, c
     row.set(n(li::itemTitle), title);
     row.set(n(li::pack), flagText(line.pack));
     row.set(n(li::parentCategoryId), textOrNull(line.parentCategoryId));
-    row.set(n(li::parentTitle), parentTitleOf(line.parentCategoryDetail));
+    row.set(n(li::parentTitle), extractParentTitle(line.parentCategoryDetail));
     row.set(n(li::subCategoryId), dbValueOfJson(line.subCategoryId));
-    row.set(n(li::subTitle), parentTitleOf(line.subCategoryDetail));
+    row.set(n(li::subTitle), extractParentTitle(line.subCategoryDetail));
     row.set(n(li::itemType), textOr(line.itemType));
     row.set(n(li::description), textOr(line.description));
     row.set(n(li::vegNonVeg), veg.isEmpty() ? DbValue() : DbValue(veg));

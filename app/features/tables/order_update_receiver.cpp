@@ -50,8 +50,9 @@ QCoro::Task<OrderUpdateOutcome> OrderUpdateReceiver::processOrder(Json message, 
     out.linesChanged = co_await std::move(update);
     qDebug().noquote() << QStringLiteral("✅ Updated %1 row(s) for itemId: %2").arg(out.linesChanged).arg(localItemId);
     out.applied = true;
-    if (out.linesChanged == 0)
-        co_return out;  // not an order of this till
+    // The order check runs even when no line changed: the display may bump last a line the till
+    // has since removed, and the order is ready once every line it still holds is bumped. An
+    // order that is not on this till is never ready.
     auto all = co_await store.areAllItemsBumped(posId);
     if (!all) {
         out.error = all.error().message;

@@ -51,6 +51,27 @@ TEST_F(TablesFixture, KitchenBumpsAreKeyedByTheTillsOwnOrderId)
     EXPECT_EQ(cell(ready, {QStringLiteral("a")}).toString(), QStringLiteral("true"));
 }
 
+TEST_F(TablesFixture, AnOrderIsReadyWhenTheLastBumpNamesALineTheTillNoLongerHolds)
+{
+    insertOrder(QStringLiteral("a"), QStringLiteral("t1"), QStringLiteral("Preparing"), QStringLiteral("1"), QString());
+    insertLine(QStringLiteral("a"), QStringLiteral("a1"));
+    insertLine(QStringLiteral("a"), QStringLiteral("a2"));
+    const QString ready = QStringLiteral("SELECT orderStatusViaKDS FROM OrderTable WHERE orderId = ?");
+    auto out = QCoro::waitFor(OrderUpdateReceiver::processOrder(bump("a", "", "a1", true)));
+    EXPECT_FALSE(out.orderReady);
+    // Staff removed the second line after it reached the kitchen; the display bumps it last.
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                   QStringLiteral("DELETE FROM OrderItemTable WHERE localItemId = 'a2'")))
+                    .ok());
+    out = QCoro::waitFor(OrderUpdateReceiver::processOrder(bump("a", "", "a2", true)));
+    EXPECT_EQ(out.linesChanged, 0);
+    EXPECT_TRUE(out.orderReady);
+    EXPECT_EQ(cell(ready, {QStringLiteral("a")}).toString(), QStringLiteral("true"));
+    // An order that is not on this till is never marked.
+    out = QCoro::waitFor(OrderUpdateReceiver::processOrder(bump("elsewhere", "", "a1", true)));
+    EXPECT_FALSE(out.orderReady);
+}
+
 TEST_F(TablesFixture, KitchenMessagesWithoutTheTillsOrderIdOrALineAreRefused)
 {
     insertOrder(QStringLiteral("a"), QStringLiteral("t1"), QStringLiteral("Preparing"));

@@ -5,6 +5,8 @@
 #include "features/settlement/notice.h"
 #include "features/settlement/payment_record_service.h"
 
+#include <algorithm>
+
 namespace tabrune::settlement {
 
 using payment::Section;
@@ -102,6 +104,8 @@ QCoro::Task<RecordResult> PaymentDispatchService::inner(QString label, DispatchA
             pc_.notice.show(QStringLiteral("Items total bill cannot be greater Order total bill"));
             co_return RecordResult{};
         }
+        // A cent of rounding over the balance is not charged.
+        request.amount = std::min(request.amount, r);
         // The order the staff ticked the lines in.
         for (const QString& id : pc_.checkedItemIds.get())
             if (ids.contains(id))
@@ -132,6 +136,9 @@ QCoro::Task<RecordResult> PaymentDispatchService::complementaryTap(QString head,
     request.paymentType = label;
     request.complementaryHead = head;
     request.complementaryNote = note;
+    // Only a balance still due can be given away.
+    if (orderId.isEmpty() || !(r > 0))
+        co_return RecordResult{};
     switch (pc_.paymentIndex.get()) {
     case Section::remainder:
         request.amount = r;

@@ -107,6 +107,26 @@ QCoro::Task<> PaymentRecordService::printPartReceipts(QString orderId, int secti
     }
 }
 
+bool PaymentRecordService::onlyZeroItemsLeftUnpaid() const
+{
+    const auto number = [](const QVariant& v) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        return ok && std::isfinite(d) ? d : 0.0;
+    };
+    const QStringList& paid = pc_.paidItemIds.get();
+    bool any = false;
+    for (const QVariantMap& line : pc_.paymentCartList.get()) {
+        if (line.value(QStringLiteral("deleteFlag")).toString() == QLatin1String("true") ||
+            paid.contains(line.value(QStringLiteral("localItemId")).toString()))
+            continue;
+        any = true;
+        if (number(line.value(QStringLiteral("itemTotalPrice"))) - number(line.value(QStringLiteral("itemDiscount"))) > 0.01)
+            return false;
+    }
+    return any;
+}
+
 QCoro::Task<std::optional<QString>> PaymentRecordService::interruptedCardRefusal(QString orderId)
 {
     if (!pc_.interruptedCards.ask)
@@ -253,7 +273,8 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
             pc_.clearKeypad();
         if (section == Section::items)
             co_await pc_.markItemUnitsPaid(itemUnits);
-        cleared = !(pc_.remainingAmount.get() >= 0.02) && !std::isnan(pc_.remainingAmount.get());
+        cleared = !(pc_.remainingAmount.get() >= 0.02) && !std::isnan(pc_.remainingAmount.get()) &&
+                  !(section == Section::items && onlyZeroItemsLeftUnpaid());
     } else if (pc_.remainingAmount.get() != 0.0) {
         pc_.remainingAmount.set(round2(remainingBefore - tenderAmount));
     }

@@ -64,6 +64,9 @@ public:
 
 private:
     QCoro::Task<> printPartReceipts(QString orderId, int section, DbRows written);
+    // Every line of the bill still unpaid is priced at nothing (after its discount): an Item
+    // tender leaves the bill open for the zero tender that settles them.
+    bool onlyZeroItemsLeftUnpaid() const;
 
     payment::PaymentState& pc_;
     OrderUpload upload_;

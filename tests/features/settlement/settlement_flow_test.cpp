@@ -4,6 +4,7 @@
 #include "settlement_fixture.h"
 
 #include "data/repositories/order_outbox_repository.h"
+#include "domain/entities/money/decimal_rounding.h"
 #include "features/settlement/order_settlement_service.h"
 #include "features/settlement/settlement_store.h"
 
@@ -185,6 +186,34 @@ TEST_F(SettlementFlow, AnItemTenderOfZeroOrLessIsNotRefusedAsBelowTheCashStep)
         (void)QCoro::waitFor(pc().paymentRecord().updatePaymentRecord(request));
         EXPECT_FALSE(notices.contains(QString::fromUtf8(PaymentRecordService::kTenRefusal))) << amount;
     }
+}
+
+TEST_F(SettlementFlow, AComplimentaryTenderNeedsABalanceStillDue)
+{
+    order("o12", "Ordered");
+    line("o12", 1, "L1", 10.00, 0.0);
+    openForPayment("o12");
+    pc().paymentIndex.set(Section::remainder);
+    pc().remainingAmount.set(0.0);
+    EXPECT_TRUE(QCoro::waitFor(pc().dispatch().complementaryTap("Staff meal", "")).rows.empty());
+    EXPECT_EQ(settlementRows("o12"), 0);
+    EXPECT_EQ(orderValue("o12", "orderStatus"), "Ordered");
+}
+
+TEST_F(SettlementFlow, AnItemsTotalACentOverTheBalanceIsChargedAsTheBalance)
+{
+    order("o13", "Ordered");
+    line("o13", 1, "L1", 20.01, 0.0);
+    openForPayment("o13");
+    ASSERT_TRUE(QCoro::waitFor(pc().loadPaymentCart("o13")).ok());
+    pc().paymentIndex.set(Section::items);
+    QCoro::waitFor(pc().toggleItemChecked("L1", "L1"));
+    pc().remainingAmount.set(20.00);
+    pc().selectedPaymentLabel = QStringLiteral("Voucher");
+    const RecordResult recorded = tender("Other", 0.0, 0.0, "t-o13");
+    ASSERT_EQ(recorded.rows.size(), 1u);
+    EXPECT_EQ(money::fixed(recorded.rows.front().value("amount").toDouble(), 2, money::Rounding::decimal), "20.00");
+    EXPECT_NEAR(scalar("SELECT SUM(amount) FROM OrderBillSettlement WHERE orderId = 'o13'").toDouble(), 20.00, 1e-9);
 }
 
 TEST_F(SettlementFlow, AMissingPrinterKeepsTheSaleAndNeverSettlesTwice)

@@ -285,4 +285,32 @@ TEST_F(SplitItems, AnItemTenderWithNothingSelectedOrAboveTheBalanceIsRefused)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'it3'").toInt(), 0);
 }
 
+TEST_F(SplitItems, AZeroPricedLineLeftUnpaidKeepsTheBillOpenUntilItsZeroTender)
+{
+    order("it4", "Ordered");
+    line("it4", 1, "L1", 10.00, 0.0);
+    line("it4", 2, "L2", 0.00, 0.0);
+    openForPayment("it4");
+    loadCart("it4");
+    pc().paymentIndex.set(Section::items);
+    const auto payLine = [&](const QString& id) {
+        QCoro::waitFor(pc().toggleItemChecked(id, id));
+        TenderRequest r;
+        r.orderId = "it4";
+        r.paymentType = "Other";
+        r.otherSettlementType = QStringLiteral("Voucher");
+        r.amount = pc().selectedItemsTotal();
+        r.tapToken = "tap-it4-" + id;
+        return QCoro::waitFor(pc().paymentRecord().updatePaymentRecord(r));
+    };
+    const RecordResult first = payLine("L1");
+    ASSERT_EQ(first.rows.size(), 1u);
+    EXPECT_FALSE(first.cleared);
+    EXPECT_NE(orderStatusOf("it4"), "Delivered");
+    const RecordResult zero = payLine("L2");
+    ASSERT_EQ(zero.rows.size(), 1u);
+    EXPECT_TRUE(zero.cleared);
+    EXPECT_EQ(orderStatusOf("it4"), "Delivered");
+}
+
 }  // namespace

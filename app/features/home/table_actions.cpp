@@ -1,6 +1,7 @@
 #include "features/home/table_actions.h"
 
 #include "core/config/app_string.h"
+#include "core/time/clock.h"
 #include "features/home/home_cells.h"
 #include "features/home/home_loading.h"
 #include "features/home/home_widgets.h"
@@ -17,6 +18,7 @@
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 
+#include <QDebug>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QIcon>
@@ -124,9 +126,10 @@ void TableActions::tableTapped(const FloorTableList& table)
         return;
     }
     services_.menu.orderType.set(QStringLiteral("DineIn"));
-    if (table.isCheck)
-        openTableOrders(table);
-    else
+    if (table.isCheck) {
+        auto list = openTableOrders(table);
+        Q_UNUSED(list);
+    } else
         openStartDialog(table);
 }
 
@@ -305,20 +308,32 @@ DialogRoute* TableActions::openPhoneTabDialog(const FloorTableList& table)
     return route;
 }
 
-void TableActions::openTableOrders(const FloorTableList& table)
+QCoro::Task<> TableActions::openTableOrders(FloorTableList table)
 {
+    QPointer<TableActions> guard(this);
     const QString tableId = table.tableId.value_or(QString());
-    OrderRows orders;
-    for (const OrderRow& row : services_.tables.openOrders.get())
-        if (rowText(row, "tableUuid") == tableId)
-            orders << row;
+    services_.menu.tableTitle.set(table.tableNumber.value_or(QString()));
+    // Every order of the table that is not delivered: one the back office or the restaurant
+    // cancelled still holds its table and must be reachable from it.
+    auto read = co_await services_.tables.ordersOfTable(tableId);
+    if (!guard)
+        co_return;
+    if (!read) {
+        qWarning().noquote() << "Could not read the orders of table" << tableId << ":" << read.error().message;
+        co_return;
+    }
+    OrderRows orders = *read;
     if (orders.isEmpty()) {
-        // The occupied mark was stale: no dialog, the floor and the lists are read again.
+        // The occupied mark was stale: no dialog; the cart starts afresh and the floor and the
+        // lists are read again.
+        services_.menu.orderId.set(QString::number(Clock::instance().nowMs()));
+        services_.menu.cartItems.set({});
         auto refresh = loading_.callApiData();
         Q_UNUSED(refresh);
-        return;
+        co_return;
     }
-    // Newest first (a time that is no number counts as 0).
+    // Orders the till cancelled are not offered; newest first (a time that is no number counts as 0).
+    orders.removeIf([](const OrderRow& row) { return rowText(row, "orderStatus") == QLatin1String("CancelByPos"); });
     std::stable_sort(orders.begin(), orders.end(), [](const OrderRow& a, const OrderRow& b) {
         return rowText(a, "createdAt").toLongLong() > rowText(b, "createdAt").toLongLong();
     });
@@ -330,8 +345,6 @@ void TableActions::openTableOrders(const FloorTableList& table)
     const QString tableNumber = table.tableNumber.value_or(QString());
     for (const OrderRow& order : orders) {
         if (phone_) {
-            if (rowText(order, "orderStatus") == QLatin1String("CancelByPos"))
-                continue;
             v->addWidget(phoneOrderCard(order, tableNumber, tableId, body));
             v->addSpacing(16);
             continue;

@@ -32,7 +32,9 @@ public:
     // The phone's "Tab" dialog: tab name, mobile, covers (ten buttons and a two-digit field),
     // table and special instructions, "Ok" (covers of only zeros are refused: "Enter Valid Cover").
     DialogRoute* openPhoneTabDialog(const tables::FloorTableList& table);
-    void openTableOrders(const tables::FloorTableList& table);
+    // The orders of the table that are not delivered ("Select Order"), or, when it has none, a
+    // fresh cart and the screen read again; the dialog is open when this completes.
+    QCoro::Task<> openTableOrders(tables::FloorTableList table);
     void openSwitchDialog(const QString& orderId, const QString& currentTableId);
     // The live lines of an order with their kitchen state ("Item Details").
     QCoro::Task<> showOrderItems(QString orderId);

@@ -13,6 +13,7 @@
 #include "support/home_services_for.h"
 #include "support/navigator_window.h"
 #include "support/login_slot.h"
+#include "support/manual_clock.h"
 #include "support/installed_cart.h"
 
 #include <QAbstractButton>
@@ -430,9 +431,43 @@ TEST_F(Home, TheStartDialogRefusesNoCoversAndAStaleOccupiedMarkOpensNothing)
     ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
                                    QStringLiteral("UPDATE OrderTable SET orderStatus = 'Delivered' WHERE orderId = 'o1'"), {}))
                     .ok());
+    // The cart starts afresh: an order id of the time of the tap and no lines.
+    test::ManualClock clock(1'765'000'000'123);
+    clock.install();
+    auto& menu = tabrune::test::cart();
+    menu.orderId.set(QStringLiteral("previous"));
+    menu.cartItems.set({QVariantMap{{QStringLiteral("itemTitle"), QStringLiteral("Soup")}}});
     QTest::mouseClick(tile(QStringLiteral("2")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return tile(QStringLiteral("2")) && !tile(QStringLiteral("2"))->occupied(); }));
     EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(menu.orderId.get(), QStringLiteral("1765000000123"));
+    EXPECT_TRUE(menu.cartItems.get().isEmpty());
+}
+
+TEST_F(Home, ATablesOrdersAreAllThatHoldItNewestFirstWithoutTheTillsOwnCancellations)
+{
+    // The back office cancelled one order: it still holds table 1 and is listed with the others
+    // that are not delivered, except the one the till cancelled.
+    insertOrder(QStringLiteral("o-admin"), QStringLiteral("t1"), QStringLiteral("CancelByAdmin"), QStringLiteral("1000"),
+                QStringLiteral("S-ADMIN"));
+    insertOrder(QStringLiteral("o-new"), QStringLiteral("t1"), QStringLiteral("Preparing"), QStringLiteral("2000"),
+                QStringLiteral("S-NEW"));
+    insertOrder(QStringLiteral("o-pos"), QStringLiteral("t1"), QStringLiteral("CancelByPos"), QStringLiteral("3000"),
+                QStringLiteral("S-POS"));
+    insertOrder(QStringLiteral("o-done"), QStringLiteral("t1"), QStringLiteral("Delivered"), QStringLiteral("4000"),
+                QStringLiteral("S-DONE"));
+    insertOrder(QStringLiteral("o-other"), QStringLiteral("t2"), QStringLiteral("Preparing"), QStringLiteral("5000"),
+                QStringLiteral("S-OTHER"));
+    refresh();
+    ASSERT_TRUE(tile(QStringLiteral("1"))->occupied());
+    tabrune::test::cart().tableTitle.set(QStringLiteral("stale"));
+    QTest::mouseClick(tile(QStringLiteral("1")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("tableOrdersDialog")); }));
+    QStringList shownIds;
+    for (auto* text : dialog()->findChildren<QLabel*>(QStringLiteral("orderPanelText")))
+        shownIds << text->text().section(QLatin1Char('\n'), 0, 0);
+    EXPECT_EQ(shownIds, (QStringList{QStringLiteral("POS Order Id: S-NEW"), QStringLiteral("POS Order Id: S-ADMIN")}));
+    EXPECT_EQ(tabrune::test::cart().tableTitle.get(), QStringLiteral("1"));
 }
 
 TEST_F(Home, TheToggleSwitchesBetweenTheFloorAndTheListBothWays)

@@ -164,21 +164,28 @@ void TableActions::openStartDialog(const FloorTableList& table)
         if (digits != t)
             mobile->setText(digits);
     });
+    QLineEdit* tableNote = field(QStringLiteral("Table instruction"), QStringLiteral("tableInstructionField"));
+    QLineEdit* special = field(QStringLiteral("Special instruction"), QStringLiteral("specialInstructionField"));
     QPointer<TableActions> self(this);
     AppDialogOptions options;
     options.minWidth = std::min(420, std::max(300, int(width() * 0.85)));
-    options.actions = {AppDialogAction{QStringLiteral("Start"),
-                                       [self, table, name, covers, mobile](DialogRoute& dialog) {
+    options.actions = {AppDialogAction{QStringLiteral("OK"),
+                                       [self, table, name, covers, mobile, tableNote, special](DialogRoute& dialog) {
                                            const QString n = name->text();
                                            const QString c = covers->text();
                                            if (home::coversRefused(c)) {
-                                               Utils::showToast(QStringLiteral("Enter Valid Cover"));
+                                               Utils::showSnackBar1(&dialog, QStringLiteral("Enter Valid Cover"));
                                                return;
                                            }
                                            const QString m = mobile->text();
+                                           const QString t = tableNote->text();
+                                           const QString sp = special->text();
                                            dialog.closeWith(true);
-                                           if (self)
-                                               self->opening_.startTab(table, n, c, m);
+                                           if (self) {
+                                               // A new tab carries no surcharge of the order before it.
+                                               self->services_.menu.cartSurchargeTotal.set(0.0);
+                                               self->opening_.startTab(table, n, c, m, t, sp);
+                                           }
                                        },
                                        std::nullopt}};
     AppDialog::open(body, screen_, QStringLiteral("Table %1").arg(table.tableNumber.value_or(QString())), options);

@@ -114,9 +114,15 @@ TEST_F(Home, StartAnOrderOnATableThenSwitchItAndBothTilesChange)
     ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
     dialog()->findChild<QLineEdit*>(QStringLiteral("tabNameField"))->setText(QStringLiteral("Window seat"));
     dialog()->findChild<QLineEdit*>(QStringLiteral("coversField"))->setText(QStringLiteral("4"));
-    QTest::mouseClick(button(dialog(), QStringLiteral("Start")), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() == routes::orderEntry; }));
+    dialog()->findChild<QLineEdit*>(QStringLiteral("tableInstructionField"))->setText(QStringLiteral("By the window"));
+    dialog()->findChild<QLineEdit*>(QStringLiteral("specialInstructionField"))->setText(QStringLiteral("Nut allergy"));
     auto& menu = tabrune::test::cart();
+    menu.cartSurchargeTotal.set(2.5);  // left from the order before
+    QTest::mouseClick(button(dialog(), QStringLiteral("OK")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() == routes::orderEntry; }));
+    EXPECT_EQ(menu.tableInstruction.get(), QStringLiteral("By the window"));
+    EXPECT_EQ(menu.cookingInstruction.get(), QStringLiteral("Nut allergy"));
+    EXPECT_EQ(menu.cartSurchargeTotal.get(), 0.0);
     EXPECT_EQ(menu.tableUuid.get(), QStringLiteral("t1"));
     EXPECT_EQ(menu.orderType.get(), QStringLiteral("DineIn"));
     EXPECT_EQ(menu.customerName.get(), QStringLiteral("Window seat"));
@@ -415,7 +421,7 @@ TEST_F(Home, TheStartDialogRefusesNoCoversAndAStaleOccupiedMarkOpensNothing)
     auto* covers = dialog()->findChild<QLineEdit*>(QStringLiteral("coversField"));
     EXPECT_EQ(covers->text(), QStringLiteral("1"));
     covers->setText(QStringLiteral("0"));
-    QTest::mouseClick(button(dialog(), QStringLiteral("Start")), Qt::LeftButton);
+    QTest::mouseClick(button(dialog(), QStringLiteral("OK")), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(orderScreens, 0);
     ASSERT_NE(dialog(), nullptr);  // still open

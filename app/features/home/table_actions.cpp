@@ -433,12 +433,10 @@ QCoro::Task<> TableActions::openTableOrders(FloorTableList table)
             }
         });
         v->addWidget(row);
-        connect(open, &QPushButton::clicked, body, [self, order, body] {
+        connect(open, &QPushButton::clicked, body, [self, order, body, tableNumber] {
             DialogRoute::popTop(body);
-            if (self) {
-                auto flow = self->opening_.openOrder(order);
-                Q_UNUSED(flow);
-            }
+            if (self)
+                self->openFromTable(order, tableNumber);
         });
         const QString orderId = rowText(order, "orderId");
         connect(move, &QPushButton::clicked, body, [self, orderId, tableId] {
@@ -468,6 +466,17 @@ QCoro::Task<> TableActions::openTableOrders(FloorTableList table)
         options.maxWidth = std::max(options.minWidth.value_or(320), int(width() * 0.5));
     }
     AppDialog::open(body, screen_, QStringLiteral("Select Order"), options);
+}
+
+void TableActions::openFromTable(const OrderRow& order, const QString& tableNumber)
+{
+    services_.menu.cartSurchargeTotal.set(0.0);
+    OrderRow opened = order;
+    // The quick-order table gives its orders no title.
+    if (!tableNumber.isEmpty() && tableNumber.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0)
+        opened.insert(QStringLiteral("_tableLabel"), tableNumber);
+    auto flow = opening_.openOrder(opened);
+    Q_UNUSED(flow);
 }
 
 QWidget* TableActions::phoneOrderCard(const OrderRow& order, const QString& tableNumber, const QString& tableId, QWidget* body)
@@ -621,14 +630,8 @@ QWidget* TableActions::phoneOrderCard(const OrderRow& order, const QString& tabl
         });
     connect(open, &QPushButton::clicked, body, [self, order, body, tableNumber] {
         DialogRoute::popTop(body);
-        if (!self)
-            return;
-        self->services_.menu.cartSurchargeTotal.set(0.0);
-        OrderRow opened = order;
-        if (!tableNumber.isEmpty())
-            opened.insert(QStringLiteral("_tableLabel"), tableNumber);
-        auto flow = self->opening_.openOrder(opened);
-        Q_UNUSED(flow);
+        if (self)
+            self->openFromTable(order, tableNumber);
     });
     if (deletable) {
         auto* del = flatButton(QString(), holder,

@@ -53,6 +53,9 @@ public:
 
 private:
     int width() const;
+    // Opens an order of a table's list: no surcharge carried over, the table's number as the
+    // cart's title.
+    void openFromTable(const OrderRow& order, const QString& tableNumber);
     // The phone's card of one order in "Select Order": ids, time and amount on the left; covers,
     // status, "Switch Table", the lines (not for a zero order) and open on the right; the delete
     // button over its corner for a zero order (with the delete right). Light red for a zero order.

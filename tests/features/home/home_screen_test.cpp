@@ -473,7 +473,17 @@ TEST_F(Home, ATablesOrdersAreAllThatHoldItNewestFirstWithoutTheTillsOwnCancellat
     for (auto* text : dialog()->findChildren<QLabel*>(QStringLiteral("orderPanelText")))
         shownIds << text->text().section(QLatin1Char('\n'), 0, 0);
     EXPECT_EQ(shownIds, (QStringList{QStringLiteral("POS Order Id: S-NEW"), QStringLiteral("POS Order Id: S-ADMIN")}));
-    EXPECT_EQ(tabrune::test::cart().tableTitle.get(), QStringLiteral("1"));
+    auto& menu = tabrune::test::cart();
+    EXPECT_EQ(menu.tableTitle.get(), QStringLiteral("1"));
+
+    // Opened from the list: the table's number is the cart's title, no surcharge carried over.
+    menu.tableTitle.set(QString());
+    menu.cartSurchargeTotal.set(2.5);
+    QTest::mouseClick(button(dialog(), QStringLiteral("Open")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() == routes::orderEntry; }));
+    EXPECT_EQ(menu.orderId.get(), QStringLiteral("o-new"));
+    EXPECT_EQ(menu.tableTitle.get(), QStringLiteral("1"));
+    EXPECT_EQ(menu.cartSurchargeTotal.get(), 0.0);
 }
 
 TEST_F(Home, TheToggleSwitchesBetweenTheFloorAndTheListBothWays)

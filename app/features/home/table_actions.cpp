@@ -378,6 +378,29 @@ QCoro::Task<> TableActions::openTableOrders(FloorTableList table)
         status->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: bold; font-size: 14px; border: 1px solid #BDBDBD; "
                                              "border-radius: 6px; padding: 4px 8px;"));
         status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        const QString coverCount = rowText(order, "covers").trimmed();
+        if (!coverCount.isEmpty()) {
+            // The guests of the tab, beside its status.
+            auto* coverBox = new QFrame(row);
+            coverBox->setObjectName(QStringLiteral("panelCovers"));
+            coverBox->setAccessibleName(QStringLiteral("Covers %1").arg(coverCount));
+            auto* coverRow = new QHBoxLayout(coverBox);
+            coverRow->setContentsMargins(8, 4, 8, 4);
+            coverRow->setSpacing(4);
+            auto* icon = new QLabel(coverBox);
+            icon->setPixmap(home::coverIcon(16));
+            icon->setFixedSize(16, 16);
+            icon->setStyleSheet(QStringLiteral("border: none;"));
+            coverRow->addWidget(icon);
+            auto* count = new QLabel(coverCount, coverBox);
+            count->setObjectName(QStringLiteral("panelCoverCount"));
+            count->setTextFormat(Qt::PlainText);
+            count->setStyleSheet(QStringLiteral("color: #212121; font-weight: bold; font-size: 14px; border: none;"));
+            coverRow->addWidget(count);
+            coverBox->setStyleSheet(QStringLiteral("#panelCovers { border: 1px solid #BDBDBD; border-radius: 6px; }"));
+            coverBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            h->addWidget(coverBox);
+        }
         h->addWidget(status);
         h->addStretch(1);
         auto* open = flatButton(QStringLiteral("Open"), row, mainButtonStyle());

@@ -464,6 +464,9 @@ TEST_F(Home, ATablesOrdersAreAllThatHoldItNewestFirstWithoutTheTillsOwnCancellat
                 QStringLiteral("S-DONE"));
     insertOrder(QStringLiteral("o-other"), QStringLiteral("t2"), QStringLiteral("Preparing"), QStringLiteral("5000"),
                 QStringLiteral("S-OTHER"));
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                   QStringLiteral("UPDATE OrderTable SET covers = CASE orderId WHEN 'o-new' THEN ' 3 ' ELSE ' ' END"), {}))
+                    .ok());
     refresh();
     ASSERT_TRUE(tile(QStringLiteral("1"))->occupied());
     tabrune::test::cart().tableTitle.set(QStringLiteral("stale"));
@@ -473,6 +476,10 @@ TEST_F(Home, ATablesOrdersAreAllThatHoldItNewestFirstWithoutTheTillsOwnCancellat
     for (auto* text : dialog()->findChildren<QLabel*>(QStringLiteral("orderPanelText")))
         shownIds << text->text().section(QLatin1Char('\n'), 0, 0);
     EXPECT_EQ(shownIds, (QStringList{QStringLiteral("POS Order Id: S-NEW"), QStringLiteral("POS Order Id: S-ADMIN")}));
+    // Only the order that knows its guests shows them.
+    const auto coverCounts = dialog()->findChildren<QLabel*>(QStringLiteral("panelCoverCount"));
+    ASSERT_EQ(coverCounts.size(), 1);
+    EXPECT_EQ(coverCounts[0]->text(), QStringLiteral("3"));
     auto& menu = tabrune::test::cart();
     EXPECT_EQ(menu.tableTitle.get(), QStringLiteral("1"));
 

@@ -483,7 +483,7 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("tabNameField"), QStringLiteral("Road Test")); }))
         << driver.describe().toStdString();
     ASSERT_TRUE(driver.typeInto(QStringLiteral("coversField"), QStringLiteral("2")));
-    ASSERT_TRUE(driver.tapButton(QStringLiteral("Start"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("OK"))) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
     if (!builtScreen(routes::orderEntry))
         return;

@@ -18,6 +18,7 @@
 #include "support/login_slot.h"
 #include "support/installed_cart.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -25,10 +26,13 @@ namespace tabrune::gallery {
 
 namespace {
 
-// The gallery's tables and requests: what the start order builds for the till.
+// The gallery's tables and requests: what the start order builds for the till. The tables read
+// their orders from a database of the gallery's own.
 TableController& galleryTables()
 {
-    static TableController tables;
+    static QTemporaryDir folder;
+    static DatabaseHelper store(folder.filePath(QStringLiteral("home.db")));
+    static TableController tables(&store);
     return tables;
 }
 
@@ -97,6 +101,32 @@ void signInManager()
     Session::instance().employeeUuid = QStringLiteral("gallery-manager");
     test::logins().current().employees.set({records::staff::RestaurentEmployeList::fromJson(nlohmann::ordered_json{
         {"uuid", "gallery-manager"}, {"drawerAccess", nlohmann::ordered_json::array({"deleteOrder"})}})});
+}
+
+// Stores the order rows that sit at a table as the table's order list reads them (every other
+// stored order goes).
+void storeTableOrders(const QList<QVariantMap>& rows)
+{
+    DatabaseHelper& store = galleryTables().database();
+    (void)QCoro::waitFor(store.execute(QStringLiteral("DELETE FROM OrderTable")));
+    for (const QVariantMap& row : rows) {
+        if (!row.contains(QStringLiteral("tableUuid")))
+            continue;
+        QStringList names;
+        QStringList marks;
+        DbArgs args;
+        for (auto it = row.cbegin(); it != row.cend(); ++it) {
+            if (it.value().toString().isEmpty())
+                continue;  // left unset, as the till leaves what it does not know
+            names << it.key();
+            marks << QStringLiteral("?");
+            args.push_back(DbValue::fromVariant(it.value()));
+        }
+        auto stored = QCoro::waitFor(store.execute(
+            QStringLiteral("INSERT INTO OrderTable (%1) VALUES (%2)").arg(names.join(u','), marks.join(u',')), args));
+        if (!stored.ok())
+            qWarning().noquote() << "gallery: order row not stored:" << stored.error().message;
+    }
 }
 
 HomeScreen* showHome(Stage& s, bool list)
@@ -231,7 +261,8 @@ TABRUNE_GALLERY("dialog-table-orders", [](Stage& s) {
         rows[i].insert(QStringLiteral("covers"), 2 + i);
     }
     tables.openOrders.set(rows);
-    home->openTableOrders(table);
+    storeTableOrders(rows);
+    QCoro::waitFor(home->openTableOrders(table));
 });
 TABRUNE_GALLERY("dialog-delivery-provider", [](Stage& s) {
     HomeScreen* home = showHome(s, true);
@@ -277,7 +308,8 @@ TABRUNE_GALLERY("dialog-table-orders-zero", [](Stage& s) {
     rows[3].insert(QStringLiteral("tableUuid"), table.tableId.value_or(QString()));
     rows[3].insert(QStringLiteral("deliveryProvider"), QString());
     tables.openOrders.set(rows);
-    home->openTableOrders(table);
+    storeTableOrders(rows);
+    QCoro::waitFor(home->openTableOrders(table));
 });
 
 }  // namespace tabrune::gallery

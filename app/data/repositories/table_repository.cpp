@@ -125,6 +125,14 @@ QCoro::Task<DbResult<qint64>> TableRepository::moveOrderToTable(QString orderId,
     co_return co_await runTransaction(helper_, std::move(job));
 }
 
+QCoro::Task<DbResult<DbRows>> TableRepository::ordersOfTable(QString tableId)
+{
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3 != ?")
+                            .arg(n(tabOrderCols::table), n(tabOrderCols::tableUuid), n(tabOrderCols::orderStatus));
+    auto job = [sql, tableId](SqliteConnection& c) { return c.query(sql, {tableId, QStringLiteral("Delivered")}); };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 QCoro::Task<DbResult<DbRows>> TableRepository::orderItems(QString orderId)
 {
     namespace opt = db::ItemCustomizationTable;

@@ -43,6 +43,9 @@ public:
     // the move until the back office has acknowledged it, whatever happens to the till meanwhile.
     QCoro::Task<DbResult<qint64>> moveOrderToTable(QString orderId, QString currentTableUuid, QString targetTableUuid,
                                                    QString modifiedAt);
+    // The orders of one table that are not delivered (an unset status is not read), as the
+    // table's order list shows them.
+    QCoro::Task<DbResult<DbRows>> ordersOfTable(QString tableId);
     // The order's lines not deleted: itemId, itemTitle, itemBumped.
     QCoro::Task<DbResult<DbRows>> orderItems(QString orderId);
     // Whether any order row names this table.

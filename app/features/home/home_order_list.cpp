@@ -326,7 +326,8 @@ void HomeOrderList::rebuild(bool listShown)
             tile->setAccessibleName(QStringLiteral("Table %1").arg(number));
             connect(tile, &QPushButton::clicked, this, [this, table] {
                 services_.tables.selectedCovers.set(0);
-                actions_.openTableOrders(table);
+                auto list = actions_.openTableOrders(table);
+                Q_UNUSED(list);
             });
             h->addWidget(tile);
         }

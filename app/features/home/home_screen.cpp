@@ -712,7 +712,7 @@ void HomeScreen::tableTapped(const FloorTableList& table) { actions_->tableTappe
 
 void HomeScreen::openStartDialog(const FloorTableList& table) { actions_->openStartDialog(table); }
 
-void HomeScreen::openTableOrders(const FloorTableList& table) { actions_->openTableOrders(table); }
+QCoro::Task<> HomeScreen::openTableOrders(FloorTableList table) { return actions_->openTableOrders(std::move(table)); }
 
 void HomeScreen::openSwitchDialog(const QString& orderId, const QString& currentTableId)
 {

@@ -74,7 +74,7 @@ public:
     // Opens an existing order in the order entry.
     QCoro::Task<bool> openOrder(OrderRow order);
     void openStartDialog(const tables::FloorTableList& table);
-    void openTableOrders(const tables::FloorTableList& table);
+    QCoro::Task<> openTableOrders(tables::FloorTableList table);
     void openSwitchDialog(const QString& orderId, const QString& currentTableId);
     // The live lines of an order with their kitchen state ("Item Details").
     QCoro::Task<> showOrderItems(QString orderId);

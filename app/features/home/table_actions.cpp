@@ -1,6 +1,7 @@
 #include "features/home/table_actions.h"
 
 #include "core/config/app_string.h"
+#include "core/time/clock.h"
 #include "features/home/home_cells.h"
 #include "features/home/home_loading.h"
 #include "features/home/home_widgets.h"
@@ -18,6 +19,7 @@
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 
+#include <QDebug>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QIcon>
@@ -125,9 +127,10 @@ void TableActions::tableTapped(const FloorTableList& table)
         return;
     }
     services_.menu.orderType.set(QStringLiteral("DineIn"));
-    if (table.isCheck)
-        openTableOrders(table);
-    else
+    if (table.isCheck) {
+        auto list = openTableOrders(table);
+        Q_UNUSED(list);
+    } else
         openStartDialog(table);
 }
 
@@ -162,21 +165,28 @@ void TableActions::openStartDialog(const FloorTableList& table)
         if (digits != t)
             mobile->setText(digits);
     });
+    QLineEdit* tableNote = field(QStringLiteral("Table instruction"), QStringLiteral("tableInstructionField"));
+    QLineEdit* special = field(QStringLiteral("Special instruction"), QStringLiteral("specialInstructionField"));
     QPointer<TableActions> self(this);
     AppDialogOptions options;
     options.minWidth = std::min(420, std::max(300, int(width() * 0.85)));
-    options.actions = {AppDialogAction{QStringLiteral("Start"),
-                                       [self, table, name, covers, mobile](DialogRoute& dialog) {
+    options.actions = {AppDialogAction{QStringLiteral("OK"),
+                                       [self, table, name, covers, mobile, tableNote, special](DialogRoute& dialog) {
                                            const QString n = name->text();
                                            const QString c = covers->text();
                                            if (home::coversRefused(c)) {
-                                               Utils::showToast(QStringLiteral("Enter Valid Cover"));
+                                               Utils::showSnackBar1(&dialog, QStringLiteral("Enter Valid Cover"));
                                                return;
                                            }
                                            const QString m = mobile->text();
+                                           const QString t = tableNote->text();
+                                           const QString sp = special->text();
                                            dialog.closeWith(true);
-                                           if (self)
-                                               self->opening_.startTab(table, n, c, m);
+                                           if (self) {
+                                               // A new tab carries no surcharge of the order before it.
+                                               self->services_.menu.cartSurchargeTotal.set(0.0);
+                                               self->opening_.startTab(table, n, c, m, t, sp);
+                                           }
                                        },
                                        std::nullopt}};
     AppDialog::open(body, screen_, QStringLiteral("Table %1").arg(table.tableNumber.value_or(QString())), options);
@@ -306,20 +316,32 @@ DialogRoute* TableActions::openPhoneTabDialog(const FloorTableList& table)
     return route;
 }
 
-void TableActions::openTableOrders(const FloorTableList& table)
+QCoro::Task<> TableActions::openTableOrders(FloorTableList table)
 {
+    QPointer<TableActions> guard(this);
     const QString tableId = table.tableId.value_or(QString());
-    OrderRows orders;
-    for (const OrderRow& row : services_.tables.openOrders.get())
-        if (rowText(row, "tableUuid") == tableId)
-            orders << row;
+    services_.menu.tableTitle.set(table.tableNumber.value_or(QString()));
+    // Every order of the table that is not delivered: one the back office or the restaurant
+    // cancelled still holds its table and must be reachable from it.
+    auto read = co_await services_.tables.ordersOfTable(tableId);
+    if (!guard)
+        co_return;
+    if (!read) {
+        qWarning().noquote() << "Could not read the orders of table" << tableId << ":" << read.error().message;
+        co_return;
+    }
+    OrderRows orders = *read;
     if (orders.isEmpty()) {
-        // The occupied mark was stale: no dialog, the floor and the lists are read again.
+        // The occupied mark was stale: no dialog; the cart starts afresh and the floor and the
+        // lists are read again.
+        services_.menu.orderId.set(QString::number(Clock::instance().nowMs()));
+        services_.menu.cartItems.set({});
         auto refresh = loading_.callApiData();
         Q_UNUSED(refresh);
-        return;
+        co_return;
     }
-    // Newest first (a time that is no number counts as 0).
+    // Orders the till cancelled are not offered; newest first (a time that is no number counts as 0).
+    orders.removeIf([](const OrderRow& row) { return rowText(row, "orderStatus") == QLatin1String("CancelByPos"); });
     std::stable_sort(orders.begin(), orders.end(), [](const OrderRow& a, const OrderRow& b) {
         return rowText(a, "createdAt").toLongLong() > rowText(b, "createdAt").toLongLong();
     });
@@ -331,8 +353,6 @@ void TableActions::openTableOrders(const FloorTableList& table)
     const QString tableNumber = table.tableNumber.value_or(QString());
     for (const OrderRow& order : orders) {
         if (phone_) {
-            if (rowText(order, "orderStatus") == QLatin1String("CancelByPos"))
-                continue;
             v->addWidget(phoneOrderCard(order, tableNumber, tableId, body));
             v->addSpacing(16);
             continue;
@@ -359,6 +379,29 @@ void TableActions::openTableOrders(const FloorTableList& table)
         status->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: bold; font-size: 14px; border: 1px solid #BDBDBD; "
                                              "border-radius: 6px; padding: 4px 8px;"));
         status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        const QString coverCount = rowText(order, "covers").trimmed();
+        if (!coverCount.isEmpty()) {
+            // The guests of the tab, beside its status.
+            auto* coverBox = new QFrame(row);
+            coverBox->setObjectName(QStringLiteral("panelCovers"));
+            coverBox->setAccessibleName(QStringLiteral("Covers %1").arg(coverCount));
+            auto* coverRow = new QHBoxLayout(coverBox);
+            coverRow->setContentsMargins(8, 4, 8, 4);
+            coverRow->setSpacing(4);
+            auto* icon = new QLabel(coverBox);
+            icon->setPixmap(home::coverIcon(16));
+            icon->setFixedSize(16, 16);
+            icon->setStyleSheet(QStringLiteral("border: none;"));
+            coverRow->addWidget(icon);
+            auto* count = new QLabel(coverCount, coverBox);
+            count->setObjectName(QStringLiteral("panelCoverCount"));
+            count->setTextFormat(Qt::PlainText);
+            count->setStyleSheet(QStringLiteral("color: #212121; font-weight: bold; font-size: 14px; border: none;"));
+            coverRow->addWidget(count);
+            coverBox->setStyleSheet(QStringLiteral("#panelCovers { border: 1px solid #BDBDBD; border-radius: 6px; }"));
+            coverBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            h->addWidget(coverBox);
+        }
         h->addWidget(status);
         h->addStretch(1);
         auto* open = flatButton(QStringLiteral("Open"), row, mainButtonStyle());
@@ -414,12 +457,10 @@ void TableActions::openTableOrders(const FloorTableList& table)
             }
         });
         v->addWidget(row);
-        connect(open, &QPushButton::clicked, body, [self, order, body] {
+        connect(open, &QPushButton::clicked, body, [self, order, body, tableNumber] {
             DialogRoute::popTop(body);
-            if (self) {
-                auto flow = self->opening_.openOrder(order);
-                Q_UNUSED(flow);
-            }
+            if (self)
+                self->openFromTable(order, tableNumber);
         });
         const QString orderId = rowText(order, "orderId");
         connect(move, &QPushButton::clicked, body, [self, orderId, tableId] {
@@ -449,6 +490,17 @@ void TableActions::openTableOrders(const FloorTableList& table)
         options.maxWidth = std::max(options.minWidth.value_or(320), int(width() * 0.5));
     }
     AppDialog::open(body, screen_, QStringLiteral("Select Order"), options);
+}
+
+void TableActions::openFromTable(const OrderRow& order, const QString& tableNumber)
+{
+    services_.menu.cartSurchargeTotal.set(0.0);
+    OrderRow opened = order;
+    // The quick-order table gives its orders no title.
+    if (!tableNumber.isEmpty() && tableNumber.compare(QLatin1String("default"), Qt::CaseInsensitive) != 0)
+        opened.insert(QStringLiteral("_tableLabel"), tableNumber);
+    auto flow = opening_.openOrder(opened);
+    Q_UNUSED(flow);
 }
 
 QWidget* TableActions::phoneOrderCard(const OrderRow& order, const QString& tableNumber, const QString& tableId, QWidget* body)
@@ -602,14 +654,8 @@ QWidget* TableActions::phoneOrderCard(const OrderRow& order, const QString& tabl
         });
     connect(open, &QPushButton::clicked, body, [self, order, body, tableNumber] {
         DialogRoute::popTop(body);
-        if (!self)
-            return;
-        self->services_.menu.cartSurchargeTotal.set(0.0);
-        OrderRow opened = order;
-        if (!tableNumber.isEmpty())
-            opened.insert(QStringLiteral("_tableLabel"), tableNumber);
-        auto flow = self->opening_.openOrder(opened);
-        Q_UNUSED(flow);
+        if (self)
+            self->openFromTable(order, tableNumber);
     });
     if (deletable) {
         auto* del = flatButton(QString(), holder,

@@ -32,7 +32,9 @@ public:
     // The phone's "Tab" dialog: tab name, mobile, covers (ten buttons and a two-digit field),
     // table and special instructions, "Ok" (covers of only zeros are refused: "Enter Valid Cover").
     DialogRoute* openPhoneTabDialog(const tables::FloorTableList& table);
-    void openTableOrders(const tables::FloorTableList& table);
+    // The orders of the table that are not delivered ("Select Order"), or, when it has none, a
+    // fresh cart and the screen read again; the dialog is open when this completes.
+    QCoro::Task<> openTableOrders(tables::FloorTableList table);
     void openSwitchDialog(const QString& orderId, const QString& currentTableId);
     // The live lines of an order with their kitchen state ("Item Details").
     QCoro::Task<> showOrderItems(QString orderId);
@@ -51,6 +53,9 @@ public:
 
 private:
     int width() const;
+    // Opens an order of a table's list: no surcharge carried over, the table's number as the
+    // cart's title.
+    void openFromTable(const OrderRow& order, const QString& tableNumber);
     // The phone's card of one order in "Select Order": ids, time and amount on the left; covers,
     // status, "Switch Table", the lines (not for a zero order) and open on the right; the delete
     // button over its corner for a zero order (with the delete right). Light red for a zero order.

@@ -40,6 +40,11 @@ QCoro::Task<DbResult<qint64>> TableController::updateTableUuidForOrder(QString c
     return data_->updateTableUuidForOrder(std::move(currentTableUuid), std::move(orderId));
 }
 
+QCoro::Task<DbResult<OrderRows>> TableController::ordersOfTable(QString tableId)
+{
+    return data_->ordersOfTable(std::move(tableId));
+}
+
 QCoro::Task<DbResult<DbRows>> TableController::orderItems(QString orderId) { return data_->orderItems(std::move(orderId)); }
 
 QCoro::Task<DbStatus> TableController::storeFloorPlan(QList<tables::FloorDetailBean> floors)

@@ -64,6 +64,7 @@ public:
     QCoro::Task<DbStatus> printAllOrders();
     void loadTablesForFloor1(const QString& floorUuid);
     QCoro::Task<DbResult<qint64>> updateTableUuidForOrder(QString currentTableUuid, QString orderId);
+    QCoro::Task<DbResult<OrderRows>> ordersOfTable(QString tableId);
     QCoro::Task<DbResult<DbRows>> orderItems(QString orderId);
     QCoro::Task<DbStatus> storeFloorPlan(QList<tables::FloorDetailBean> floors);
 

@@ -173,6 +173,21 @@ QCoro::Task<DbResult<qint64>> TableDataService::updateTableUuidForOrder(QString 
     co_return co_await repository.moveOrderToTable(orderId, currentTableUuid, target, now);
 }
 
+QCoro::Task<DbResult<QList<QVariantMap>>> TableDataService::ordersOfTable(QString tableId)
+{
+    data::TableRepository repository(owner_.database());
+    auto read = co_await repository.ordersOfTable(std::move(tableId));
+    if (!read)
+        co_return read.error();
+    OrderRows orders = rowsToMaps(*read);
+    // An undo mark that was never written, or written empty, reads as none.
+    const QString undo = QString::fromLatin1(db::OrderTable::undoSettlement);
+    for (OrderRow& order : orders)
+        if (order.value(undo).toString().isEmpty())
+            order.insert(undo, false);
+    co_return orders;
+}
+
 QCoro::Task<DbResult<DbRows>> TableDataService::orderItems(QString orderId)
 {
     data::TableRepository repository(owner_.database());

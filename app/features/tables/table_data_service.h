@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
+#include <QVariantMap>
 
 namespace tabrune {
 
@@ -31,6 +32,9 @@ public:
     // modifiedAt, in one transaction. The number of orders moved (0 when the order was not on
     // that table).
     QCoro::Task<DbResult<qint64>> updateTableUuidForOrder(QString currentTableUuid, QString orderId);
+    // The orders of a table that are not delivered, whatever else their status (an order the
+    // back office cancelled still holds its table and is listed), each as an order entry.
+    QCoro::Task<DbResult<QList<QVariantMap>>> ordersOfTable(QString tableId);
     // The live lines of an order (itemId, itemTitle, itemBumped and the option list of the
     // line's first customisation row as "optionItems"), for the item details of a tab.
     QCoro::Task<DbResult<DbRows>> orderItems(QString orderId);

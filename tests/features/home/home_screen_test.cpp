@@ -13,6 +13,7 @@
 #include "support/home_services_for.h"
 #include "support/navigator_window.h"
 #include "support/login_slot.h"
+#include "support/manual_clock.h"
 #include "support/installed_cart.h"
 
 #include <QAbstractButton>
@@ -113,9 +114,15 @@ TEST_F(Home, StartAnOrderOnATableThenSwitchItAndBothTilesChange)
     ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
     dialog()->findChild<QLineEdit*>(QStringLiteral("tabNameField"))->setText(QStringLiteral("Window seat"));
     dialog()->findChild<QLineEdit*>(QStringLiteral("coversField"))->setText(QStringLiteral("4"));
-    QTest::mouseClick(button(dialog(), QStringLiteral("Start")), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() == routes::orderEntry; }));
+    dialog()->findChild<QLineEdit*>(QStringLiteral("tableInstructionField"))->setText(QStringLiteral("By the window"));
+    dialog()->findChild<QLineEdit*>(QStringLiteral("specialInstructionField"))->setText(QStringLiteral("Nut allergy"));
     auto& menu = tabrune::test::cart();
+    menu.cartSurchargeTotal.set(2.5);  // left from the order before
+    QTest::mouseClick(button(dialog(), QStringLiteral("OK")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() == routes::orderEntry; }));
+    EXPECT_EQ(menu.tableInstruction.get(), QStringLiteral("By the window"));
+    EXPECT_EQ(menu.cookingInstruction.get(), QStringLiteral("Nut allergy"));
+    EXPECT_EQ(menu.cartSurchargeTotal.get(), 0.0);
     EXPECT_EQ(menu.tableUuid.get(), QStringLiteral("t1"));
     EXPECT_EQ(menu.orderType.get(), QStringLiteral("DineIn"));
     EXPECT_EQ(menu.customerName.get(), QStringLiteral("Window seat"));
@@ -414,7 +421,7 @@ TEST_F(Home, TheStartDialogRefusesNoCoversAndAStaleOccupiedMarkOpensNothing)
     auto* covers = dialog()->findChild<QLineEdit*>(QStringLiteral("coversField"));
     EXPECT_EQ(covers->text(), QStringLiteral("1"));
     covers->setText(QStringLiteral("0"));
-    QTest::mouseClick(button(dialog(), QStringLiteral("Start")), Qt::LeftButton);
+    QTest::mouseClick(button(dialog(), QStringLiteral("OK")), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(orderScreens, 0);
     ASSERT_NE(dialog(), nullptr);  // still open
@@ -430,9 +437,60 @@ TEST_F(Home, TheStartDialogRefusesNoCoversAndAStaleOccupiedMarkOpensNothing)
     ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
                                    QStringLiteral("UPDATE OrderTable SET orderStatus = 'Delivered' WHERE orderId = 'o1'"), {}))
                     .ok());
+    // The cart starts afresh: an order id of the time of the tap and no lines.
+    test::ManualClock clock(1'765'000'000'123);
+    clock.install();
+    auto& menu = tabrune::test::cart();
+    menu.orderId.set(QStringLiteral("previous"));
+    menu.cartItems.set({QVariantMap{{QStringLiteral("itemTitle"), QStringLiteral("Soup")}}});
     QTest::mouseClick(tile(QStringLiteral("2")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return tile(QStringLiteral("2")) && !tile(QStringLiteral("2"))->occupied(); }));
     EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(menu.orderId.get(), QStringLiteral("1765000000123"));
+    EXPECT_TRUE(menu.cartItems.get().isEmpty());
+}
+
+TEST_F(Home, ATablesOrdersAreAllThatHoldItNewestFirstWithoutTheTillsOwnCancellations)
+{
+    // The back office cancelled one order: it still holds table 1 and is listed with the others
+    // that are not delivered, except the one the till cancelled.
+    insertOrder(QStringLiteral("o-admin"), QStringLiteral("t1"), QStringLiteral("CancelByAdmin"), QStringLiteral("1000"),
+                QStringLiteral("S-ADMIN"));
+    insertOrder(QStringLiteral("o-new"), QStringLiteral("t1"), QStringLiteral("Preparing"), QStringLiteral("2000"),
+                QStringLiteral("S-NEW"));
+    insertOrder(QStringLiteral("o-pos"), QStringLiteral("t1"), QStringLiteral("CancelByPos"), QStringLiteral("3000"),
+                QStringLiteral("S-POS"));
+    insertOrder(QStringLiteral("o-done"), QStringLiteral("t1"), QStringLiteral("Delivered"), QStringLiteral("4000"),
+                QStringLiteral("S-DONE"));
+    insertOrder(QStringLiteral("o-other"), QStringLiteral("t2"), QStringLiteral("Preparing"), QStringLiteral("5000"),
+                QStringLiteral("S-OTHER"));
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                   QStringLiteral("UPDATE OrderTable SET covers = CASE orderId WHEN 'o-new' THEN ' 3 ' ELSE ' ' END"), {}))
+                    .ok());
+    refresh();
+    ASSERT_TRUE(tile(QStringLiteral("1"))->occupied());
+    tabrune::test::cart().tableTitle.set(QStringLiteral("stale"));
+    QTest::mouseClick(tile(QStringLiteral("1")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("tableOrdersDialog")); }));
+    QStringList shownIds;
+    for (auto* text : dialog()->findChildren<QLabel*>(QStringLiteral("orderPanelText")))
+        shownIds << text->text().section(QLatin1Char('\n'), 0, 0);
+    EXPECT_EQ(shownIds, (QStringList{QStringLiteral("POS Order Id: S-NEW"), QStringLiteral("POS Order Id: S-ADMIN")}));
+    // Only the order that knows its guests shows them.
+    const auto coverCounts = dialog()->findChildren<QLabel*>(QStringLiteral("panelCoverCount"));
+    ASSERT_EQ(coverCounts.size(), 1);
+    EXPECT_EQ(coverCounts[0]->text(), QStringLiteral("3"));
+    auto& menu = tabrune::test::cart();
+    EXPECT_EQ(menu.tableTitle.get(), QStringLiteral("1"));
+
+    // Opened from the list: the table's number is the cart's title, no surcharge carried over.
+    menu.tableTitle.set(QString());
+    menu.cartSurchargeTotal.set(2.5);
+    QTest::mouseClick(button(dialog(), QStringLiteral("Open")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() == routes::orderEntry; }));
+    EXPECT_EQ(menu.orderId.get(), QStringLiteral("o-new"));
+    EXPECT_EQ(menu.tableTitle.get(), QStringLiteral("1"));
+    EXPECT_EQ(menu.cartSurchargeTotal.get(), 0.0);
 }
 
 TEST_F(Home, TheToggleSwitchesBetweenTheFloorAndTheListBothWays)

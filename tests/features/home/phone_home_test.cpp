@@ -233,7 +233,7 @@ TEST_P(PhoneHome, TheOrderPanelOffersDeleteOnlyForAZeroOrderAndOnlyWithTheRight)
         Session::instance().employeeUuid = QStringLiteral("waiter");
         test::logins().current().employees.set({records::staff::RestaurentEmployeList::fromJson(
             Json{{"uuid", "waiter"}, {"drawerAccess", right ? Json::array({"deleteOrder"}) : Json::array()}})});
-        screen->actions().openTableOrders(table);
+        QCoro::waitFor(screen->actions().openTableOrders(table));
         QWidget* list = dialog();
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->findChildren<QWidget*>(QStringLiteral("orderPanel")).size(), 2);
@@ -375,7 +375,7 @@ TEST_P(PhoneHome, TheOrderCardShowsItsRowAndOffersWhatAZeroOrNonZeroOrderAllows)
     ASSERT_TRUE(done.ok());
     refresh();
     const auto table = controller.floorList.get().front().floorTableList[0];
-    screen->actions().openTableOrders(table);
+    QCoro::waitFor(screen->actions().openTableOrders(table));
     QWidget* list = dialog();
     ASSERT_NE(list, nullptr);
     const auto cards = list->findChildren<QWidget*>(QStringLiteral("orderPanel"));

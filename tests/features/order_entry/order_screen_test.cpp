@@ -412,6 +412,24 @@ TEST_F(OrderScreenTest, TheCounterOrderDialogWritesTabNameTypeAndToken)
     EXPECT_EQ(page->tokenChipButton()->text(), QStringLiteral("12"));
 }
 
+// What staff type into the token field is kept as it is, only trimmed: no character is refused.
+TEST_F(OrderScreenTest, TheCounterOrderTokenIsStoredAsTypedWithoutItsOuterSpaces)
+{
+    openWindow({400, 860});
+    auto* page = openScreen(args(), OrderLayout::phoneMenu);
+    add(QStringLiteral("burger"));
+    page->tokenChipButton()->click();
+    auto* token = window->findChild<QLineEdit*>(QStringLiteral("counterToken"));
+    ASSERT_NE(token, nullptr);
+    token->clear();
+    QTest::keyClicks(token, QStringLiteral(" A/12 "));
+    EXPECT_EQ(token->text(), QStringLiteral(" A/12 "));
+    window->findChild<QPushButton*>(QStringLiteral("counterSave"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return menu().tokenNumber.get() == QLatin1String("A/12"); }));
+    EXPECT_EQ(rows(QStringLiteral("SELECT * FROM OrderTable")).front().value(QStringLiteral("tokenNumber")).toString(),
+              QStringLiteral("A/12"));
+}
+
 }  // namespace
 
 namespace {

@@ -1,5 +1,6 @@
 #include "features/order_entry/order_entry_widgets.h"
 
+#include "core/errors/app_errors.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/dimen.h"
@@ -428,8 +429,12 @@ CartLineRow::CartLineRow(const RowMap& line, Options options, QWidget* parent) :
     const QVariant removed = line.value(QStringLiteral("removeItemIngredientList"));
     if (removed.toString() != QLatin1String("[]") && !removed.toString().isEmpty()) {
         body->addWidget(label(QStringLiteral("Remove Ingredients:"), AppColor::mainColor(), 13, true));
-        for (const QString& name : removedIngredientNames(removed))
+        bool unreadable = false;
+        for (const QString& name : removedIngredientNames(removed, &unreadable))
             body->addWidget(label(QStringLiteral("\u25CB ") + name, kGrey, 13));
+        if (unreadable)
+            AppErrors::report(QStringLiteral("Unreadable removed-ingredient list: ") + removed.toString(), {},
+                              QStringLiteral("MenuScreen.decodeRemoveItemIngredientList"), ErrorSeverity::recoverable);
     }
 
     if (voided)

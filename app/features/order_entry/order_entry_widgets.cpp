@@ -434,7 +434,9 @@ CartLineRow::CartLineRow(const RowMap& line, Options options, QWidget* parent) :
             body->addWidget(label(QStringLiteral("\u25CB ") + name, kGrey, 13));
         if (unreadable)
             AppErrors::report(QStringLiteral("Unreadable removed-ingredient list: ") + removed.toString(), {},
-                              QStringLiteral("MenuScreen.decodeRemoveItemIngredientList"), ErrorSeverity::recoverable);
+                              options.phone ? QStringLiteral("CartMobileScreen.decodeRemoveItemIngredientList")
+                                            : QStringLiteral("MenuScreen.decodeRemoveItemIngredientList"),
+                              ErrorSeverity::recoverable);
     }
 
     if (voided)

@@ -132,10 +132,10 @@ TEST(OrderEntryRules, ACartLineWithUnreadableRemovedIngredientsIsReported)
                 reasons << arguments.toMap().value(QStringLiteral("reason")).toString();
             reply(engine::ChannelReply::success());
         });
-    const auto headingsOf = [](const QString& removed) {
+    const auto headingsOf = [](const QString& removed, bool phone = false) {
         CartLineRow row(RowMap{{QStringLiteral("itemTitle"), QStringLiteral("Soup")}, {QStringLiteral("quantity"), 1},
                                {QStringLiteral("removeItemIngredientList"), removed}},
-                        CartLineRow::Options{});
+                        CartLineRow::Options{.phone = phone});
         int headings = 0;
         for (const QLabel* l : row.findChildren<QLabel*>())
             headings += l->text() == QLatin1String("Remove Ingredients:") ? 1 : 0;
@@ -145,9 +145,11 @@ TEST(OrderEntryRules, ACartLineWithUnreadableRemovedIngredientsIsReported)
     QCoreApplication::processEvents();
     EXPECT_TRUE(reasons.isEmpty());
     EXPECT_EQ(headingsOf(QStringLiteral("Onion")), 1);
+    headingsOf(QStringLiteral("Onion"), true);  // the phone's cart page names itself
     QCoreApplication::processEvents();
     PlatformChannels::instance().removeMethodHandler(QString::fromLatin1(channels::kPushCore));
-    EXPECT_EQ(reasons, QStringList{QStringLiteral("MenuScreen.decodeRemoveItemIngredientList")});
+    EXPECT_EQ(reasons, (QStringList{QStringLiteral("MenuScreen.decodeRemoveItemIngredientList"),
+                                    QStringLiteral("CartMobileScreen.decodeRemoveItemIngredientList")}));
 }
 
 TEST(OrderEntryRules, TheOrderButtonsAndTheKitchenNoteFollowTheOrder)

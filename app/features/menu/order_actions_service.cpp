@@ -10,6 +10,7 @@
 #include "data/repositories/order_rows_repository.h"
 #include "features/menu/item_variation.h"
 #include "features/menu/menu_list_controller.h"
+#include "shared/ui/input_builders.h"
 #include "shared/ui/schedule_date_time_picker.h"
 #include "shared/ui/toasts.h"
 
@@ -1159,12 +1160,15 @@ QCoro::Task<> runScheduleDialog(OrderActionsService* service, std::shared_ptr<bo
 {
     const std::optional<QDateTime> start = owner->scheduleDateTime.get();
     const QString title = QStringLiteral("Set Schedule");
-    const std::optional<QDateTime> chosen =
-        co_await schedule_date_time_picker::showScheduleDateTimePicker(context, start, title);
+    // "Pay" goes on to payment; a tap outside closes the dialog like "Cancel".
+    const std::optional<QDateTime> chosen = co_await schedule_date_time_picker::showScheduleDateTimePicker(
+        context, start, title, {.confirmText = QStringLiteral("Pay"), .closeOnOutsideTap = true});
     if (!*alive)
         co_return;
     if (const auto payment = owner->ports().payment)
         payment->clearPayBusy();
+    if (context)
+        Utils::keyWordFoucus(context);
     if (!chosen)
         co_return;
     co_await service->confirmSchedule(orderId, *chosen, isPrePaid, undoSettle);

@@ -404,8 +404,8 @@ DialogRoute* showCounterOrderDialog(QWidget* context, MenuListController& menu)
     f.body->addWidget(heading(QStringLiteral("Token Number")));
     QLineEdit* token = field(menu.tokenNumber.get(), QStringLiteral("Enter token number"));
     token->setObjectName(QStringLiteral("counterToken"));
+    // A numeric keyboard, but the field takes any text: the token is stored as typed, trimmed.
     token->setInputMethodHints(Qt::ImhDigitsOnly);
-    limitToTokenText(token);
     f.body->addWidget(token);
     QPushButton* save = filled(QStringLiteral("Save"));
     save->setObjectName(QStringLiteral("counterSave"));

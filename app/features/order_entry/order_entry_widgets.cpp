@@ -1,6 +1,7 @@
 #include "features/order_entry/order_entry_widgets.h"
 #include "features/menu/cart_variation_line.h"
 
+#include "core/errors/app_errors.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/dimen.h"
@@ -423,8 +424,14 @@ CartLineRow::CartLineRow(const RowMap& line, Options options, QWidget* parent) :
     const QVariant removed = line.value(QStringLiteral("removeItemIngredientList"));
     if (removed.toString() != QLatin1String("[]") && !removed.toString().isEmpty()) {
         body->addWidget(label(QStringLiteral("Remove Ingredients:"), AppColor::mainColor(), 13, true));
-        for (const QString& name : removedIngredientNames(removed))
+        bool unreadable = false;
+        for (const QString& name : removedIngredientNames(removed, &unreadable))
             body->addWidget(label(QStringLiteral("\u25CB ") + name, kGrey, 13));
+        if (unreadable)
+            AppErrors::report(QStringLiteral("Unreadable removed-ingredient list: ") + removed.toString(), {},
+                              options.phone ? QStringLiteral("CartMobileScreen.decodeRemoveItemIngredientList")
+                                            : QStringLiteral("MenuScreen.decodeRemoveItemIngredientList"),
+                              ErrorSeverity::recoverable);
     }
 
     if (voided)

@@ -87,7 +87,7 @@ QString ScheduleDateTimePicker::timeLine(int hour, int minute)
 }
 
 ScheduleDateTimePicker::ScheduleDateTimePicker(const std::optional<QDateTime>& start, const QString& title,
-                                               QWidget* parent)
+                                               QWidget* parent, const QString& confirmText)
     : DialogPanel(parent)
 {
     setObjectName(QStringLiteral("scheduleDateTimePicker"));
@@ -231,7 +231,7 @@ ScheduleDateTimePicker::ScheduleDateTimePicker(const std::optional<QDateTime>& s
             if (const auto chosen = confirmChoice())
                 Q_EMIT confirmed(*chosen);
         },
-        QStringLiteral("Confirm"), Qt::white, 0);
+        confirmText, Qt::white, 0);
     confirm->setObjectName(QStringLiteral("pickerConfirm"));
     buttons->addWidget(cancel, 1);
     buttons->addWidget(confirm, 1);
@@ -307,12 +307,13 @@ std::optional<QDateTime> ScheduleDateTimePicker::confirmChoice()
 
 namespace schedule_date_time_picker {
 
-DialogRoute* openScheduleDateTimePicker(QWidget* context, const std::optional<QDateTime>& start, const QString& title)
+DialogRoute* openScheduleDateTimePicker(QWidget* context, const std::optional<QDateTime>& start, const QString& title,
+                                        const SchedulePickerOptions& how)
 {
     const QSize screen = Dimen::screenOf(context);
-    auto* picker = new ScheduleDateTimePicker(start, title);
+    auto* picker = new ScheduleDateTimePicker(start, title, nullptr, how.confirmText);
     DialogRoute::Options options;
-    options.barrierDismissible = false;
+    options.barrierDismissible = how.closeOnOutsideTap;
     options.canPop = true;
     options.insetHorizontal = 40;
     options.insetVertical = 24;
@@ -337,9 +338,9 @@ DialogRoute* openScheduleDateTimePicker(QWidget* context, const std::optional<QD
 }
 
 QCoro::Task<std::optional<QDateTime>> showScheduleDateTimePicker(QWidget* context, std::optional<QDateTime> start,
-                                                                 QString title)
+                                                                 QString title, SchedulePickerOptions how)
 {
-    QPointer<DialogRoute> route = openScheduleDateTimePicker(context, start, title);
+    QPointer<DialogRoute> route = openScheduleDateTimePicker(context, start, title, how);
     if (!route)
         co_return std::nullopt;
     const DialogResult result = co_await DialogRoute::answer(route);

@@ -19,11 +19,19 @@ namespace tabrune {
 
 class TextBox;
 
+// How one use of the picker closes: the confirm button's text, and whether a tap outside the
+// panel closes it without an answer.
+struct SchedulePickerOptions {
+    QString confirmText = QStringLiteral("Confirm");
+    bool closeOnOutsideTap = false;
+};
+
 // The picker's panel and its working values (now, the selected date, hour and minute).
 class ScheduleDateTimePicker : public DialogPanel {
     Q_OBJECT
 public:
-    ScheduleDateTimePicker(const std::optional<QDateTime>& start, const QString& title, QWidget* parent = nullptr);
+    ScheduleDateTimePicker(const std::optional<QDateTime>& start, const QString& title, QWidget* parent = nullptr,
+                           const QString& confirmText = QStringLiteral("Confirm"));
 
     // "Mon, 5 Jan 2026": the weekday's and the month's three-letter English names.
     static QString dateLine(const QDate& date);
@@ -68,14 +76,14 @@ private:
 
 namespace schedule_date_time_picker {
 
-// Opens the picker over the window of `context` (a tap outside does nothing) and returns
-// its route: closed with the chosen local QDateTime, or without a result on "Cancel" and the
-// close cross.
+// Opens the picker over the window of `context` (by default a tap outside does nothing) and
+// returns its route: closed with the chosen local QDateTime, or without a result on "Cancel"
+// and the close cross.
 DialogRoute* openScheduleDateTimePicker(QWidget* context, const std::optional<QDateTime>& start,
-                                        const QString& title);
+                                        const QString& title, const SchedulePickerOptions& how = {});
 // The same, answered: the chosen date-time (seconds zero), or none.
 QCoro::Task<std::optional<QDateTime>> showScheduleDateTimePicker(QWidget* context, std::optional<QDateTime> start,
-                                                                 QString title);
+                                                                 QString title, SchedulePickerOptions how = {});
 
 }  // namespace schedule_date_time_picker
 }  // namespace tabrune

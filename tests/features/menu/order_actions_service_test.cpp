@@ -1,7 +1,12 @@
 #include "features/menu/cart_fakes.h"
 #include "core/errors/app_errors.h"
 #include "features/menu/order_actions_service.h"
+#include "shared/ui/dialog_route.h"
+#include "shared/ui/schedule_date_time_picker.h"
 #include "support/async_helpers.h"
+
+#include <QAbstractButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -353,6 +358,53 @@ TEST_F(CartActionsTest, TheRemovalOfUnplacedLinesAndTheTotalsLandTogether)
     EXPECT_EQ(*kept, MenuCloseOutcome::kept);
     EXPECT_EQ(lines(QStringLiteral("o-15")).size(), 1u);
     EXPECT_EQ(rowCount(QStringLiteral("ItemTaxTable")), 1);
+}
+
+// The pay button's schedule step, with a payment side that counts how often the pay button is freed.
+class ScheduleStepTest : public CartFixture {
+protected:
+    class CountedPayment final : public cartport::PaymentPort {
+    public:
+        void setBill(QString, double, double, RowMaps) override {}
+        QCoro::Task<> refreshRemainingAmount(QString) override { co_return; }
+        void openPaymentScreen(QString, QString) override { ++opened; }
+        QCoro::Task<bool> settleThirdPartyOrder(QString) override { co_return false; }
+        void clearPayBusy() override { ++freed; }
+        int opened = 0;
+        int freed = 0;
+    };
+
+    void SetUp() override
+    {
+        ports.payment = payment;
+        CartFixture::SetUp();
+        window.resize(1280, 720);
+        window.show();
+    }
+
+    std::shared_ptr<CountedPayment> payment = std::make_shared<CountedPayment>();
+    QWidget window;
+};
+
+TEST_F(ScheduleStepTest, TheDialogOffersPayAndATapOutsideClosesItStoringNothingAndFreesThePayButton)
+{
+    openOrder(QStringLiteral("o-s1"), QStringLiteral("TakeAway"));
+    cart->scheduleSetDialog(&window, QStringLiteral("o-s1"));
+    DialogRoute* route = DialogRoute::topmost(&window);
+    ASSERT_NE(route, nullptr);
+    auto* pay = route->findChild<QAbstractButton*>(QStringLiteral("pickerConfirm"));
+    ASSERT_NE(pay, nullptr);
+    EXPECT_EQ(pay->text(), QStringLiteral("Pay"));
+    QTest::mouseClick(route, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(waitUntil([&] { return payment->freed == 1; }));
+    EXPECT_EQ(DialogRoute::topmost(&window), nullptr);
+    EXPECT_EQ(payment->opened, 0);
+    EXPECT_FALSE(cart->scheduleDateTime.get().has_value());
+    auto rows = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+        QStringLiteral("SELECT scheduleDateTimestamp FROM OrderTable WHERE orderId = ?"), {QStringLiteral("o-s1")}));
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_TRUE((*rows)[0].value(QStringLiteral("scheduleDateTimestamp")).toString().isEmpty());
 }
 
 }  // namespace

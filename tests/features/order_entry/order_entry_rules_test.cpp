@@ -1,9 +1,14 @@
 // The order-entry rules: availability by order type, grid shapes, line texts and amounts, the
 // footer's totals, buttons and notes, the header's titles, tokens and table order., the category tiles' titles.
+#include "core/platform/channel_names.h"
+#include "core/platform/platform_channels.h"
 #include "features/order_entry/order_entry_rules.h"
 #include "features/order_entry/order_entry_widgets.h"
 #include "shared/ui/dimen.h"
 #include "support/navigator_window.h"
+
+#include <QCoreApplication>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -114,6 +119,37 @@ TEST(OrderEntryRules, RemovedIngredientsAreReadFromTheirForms)
     EXPECT_TRUE(removedIngredientNames(QStringLiteral("[]"), &failed).isEmpty());
     EXPECT_TRUE(removedIngredientNames(QStringLiteral("Onion"), &failed).isEmpty());
     EXPECT_TRUE(failed);
+}
+
+// A cart line whose removed ingredients cannot be read keeps its heading and is reported; a
+// readable list is not.
+TEST(OrderEntryRules, ACartLineWithUnreadableRemovedIngredientsIsReported)
+{
+    QStringList reasons;
+    PlatformChannels::instance().setMethodHandler(
+        QString::fromLatin1(channels::kPushCore), [&reasons](const QString& method, const QVariant& arguments, engine::ReplyFn reply) {
+            if (method == QLatin1String("recordError"))
+                reasons << arguments.toMap().value(QStringLiteral("reason")).toString();
+            reply(engine::ChannelReply::success());
+        });
+    const auto headingsOf = [](const QString& removed, bool phone = false) {
+        CartLineRow row(RowMap{{QStringLiteral("itemTitle"), QStringLiteral("Soup")}, {QStringLiteral("quantity"), 1},
+                               {QStringLiteral("removeItemIngredientList"), removed}},
+                        CartLineRow::Options{.phone = phone});
+        int headings = 0;
+        for (const QLabel* l : row.findChildren<QLabel*>())
+            headings += l->text() == QLatin1String("Remove Ingredients:") ? 1 : 0;
+        return headings;
+    };
+    EXPECT_EQ(headingsOf(QStringLiteral("[Onion, Garlic]")), 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reasons.isEmpty());
+    EXPECT_EQ(headingsOf(QStringLiteral("Onion")), 1);
+    headingsOf(QStringLiteral("Onion"), true);  // the phone's cart page names itself
+    QCoreApplication::processEvents();
+    PlatformChannels::instance().removeMethodHandler(QString::fromLatin1(channels::kPushCore));
+    EXPECT_EQ(reasons, (QStringList{QStringLiteral("MenuScreen.decodeRemoveItemIngredientList"),
+                                    QStringLiteral("CartMobileScreen.decodeRemoveItemIngredientList")}));
 }
 
 TEST(OrderEntryRules, TheOrderButtonsAndTheKitchenNoteFollowTheOrder)

@@ -401,15 +401,19 @@ TEST_F(OrderScreenTest, TheCounterOrderDialogWritesTabNameTypeAndToken)
     page->tokenChipButton()->click();
     auto* token = window->findChild<QLineEdit*>(QStringLiteral("counterToken"));
     ASSERT_NE(token, nullptr);
-    token->setText(QStringLiteral(" 12 "));
+    // What staff type is kept as it is, only trimmed: the field refuses no character.
+    token->clear();
+    QTest::keyClicks(token, QStringLiteral(" A/12 "));
+    EXPECT_EQ(token->text(), QStringLiteral(" A/12 "));
     window->findChild<QLineEdit*>(QStringLiteral("counterName"))->setText(QStringLiteral("Ann"));
     window->findChild<QPushButton*>(QStringLiteral("counterDineIn"))->click();
     window->findChild<QPushButton*>(QStringLiteral("counterSave"))->click();
-    ASSERT_TRUE(test::waitUntil([&] { return menu().tokenNumber.get() == QLatin1String("12"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return menu().tokenNumber.get() == QLatin1String("A/12"); }));
     const DbRow row = rows(QStringLiteral("SELECT * FROM OrderTable")).front();
     EXPECT_EQ(row.value(QStringLiteral("orderType")).toString(), QStringLiteral("DineIn"));
     EXPECT_EQ(row.value(QStringLiteral("customerName")).toString(), QStringLiteral("Ann"));
-    EXPECT_EQ(page->tokenChipButton()->text(), QStringLiteral("12"));
+    EXPECT_EQ(row.value(QStringLiteral("tokenNumber")).toString(), QStringLiteral("A/12"));
+    EXPECT_EQ(page->tokenChipButton()->text(), QStringLiteral("A/12"));
 }
 
 }  // namespace

@@ -144,6 +144,17 @@ TEST_F(Picker, ATapOutsideDoesNothingCancelAndTheCrossAnswerNone)
     EXPECT_FALSE(second.result().has_value());
 }
 
+TEST_F(Picker, ThePayingUseNamesItsButtonPayAndClosesOnATapOutside)
+{
+    const SchedulePickerOptions paying{.confirmText = QStringLiteral("Pay"), .closeOnOutsideTap = true};
+    auto answer = test::start(showScheduleDateTimePicker(screen, std::nullopt, QStringLiteral("Set Schedule"), paying));
+    ASSERT_NE(picker(), nullptr);
+    EXPECT_EQ(picker()->findChild<QAbstractButton*>(QStringLiteral("pickerConfirm"))->text(), QStringLiteral("Pay"));
+    QTest::mouseClick(topDialog(), Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(test::waitUntil([&] { return answer.done(); }));
+    EXPECT_FALSE(answer.result().has_value());
+}
+
 TEST_F(Picker, ItFitsTheWindowAtBothSizes)
 {
     for (const QSize size : {QSize(1280, 720), QSize(400, 860)}) {

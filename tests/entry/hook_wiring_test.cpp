@@ -348,10 +348,9 @@ TEST_F(HookWiring, TheStartOrderBuildsTheTablesAndGivesTheHomeScreensTheirAction
         std::unique_ptr<QWidget> screen(RouteRegistry::create(route));
         EXPECT_NE(qobject_cast<HomeScreen*>(screen.get()), nullptr) << route.toStdString();
     }
-    // The menu question's "Sync Now" opens the data sync in its menu-only form.
-    SyncScreen::startsByItself = false;
+    // The menu question's "Sync Now" opens the data sync in its menu-only form (not shown, so it
+    // does not start).
     std::unique_ptr<QWidget> menuSync(RouteRegistry::create(routes::menuSync));
-    SyncScreen::startsByItself = true;
     EXPECT_NE(qobject_cast<SyncScreen*>(menuSync.get()), nullptr);
     std::unique_ptr<QWidget> editor(RouteRegistry::create(routes::floorEditor));
     auto* floorEditor = qobject_cast<AddTableScreen*>(editor.get());

@@ -271,8 +271,9 @@ TEST(HistoryTransactionInfo, LinesOfEachKindOfSettlement)
         EXPECT_EQ(info.card, c.card);
         EXPECT_EQ(info.cardLines, c.cardLines);
         ASSERT_EQ(capture.reports.size(), c.reports);
-        if (c.reports)
+        if (c.reports) {
             EXPECT_EQ(capture.reports[0].toMap().value(QStringLiteral("reason")).toString(), "orderhistory.parseCardResponseData");
+        }
     }
 }
 

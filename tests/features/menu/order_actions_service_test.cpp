@@ -190,7 +190,7 @@ TEST_F(CartActionsTest, AResumedKitchenTicketOutlivedByItsCartEndsQuietly)
 {
     openOrder(QStringLiteral("o-r1"));
     ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
-    QCoro::waitFor(cart->orderActions().stampPunchAtForNewItems(QStringLiteral("o-r1"), false));  // a Save cut here
+    (void)QCoro::waitFor(cart->orderActions().stampPunchAtForNewItems(QStringLiteral("o-r1"), false));  // a Save cut here
     cart->orderId.set(QString());
     alignas(MenuListController) unsigned char place[sizeof(MenuListController)];
     auto* started = new (place) MenuListController(ports);  // the start's cart

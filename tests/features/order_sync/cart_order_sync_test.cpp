@@ -77,7 +77,7 @@ TEST_F(CartOrderSyncTest, TheDisplayDocumentCarriesTheOpenOrdersCustomerTableAnd
     menu.mobileNumber.set(QStringLiteral("0400 111 222"));
     menu.tableTitle.set(QStringLiteral("Table 4"));
     menu.orderType.set(QStringLiteral("DineIn"));
-    payment::PaymentController withCart{{windcave, adyen}, nullptr, {}, tabrune::test::installedCartSource()};
+    payment::PaymentController withCart{{windcave, adyen}, nullptr, settlement::Notice(), tabrune::test::installedCartSource()};
     order("order-1", "Ordered");
     line("order-1", 1, "A", 10.0, 0.0, {{"variationTitle", "Large"}, {"itemVariationTitle", "Size"}});
     line("order-1", 2, "B", 5.0, 0.0, {{"itemVariationUuid", "var-9"}, {"itemVariationTitle", "Size"}});

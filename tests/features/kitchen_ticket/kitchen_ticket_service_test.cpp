@@ -373,8 +373,9 @@ TEST_F(KitchenTicketTest, PaymentStampShowsOnlyAStateThatWasRead)
     EXPECT_FALSE(bare.contains("PAID"));
 }
 
-// A local order's status comes from its settlements against its total: the order's own payment
-// status text does not make it paid, and settlements that cannot be read count as nothing paid.
+// A local order's status comes from its successful settlements against what its live lines come
+// to: the order's own payment status text does not make it paid, and settlements that cannot be
+// read count as nothing paid.
 TEST_F(KitchenTicketTest, ALocalOrdersPaymentStatusComesFromItsSettlements)
 {
     const struct {
@@ -394,8 +395,10 @@ TEST_F(KitchenTicketTest, ALocalOrdersPaymentStatusComesFromItsSettlements)
     for (const auto& c : cases) {
         const QString id = QStringLiteral("order-s%1").arg(++n);
         insertRow("OrderTable", values({{"orderId", id}, {"orderTotal", 30.0}, {"paymentStatus", c.paymentStatus}}));
+        insertRow("OrderItemTable", values({{"localItemId", id + QStringLiteral("-1")}, {"orderId", id}, {"itemPrice", 30.0},
+                                            {"quantity", 1}, {"deleteFlag", "false"}}));
         for (double amount : c.settlements)
-            insertRow("OrderBillSettlement", values({{"orderId", id}, {"amount", amount}}));
+            insertRow("OrderBillSettlement", values({{"orderId", id}, {"amount", amount}, {"paymentStatus", "Success"}}));
         EXPECT_EQ(await(paymentStatusForLocalOrder(helper(), id)), std::optional<KotPaymentStatus>(c.expected)) << c.what;
     }
     EXPECT_EQ(await(paymentStatusForLocalOrder(helper(), QString())), std::optional<KotPaymentStatus>(KotPaymentStatus::unpaid));

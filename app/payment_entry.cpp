@@ -132,7 +132,7 @@ QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_pt
                 return;
             auto* screen = new payment::PaymentScreen(*pc, QString(), true);
             pc->remainingAmount.set(due);
-            nav->push(screen, QStringLiteral("/account-payment"));
+            nav->push(screen, QString::fromLatin1(settlement::AccountTransactionService::kAccountPaymentRoute));
         };
         // The chosen account's statement, its orders and its receipts.
         services.statement.statements = std::make_shared<data::AccountStatementService>(DatabaseHelper::instance());

@@ -2,6 +2,7 @@
 
 #include "core/config/app_string.h"
 #include "core/errors/app_errors.h"
+#include "core/navigation/navigator.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "data/accounts/account_log_service.h"
@@ -19,6 +20,24 @@
 namespace tabrune::settlement {
 
 using payment::Section;
+
+namespace {
+
+// Closes the screens above the account-mode payment screen and that screen itself, so that the
+// accounts screen that opened it shows again; without it the stack goes back to its root.
+void returnToAccountScreen()
+{
+    Navigator* nav = Navigator::instance();
+    if (!nav)
+        return;
+    const QString route = QString::fromLatin1(AccountTransactionService::kAccountPaymentRoute);
+    while (nav->depth() > 1 && Navigator::routeOf(nav->top()) != route)
+        nav->pop();
+    if (Navigator::routeOf(nav->top()) == route)
+        nav->pop();
+}
+
+}  // namespace
 
 std::optional<QString> AccountTransactionService::cleanRemark(const std::optional<QString>& text)
 {
@@ -120,6 +139,8 @@ QCoro::Task<> AccountTransactionService::updateAccountLimit(QString localAccount
     accounts::AccountSyncWorker::kickIfRunning();
     pc_.accounts().selectedOwed.set(p.owedAfter);
     pc_.remainingAmount.set(accounts::round2(pc_.remainingAmount.get() - amount));
+    if (pc_.remainingAmount.get() <= 0 && pc_.accountMode.get())
+        returnToAccountScreen();
 }
 
 QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccountId, QString tenderLabel, bool clearBalance)

@@ -29,6 +29,9 @@ namespace tabrune::settlement {
 
 class AccountTransactionService {
 public:
+    // The route of the payment screen that the accounts screen opens to take a payment.
+    static constexpr const char* kAccountPaymentRoute = "/account-payment";
+
     // `tickets` prints the receipt of each payment taken (none: no receipt).
     explicit AccountTransactionService(payment::PaymentState& pc, std::shared_ptr<bill::AccountTicketBuilder> tickets = nullptr,
                                        DatabaseHelper* helper = nullptr)
@@ -44,7 +47,8 @@ public:
                                                     QString note, double amount, std::optional<double> discountAmount = std::nullopt,
                                                     std::optional<QString> remark = std::nullopt);
     // After a payment was written: the status change's log entry, the sync told, the remaining
-    // amount lowered by `amount`.
+    // amount lowered by `amount`. Once nothing remains, an account-mode payment screen closes
+    // and the accounts screen shows again.
     QCoro::Task<> updateAccountLimit(QString localAccountId, bool clearBalance, double amount);
 
     // Trimmed; none when empty; at most 200 characters.

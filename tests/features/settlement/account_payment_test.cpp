@@ -3,11 +3,13 @@
 // entry and the remaining amount.
 #include "features/settlement/settlement_fixture.h"
 
+#include "core/time/clock.h"
 #include "features/accounts/voucher_controller.h"
 #include "features/bill/account_ticket_builder.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/settlement/account_transaction_service.h"
 #include "support/installed_cart.h"
+#include "support/navigator_window.h"
 
 namespace {
 
@@ -102,6 +104,42 @@ TEST_F(AccountPaymentTest, ClearingTheBalanceWritesItOffAndStampsTheAccount)
     EXPECT_FALSE(account.value("lastClearBalanceAt").toString().isEmpty());
     EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 0.0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT LogType FROM AccountLogs ORDER BY Id LIMIT 1")).toString(), "CLEAR_BALANCE");
+}
+
+// The accounts screen opened the payment screen to take this payment: a payment that leaves
+// something owed keeps it open; once nothing remains the accounts screen shows again.
+TEST_F(AccountPaymentTest, ThePaymentScreenClosesOnceNothingRemains)
+{
+    Navigator* nav = nullptr;
+    const std::unique_ptr<QWidget> window = tabrune::test::navigatorWindow(nav);
+    auto* home = new QWidget;
+    auto* accounts = new QWidget;
+    auto* paying = new QWidget;
+    nav->push(home, QStringLiteral("/home"));
+    nav->push(accounts, QStringLiteral("/accounts"));
+    nav->push(paying, QString::fromLatin1(settlement::AccountTransactionService::kAccountPaymentRoute));
+    nav->push(new QWidget, QStringLiteral("/over-it"));
+    // Two payments: two ledger ids.
+    struct Counting final : RandomSource {
+        quint32 n = 0;
+        double nextDouble() override { return 0.5; }
+        quint32 nextBounded(quint32 bound) override { return bound ? n++ % bound : 0; }
+    } counting;
+    RandomSource& before = RandomSource::instance();
+    RandomSource::setInstance(&counting);
+
+    pc().paymentIndex.set(payment::Section::partial);
+    typeOnKeypad(QStringLiteral("40"));
+    tender(QStringLiteral("Cash"), 40, 0, {});
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 60.0);
+    EXPECT_EQ(nav->depth(), 4);
+
+    pc().paymentIndex.set(payment::Section::remainder);
+    QCoro::waitFor(pc().dispatch().runPaymentDispatch(QStringLiteral("Clear Balance"), {}));
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 0.0);
+    EXPECT_EQ(nav->depth(), 2);
+    EXPECT_EQ(nav->top(), accounts);
+    RandomSource::setInstance(&before);
 }
 
 }  // namespace

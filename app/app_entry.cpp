@@ -642,6 +642,8 @@ void AppEntry::buildCart()
     // What every order screen receives (the order screens on the stack keep theirs).
     services_->orderEntry = std::make_shared<order_entry::OrderEntryServices>(*services_->cart, *services_->orderActions,
                                                                               *services_->customers);
+    // The order screen's drawer button opens the same drawer as the other screens.
+    services_->orderEntry->openDrawer = [](QWidget* screen) { openDrawerMenu(screen); };
 }
 
 void AppEntry::buildHomeServices()

@@ -632,6 +632,7 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     const std::shared_ptr<order_entry::OrderEntryServices> services = AppEntry::instance().services()->orderEntry;
     ASSERT_NE(services, nullptr);
     EXPECT_EQ(&services->menu, cart);
+    EXPECT_TRUE(services->openDrawer) << "the order screen's drawer button opens the drawer";
     // The order screens and the home screens fill the one customer form the start built.
     ASSERT_NE(AppEntry::instance().services()->customers, nullptr);
     EXPECT_EQ(&services->customers, AppEntry::instance().services()->customers.get());

@@ -97,6 +97,8 @@ struct OrderEntryServices {
     std::function<void(const QString& orderId)> queueUpload;
     // Leaves the order screen after a placed order. Empty: the navigator pops it.
     std::function<void(QWidget* screen)> afterPlaceOrder;
+    // The top bar's drawer button: the navigation drawer over the order screen. Empty: none.
+    std::function<void(QWidget* screen)> openDrawer;
     // "Delete" of an order with nothing live: the confirmation and the order's deletion.
     std::function<void(QWidget* screen)> deleteOrder;
     // The close routine after the screen's own checks (clean-up, tickets, syncs); true when the

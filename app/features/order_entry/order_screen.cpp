@@ -361,6 +361,11 @@ QWidget* OrderScreen::buildTopBar()
     row->setSpacing(8);
     auto* left = new QHBoxLayout;
     QToolButton* drawer = iconButton(QStringLiteral("\u2630"), QStringLiteral("Open menu"));
+    drawer->setObjectName(QStringLiteral("orderDrawerButton"));
+    connect(drawer, &QToolButton::clicked, this, [this] {
+        if (services_.openDrawer)
+            services_.openDrawer(this);
+    });
     left->addWidget(drawer);
     auto* title = new QLabel(QStringLiteral("Menu"));
     title->setStyleSheet(QStringLiteral("color:white;font-size:20px;font-weight:bold;"));

@@ -15,6 +15,7 @@
 #include <QCoro/QCoroTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -216,6 +217,18 @@ TEST_F(OrderScreenTest, DeletingTheOnlyLineEmptiesTheCartAndLeavesTheDeleteButto
     EXPECT_EQ(screen->cartList()->emptyText(), QStringLiteral("Your cart is empty"));
     EXPECT_NE(button(screen, "deleteOrder"), nullptr);
     EXPECT_TRUE(screen->kotNoteText().isEmpty());
+}
+
+// The top bar's drawer button opens the navigation drawer over the order screen.
+TEST_F(OrderScreenTest, TheDrawerButtonOpensTheDrawerOverTheOrderScreen)
+{
+    QList<QWidget*> opened;
+    services->openDrawer = [&opened](QWidget* screen) { opened << screen; };
+    OrderScreen* screen = openTill();
+    auto* drawer = screen->findChild<QToolButton*>(QStringLiteral("orderDrawerButton"));
+    ASSERT_NE(drawer, nullptr);
+    drawer->click();
+    EXPECT_EQ(opened, QList<QWidget*>{screen});
 }
 
 TEST_F(OrderScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)

@@ -392,28 +392,6 @@ QCoro::Task<DbResult<LineTaxSplit>> CartLineRepository::insertItemTax(QString or
     co_return co_await runTransaction(helper_, std::move(job));
 }
 
-QCoro::Task<DbStatus> CartLineRepository::deleteItemTaxByItemId(qint64 itemId)
-{
-    auto job = [itemId](SqliteConnection& c) -> DbStatus {
-        auto order = c.scalar(kOrderOfLineSql, {itemId});
-        if (!order)
-            return order.error();
-        auto deleted = c.remove(n(ItemTaxes::table), kTaxByLine, {itemId});
-        if (!deleted)
-            return deleted.error();
-        qDebug().noquote() << "Deleted" << *deleted << "tax rows of itemId" << itemId;
-        if (!order->isNull())
-            return rebuildOrderTaxesIn(c, order->toString());
-        return {};
-    };
-    DbStatus status = co_await runTransaction(helper_, std::move(job));
-    if (!status)
-        AppErrors::report(status.error().message, {},
-                          QStringLiteral("update_item_dialog.deleteTaxRecords(itemId=%1)").arg(itemId),
-                          ErrorSeverity::recoverable);
-    co_return status;
-}
-
 QCoro::Task<DbResult<QString>> CartLineRepository::getTaxUuidsByItemId(qint64 itemId)
 {
     auto job = [itemId](SqliteConnection& c) -> DbResult<QString> {

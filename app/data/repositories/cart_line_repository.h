@@ -200,7 +200,6 @@ public:
     // Prices the line (found by order id and local id) and writes its tax rows; one transaction.
     QCoro::Task<DbResult<LineTaxSplit>> insertItemTax(QString orderId, QString localItemId, QString taxUuids,
                                                       qint64 itemId, double amount, double percentage, bool inclusive);
-    QCoro::Task<DbStatus> deleteItemTaxByItemId(qint64 itemId);
     QCoro::Task<DbResult<QString>> getTaxUuidsByItemId(qint64 itemId);
     QCoro::Task<DbResult<qint64>> insertItemCustomization(qint64 itemId, QString localItemId, std::vector<DbRow> options);
     QCoro::Task<DbStatus> replaceItemCustomization(qint64 itemId, QString localItemId, std::vector<DbRow> options);

@@ -120,12 +120,12 @@ item_entry::ItemHeader headerOf(const MenuListController& menu)
 void editLine(MenuListController& menu, QWidget* context, RowMap line)
 {
     if (line.value(QStringLiteral("miscellaneousItem")).toString() == QLatin1String("true")) {
-        auto open = item_entry::openMiscItemDialog(context, menu, headerOf(menu),
+        auto open = item_entry::MiscItemDialog::misDialog(context, menu, headerOf(menu),
                                                    line.value(QStringLiteral("localItemId")).toString());
         Q_UNUSED(open);
         return;
     }
-    auto open = item_entry::openEditLineDialog(context, menu, line.value(QStringLiteral("itemId")).toLongLong());
+    auto open = item_entry::UpdateItemDialog::updateItemDialog(context, menu, line.value(QStringLiteral("itemId")).toLongLong());
     Q_UNUSED(open);
 }
 
@@ -167,6 +167,19 @@ QCoro::Task<> syncDetails(MenuListController* menu, bool prePaid)
 // placing would: the document of the target's unsent lines, marked sent on the target only once
 // every display answered 200, retried while one did not. With automatic kitchen tickets off, or
 // the displays switched off, the skipped send is logged instead.
+// The tab details of the open order, edited in the tab information dialog; a saved edit is synced.
+QCoro::Task<> editTabInfo(QWidget* context, MenuListController* menu, CustomerController* customers, data::TabInfoValues shown)
+{
+    auto fields = std::make_shared<item_entry::TabInfoFields>();
+    item_entry::InfoSetDialog dialog(*menu, *customers);
+    co_await dialog.infoSetDialog(context, fields->tabName, shown.customerName, shown.covers, shown.mobileNumber,
+                                  shown.tableInstruction, shown.cookingInstruction, fields->covers, fields->special,
+                                  fields->tableInstruction, fields->mobile, [menu] {
+                                      auto sync = syncDetails(menu, menu->isPrePaidOrder());
+                                      Q_UNUSED(sync);
+                                  });
+}
+
 QCoro::Task<> sendMovedLinesToKds(MenuListController* menu, QString target)
 {
     const auto display = menu->ports().kitchenDisplay;
@@ -433,14 +446,11 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
         Q_UNUSED(open);
     };
     services.openMiscItem = [menu](QWidget* context) {
-        auto open = item_entry::openMiscItemDialog(context, *menu, headerOf(*menu));
+        auto open = item_entry::MiscItemDialog::misDialog(context, *menu, headerOf(*menu));
         Q_UNUSED(open);
     };
-    services.openTabInfo = [menu](QWidget* context, data::TabInfoValues shown) {
-        auto open = item_entry::openTabInfoDialog(context, *menu, std::move(shown), [menu] {
-            auto sync = syncDetails(menu, menu->isPrePaidOrder());
-            Q_UNUSED(sync);
-        });
+    services.openTabInfo = [menu, customers = &services.customers](QWidget* context, data::TabInfoValues shown) {
+        auto open = editTabInfo(context, menu, customers, std::move(shown));
         Q_UNUSED(open);
     };
     services.openCustomerDialog = [menu, customers = &services.customers](QWidget* screen, QString orderType) {

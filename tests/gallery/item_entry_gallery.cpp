@@ -6,6 +6,7 @@
 #include "features/item_entry/item_dialog.h"
 #include "features/item_entry/misc_item_dialog.h"
 #include "features/item_entry/move_item_dialog.h"
+#include "features/customer/customer_controller.h"
 #include "features/item_entry/tab_info_dialog.h"
 #include "support/installed_cart.h"
 
@@ -80,8 +81,8 @@ ItemDraft sampleDraft(MenuListController& controller)
 
 TABRUNE_GALLERY("item-dialog", [](Stage& s) {
     MenuListController& controller = sampleController();
-    auto* panel = new ItemDialogPanel(controller, sampleDraft(controller), ItemDialogPanel::Mode::add, s.phone());
-    showItemDialogPanel(s.screen, panel);
+    auto* panel = new ItemDialog(controller, sampleDraft(controller), ItemDialog::Mode::add, s.phone());
+    ItemDialog::open(s.screen, panel);
 });
 
 TABRUNE_GALLERY("item-dialog-edit", [](Stage& s) {
@@ -89,8 +90,8 @@ TABRUNE_GALLERY("item-dialog-edit", [](Stage& s) {
     ItemDraft draft = sampleDraft(controller);
     draft.quantity = 3;
     draft.note = QStringLiteral("Extra hot");
-    auto* panel = new ItemDialogPanel(controller, draft, ItemDialogPanel::Mode::edit, s.phone(), {}, 42);
-    showItemDialogPanel(s.screen, panel);
+    auto* panel = new ItemDialog(controller, draft, ItemDialog::Mode::edit, s.phone(), {}, 42);
+    ItemDialog::open(s.screen, panel);
 });
 
 TABRUNE_GALLERY("move-item-dialog", [](Stage& s) {
@@ -129,7 +130,7 @@ TABRUNE_GALLERY("misc-item-dialog", [](Stage& s) {
     entry.quantityText = QStringLiteral("1");
     entry.description = QStringLiteral("Brought in by the guests");
     entry.taxes = {gst};
-    auto* panel = new MiscItemPanel(controller, entry, {}, s.phone(), false);
+    auto* panel = new MiscItemDialog(controller, entry, {}, s.phone(), false);
     MiscPrinters printers;
     printers.printers = {RowMap{{QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("name"), QStringLiteral("Kitchen")},
                                 {QStringLiteral("defaultPrinter"), 1}},
@@ -154,13 +155,26 @@ TABRUNE_GALLERY("misc-tax-dialog", [](Stage& s) {
     DialogRoute::open(s.screen, panel, dialogOptions(s.screen, 0.3, 0.7, 0.8, false));
 });
 
+// The tab of the open order in mode edit ("Update"), and a new tab in mode add ("OK").
 TABRUNE_GALLERY("tab-info-dialog", [](Stage& s) {
     MenuListController& controller = sampleController();
-    const TabInfoValues shown{controller.customerName.get(), controller.covers.get().toLongLong(),
-                              controller.mobileNumber.get(), controller.cookingInstruction.get(),
-                              controller.tableInstruction.get()};
-    auto* panel = new TabInfoPanel(controller, s.phone(), shown);
-    DialogRoute::open(s.screen, panel, dialogOptions(s.screen, 0.5, 0.8, 0.9, false));
+    static CustomerController customers;
+    customers.isdCodeList.set({QStringLiteral("+64"), QStringLiteral("+61")});
+    static TabInfoFields fields;
+    TabInfoStart start{controller.customerName.get(), controller.mobileNumber.get(), controller.tableInstruction.get(),
+                       QStringLiteral("No onions"), controller.covers.get().toLongLong()};
+    auto open = TabInfoDialog::show(QStringLiteral("Update"), s.screen, fields.covers, controller, customers, nullptr, fields.mobile,
+                                    TabInfoMode::edit, {}, fields.special, fields.tabName, fields.tableInstruction, start);
+    Q_UNUSED(open);
+});
+
+TABRUNE_GALLERY("tab-info-dialog-new", [](Stage& s) {
+    MenuListController& controller = sampleController();
+    static CustomerController customers;
+    static TabInfoFields fields;
+    auto open = TabInfoDialog::show(QStringLiteral("OK"), s.screen, fields.covers, controller, customers, nullptr, fields.mobile,
+                                    TabInfoMode::add, {}, fields.special, fields.tabName, fields.tableInstruction);
+    Q_UNUSED(open);
 });
 
 }  // namespace

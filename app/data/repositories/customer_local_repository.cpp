@@ -117,6 +117,27 @@ QCoro::Task<DbResult<std::optional<QString>>> CustomerLocalRepository::customerI
     co_return co_await runJob(helper_, std::move(job));
 }
 
+QCoro::Task<DbResult<std::optional<QString>>> CustomerLocalRepository::earlierDineInName(QString mobile, QString customerUuid)
+{
+    namespace O = db::OrderTable;
+    auto job = [mobile, customerUuid](SqliteConnection& c) -> DbResult<std::optional<QString>> {
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? AND %4 = 'DineIn' ORDER BY %5 DESC LIMIT 1");
+        const auto nameWhere = [&](const char* column, const QString& value) -> DbResult<std::optional<QString>> {
+            auto rows = c.query(sql.arg(cn(O::customerName), cn(O::table), cn(column), cn(O::orderType), cn(O::serNo)), {value});
+            if (!rows)
+                return rows.error();
+            if (rows->empty())
+                return std::optional<QString>();
+            return std::optional<QString>(rows->front().value(cn(O::customerName)).toString());
+        };
+        auto byNumber = nameWhere(O::mobileNumber, mobile);
+        if (!byNumber || byNumber->has_value() || customerUuid.isEmpty())
+            return byNumber;
+        return nameWhere(O::customerUuid, customerUuid);
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 QCoro::Task<DbStatus> CustomerLocalRepository::setAddressId(QString addressUuid, QString addressId)
 {
     auto job = [addressUuid, addressId](SqliteConnection& c) -> DbStatus {

@@ -32,6 +32,9 @@ public:
     QCoro::Task<DbResult<DbRows>> addressesOf(QString customerUuid);
     // The last 20 delivered orders of `mobile`, newest first, each with its live lines.
     QCoro::Task<DbResult<QList<records::customer::CustomerOrderModel>>> deliveredOrders(QString mobile);
+    // The customer name of the newest dine-in order of `mobile` or, when there is none, of the
+    // customer `customerUuid` (skipped when empty); none when neither has an order.
+    QCoro::Task<DbResult<std::optional<QString>>> earlierDineInName(QString mobile, QString customerUuid);
 
 private:
     DatabaseHelper& helper_;

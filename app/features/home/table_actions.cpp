@@ -7,6 +7,7 @@
 #include "features/home/home_widgets.h"
 #include "features/home/order_opening.h"
 #include "features/home/scroll_limit.h"
+#include "features/item_entry/tab_info_dialog.h"
 #include "features/auth/login_controller.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
@@ -140,56 +141,38 @@ void TableActions::openStartDialog(const FloorTableList& table)
         openPhoneTabDialog(table);
         return;
     }
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("startTabDialog"));
-    auto* form = new QVBoxLayout(body);
-    form->setSpacing(8);
-    auto field = [&](const QString& label, const QString& name) {
-        auto* caption = new QLabel(label, body);
-        caption->setStyleSheet(QStringLiteral("color: #616161; font-size: 14px;"));
-        auto* edit = new QLineEdit(body);
-        edit->setObjectName(name);
-        edit->setMinimumHeight(48);
-        edit->setStyleSheet(QStringLiteral("font-size: 16px; padding: 4px 8px;"));
-        form->addWidget(caption);
-        form->addWidget(edit);
-        return edit;
-    };
-    QLineEdit* name = field(QStringLiteral("Tab name"), QStringLiteral("tabNameField"));
-    QLineEdit* covers = field(QStringLiteral("Covers"), QStringLiteral("coversField"));
-    covers->setValidator(new QIntValidator(0, 999, covers));
-    covers->setText(QStringLiteral("1"));
-    QLineEdit* mobile = field(QStringLiteral("Mobile number"), QStringLiteral("mobileField"));
-    connect(mobile, &QLineEdit::textEdited, mobile, [mobile](const QString& t) {
-        const QString digits = home::mobileDigits(t);
-        if (digits != t)
-            mobile->setText(digits);
-    });
-    QLineEdit* tableNote = field(QStringLiteral("Table instruction"), QStringLiteral("tableInstructionField"));
-    QLineEdit* special = field(QStringLiteral("Special instruction"), QStringLiteral("specialInstructionField"));
+    auto open = startTabDialog(table);
+    Q_UNUSED(open);
+}
+
+QCoro::Task<> TableActions::startTabDialog(FloorTableList table)
+{
+    // The caller's fields outlive the dialog; the confirm action reads them, closes the dialog
+    // and opens the order.
+    auto fields = std::make_shared<item_entry::TabInfoFields>();
     QPointer<TableActions> self(this);
-    AppDialogOptions options;
-    options.minWidth = std::min(420, std::max(300, int(width() * 0.85)));
-    options.actions = {AppDialogAction{QStringLiteral("OK"),
-                                       [self, table, name, covers, mobile, tableNote, special](DialogRoute& dialog) {
-                                           const QString n = name->text();
-                                           const QString c = covers->text();
-                                           if (home::coversRefused(c)) {
-                                               Utils::showSnackBar1(&dialog, QStringLiteral("Enter Valid Cover"));
-                                               return;
-                                           }
-                                           const QString m = mobile->text();
-                                           const QString t = tableNote->text();
-                                           const QString sp = special->text();
-                                           dialog.closeWith(true);
-                                           if (self) {
-                                               // A new tab carries no surcharge of the order before it.
-                                               self->services_.menu.cartSurchargeTotal.set(0.0);
-                                               self->opening_.startTab(table, n, c, m, t, sp);
-                                           }
-                                       },
-                                       std::nullopt}};
-    AppDialog::open(body, screen_, QStringLiteral("Table %1").arg(table.tableNumber.value_or(QString())), options);
+    item_entry::TabInfoConfirm open = [self, table, fields](QPointer<QWidget> dialog) -> QCoro::Task<> {
+        const QPointer<TableActions> actions = self;
+        const QString name = fields->tabName.text();
+        const QString covers = fields->covers.text();
+        const QString mobile = fields->mobile.text();
+        const QString tableNote = fields->tableInstruction.text();
+        const QString special = fields->special.text();
+        const FloorTableList chosen = table;
+        if (dialog) {
+            if (DialogRoute* route = DialogRoute::of(dialog))
+                route->closeWith(true);
+        }
+        if (actions) {
+            // A new tab carries no surcharge of the order before it.
+            actions->services_.menu.cartSurchargeTotal.set(0.0);
+            actions->opening_.startTab(chosen, name, covers, mobile, tableNote, special);
+        }
+        co_return;
+    };
+    co_await item_entry::TabInfoDialog::show(QStringLiteral("OK"), screen_, fields->covers, services_.menu, services_.customers,
+                                             &services_.tables, fields->mobile, item_entry::TabInfoMode::add, std::move(open),
+                                             fields->special, fields->tabName, fields->tableInstruction);
 }
 
 DialogRoute* TableActions::openPhoneTabDialog(const FloorTableList& table)

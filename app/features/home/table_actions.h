@@ -29,6 +29,8 @@ public:
     // A tap on a table tile: the start dialog on a free table, its orders on an occupied one.
     void tableTapped(const tables::FloorTableList& table);
     void openStartDialog(const tables::FloorTableList& table);
+    // The tab information dialog for a new tab on a free table ("OK" opens the order).
+    QCoro::Task<> startTabDialog(tables::FloorTableList table);
     // The phone's "Tab" dialog: tab name, mobile, covers (ten buttons and a two-digit field),
     // table and special instructions, "Ok" (covers of only zeros are refused: "Enter Valid Cover").
     DialogRoute* openPhoneTabDialog(const tables::FloorTableList& table);

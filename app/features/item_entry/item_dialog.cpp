@@ -78,7 +78,7 @@ QWidget* tagRow(const QString& label, const QStringList& tags, int columns)
 
 bool isItemDialogOpen() { return gDialogOpen; }
 
-ItemDialogPanel::ItemDialogPanel(MenuListController& controller, ItemDraft draft, Mode mode, bool phone, ItemHeader header,
+ItemDialog::ItemDialog(MenuListController& controller, ItemDraft draft, Mode mode, bool phone, ItemHeader header,
                                  qint64 itemId)
     : controller_(controller), draft_(std::move(draft)), mode_(mode), phone_(phone), header_(std::move(header)),
       itemId_(itemId)
@@ -121,7 +121,7 @@ ItemDialogPanel::ItemDialogPanel(MenuListController& controller, ItemDraft draft
     refreshPrice();
 }
 
-QString ItemDialogPanel::titleText() const
+QString ItemDialog::titleText() const
 {
     const double shown = draft_.shownPrice();
     if (mode_ == Mode::add && shown == 0.0)
@@ -129,12 +129,12 @@ QString ItemDialogPanel::titleText() const
     return draft_.prepared.title + QStringLiteral(" - ") + controller_.currencySymbol.get() + money2(shown);
 }
 
-void ItemDialogPanel::refreshPrice()
+void ItemDialog::refreshPrice()
 {
     title_->setText(titleText());
 }
 
-void ItemDialogPanel::rebuildBody()
+void ItemDialog::rebuildBody()
 {
     if (bodyContent_) {
         bodyContent_->hide();
@@ -166,7 +166,7 @@ void ItemDialogPanel::rebuildBody()
     connect(note_, &QLineEdit::textChanged, this, [this](const QString& text) { draft_.note = text; });
     column->addWidget(note_);
 
-    column->addWidget(quantityRow());
+    column->addWidget(itemQTY());
 
     if (!controller_.dietLabels.get().isEmpty())
         column->addWidget(tagRow(QStringLiteral("Dietary Tags:"), controller_.dietLabels.get(), columns));
@@ -183,7 +183,7 @@ void ItemDialogPanel::rebuildBody()
     body_->addWidget(bodyContent_);
 }
 
-QWidget* ItemDialogPanel::quantityRow()
+QWidget* ItemDialog::itemQTY()
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
@@ -247,7 +247,7 @@ QWidget* ItemDialogPanel::quantityRow()
     return row;
 }
 
-QWidget* ItemDialogPanel::ingredientChips()
+QWidget* ItemDialog::ingredientChips()
 {
     const QStringList names = removableIngredients(draft_.prepared.item);
     if (names.isEmpty())
@@ -272,7 +272,7 @@ QWidget* ItemDialogPanel::ingredientChips()
     return box;
 }
 
-QWidget* ItemDialogPanel::variationChips()
+QWidget* ItemDialog::variationChips()
 {
     if (!draft_.variation.hasVariations())
         return nullptr;
@@ -302,10 +302,10 @@ QWidget* ItemDialogPanel::variationChips()
     return box;
 }
 
-QCoro::Task<> ItemDialogPanel::pickVariation(int index)
+QCoro::Task<> ItemDialog::pickVariation(int index)
 {
     const int call = ++variationCalls_;
-    QPointer<ItemDialogPanel> self(this);
+    QPointer<ItemDialog> self(this);
     ItemDraft next = draft_;
     co_await chooseVariation(next, index);
     if (!self || call != variationCalls_)
@@ -319,7 +319,7 @@ QCoro::Task<> ItemDialogPanel::pickVariation(int index)
     refreshPrice();
 }
 
-QWidget* ItemDialogPanel::optionGroups()
+QWidget* ItemDialog::optionGroups()
 {
     if (draft_.options.isEmpty())
         return nullptr;
@@ -347,7 +347,7 @@ QWidget* ItemDialogPanel::optionGroups()
     return box;
 }
 
-void ItemDialogPanel::tapOption(int group, qint64 optionId)
+void ItemDialog::tapOption(int group, qint64 optionId)
 {
     const OptionTap tap = draft_.options.tap(group, optionId);
     if (!tap.message.isEmpty())
@@ -361,12 +361,12 @@ void ItemDialogPanel::tapOption(int group, qint64 optionId)
     refreshPrice();
 }
 
-QCoro::Task<> ItemDialogPanel::confirm()
+QCoro::Task<> ItemDialog::confirm()
 {
     if (busy_)
         co_return;
     busy_ = true;
-    QPointer<ItemDialogPanel> self(this);
+    QPointer<ItemDialog> self(this);
     MenuListController& controller = controller_;
     const ItemDraft draft = draft_;
     const ItemHeader header = header_;
@@ -387,54 +387,75 @@ QCoro::Task<> ItemDialogPanel::confirm()
     Q_EMIT stored();
 }
 
-DialogRoute* showItemDialogPanel(QWidget* context, ItemDialogPanel* panel)
+DialogRoute* ItemDialog::open(QWidget* context, ItemDialog* panel)
 {
     const bool phone = isPhoneWindow(context);
     DialogRoute* route = openSizedDialog(context, panel, dialogOptions(context, 0.6, 0.85, 0.9, phone));
     QPointer<DialogRoute> guarded(route);
-    QObject::connect(panel, &ItemDialogPanel::closeRequested, route, [guarded] {
+    QObject::connect(panel, &ItemDialog::closeRequested, route, [guarded] {
         if (guarded)
             guarded->dismiss();
     });
-    QObject::connect(panel, &ItemDialogPanel::stored, route, [guarded] {
+    QObject::connect(panel, &ItemDialog::stored, route, [guarded] {
         if (guarded)
             guarded->closeWith(true);
     });
     return route;
 }
 
-QCoro::Task<> openItemDialog(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header)
+namespace {
+
+// Prepares the item's options and shows the add dialog on the layout given.
+QCoro::Task<> openAddDialog(QPointer<QWidget> screen, MenuListController& controller, DbRow item, ItemHeader header, bool phone)
 {
-    if (gDialogOpen)
-        co_return;
-    OpenGuard guard;
-    QPointer<QWidget> screen(context);
-    const bool phone = isPhoneWindow(context);
-    if (!phone) {
-        const bool closed = co_await closedElsewhere(controller, controller.orderId.get());
-        if (closed || !screen)
-            co_return;
-    }
     PreparedItem prepared = co_await prepareItem(
         controller, item, phone ? QStringLiteral("update_item_dialog") : QStringLiteral("mobile_item_dialog"));
     if (!screen)
         co_return;
     qDebug().noquote() << "[ITEM_DIALOG] open:" << prepared.title;
-    auto* panel = new ItemDialogPanel(controller, openingDraft(controller, prepared), ItemDialogPanel::Mode::add, phone,
-                                      header);
-    QPointer<DialogRoute> route = showItemDialogPanel(screen, panel);
+    auto* panel = new ItemDialog(controller, openingDraft(controller, prepared), ItemDialog::Mode::add, phone, header);
+    QPointer<DialogRoute> route = ItemDialog::open(screen, panel);
     co_await DialogRoute::answer(route);
 }
 
-QCoro::Task<> openItemDialog(QWidget* context, MenuListController& controller, RowMap item, ItemHeader header)
+}  // namespace
+
+QCoro::Task<> ItemDialog::showItemDialog(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header)
+{
+    if (isPhoneWindow(context)) {
+        co_await MobileItemDialog::showMobileItemDialog(context, controller, std::move(item), std::move(header));
+        co_return;
+    }
+    if (gDialogOpen)
+        co_return;
+    OpenGuard guard;
+    QPointer<QWidget> screen(context);
+    const bool closed = co_await closedElsewhere(controller, controller.orderId.get());
+    if (closed || !screen)
+        co_return;
+    co_await openAddDialog(screen, controller, std::move(item), std::move(header), false);
+}
+
+QCoro::Task<> MobileItemDialog::showMobileItemDialog(QWidget* context, MenuListController& controller, DbRow item,
+                                                     ItemHeader header)
+{
+    // The phone asks nothing about an order closed on another till before the dialog.
+    if (gDialogOpen)
+        co_return;
+    OpenGuard guard;
+    QPointer<QWidget> screen(context);
+    co_await openAddDialog(screen, controller, std::move(item), std::move(header), true);
+}
+
+QCoro::Task<> ItemDialog::showItemDialog(QWidget* context, MenuListController& controller, RowMap item, ItemHeader header)
 {
     DbRow row;
     for (auto it = item.constBegin(); it != item.constEnd(); ++it)
         row.set(it.key(), DbValue::fromVariant(it.value()));
-    co_await openItemDialog(context, controller, std::move(row), std::move(header));
+    co_await showItemDialog(context, controller, std::move(row), std::move(header));
 }
 
-QCoro::Task<> openEditLineDialog(QWidget* context, MenuListController& controller, qint64 itemId)
+QCoro::Task<> UpdateItemDialog::updateItemDialog(QWidget* context, MenuListController& controller, qint64 itemId)
 {
     if (gDialogOpen)
         co_return;
@@ -447,9 +468,9 @@ QCoro::Task<> openEditLineDialog(QWidget* context, MenuListController& controlle
         Utils::showToast(QStringLiteral("Edit not allowed"));
         co_return;
     }
-    auto* panel = new ItemDialogPanel(controller, std::move(*draft), ItemDialogPanel::Mode::edit, isPhoneWindow(screen), {},
+    auto* panel = new ItemDialog(controller, std::move(*draft), ItemDialog::Mode::edit, isPhoneWindow(screen), {},
                                       itemId);
-    QPointer<DialogRoute> route = showItemDialogPanel(screen, panel);
+    QPointer<DialogRoute> route = ItemDialog::open(screen, panel);
     co_await DialogRoute::answer(route);
 }
 

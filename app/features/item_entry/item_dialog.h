@@ -4,8 +4,8 @@
 // running price in its header. In add mode its button stores a line (merged into an equal
 // unplaced one on the till); in edit mode it rewrites the stored line it was opened for.
 //
-// The order screens open it with `openItemDialog` (a tap on an item card) and
-// `openEditLineDialog` (a tap on an unplaced cart line).
+// The order screens open it with `ItemDialog::showItemDialog` (a tap on an item card) and
+// `UpdateItemDialog::updateItemDialog` (a tap on an unplaced cart line).
 
 #include "features/item_entry/item_entry_service.h"
 #include "shared/ui/dialog_route.h"
@@ -20,21 +20,23 @@ class QVBoxLayout;
 
 namespace tabrune::item_entry {
 
-// Opens the item dialog for a menu item row of the open order and completes when it has
-// closed. A tap while an item dialog is open or being prepared does nothing.
-QCoro::Task<> openItemDialog(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header);
-// The same for an item row of the controller's menu lists.
-QCoro::Task<> openItemDialog(QWidget* context, MenuListController& controller, RowMap item, ItemHeader header);
-// Opens the edit dialog of a stored unplaced line and completes when it has closed.
-QCoro::Task<> openEditLineDialog(QWidget* context, MenuListController& controller, qint64 itemId);
 // True while an item or edit dialog is open or being prepared.
 bool isItemDialogOpen();
 
-class ItemDialogPanel : public QWidget {
+class ItemDialog : public QWidget {
     Q_OBJECT
 public:
     enum class Mode { add, edit };
-    ItemDialogPanel(MenuListController& controller, ItemDraft draft, Mode mode, bool phone, ItemHeader header = {},
+
+    // Opens the item dialog for a menu item row of the open order and completes when it has
+    // closed. A tap while an item dialog is open or being prepared does nothing.
+    static QCoro::Task<> showItemDialog(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header);
+    // The same for an item row of the controller's menu lists.
+    static QCoro::Task<> showItemDialog(QWidget* context, MenuListController& controller, RowMap item, ItemHeader header);
+    // Shows a panel as an item-entry dialog over `context` and returns its route.
+    static DialogRoute* open(QWidget* context, ItemDialog* panel);
+
+    ItemDialog(MenuListController& controller, ItemDraft draft, Mode mode, bool phone, ItemHeader header = {},
                     qint64 itemId = 0);
 
     const ItemDraft& draft() const { return draft_; }
@@ -50,7 +52,8 @@ Q_SIGNALS:
 private:
     void rebuildBody();
     void refreshPrice();
-    QWidget* quantityRow();
+    // The quantity and serve-type row.
+    QWidget* itemQTY();
     QWidget* optionGroups();
     QWidget* variationChips();
     QWidget* ingredientChips();
@@ -72,7 +75,17 @@ private:
     QLabel* quantity_ = nullptr;
 };
 
-// Shows a panel as an item-entry dialog over `context` and returns its route.
-DialogRoute* showItemDialogPanel(QWidget* context, ItemDialogPanel* panel);
+// The phone's road into the item dialog (`ItemDialog::showItemDialog` takes it on the phone).
+class MobileItemDialog {
+public:
+    static QCoro::Task<> showMobileItemDialog(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header);
+};
+
+// The edit road of the item dialog.
+class UpdateItemDialog {
+public:
+    // Opens the edit dialog of a stored unplaced line and completes when it has closed.
+    static QCoro::Task<> updateItemDialog(QWidget* context, MenuListController& controller, qint64 itemId);
+};
 
 }  // namespace tabrune::item_entry

@@ -152,7 +152,7 @@ bool TaxChoicePanel::accept()
 
 // ---- the misc dialog ----
 
-MiscItemPanel::MiscItemPanel(MenuListController& controller, MiscEntry entry, ItemHeader header, bool phone, bool update)
+MiscItemDialog::MiscItemDialog(MenuListController& controller, MiscEntry entry, ItemHeader header, bool phone, bool update)
     : controller_(controller), header_(std::move(header)), phone_(phone), update_(update),
       replaceLocalItemId_(entry.replaceLocalItemId), taxes_(entry.taxes)
 {
@@ -260,7 +260,7 @@ MiscItemPanel::MiscItemPanel(MenuListController& controller, MiscEntry entry, It
     refreshTaxField();
 }
 
-MiscEntry MiscItemPanel::entry() const
+MiscEntry MiscItemDialog::entry() const
 {
     MiscEntry e;
     e.name = name_->text();
@@ -275,7 +275,7 @@ MiscEntry MiscItemPanel::entry() const
     return e;
 }
 
-void MiscItemPanel::refreshTaxField()
+void MiscItemDialog::refreshTaxField()
 {
     QStringList titles;
     for (const TaxModel& tax : taxes_)
@@ -283,7 +283,7 @@ void MiscItemPanel::refreshTaxField()
     taxField_->setText(titles.isEmpty() ? QStringLiteral("Select tax") : titles.join(QStringLiteral(", ")));
 }
 
-void MiscItemPanel::setPrinters(const MiscPrinters& printers)
+void MiscItemDialog::setPrinters(const MiscPrinters& printers)
 {
     if (phone_)
         return;
@@ -293,7 +293,7 @@ void MiscItemPanel::setPrinters(const MiscPrinters& printers)
     rebuildPrinters();
 }
 
-void MiscItemPanel::rebuildPrinters()
+void MiscItemDialog::rebuildPrinters()
 {
     if (printerContent_) {
         printerContent_->hide();
@@ -333,11 +333,11 @@ void MiscItemPanel::rebuildPrinters()
     printerBox_->addWidget(printerContent_);
 }
 
-void MiscItemPanel::openTaxChoice()
+void MiscItemDialog::openTaxChoice()
 {
     auto* panel = new TaxChoicePanel(controller_.taxList.get(), taxes_);
     QPointer<DialogRoute> route = DialogRoute::open(this, panel, dialogOptions(this, 0.3, 0.7, 0.8, false));
-    QPointer<MiscItemPanel> self(this);
+    QPointer<MiscItemDialog> self(this);
     connect(panel, &TaxChoicePanel::cancelled, route, [route] {
         if (route)
             route->dismiss();
@@ -352,13 +352,13 @@ void MiscItemPanel::openTaxChoice()
     });
 }
 
-QCoro::Task<> MiscItemPanel::confirm()
+QCoro::Task<> MiscItemDialog::confirm()
 {
     if (busy_)
         co_return;
     busy_ = true;
     confirm_->setText(QStringLiteral("…"));
-    QPointer<MiscItemPanel> self(this);
+    QPointer<MiscItemDialog> self(this);
     MenuListController& controller = controller_;
     const MiscEntry typed = entry();
     const ItemHeader header = header_;
@@ -378,15 +378,29 @@ QCoro::Task<> MiscItemPanel::confirm()
     Q_EMIT stored();
 }
 
-QCoro::Task<> openMiscItemDialog(QWidget* context, MenuListController& controller, ItemHeader header, QString localItemId)
+QCoro::Task<> MiscItemDialog::misDialog(QWidget* context, MenuListController& controller, ItemHeader header, QString localItemId)
 {
-    QPointer<QWidget> screen(context);
-    const bool phone = isPhoneWindow(context);
-    if (!phone) {
-        const bool closed = co_await closedElsewhere(controller, controller.orderId.get());
-        if (closed || !screen)
-            co_return;
+    if (isPhoneWindow(context)) {
+        co_await MiscItemMobileDialog::show(context, controller, std::move(header), std::move(localItemId));
+        co_return;
     }
+    QPointer<QWidget> screen(context);
+    const bool closed = co_await closedElsewhere(controller, controller.orderId.get());
+    if (closed || !screen)
+        co_return;
+    co_await openMiscDialog(screen, controller, std::move(header), std::move(localItemId), false);
+}
+
+QCoro::Task<> MiscItemMobileDialog::show(QWidget* context, MenuListController& controller, ItemHeader header, QString localItemId)
+{
+    // The phone opens at once, without asking about an order closed on another till.
+    co_await MiscItemDialog::openMiscDialog(QPointer<QWidget>(context), controller, std::move(header), std::move(localItemId),
+                                            true);
+}
+
+QCoro::Task<> MiscItemDialog::openMiscDialog(QPointer<QWidget> screen, MenuListController& controller, ItemHeader header,
+                                             QString localItemId, bool phone)
+{
     MiscEntry entry;
     QString printerIdText;
     if (!localItemId.isEmpty()) {
@@ -417,14 +431,14 @@ QCoro::Task<> openMiscItemDialog(QWidget* context, MenuListController& controlle
     }
     if (!screen)
         co_return;
-    auto* panel = new MiscItemPanel(controller, entry, header, phone, !localItemId.isEmpty());
-    QPointer<MiscItemPanel> guardedPanel(panel);
+    auto* panel = new MiscItemDialog(controller, entry, header, phone, !localItemId.isEmpty());
+    QPointer<MiscItemDialog> guardedPanel(panel);
     QPointer<DialogRoute> route = openSizedDialog(screen, panel, dialogOptions(screen, 0.5, 0.9, 0.95, false));
-    QObject::connect(panel, &MiscItemPanel::closeRequested, route, [route] {
+    QObject::connect(panel, &MiscItemDialog::closeRequested, route, [route] {
         if (route)
             route->dismiss();
     });
-    QObject::connect(panel, &MiscItemPanel::stored, route, [route] {
+    QObject::connect(panel, &MiscItemDialog::stored, route, [route] {
         if (route)
             route->closeWith(true);
     });

@@ -7,6 +7,7 @@
 #include "features/item_entry/item_entry_service.h"
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 class QCheckBox;
@@ -17,11 +18,6 @@ class QVBoxLayout;
 
 namespace tabrune::item_entry {
 
-// Opens the misc dialog. `localItemId` empty: add mode; otherwise the stored misc line to
-// update, whose values fill the fields. Completes when the dialog has closed.
-QCoro::Task<> openMiscItemDialog(QWidget* context, MenuListController& controller, ItemHeader header,
-                                 QString localItemId = {});
-
 // The store's printers for a misc line (the default first, the others by name) and the ids to
 // tick: the line's recorded printers that still exist, else the default printer.
 struct MiscPrinters {
@@ -30,10 +26,15 @@ struct MiscPrinters {
 };
 QCoro::Task<MiscPrinters> loadMiscPrinters(QString printerIdText);
 
-class MiscItemPanel : public QWidget {
+class MiscItemDialog : public QWidget {
     Q_OBJECT
 public:
-    MiscItemPanel(MenuListController& controller, MiscEntry entry, ItemHeader header, bool phone, bool update);
+    // Opens the misc dialog. `localItemId` empty: add mode; otherwise the stored misc line to
+    // update, whose values fill the fields. Completes when the dialog has closed.
+    static QCoro::Task<> misDialog(QWidget* context, MenuListController& controller, ItemHeader header,
+                                   QString localItemId = {});
+
+    MiscItemDialog(MenuListController& controller, MiscEntry entry, ItemHeader header, bool phone, bool update);
 
     MiscEntry entry() const;
     void setPrinters(const MiscPrinters& printers);
@@ -44,6 +45,10 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    friend class MiscItemMobileDialog;
+    // Loads the line to update (when given) and shows the dialog on the layout given.
+    static QCoro::Task<> openMiscDialog(QPointer<QWidget> screen, MenuListController& controller, ItemHeader header,
+                                        QString localItemId, bool phone);
     void refreshTaxField();
     void rebuildPrinters();
     void openTaxChoice();
@@ -66,6 +71,12 @@ private:
     QVBoxLayout* printerBox_ = nullptr;
     QWidget* printerContent_ = nullptr;
     QPushButton* confirm_ = nullptr;
+};
+
+// The phone's misc dialog (`MiscItemDialog::misDialog` takes it on the phone).
+class MiscItemMobileDialog {
+public:
+    static QCoro::Task<> show(QWidget* context, MenuListController& controller, ItemHeader header, QString localItemId = {});
 };
 
 // The tax choice of a misc item: ticks over the store's taxes; "Add" refuses an empty choice

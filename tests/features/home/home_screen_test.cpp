@@ -177,7 +177,7 @@ TEST_F(Home, WithoutDineInATableTapOpensNothing)
     tabrune::test::cart().restaurantDetail.set(records::venue::RestaurentDetailModel{});
     QTest::mouseClick(tile(QStringLiteral("1")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return dialog() != nullptr; }));
-    EXPECT_EQ(dialog()->findChild<QWidget*>(QStringLiteral("startTabDialog")), nullptr);
+    EXPECT_EQ(dialog()->findChild<QWidget*>(QStringLiteral("tabInfoDialog")), nullptr);
     EXPECT_EQ(orderScreens, 0);
 }
 

@@ -63,8 +63,8 @@ protected:
 
 TEST_F(ItemDialogTest, OptionChipsFollowTheRulesAndTheHeaderFollowsThePrice)
 {
-    auto* panel = new ItemDialogPanel(controller(), draftWithGroups(), ItemDialogPanel::Mode::add, false);
-    showItemDialogPanel(&window, panel);
+    auto* panel = new ItemDialog(controller(), draftWithGroups(), ItemDialog::Mode::add, false);
+    ItemDialog::open(&window, panel);
     EXPECT_EQ(panel->titleText(), QStringLiteral("Flat White - $4.00"));
     button(panel, QStringLiteral("option-0-1"))->click();
     button(panel, QStringLiteral("option-0-3"))->click();
@@ -80,8 +80,8 @@ TEST_F(ItemDialogTest, OptionChipsFollowTheRulesAndTheHeaderFollowsThePrice)
 
 TEST_F(ItemDialogTest, ARequiredGroupLeftEmptyKeepsTheDialogOpenAndStoresNothing)
 {
-    auto* panel = new ItemDialogPanel(controller(), draftWithGroups(), ItemDialogPanel::Mode::add, false);
-    QPointer<DialogRoute> route = showItemDialogPanel(&window, panel);
+    auto* panel = new ItemDialog(controller(), draftWithGroups(), ItemDialog::Mode::add, false);
+    QPointer<DialogRoute> route = ItemDialog::open(&window, panel);
     QCoro::waitFor(panel->confirm());
     EXPECT_TRUE(ToastHost::visibleBanners(&window).contains(QStringLiteral("Please select at least 1 options in 'Extras'")));
     EXPECT_TRUE(route && !route->isFinished());
@@ -133,8 +133,8 @@ TEST_F(ItemDialogTest, AGroupOfAnUnknownTypeOffersNoChoiceAndHoldsNothingBack)
         QCoreApplication::processEvents();
     EXPECT_EQ(reports.size(), 2) << reports.join(QLatin1Char('\n')).toStdString();  // once per unknown type
 
-    auto* panel = new ItemDialogPanel(controller(), openingDraft(controller(), prepared), ItemDialogPanel::Mode::add, false);
-    QPointer<DialogRoute> route = showItemDialogPanel(&window, panel);
+    auto* panel = new ItemDialog(controller(), openingDraft(controller(), prepared), ItemDialog::Mode::add, false);
+    QPointer<DialogRoute> route = ItemDialog::open(&window, panel);
     const qint64 scrambled = prepared.groups[0].options[1].id;
     const qint64 bacon = prepared.groups[1].options[0].id;
     button(panel, QStringLiteral("option-0-%1").arg(scrambled))->click();
@@ -175,8 +175,8 @@ TEST_F(ItemDialogTest, TheDietaryTagsAreThoseOfTheItemOpened)
         QStringList expected = c.labels;
         expected.sort();
         EXPECT_EQ(shown, expected);
-        auto* panel = new ItemDialogPanel(controller(), openingDraft(controller(), prepared), ItemDialogPanel::Mode::add, false);
-        QPointer<DialogRoute> route = showItemDialogPanel(&window, panel);
+        auto* panel = new ItemDialog(controller(), openingDraft(controller(), prepared), ItemDialog::Mode::add, false);
+        QPointer<DialogRoute> route = ItemDialog::open(&window, panel);
         bool tagsShown = false;
         for (auto* label : panel->findChildren<QLabel*>())
             tagsShown = tagsShown || label->text() == QLatin1String("Dietary Tags:");
@@ -192,8 +192,8 @@ TEST_F(ItemDialogTest, ADoubleTapOnAddStoresOneLine)
     for (const bool phone : {false, true}) {
         SCOPED_TRACE(phone ? "phone" : "till");
         exec(QStringLiteral("DELETE FROM OrderItemTable"));
-        auto* panel = new ItemDialogPanel(controller(), draftWithGroups(), ItemDialogPanel::Mode::add, phone);
-        QPointer<DialogRoute> route = showItemDialogPanel(&window, panel);
+        auto* panel = new ItemDialog(controller(), draftWithGroups(), ItemDialog::Mode::add, phone);
+        QPointer<DialogRoute> route = ItemDialog::open(&window, panel);
         button(panel, QStringLiteral("option-0-2"))->click();
         auto first = panel->confirm();
         auto second = panel->confirm();
@@ -232,8 +232,8 @@ TEST_F(ItemDialogTest, AFullStorageOnAddSaysSoAndThatNothingWasLost)
     for (const bool phone : {false, true}) {
         SCOPED_TRACE(phone ? "phone" : "till");
         exec(QStringLiteral("DELETE FROM OrderItemTable"));
-        auto* panel = new ItemDialogPanel(controller(), draftWithGroups(), ItemDialogPanel::Mode::add, phone);
-        QPointer<DialogRoute> route = showItemDialogPanel(&window, panel);
+        auto* panel = new ItemDialog(controller(), draftWithGroups(), ItemDialog::Mode::add, phone);
+        QPointer<DialogRoute> route = ItemDialog::open(&window, panel);
         button(panel, QStringLiteral("option-0-2"))->click();
         {
             FullStorage full;
@@ -255,12 +255,12 @@ TEST_F(ItemDialogTest, TheQuantityStaysBetweenOneAndItsLimit)
 {
     ItemDraft draft = draftWithGroups();
     draft.quantity = kMaxQuantity;
-    auto* panel = new ItemDialogPanel(controller(), draft, ItemDialogPanel::Mode::add, true);
-    showItemDialogPanel(&window, panel);
+    auto* panel = new ItemDialog(controller(), draft, ItemDialog::Mode::add, true);
+    ItemDialog::open(&window, panel);
     button(panel, QStringLiteral("plusButton"))->click();
     EXPECT_EQ(panel->draft().quantity, kMaxQuantity);
-    auto* one = new ItemDialogPanel(controller(), draftWithGroups(), ItemDialogPanel::Mode::add, true);
-    showItemDialogPanel(&window, one);
+    auto* one = new ItemDialog(controller(), draftWithGroups(), ItemDialog::Mode::add, true);
+    ItemDialog::open(&window, one);
     button(one, QStringLiteral("minusButton"))->click();
     EXPECT_EQ(one->draft().quantity, 1);
 }
@@ -294,7 +294,7 @@ TEST_F(ItemDialogTest, TheMoveDialogFiltersAndKeepsItsChoice)
 
 TEST_F(ItemDialogTest, TheMiscDialogKeepsOnePrinterAndTheTaxChoiceRefusesNone)
 {
-    auto* panel = new MiscItemPanel(controller(), MiscEntry{}, {}, false, false);
+    auto* panel = new MiscItemDialog(controller(), MiscEntry{}, {}, false, false);
     DialogRoute::open(&window, panel, {});
     MiscPrinters printers;
     printers.printers = {RowMap{{QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("name"), QStringLiteral("Kitchen")},

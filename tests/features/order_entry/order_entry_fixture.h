@@ -136,13 +136,13 @@ protected:
     }
 
     // The item dialog a tap opened, once it shows; none when none opens within `realMs`.
-    static item_entry::ItemDialogPanel* openItemPanel(int realMs = 3000)
+    static item_entry::ItemDialog* openItemPanel(int realMs = 3000)
     {
-        item_entry::ItemDialogPanel* found = nullptr;
+        item_entry::ItemDialog* found = nullptr;
         test::waitUntil(
             [&] {
                 for (QWidget* w : QApplication::allWidgets())
-                    if (auto* panel = qobject_cast<item_entry::ItemDialogPanel*>(w); panel && panel->isVisible()) {
+                    if (auto* panel = qobject_cast<item_entry::ItemDialog*>(w); panel && panel->isVisible()) {
                         found = panel;
                         return true;
                     }
@@ -154,7 +154,7 @@ protected:
     // Confirms the item dialog a tap opened, as staff do with its button; false when none opened.
     static bool confirmItemDialog()
     {
-        item_entry::ItemDialogPanel* panel = openItemPanel();
+        item_entry::ItemDialog* panel = openItemPanel();
         if (!panel)
             return false;
         QCoro::waitFor(panel->confirm());

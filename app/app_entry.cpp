@@ -93,6 +93,8 @@
 #include "features/order_sync/order_sync_failure_log_sync.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/outbox_up_sync.h"
+#include "features/order_sync/order_sync_service.h"
+#include "features/customer/customer_sync_service.h"
 #include "features/order_sync/order_down_sync.h"
 #include "features/till_sync/till_sync_key.h"
 #include "features/menu/menu_list_controller.h"
@@ -1387,6 +1389,10 @@ void AppEntry::startWorkers()
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
         paymentRecovery_, QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable,
         [this] { return makePaymentRecovery(payments_.get()); });
+    // Every order upload pushes the customers and addresses made on this till first.
+    order_sync::OrderSyncService::beforeUpload() = [] {
+        return CustomerSyncService::syncPendingCustomersAndAddresses(till_sync::ForeignCustomersMemo::uuids());
+    };
     // The customer upload leaves customers taken from other tills to the till that has them; the
     // days go up through the cash-up of the running start.
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>(

@@ -16,6 +16,7 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/navigation/network_mode_toggle.h"
+#include "features/order_sync/order_sync_service.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/sync/down_sync.h"
@@ -154,6 +155,7 @@ std::vector<DeclaredHook> declaredHooks()
                      AppEntry::instance().services()->cart->beforeSyncMenuPrompt);
 
     // ---- hooks of process-wide services ----
+    TABRUNE_HOOK(out, "OrderSyncService::beforeUpload", order_sync::OrderSyncService::beforeUpload());
     // ---- hooks of the LAN server the start built ----
     TABRUNE_HOOK(out, "PosReceiver.markServed", startReceiver() && startReceiver()->markServed);
     TABRUNE_HOOK(out, "PosReceiver.recallOrder", startReceiver() && startReceiver()->recallOrder);

@@ -9,6 +9,7 @@
 #include "features/customer/customer_forms.h"
 #include "features/customer/customer_lookup_service.h"
 #include "features/menu/menu_list_controller.h"
+#include "shared/location/location_service.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
 #include "shared/ui/dialog_panel.h"
@@ -30,6 +31,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -668,9 +670,44 @@ QCoro::Task<> TakeawayDeliveryPanel::pickDateTime()
         Utils::showSnackBar(this, QStringLiteral("Selected: ") + at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
 }
 
+namespace {
+
+QString locationText(const QVariant& value) { return value.isNull() ? QString() : value.toString(); }
+
+// The till's position for a new address: its latitude and longitude first, then the country,
+// state and city of it (each one missing empties its field). Failures are reported, not shown.
+QCoro::Task<> fetchLocation(CustomerController* form)
+{
+    auto position = LocationService::getLocation();
+    const LocationResult at = co_await std::move(position);
+    if (!at.ok()) {
+        AppErrors::report(at.error, {}, QStringLiteral("TabsScreenMobile.fetchLocation"), ErrorSeverity::recoverable);
+        co_return;
+    }
+    const auto decimal = [](const QVariant& v) { return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest); };
+    form->longitude.set(decimal(at.location.value(QStringLiteral("longitude"))));
+    form->latitude.set(decimal(at.location.value(QStringLiteral("latitude"))));
+    auto place = LocationService::getLocation(true);
+    const LocationResult named = co_await std::move(place);
+    if (!named.ok()) {
+        AppErrors::report(named.error, {}, QStringLiteral("TabsScreenMobile.fetchLocation"), ErrorSeverity::recoverable);
+        co_return;
+    }
+    form->countryField.setText(locationText(named.location.value(QStringLiteral("country"))));
+    form->stateField.setText(locationText(named.location.value(QStringLiteral("state"))));
+    form->cityField.setText(locationText(named.location.value(QStringLiteral("city"))));
+}
+
+}  // namespace
+
 QCoro::Task<> TakeawayDeliveryPanel::addAddress()
 {
     CustomerController& form = form_;
+    // The phone looks the till's position up for the new address meanwhile.
+    if (phone_) {
+        auto locate = fetchLocation(&form);
+        Q_UNUSED(locate);
+    }
     Utils::keyWordFoucus(this);
     if (form.mobileField.text().isEmpty()) {
         Utils::showToast(QStringLiteral("Please add number"));

@@ -85,8 +85,11 @@ QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString
             qDebug().noquote() << "✅ Pre-order: synced customer " + customer.isdCode.value_or(QString()) + mobile + " → " + id;
     }
     auto addresses = co_await repository.pendingAddresses();
-    if (!addresses)
+    if (!addresses) {
+        AppErrors::report(addresses.error().message, {}, QStringLiteral("CustomerSyncService.syncPending"),
+                          ErrorSeverity::recoverable);
         co_return;
+    }
     std::vector<DbRow> waiting;
     for (const DbRow& row : *addresses)
         if (!foreign.contains(row.value(QStringLiteral("addressUUId")).toString()))
@@ -100,7 +103,12 @@ QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString
         if (owner.isEmpty())
             continue;
         auto ownerId = co_await repository.customerIdOf(owner);
-        if (!ownerId || !*ownerId)
+        if (!ownerId) {
+            AppErrors::report(ownerId.error().message, {}, QStringLiteral("CustomerSyncService.syncPending(address=%1)").arg(uuid),
+                              ErrorSeverity::recoverable);
+            continue;
+        }
+        if (!*ownerId)
             continue;
         const QString customerId = **ownerId;
         if (customerId.isEmpty())

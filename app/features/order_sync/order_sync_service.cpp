@@ -178,8 +178,18 @@ QCoro::Task<bool> OrderSyncService::orderSync(QWidget* context, Json order, QStr
     co_return result.accepted();
 }
 
+std::function<QCoro::Task<>()>& OrderSyncService::beforeUpload()
+{
+    static std::function<QCoro::Task<>()> hook;
+    return hook;
+}
+
 QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order, QString serverOrderId)
 {
+    if (const std::function<QCoro::Task<>()> first = beforeUpload()) {
+        auto pushing = first();
+        co_await std::move(pushing);
+    }
     const QString body = QString::fromStdString(order.dump());
     const Subject subject = subjectOf(order);
     // The sync payload log keeps what went out (without customer details).

@@ -56,6 +56,10 @@ public:
     // Raised by one after every write of the assigned fields.
     static Observable<int>& orderIdsRevision();
 
+    // Runs before every order upload: the start pushes the customers and addresses made on this
+    // till first, so that an uploaded order names customers the back office knows. Empty: none.
+    static std::function<QCoro::Task<>()>& beforeUpload();
+
     static constexpr const char* kConflictMessage = "Invalid Sync Time Provided, Please Resolve Order Conflict";
 };
 

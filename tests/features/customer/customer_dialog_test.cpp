@@ -7,6 +7,8 @@
 #include "features/customer/customer_forms.h"
 #include "features/menu/cart_fakes.h"
 #include "core/navigation/navigator.h"
+#include "core/platform/channel_names.h"
+#include "core/platform/platform_channels.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/dimen.h"
 #include "shared/ui/toasts.h"
@@ -224,6 +226,68 @@ TEST_F(CustomerDialogTest, AddOpensAnEmptyAddressFormAndASavedAddressIsReadBackC
     ASSERT_TRUE(form->selectedAddress.get());
     EXPECT_EQ(form->selectedAddress.get()->addressLine1, QStringLiteral("3 Quay St"));
     EXPECT_FALSE(form->selectedAddress.get()->uuid.value_or(QString()).isEmpty());
+}
+
+// On the phone "Add" looks the till's position up meanwhile: the latitude and longitude go into
+// the form, and a place named after the address dialog opened fills its country, state and city.
+// The till's own layout asks nothing.
+TEST_F(CustomerDialogTest, ThePhoneLooksThePositionUpForANewAddress)
+{
+    const QString channel = QString::fromLatin1(channels::kGeolocation);
+    for (const bool phone : {true, false}) {
+        SCOPED_TRACE(phone ? "phone" : "till");
+        QStringList calls;
+        engine::ReplyFn placeLater;
+        PlatformChannels::instance().setMethodHandler(channel, [&](const QString& method, const QVariant&, engine::ReplyFn reply) {
+            calls << method;
+            if (method == QLatin1String("isLocationServiceEnabled"))
+                return reply(engine::ChannelReply::success(true));
+            if (method == QLatin1String("checkPermission"))
+                return reply(engine::ChannelReply::success(QStringLiteral("whileInUse")));
+            if (method == QLatin1String("getCurrentPosition"))
+                return reply(engine::ChannelReply::success(
+                    QVariantMap{{QStringLiteral("latitude"), -36.8485}, {QStringLiteral("longitude"), 174.7633}}));
+            if (method == QLatin1String("placemarkFromCoordinates")) {
+                placeLater = std::move(reply);
+                return;
+            }
+            reply(engine::ChannelReply::notImplemented());
+        });
+        form->clearAll();
+        form->latitude.set(QString());
+        form->longitude.set(QString());
+        window->resize(phone ? 400 : 1280, phone ? 800 : 720);
+        QCoreApplication::processEvents();
+        QString type, mobile;
+        bool done = false;
+        TakeawayDeliveryPanel* panel = openDialog(true, &type, &mobile, &done);
+        ASSERT_NE(panel, nullptr);
+        form->mobileField.setText(phone ? QStringLiteral("0217654323") : QStringLiteral("0217654324"));
+        form->nameField.setText(QStringLiteral("Mere"));
+        panel->findChild<QPushButton*>(QStringLiteral("addAddress"))->click();
+        const auto addressDialog = [&]() -> AddAddressPanel* {
+            DialogRoute* top = DialogRoute::topmost(window.get());
+            return top ? top->findChild<AddAddressPanel*>() : nullptr;
+        };
+        ASSERT_TRUE(waitUntil([&] { return addressDialog() != nullptr; }));
+        if (!phone) {
+            EXPECT_TRUE(calls.isEmpty());
+            EXPECT_TRUE(form->latitude.get().isEmpty());
+        } else {
+            EXPECT_EQ(form->latitude.get(), QStringLiteral("-36.8485"));
+            EXPECT_EQ(form->longitude.get(), QStringLiteral("174.7633"));
+            ASSERT_TRUE(placeLater);
+            placeLater(engine::ChannelReply::success(QVariantList{QVariantMap{{QStringLiteral("country"), QStringLiteral("New Zealand")},
+                                                                              {QStringLiteral("administrativeArea"), QStringLiteral("Auckland")}}}));
+            ASSERT_TRUE(waitUntil([&] { return !form->countryField.text().isEmpty(); }));
+            EXPECT_EQ(form->countryField.text(), QStringLiteral("New Zealand"));
+            EXPECT_EQ(form->stateField.text(), QStringLiteral("Auckland"));
+            EXPECT_TRUE(form->cityField.text().isEmpty()) << "a part the place lacks stays empty";
+        }
+        while (DialogRoute::popTop(window.get()))
+            QCoreApplication::processEvents();
+        PlatformChannels::instance().removeMethodHandler(channel);
+    }
 }
 
 }  // namespace

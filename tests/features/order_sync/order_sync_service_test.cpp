@@ -4,6 +4,9 @@
 #include "data/sync/order_down_sync_queue.h"
 #include "data/repositories/order_store_fixtures.h"
 #include "features/order_sync/stored_order_json.h"
+#include "features/customer/customer_sync_service.h"
+
+#include <QScopeGuard>
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -103,6 +106,35 @@ TEST_F(OrderSyncServiceTest, AServerErrorIsNotRepeatedAndAnAcceptanceResolvesThe
     EXPECT_EQ(order[0].value("orderId1").toString(), QStringLiteral("srv-1"));
     EXPECT_EQ(order[0].value("fyInvoiceNumber").toString(), QStringLiteral("INV-7"));
     EXPECT_EQ(order[0].value("orderSyncedAtTimestamp").toString(), QStringLiteral("1700000009000"));
+}
+
+// With the start's hook, a customer made on this till reaches the back office before the order
+// that names them; the back office's id is kept on the customer.
+TEST_F(OrderSyncServiceTest, ACustomerMadeHereIsPushedBeforeTheOrderUpload)
+{
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                                   QStringLiteral("CustomerDetails"),
+                                   DbValues({{QStringLiteral("customerId"), QString()},
+                                             {QStringLiteral("customerUUId"), QStringLiteral("cust-1")},
+                                             {QStringLiteral("isdCode"), QStringLiteral("+64")},
+                                             {QStringLiteral("mobile"), QStringLiteral("0211112222")},
+                                             {QStringLiteral("firstName"), QStringLiteral("Ana")}})))
+                    .ok());
+    OrderSyncService::beforeUpload() = [] { return CustomerSyncService::syncPendingCustomersAndAddresses({}); };
+    const auto hookGone = qScopeGuard([] { OrderSyncService::beforeUpload() = nullptr; });
+    backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/sync-customer-list", BackOfficeStandIn::envelope("srv-cust"));
+    backOffice.answerOnce("POST", kSyncOrder, BackOfficeStandIn::envelope(accepted("srv-1", 1700000009000)));
+    auto upload = startUpload();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
+    EXPECT_TRUE(upload.result().accepted());
+    QList<QByteArray> paths;
+    for (const auto& request : backOffice.requests())
+        paths << request.path;
+    const qsizetype customer = paths.indexOf(QByteArray("/pos/v1/restaurant-employee/sync-customer-list"));
+    ASSERT_GE(customer, 0);
+    EXPECT_LT(customer, paths.indexOf(QByteArray(kSyncOrder)));
+    EXPECT_EQ(rows(QStringLiteral("SELECT customerId FROM CustomerDetails")).front().value("customerId").toString(),
+              QStringLiteral("srv-cust"));
 }
 
 TEST_F(OrderSyncServiceTest, AnAcceptanceWithoutSyncTimeKeepsTheStoredOne)

@@ -77,7 +77,9 @@ QCheckBox* optionalToggle(const QString& title, int pixelSize, bool on, QWidget*
                           std::function<void()> onOff)
 {
     auto* row = new QHBoxLayout;
-    row->addWidget(heading(title, pixelSize, owner), 1);
+    QLabel* label = heading(title, pixelSize, owner);
+    label->setWordWrap(true);  // a narrow window breaks the heading, never the switch
+    row->addWidget(label, 1);
     auto* toggle = new QCheckBox(owner);
     toggle->setAccessibleName(title);
     toggle->setChecked(on);

@@ -480,6 +480,8 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
 
     // A tab on Table 1: its start dialog, then the order screen.
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("Table 1")); })) << driver.describe().toStdString();
+    // The tab name sits behind the dialog's "Enter Mobile No. and Tab Name" switch.
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("customerSwitch")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("tabNameField"), QStringLiteral("Road Test")); }))
         << driver.describe().toStdString();
     ASSERT_TRUE(driver.typeInto(QStringLiteral("coversField"), QStringLiteral("2")));

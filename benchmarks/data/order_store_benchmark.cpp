@@ -2,8 +2,11 @@
 // transaction, in the same run: merging a 100-line server order over its local copy, and
 // writing a 100-line local order (line by line as the item dialogs do, and in one batch).
 #include "core/database/database_helper.h"
+#include "data/repositories/cart_line_repository.h"
+#include "data/repositories/db_jobs.h"
 #include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_merge_repository.h"
+#include "data/repositories/order_store_support.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -139,6 +142,7 @@ void BM_InsertLocalOrder(benchmark::State& state)
 {
     OpenDatabase open;
     data::OrderEntryRepository entry(*open.helper);
+    data::CartLineRepository cart(*open.helper);
     int orderNumber = 0;
     for (auto _ : state) {
         const QString orderId = QStringLiteral("local-%1").arg(++orderNumber);
@@ -148,15 +152,26 @@ void BM_InsertLocalOrder(benchmark::State& state)
         if (!await(entry.insertOrder(order, data::OrderEntryContext{})))
             state.SkipWithError("order failed");
         if constexpr (Batch) {
-            std::vector<data::NewOrderLine> lines;
-            for (int n = 0; n < kLines; ++n)
-                lines.push_back(localLine(orderId, n));
-            if (!await(entry.insertOrderItems(std::move(lines))))
+            // As a reorder writes its lines: all in the caller's one transaction.
+            auto job = [orderId](SqliteConnection& c) -> DbStatus {
+                for (int n = 0; n < kLines; ++n)
+                    TABRUNE_DB_TRY(data::OrderEntryRepository::insertOrderItemIn(c, localLine(orderId, n)));
+                return {};
+            };
+            if (!await(data::runTransaction(*open.helper, std::move(job))))
                 state.SkipWithError("lines failed");
         } else {
-            for (int n = 0; n < kLines; ++n)
-                if (!await(entry.insertOrderItem(localLine(orderId, n))))
+            // As the item dialogs add them: each line with its order update in its own transaction.
+            for (int n = 0; n < kLines; ++n) {
+                data::AddLineRequest add;
+                add.order.orderId = orderId;
+                add.order.orderType = order.orderType;
+                add.line = localLine(orderId, n);
+                add.lineAmount = add.line.itemPrice;
+                add.mergeIntoEqualLine = false;
+                if (!await(cart.addLine(add)))
                     state.SkipWithError("line failed");
+            }
         }
     }
 }

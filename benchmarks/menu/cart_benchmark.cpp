@@ -1,9 +1,10 @@
-// Adding one item to a 100-line open order and recomputing its totals, as the desktop add does:
-// find the equal line, raise it with its surcharge and tax rewrite in one transaction, reload
-// the 100 lines with their options and taxes, and sum them. Goal: well under half a 60 Hz frame.
+// Adding one item to a 100-line open order and recomputing its totals, as the item dialog's
+// confirm does on the till: find the equal line, raise it with its surcharge and tax rewrite in
+// one transaction, reload the 100 lines with their options and taxes, and sum them. Goal: well
+// under half a 60 Hz frame.
 #include "core/database/database_helper.h"
 #include "core/di/container.h"
-#include "features/menu/cart_line_edits.h"
+#include "features/item_entry/item_entry_service.h"
 #include "features/menu/cart_totals.h"
 #include "features/menu/menu_list_controller.h"
 
@@ -18,47 +19,38 @@ using namespace tabrune;
 
 constexpr int kLines = 100;
 
-// The tax split as the item dialogs store it: base and total on the line, one tax row.
-class BenchTaxWriter final : public cartport::LineTaxWriter {
-public:
-    DbStatus writeLineTax(SqliteConnection& c, const cartport::LineTaxRequest& r) override
-    {
-        const double tax = cartline::round2(r.grossAmount * r.aggregateTaxPercentage / 100.0);
-        auto updated = c.update(QStringLiteral("OrderItemTable"),
-                                DbValues({{QStringLiteral("itemPrice"), r.grossAmount},
-                                          {QStringLiteral("itemTotalPrice"), QString::number(r.grossAmount + tax)}}),
-                                QStringLiteral("itemId = ?"), {r.itemId});
-        if (!updated)
-            return updated.error();
-        auto removed = c.remove(QStringLiteral("ItemTaxTable"), QStringLiteral("itemId = ?"), {r.itemId});
-        if (!removed)
-            return removed.error();
-        auto inserted = c.insert(QStringLiteral("ItemTaxTable"), DbValues({{QStringLiteral("itemId"), r.itemId},
-                                                                          {QStringLiteral("localItemId"), r.localItemId},
-                                                                          {QStringLiteral("taxUuid"), QStringLiteral("gst")},
-                                                                          {QStringLiteral("taxAmount"), tax}}));
-        if (!inserted)
-            return inserted.error();
-        return {};
-    }
-};
-
-NewCartLine lineOf(int i)
+// One unit of item `i` with its one option chosen, as the dialog hands it to the add.
+item_entry::ItemDraft draftOf(int i)
 {
-    NewCartLine n;
     const QString uuid = QStringLiteral("item-%1").arg(i);
-    n.line.itemUuid = uuid;
-    n.line.itemTitle = uuid;
-    n.line.quantity = 1;
-    n.line.itemServeType = QStringLiteral("DineIn");
-    n.match.itemUuid = uuid;
-    n.match.lineServeType = QStringLiteral("DineIn");
-    n.taxUuids = QStringLiteral("gst");
-    n.grossAmount = 3.0 + i * 0.01;
-    n.aggregateTaxPercentage = 15;
-    n.optionItems = {QVariantMap{{QStringLiteral("uuid"), QStringLiteral("opt")}, {QStringLiteral("price"), 0.5}}};
-    n.match.optionList = n.optionItems;
-    return n;
+    item_entry::ItemDraft draft;
+    draft.prepared.item = DbRow({{QStringLiteral("uuid"), uuid}, {QStringLiteral("aggregateTaxPercentage"), 15.0}});
+    draft.prepared.title = uuid;
+    draft.prepared.itemUuid = uuid;
+    draft.prepared.taxUuids = QStringLiteral("gst");
+    item_entry::OptionChoice option;
+    option.id = 1;
+    option.title = QStringLiteral("opt");
+    option.price = 0.5;
+    option.row = DbRow({{QStringLiteral("uuid"), QStringLiteral("opt")}, {QStringLiteral("price"), 0.5}});
+    item_entry::OptionGroup group;
+    group.uuid = QStringLiteral("extras");
+    group.type = QStringLiteral("MultiSelection");
+    group.options = {option};
+    draft.options = item_entry::OptionSelection({group});
+    (void)draft.options.tap(0, 1);
+    draft.quantity = 1;
+    draft.unitPrice = 3.0 + i * 0.01;
+    draft.serveType = QStringLiteral("DineIn");
+    return draft;
+}
+
+bool add(MenuListController& cart, int i, bool phone, QString* message)
+{
+    const item_entry::EntryOutcome outcome = QCoro::waitFor(item_entry::addDraft(cart, draftOf(i), {}, phone));
+    if (!outcome.done && message)
+        *message = outcome.message;
+    return outcome.done;
 }
 
 MenuListController& prepared()
@@ -70,18 +62,17 @@ MenuListController& prepared()
         for (int i = 0; i < kLines; ++i)
             (void)QCoro::waitFor(db.insert(QStringLiteral("itemTable"),
                                            DbValues({{QStringLiteral("uuid"), QStringLiteral("item-%1").arg(i)}})));
+        (void)QCoro::waitFor(db.insert(QStringLiteral("taxDetails"), DbValues({{QStringLiteral("uuid"), QStringLiteral("gst")},
+                                                                             {QStringLiteral("taxPercentage"), 15.0}})));
         (void)QCoro::waitFor(db.insert(QStringLiteral("OrderTable"), DbValues({{QStringLiteral("orderId"), QStringLiteral("bench")}})));
-        CartPorts ports;
-        ports.lineTax = std::make_shared<BenchTaxWriter>();
         Container::instance().remove<MenuListController>();
-        MenuListController& c = *Container::instance().put<MenuListController>(std::make_unique<MenuListController>(ports));
+        MenuListController& c = *Container::instance().put<MenuListController>(std::make_unique<MenuListController>(CartPorts{}));
         c.orderId.set(QStringLiteral("bench"));
+        // Every item is another line.
         for (int i = 0; i < kLines; ++i) {
-            NewCartLine n = lineOf(i);
-            n.mergeAllowed = false;
-            auto added = QCoro::waitFor(CartLineEdits::addLine(c, n));
-            if (!added)
-                qFatal("%s", qPrintable(added.error().message));
+            QString message;
+            if (!add(c, i, false, &message))
+                qFatal("%s", qPrintable(message));
         }
         return &c;
     }();
@@ -93,9 +84,9 @@ void BM_AddOneItemToA100LineOrderAndRecomputeTotals(benchmark::State& state)
     MenuListController& cart = prepared();
     int i = 0;
     for (auto _ : state) {
-        auto added = QCoro::waitFor(CartLineEdits::addLine(cart, lineOf(i++ % kLines)));
-        if (!added) {
-            state.SkipWithError(qPrintable(added.error().message));
+        QString message;
+        if (!add(cart, i++ % kLines, false, &message)) {
+            state.SkipWithError(qPrintable(message));
             break;
         }
         if (cart.cartItems.get().size() != kLines) {

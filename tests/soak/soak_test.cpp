@@ -750,7 +750,7 @@ protected:
         const std::optional<RowMap> line = touchableLine(id, rng);
         if (!line)
             return;
-        item_entry::CartLineStore store(DatabaseHelper::instance());
+        data::CartLineRepository store(DatabaseHelper::instance());
         const auto targets = pump(store.moveTargets(id));
         if (!targets.ok() || targets->empty())
             return;

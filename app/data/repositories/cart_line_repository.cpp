@@ -1052,19 +1052,6 @@ DbResult<QString> CartLineRepository::lineTaxUuidsIn(SqliteConnection& c, qint64
 
 // ---- the cart's line edits ----
 
-QCoro::Task<DbResult<std::optional<DbRow>>> CartLineRepository::orderLine(QString orderId, qint64 itemId)
-{
-    auto job = [orderId, itemId](SqliteConnection& c) -> DbResult<std::optional<DbRow>> {
-        auto rows = c.query(kLineOfOrderSql, {itemId, orderId});
-        if (!rows)
-            return rows.error();
-        if (rows->empty())
-            return std::optional<DbRow>();
-        return std::optional<DbRow>(rows->front());
-    };
-    co_return co_await runJob(helper_, std::move(job));
-}
-
 QCoro::Task<DbResult<std::optional<std::pair<DbRow, DbRows>>>> CartLineRepository::miscLine(QString localItemId)
 {
     using Found = std::optional<std::pair<DbRow, DbRows>>;
@@ -1084,80 +1071,6 @@ QCoro::Task<DbResult<std::optional<std::pair<DbRow, DbRows>>>> CartLineRepositor
         return Found(std::pair<DbRow, DbRows>(rows->front(), taxes ? *taxes : DbRows()));
     };
     co_return co_await runJob(helper_, std::move(job));
-}
-
-QCoro::Task<DbResult<qint64>> CartLineRepository::insertLine(NewOrderLine line, bool requireMenuItem, QString optionItems,
-                                                             LinePricer price)
-{
-    auto job = [line, requireMenuItem, optionItems, price](SqliteConnection& c) -> DbResult<qint64> {
-        if (requireMenuItem) {
-            auto item = c.query(QStringLiteral("SELECT 1 AS one FROM %1 WHERE %2 = ? LIMIT 1")
-                                    .arg(n(MenuItems::table), n(MenuItems::uuid)),
-                                {line.itemUuid});
-            if (!item)
-                return item.error();
-            if (item->empty())
-                return cartLineFailure(QStringLiteral("This item is no longer on the menu"));
-        }
-        auto itemId = c.insert(n(Items::table), OrderEntryRepository::orderItemRow(line));
-        if (!itemId)
-            return itemId.error();
-        if (!optionItems.isEmpty()) {
-            DbValues cell({{n(Options::itemId), *itemId},
-                           {n(Options::localItemId), line.localItemId},
-                           {n(Options::optionItems), optionItems}});
-            auto stored = c.insert(n(Options::table), cell);
-            if (!stored)
-                return stored.error();
-        }
-        const DbStatus taxed = price(c, *itemId, QString());
-        if (!taxed.ok())
-            return taxed.error();
-        return *itemId;
-    };
-    co_return co_await runTransaction(helper_, std::move(job));
-}
-
-QCoro::Task<DbStatus> CartLineRepository::requantifyLine(qint64 itemId, qint64 quantity, double surcharge,
-                                                         QString modifiedAt, bool mustChange, LinePricer price)
-{
-    auto job = [=](SqliteConnection& c) -> DbStatus {
-        auto taxUuids = lineTaxUuidsIn(c, itemId);
-        if (!taxUuids)
-            return taxUuids.error();
-        DbValues values({{n(Items::quantity), quantity},
-                         {n(Items::itemSurchargeAmount), surcharge},
-                         {n(Items::modifiedAt), modifiedAt}});
-        auto updated = c.update(n(Items::table), values, kLineById, {itemId});
-        if (!updated)
-            return updated.error();
-        if (mustChange && *updated != 1)
-            return cartLineFailure(QStringLiteral("The line to merge into is gone"));
-        return price(c, itemId, *taxUuids);
-    };
-    co_return co_await runTransaction(helper_, std::move(job));
-}
-
-QCoro::Task<DbStatus> CartLineRepository::removeOrVoidLine(QString orderId, qint64 itemId, bool placed, QString modifiedAt)
-{
-    auto job = [=](SqliteConnection& c) -> DbStatus {
-        if (!placed) {
-            TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {itemId}));
-            TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
-            TABRUNE_DB_TRY(OrderEntryRepository::deleteRecordRegistration(c, itemId));
-            return {};
-        }
-        DbValues voided({{n(Items::deleteFlag), QStringLiteral("true")},
-                         {n(Items::isKotPrint), QStringLiteral("false")},
-                         {n(Items::modifiedAt), modifiedAt}});
-        TABRUNE_DB_TRY(c.update(n(Items::table), voided, kLineById, {itemId}));
-        TABRUNE_DB_TRY(c.update(n(Orders::table),
-                                DbValues({{n(Orders::isDeletedKotItem), QStringLiteral("true")},
-                                          {n(Orders::modifiedAt), modifiedAt}}),
-                                kOrderById, {orderId}));
-        return {};
-    };
-    co_return co_await runTransaction(helper_, std::move(job));
 }
 
 QCoro::Task<DbStatus> CartLineRepository::deleteUnplacedLine(QString orderId, qint64 itemId,
@@ -1207,32 +1120,6 @@ QCoro::Task<DbStatus> CartLineRepository::removeLines(QList<qint64> itemIds, std
         return after ? after(c) : DbStatus{};
     };
     co_return co_await runTransaction(helper_, std::move(job));
-}
-
-QCoro::Task<DbResult<std::vector<LineWithOptions>>> CartLineRepository::liveLinesOfItem(QString orderId, QString itemUuid)
-{
-    auto job = [orderId, itemUuid](SqliteConnection& c) -> DbResult<std::vector<LineWithOptions>> {
-        auto rows = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3 = ? AND (%4 IS NULL OR %4 != 'true') "
-                                           "ORDER BY %5")
-                                .arg(n(Items::table), n(Items::orderId), n(Items::itemUuid), n(Items::deleteFlag),
-                                     n(Items::itemId)),
-                            {orderId, itemUuid});
-        if (!rows)
-            return rows.error();
-        std::vector<LineWithOptions> out;
-        for (const DbRow& row : *rows) {
-            auto cells = c.query(kOptionCellsSql + QStringLiteral(" ORDER BY %1").arg(n(Options::customizationId)),
-                                 {row.value(n(Items::itemId))});
-            if (!cells)
-                return cells.error();
-            LineWithOptions line{row, {}};
-            for (const DbRow& cell : *cells)
-                line.optionCells.push_back(cell.value(n(Options::optionItems)));
-            out.push_back(std::move(line));
-        }
-        return out;
-    };
-    co_return co_await runJob(helper_, std::move(job));
 }
 
 QCoro::Task<DbResult<CartRows>> CartLineRepository::cartRows(QString orderId)

@@ -173,12 +173,6 @@ struct CartRows {
     DbRows taxes;
 };
 
-// A line of an order with the option cells ("optionItems" texts) stored for it.
-struct LineWithOptions {
-    DbRow line;
-    std::vector<DbValue> optionCells;
-};
-
 // How the lines of an order without a punch time get one.
 struct PunchStamp {
     qint64 now = 0;
@@ -187,10 +181,6 @@ struct PunchStamp {
     bool requireOrder = false;       // an order without a row is refused
     bool storeTotals = false;        // the order's totals are stored too
 };
-
-// Prices a line inside the caller's transaction: `itemId` the line, `taxUuids` its taxes as
-// stored (comma-separated; empty when the caller already knows them).
-using LinePricer = std::function<DbStatus(SqliteConnection& connection, qint64 itemId, const QString& taxUuids)>;
 
 class CartLineRepository {
 public:
@@ -242,22 +232,9 @@ public:
     QCoro::Task<DbResult<DbRows>> lineTaxRows(QString orderId);
 
     // ---- the cart's line edits ----
-    // The line of the order, or none.
-    QCoro::Task<DbResult<std::optional<DbRow>>> orderLine(QString orderId, qint64 itemId);
     // A miscellaneous line by its local id, with its tax rows (taxUuid, taxTitle,
     // taxDescription, taxPercentage); none when it is gone.
     QCoro::Task<DbResult<std::optional<std::pair<DbRow, DbRows>>>> miscLine(QString localItemId);
-    // Inserts a new line (and its option cell when `optionItems` is not empty) and prices it
-    // with `price`; one transaction. With `requireMenuItem` the line's item must still be on the
-    // menu. The new line's itemId.
-    QCoro::Task<DbResult<qint64>> insertLine(NewOrderLine line, bool requireMenuItem, QString optionItems, LinePricer price);
-    // Sets a line's quantity, surcharge and modification time, then prices it with its stored
-    // taxes; one transaction. With `mustChange` a line that is gone fails the whole.
-    QCoro::Task<DbStatus> requantifyLine(qint64 itemId, qint64 quantity, double surcharge, QString modifiedAt,
-                                         bool mustChange, LinePricer price);
-    // An unplaced line goes with its options and taxes; a placed one stays as a void (not
-    // printed) and its order is flagged for the kitchen. One transaction.
-    QCoro::Task<DbStatus> removeOrVoidLine(QString orderId, qint64 itemId, bool placed, QString modifiedAt);
     // Deletes an unplaced line with its options and taxes and stores the order's totals; a line
     // placed meanwhile (`isPlaced` of its itemSequenceNo and punchAt) is refused with
     // `placedRefusal`. One transaction.
@@ -269,8 +246,6 @@ public:
     // Deletes lines with their options and taxes, then runs `after` (the order's totals); one
     // transaction.
     QCoro::Task<DbStatus> removeLines(QList<qint64> itemIds, std::function<DbStatus(SqliteConnection&)> after);
-    // The live lines of the order for one item, each with its option cells, by itemId.
-    QCoro::Task<DbResult<std::vector<LineWithOptions>>> liveLinesOfItem(QString orderId, QString itemUuid);
     // The cart's rows of an order, read in one job.
     QCoro::Task<DbResult<CartRows>> cartRows(QString orderId);
     // The placed state of the order's lines (itemSequenceNo, punchAt, deleteFlag).

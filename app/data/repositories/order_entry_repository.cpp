@@ -269,28 +269,6 @@ DbResult<qint64> OrderEntryRepository::insertOrderItemIn(SqliteConnection& c, co
     return c.insert(kItemTable, lineRow(line));
 }
 
-QCoro::Task<DbResult<qint64>> OrderEntryRepository::insertOrderItem(NewOrderLine line)
-{
-    auto job = [row = lineRow(line)](SqliteConnection& c) { return c.insert(kItemTable, row); };
-    co_return co_await runJob(helper_, std::move(job));
-}
-
-QCoro::Task<DbResult<std::vector<qint64>>> OrderEntryRepository::insertOrderItems(std::vector<NewOrderLine> lines)
-{
-    auto job3 = [lines = std::move(lines)](SqliteConnection& c) -> DbResult<std::vector<qint64>> {
-        std::vector<qint64> ids;
-        ids.reserve(lines.size());
-        for (const NewOrderLine& line : lines) {
-            auto id = c.insert(kItemTable, lineRow(line));
-            if (!id)
-                return id.error();
-            ids.push_back(*id);
-        }
-        return ids;
-    };
-    co_return co_await runTransaction(helper_, std::move(job3));
-}
-
 QCoro::Task<DbStatus> OrderEntryRepository::handlePaymentType(QString orderId, QString paymentType, double discount,
                                                               double grossTotal)
 {

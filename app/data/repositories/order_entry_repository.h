@@ -125,12 +125,9 @@ public:
     // till is known to have given, e.g. kept outside the wiped tables) and past the local orders.
     QCoro::Task<DbStatus> storeRecordId(qint64 highestUsed = 0, QString tillUuid = {});
 
-    QCoro::Task<DbResult<qint64>> insertOrderItem(NewOrderLine line);
     // The "OrderItemTable" row of a new line, for writers that insert it inside their own
     // transaction (the cart's add and reorder).
     static DbValues orderItemRow(const NewOrderLine& line);
-    // Several lines in one transaction (a reorder, lines moved from another order); their itemIds.
-    QCoro::Task<DbResult<std::vector<qint64>>> insertOrderItems(std::vector<NewOrderLine> lines);
     // Stores the tender's payment type and the order's totals; errors are reported as
     // "DatabaseHelper.handlePaymentType(<id>)" and come back as the result.
     QCoro::Task<DbStatus> handlePaymentType(QString orderId, QString paymentType, double discount, double grossTotal);

@@ -4,7 +4,7 @@ namespace tabrune::item_entry {
 
 DbStatus LineTaxSplitWriter::writeLineTax(SqliteConnection& connection, const cartport::LineTaxRequest& request)
 {
-    return CartLineStore::priceLineIn(connection, request.orderId, request.localItemId, request.taxUuids, request.itemId,
+    return CartLineRepository::priceLineIn(connection, request.orderId, request.localItemId, request.taxUuids, request.itemId,
                                       request.grossAmount, request.aggregateTaxPercentage, request.pricesIncludeTax);
 }
 

@@ -21,6 +21,8 @@ using data::NewOrderLine;
 using data::OrderEntryContext;
 using data::OrderLineVariation;
 
+using data::CartLineRepository;
+
 using data::AddLineOutcome;
 using data::AddLineRequest;
 using data::EditLineRequest;
@@ -39,11 +41,6 @@ using data::ingredientNames;
 using data::isClosedOrderStatus;
 using data::splitLineTax;
 using data::taxUuidList;
-
-class CartLineStore : public data::CartLineRepository {
-public:
-    explicit CartLineStore(DatabaseHelper& helper) : CartLineRepository(helper) {}
-};
 
 // The cart's line tax split (its `LineTaxWriter` port): the split of this store, run inside the
 // cart's transaction.

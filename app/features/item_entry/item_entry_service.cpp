@@ -150,6 +150,8 @@ QCoro::Task<> chooseVariation(ItemDraft& draft, int index)
 
 namespace {
 
+constexpr double kMaxLineAmount = 1e9;
+
 std::optional<QString> checkDraft(const ItemDraft& draft)
 {
     if (draft.variation.isMissingSelection())
@@ -158,6 +160,9 @@ std::optional<QString> checkDraft(const ItemDraft& draft)
         return message;
     if (draft.quantity < kMinQuantity || draft.quantity > kMaxQuantity)
         return QStringLiteral("Enter valid Item Quantity");
+    // A price read from a damaged menu row stores nothing.
+    if (const double amount = draft.amount(); !std::isfinite(amount) || amount < 0.0 || amount > kMaxLineAmount)
+        return QStringLiteral("Enter a valid price");
     return std::nullopt;
 }
 
@@ -254,7 +259,7 @@ QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft dra
     request.surchargePerUnit = surcharge / static_cast<double>(draft.quantity);
 
     controller.scrollCartToEnd.set(true);
-    CartLineStore store(DatabaseHelper::instance());
+    CartLineRepository store(DatabaseHelper::instance());
     auto stored = co_await store.addLine(std::move(request));
     if (!stored) {
         qDebug().noquote() << "Error adding item:" << stored.error().message;
@@ -272,7 +277,7 @@ QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft dra
 
 QCoro::Task<std::optional<ItemDraft>> editDraft(MenuListController& controller, qint64 itemId)
 {
-    CartLineStore store(DatabaseHelper::instance());
+    CartLineRepository store(DatabaseHelper::instance());
     auto line = co_await store.getItemUuidById(itemId);
     if (!line || !*line)
         co_return std::nullopt;
@@ -330,7 +335,7 @@ QCoro::Task<EntryOutcome> updateLine(MenuListController& controller, qint64 item
     request.chosenOptions = draft.options.chosenRows();
     request.removedIngredients = draft.removedIngredients;
     request.inclusive = inclusivePrices(controller);
-    CartLineStore store(DatabaseHelper::instance());
+    CartLineRepository store(DatabaseHelper::instance());
     DbStatus status = co_await store.editLine(std::move(request));
     if (!status) {
         AppErrors::report(status.error().message, {}, QStringLiteral("update_item_dialog.updateLine(itemId=%1)").arg(itemId),
@@ -452,7 +457,7 @@ QCoro::Task<EntryOutcome> storeMiscItem(MenuListController& controller, MiscEntr
     request.gross = gross;
     request.inclusive = inclusivePrices(controller);
 
-    CartLineStore store(DatabaseHelper::instance());
+    CartLineRepository store(DatabaseHelper::instance());
     auto stored = co_await store.storeMiscLine(std::move(request));
     if (!stored) {
         AppErrors::report(stored.error().message, {}, QStringLiteral("MiscItemDialog.confirm"), ErrorSeverity::recoverable);
@@ -476,7 +481,7 @@ QCoro::Task<EntryOutcome> updateTabInfo(MenuListController& controller, TabInfoV
     if (coversText == QLatin1String("0") || !ok || covers < 0 || covers > 99)
         co_return EntryOutcome{false, QStringLiteral("Enter Valid Cover")};
     values.covers = covers;
-    CartLineStore store(DatabaseHelper::instance());
+    CartLineRepository store(DatabaseHelper::instance());
     DbStatus status = co_await store.updateTabInfo(controller.orderId.get(), values, nowText());
     if (!status) {
         AppErrors::report(status.error().message, {}, QStringLiteral("ItemDialogWidgetsExt.infoSetOkTap"),

@@ -1,8 +1,8 @@
 #pragma once
 // What the item dialogs do with the open order, apart from drawing: preparing an item for its
 // dialog, adding it, rewriting a stored line, the miscellaneous item and the tab information.
-// Each works on the one cart controller and stores through CartLineStore (one transaction per
-// action); the dialogs of this folder are thin views over these operations.
+// Each works on the one cart controller and stores through the cart line repository (one
+// transaction per action); the dialogs of this folder are thin views over these operations.
 
 #include "features/item_entry/cart_line_store.h"
 #include "features/item_entry/option_rules.h"

@@ -181,7 +181,7 @@ QCoro::Task<bool> moveItem(MenuListController& controller, QString sourceOrderId
                            MovedLineFollowUp followUp)
 {
     const QString now = QString::number(Clock::instance().nowMs());
-    CartLineStore store(DatabaseHelper::instance());
+    CartLineRepository store(DatabaseHelper::instance());
     auto moved = co_await store.moveLine(sourceOrderId, itemId, targetOrderId, data::newUuid(), now);
     if (!moved) {
         AppErrors::report(moved.error().message, {}, QStringLiteral("MoveItemDialog._moveItem"), ErrorSeverity::critical,
@@ -202,7 +202,7 @@ QCoro::Task<> openMoveItemDialog(QWidget* context, MenuListController& controlle
 {
     QPointer<QWidget> screen(context);
     const QString source = controller.orderId.get();
-    CartLineStore store(DatabaseHelper::instance());
+    CartLineRepository store(DatabaseHelper::instance());
     auto targets = co_await store.moveTargets(source);
     auto line = co_await store.getItemUuidById(itemId);
     if (!screen)

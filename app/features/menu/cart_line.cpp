@@ -52,7 +52,6 @@ QString textOf(const QVariant& value)
 }
 
 double lineAmount(const RowMap& line) { return numberOr(line, "itemPrice", 0.0); }
-double lineAmountWithTax(const RowMap& line) { return numberOr(line, "itemTotalPrice", 0.0); }
 double lineSurcharge(const RowMap& line) { return numberOr(line, "itemSurchargeAmount", 0.0); }
 double lineTax(const RowMap& line) { return numberOr(line, "itemTotalTax", 0.0); }
 

@@ -30,8 +30,6 @@ namespace cartline {
 // The line's amount before tax, whole quantity (its stored "itemPrice"); 0 when absent or not
 // a finite number.
 double lineAmount(const RowMap& line);
-// The line's amount with tax (its stored "itemTotalPrice"); 0 when absent or unreadable.
-double lineAmountWithTax(const RowMap& line);
 // The line's surcharge ("itemSurchargeAmount"); 0 when absent or unreadable.
 double lineSurcharge(const RowMap& line);
 // The line's tax ("itemTotalTax", the sum of its tax rows); 0 when absent or unreadable.

@@ -5,6 +5,8 @@
 
 #include <QUuid>
 
+#include <functional>
+
 namespace tabrune::testing {
 namespace {
 
@@ -93,6 +95,89 @@ TEST_F(CartLineRepositoryTest, AnEditedLineOfAnInclusiveStoreLeavesTheOrdersTota
     EXPECT_DOUBLE_EQ(row.value("orderTotal").toDouble(), 22.0);
     EXPECT_EQ(row.value("modifiedAt").toString(), QStringLiteral("200"));
 }
+
+// An add raises the first unplaced line equal to it: same item, instruction (letter case counts,
+// outer spaces do not), pack, serve type, removed ingredients (in any order), variation and
+// options. A voided, miscellaneous or placed line never takes new units.
+struct EqualLineCase {
+    const char* name;
+    std::function<void(AddLineRequest&)> change;   // the second add differs thus
+    const char* storedUpdate;                      // applied to the stored line before the second add
+    bool merged;
+};
+
+class EqualLine : public CartLineRepositoryTest, public ::testing::WithParamInterface<EqualLineCase> {
+protected:
+    static AddLineRequest latte()
+    {
+        AddLineRequest add;
+        add.order.orderId = QStringLiteral("o");
+        add.order.orderType = QStringLiteral("DineIn");
+        add.context.tillUuid = QStringLiteral("till-1");
+        add.line.orderId = QStringLiteral("o");
+        add.line.localItemId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        add.line.itemUuid = QStringLiteral("latte");
+        add.line.quantity = 1;
+        add.line.itemSpecialInstruction = QStringLiteral(" no foam ");
+        add.line.itemServeType = QStringLiteral("DineIn");
+        add.line.removeItemIngredientList = QStringLiteral("[onion, garlic]");
+        add.removedIngredients = {QStringLiteral("onion"), QStringLiteral("garlic")};
+        add.hasOptionGroups = true;
+        add.chosenOptions = {DbRow({{QStringLiteral("title"), QStringLiteral("Oat")}})};
+        add.taxUuids = QStringLiteral("gst");
+        add.lineAmount = 4.5;
+        return add;
+    }
+};
+
+TEST_P(EqualLine, DecidesWhetherAnAddRaisesTheStoredLine)
+{
+    const EqualLineCase& c = GetParam();
+    exec(QStringLiteral("INSERT INTO taxDetails (uuid, taxTitle, taxDescription, taxPercentage) VALUES ('gst', 'GST', '', 10)"));
+    CartLineRepository repository(*helper_);
+    auto first = await(repository.addLine(latte()));
+    ASSERT_TRUE(first.ok()) << first.error().message.toStdString();
+    if (*c.storedUpdate)
+        exec(QString::fromLatin1(c.storedUpdate));
+    AddLineRequest second = latte();
+    c.change(second);
+    auto added = await(repository.addLine(second));
+    ASSERT_TRUE(added.ok()) << added.error().message.toStdString();
+    EXPECT_EQ(added->merged, c.merged);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), c.merged ? 1 : 2);
+    if (c.merged) {
+        EXPECT_EQ(added->itemId, first->itemId);
+        EXPECT_EQ(added->quantity, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EqualLine,
+    ::testing::Values(
+        EqualLineCase{"same_choices", [](AddLineRequest&) {}, "", true},
+        EqualLineCase{"outer_spaces_of_the_instruction",
+                      [](AddLineRequest& a) { a.line.itemSpecialInstruction = QStringLiteral("no foam"); }, "", true},
+        EqualLineCase{"ingredients_in_another_order",
+                      [](AddLineRequest& a) { a.removedIngredients = {QStringLiteral("garlic"), QStringLiteral("onion")}; },
+                      "", true},
+        EqualLineCase{"letter_case_of_the_instruction",
+                      [](AddLineRequest& a) { a.line.itemSpecialInstruction = QStringLiteral("No foam"); }, "", false},
+        EqualLineCase{"packed", [](AddLineRequest& a) { a.line.pack = true; }, "", false},
+        EqualLineCase{"another_serve_type", [](AddLineRequest& a) { a.line.itemServeType = QStringLiteral("TakeAway"); },
+                      "", false},
+        EqualLineCase{"fewer_removed_ingredients", [](AddLineRequest& a) { a.removedIngredients = {QStringLiteral("onion")}; },
+                      "", false},
+        EqualLineCase{"a_variation",
+                      [](AddLineRequest& a) { a.line.variation = data::OrderLineVariation{"v", "Size", "Large", 2, 1.5}; },
+                      "", false},
+        EqualLineCase{"another_option",
+                      [](AddLineRequest& a) { a.chosenOptions = {DbRow({{QStringLiteral("title"), QStringLiteral("Soy")}})}; },
+                      "", false},
+        EqualLineCase{"a_stored_misc_line", [](AddLineRequest&) {},
+                      "UPDATE OrderItemTable SET miscellaneousItem = 'true'", false},
+        EqualLineCase{"a_voided_line", [](AddLineRequest&) {}, "UPDATE OrderItemTable SET deleteFlag = 'true'", false},
+        EqualLineCase{"a_placed_line", [](AddLineRequest&) {}, "UPDATE OrderItemTable SET punchAt = '5'", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tabrune::testing

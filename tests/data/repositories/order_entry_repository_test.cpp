@@ -102,13 +102,13 @@ TEST_F(OrderEntryTest, LinesVoidsAndPaymentTypes)
     line.itemPrice = 10.0;
     line.quantity = 2;
     line.variation = data::OrderLineVariation{"v1", "Size", "Large", 2, 1.5};
-    auto itemId = await(entry.insertOrderItem(line));
+    auto itemId = inJob([line](SqliteConnection& c) { return OrderEntryRepository::insertOrderItemIn(c, line); });
     ASSERT_TRUE(itemId.ok());
     EXPECT_EQ(scalar("SELECT variationTitle FROM OrderItemTable").toString(), "Large");
     EXPECT_EQ(scalar("SELECT lanPending FROM OrderItemTable").toInt(), 0);
     line.localItemId = "b";
     line.variation.reset();
-    ASSERT_TRUE(await(entry.insertOrderItem(line)).ok());
+    ASSERT_TRUE(inJob([line](SqliteConnection& c) { return OrderEntryRepository::insertOrderItemIn(c, line); }).ok());
     exec("UPDATE OrderItemTable SET isKotSend = 'true' WHERE localItemId = 'a'");
 
     // A line the kitchen displays received is due again; one they never received is not.
@@ -155,25 +155,6 @@ TEST_F(OrderEntryTest, LinesVoidsAndPaymentTypes)
     exec("UPDATE OrderTable SET tokenNumber = 'T7'");
     EXPECT_EQ(await(entry.getTokenNumber("O1")).value(), "T7");
     EXPECT_EQ(await(entry.getTokenNumber("none")).value(), "");
-}
-
-TEST_F(OrderEntryTest, SeveralLinesAreOneTransaction)
-{
-    newOrder("O1");
-    OrderEntryRepository entry(*helper_);
-    std::vector<data::NewOrderLine> lines(3);
-    for (int n = 0; n < 3; ++n) {
-        lines[n].orderId = "O1";
-        lines[n].localItemId = QStringLiteral("l%1").arg(n);
-        lines[n].itemTitle = n == 2 ? "boom" : "ok";
-    }
-    auto ids = await(entry.insertOrderItems(lines));
-    ASSERT_TRUE(ids.ok());
-    EXPECT_EQ(ids->size(), 3u);
-    exec("CREATE TRIGGER refuse_line BEFORE INSERT ON OrderItemTable WHEN NEW.itemTitle = 'boom' "
-         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    EXPECT_FALSE(await(entry.insertOrderItems(lines)).ok());
-    EXPECT_EQ(countOf("OrderItemTable"), 3);
 }
 
 TEST_F(OrderEntryTest, StatusHistory)

@@ -127,7 +127,7 @@ protected:
 
     ItemDraft coffeeDraft(qint64 quantity)
     {
-        auto item = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).getItemDetailsByUuid(QStringLiteral("coffee")));
+        auto item = QCoro::waitFor(CartLineRepository(DatabaseHelper::instance()).getItemDetailsByUuid(QStringLiteral("coffee")));
         EXPECT_TRUE(item.ok() && *item);
         PreparedItem prepared = QCoro::waitFor(prepareItem(controller(), **item, QStringLiteral("mobile_item_dialog")));
         ItemDraft draft = openingDraft(controller(), prepared);
@@ -143,6 +143,14 @@ protected:
     {
         controller().orderId.set(orderId);
         controller().orderType.set(QStringLiteral("DineIn"));
+    }
+
+    // A line row as an add stores it, without its taxes or options; its itemId.
+    qint64 storeLine(const NewOrderLine& line)
+    {
+        return QCoro::waitFor(DatabaseHelper::instance().insert(QStringLiteral("OrderItemTable"),
+                                                                data::OrderEntryRepository::orderItemRow(line)))
+            .value();
     }
 };
 
@@ -292,8 +300,8 @@ TEST_F(CartLineStoreTest, PricingALineTwiceNeverAddsItsTaxTwice)
     line.orderId = QStringLiteral("o");
     line.localItemId = QStringLiteral("l1");
     line.quantity = 1;
-    const qint64 itemId = QCoro::waitFor(data::OrderEntryRepository(DatabaseHelper::instance()).insertOrderItem(line)).value();
-    CartLineStore store(DatabaseHelper::instance());
+    const qint64 itemId = storeLine(line);
+    CartLineRepository store(DatabaseHelper::instance());
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(QCoro::waitFor(store.insertItemTax(QStringLiteral("o"), QStringLiteral("l1"), QStringLiteral("gst, city"),
                                                        itemId, 6.67, 15, false))
@@ -322,12 +330,12 @@ protected:
         line.pack = true;
         line.removeItemIngredientList = QStringLiteral("[Sugar]");
         line.variation = data::OrderLineVariation{QStringLiteral("var"), QStringLiteral("Size"), QStringLiteral("Large"), 1, 1.0};
-        const qint64 itemId = QCoro::waitFor(data::OrderEntryRepository(DatabaseHelper::instance()).insertOrderItem(line)).value();
+        const qint64 itemId = storeLine(line);
         exec(QStringLiteral("UPDATE OrderItemTable SET punchAt = ? WHERE itemId = ?"), {punchAt, itemId});
-        EXPECT_TRUE(QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).insertItemTax(QStringLiteral("source"), QStringLiteral("moving"),
+        EXPECT_TRUE(QCoro::waitFor(CartLineRepository(DatabaseHelper::instance()).insertItemTax(QStringLiteral("source"), QStringLiteral("moving"),
                                                                            QStringLiteral("gst, city"), itemId, 12.0, 15, false))
                         .ok());
-        EXPECT_TRUE(QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).insertItemCustomization(itemId, QStringLiteral("moving"), {})).ok());
+        EXPECT_TRUE(QCoro::waitFor(CartLineRepository(DatabaseHelper::instance()).insertItemCustomization(itemId, QStringLiteral("moving"), {})).ok());
         exec(QStringLiteral("UPDATE OrderTable SET orderTotal = 13.80 WHERE orderId = 'source'"));
         return itemId;
     }
@@ -341,13 +349,13 @@ TEST_F(MoveLineTest, AFailureHalfWayLeavesBothOrdersAsTheyWere)
     exec(QStringLiteral("CREATE TRIGGER failHalfway BEFORE INSERT ON ItemTaxTable WHEN NEW.localItemId = 'copy' "
                         "BEGIN SELECT RAISE(ABORT, 'disk went away'); END"));
     const QString before = snapshot();
-    auto moved = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
+    auto moved = QCoro::waitFor(CartLineRepository(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
                                                                    QStringLiteral("copy"), QStringLiteral("1700000000000")));
     EXPECT_FALSE(moved.ok());
     EXPECT_EQ(snapshot(), before);
     exec(QStringLiteral("DROP TRIGGER failHalfway"));
 
-    moved = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
+    moved = QCoro::waitFor(CartLineRepository(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
                                                               QStringLiteral("copy"), QStringLiteral("1700000000000")));
     ASSERT_TRUE(moved.ok()) << moved.error().message.toStdString();
     EXPECT_FALSE(moved->voidedInSource);
@@ -375,7 +383,7 @@ TEST_F(MoveLineTest, TheTargetsTotalsTakeTheMovedLine)
     addOrder(QStringLiteral("source"));
     addOrder(QStringLiteral("target"));
     const qint64 itemId = lineInSource(QString());
-    auto moved = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
+    auto moved = QCoro::waitFor(CartLineRepository(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
                                                                    QStringLiteral("copy"), QStringLiteral("1700000000000")));
     ASSERT_TRUE(moved.ok()) << moved.error().message.toStdString();
     // 12.00 before tax and 1.80 of GST and city tax move with the line: both orders' totals
@@ -394,7 +402,7 @@ TEST_F(MoveLineTest, APlacedLineStaysInItsOrderAsAVoid)
     addOrder(QStringLiteral("source"));
     addOrder(QStringLiteral("target"));
     const qint64 itemId = lineInSource(QStringLiteral("1699999999999"));
-    auto moved = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
+    auto moved = QCoro::waitFor(CartLineRepository(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
                                                                    QStringLiteral("copy"), QStringLiteral("1700000000000")));
     ASSERT_TRUE(moved.ok());
     EXPECT_TRUE(moved->voidedInSource);
@@ -404,7 +412,7 @@ TEST_F(MoveLineTest, APlacedLineStaysInItsOrderAsAVoid)
     EXPECT_EQ(scalar(QStringLiteral("SELECT isDeletedKotItem FROM OrderTable WHERE orderId = 'source'")).toString(),
               QStringLiteral("true"));
     // Moving it again finds no line: nothing is in two orders.
-    auto twice = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
+    auto twice = QCoro::waitFor(CartLineRepository(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
                                                                    QStringLiteral("copy2"), QStringLiteral("1700000000001")));
     EXPECT_FALSE(twice.ok());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'target'")).toInt(), 1);
@@ -435,7 +443,7 @@ TEST_F(MoveLineTest, AMoveOrAVoidPutsTheOrdersItTouchesInTheOutbox)
         auto before = QCoro::waitFor(data::OrderOutboxRepository(DatabaseHelper::instance()).pendingOpenOrderIds());
         ASSERT_TRUE(before.ok());
         EXPECT_TRUE(before->isEmpty()) << c.name;
-        CartLineStore store(DatabaseHelper::instance());
+        CartLineRepository store(DatabaseHelper::instance());
         const bool done = c.move ? QCoro::waitFor(store.moveLine(QStringLiteral("source"), itemId, QStringLiteral("target"),
                                                                  QStringLiteral("copy"), QStringLiteral("1700000000000")))
                                        .ok()
@@ -458,7 +466,7 @@ TEST_F(MoveLineTest, ClosedOrdersAreNeitherOfferedNorAccepted)
     addOrder(QStringLiteral("open-new"), QStringLiteral("Preparing"), QStringLiteral("9"));
     for (const char* status : {"Rejected", "Delivered", "CancelByPos", "CancelByAdmin", "CancelByCustomer", "CancelByRestaurant"})
         addOrder(QString::fromLatin1(status), QString::fromLatin1(status));
-    auto targets = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).moveTargets(QStringLiteral("source")));
+    auto targets = QCoro::waitFor(CartLineRepository(DatabaseHelper::instance()).moveTargets(QStringLiteral("source")));
     ASSERT_TRUE(targets.ok());
     ASSERT_EQ(targets->size(), 2u);
     EXPECT_EQ(targets->at(0).orderId, QStringLiteral("open-new"));
@@ -468,7 +476,7 @@ TEST_F(MoveLineTest, ClosedOrdersAreNeitherOfferedNorAccepted)
 
     const qint64 itemId = lineInSource(QString());
     const QString before = snapshot();
-    auto moved = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("Rejected"),
+    auto moved = QCoro::waitFor(CartLineRepository(DatabaseHelper::instance()).moveLine(QStringLiteral("source"), itemId, QStringLiteral("Rejected"),
                                                                    QStringLiteral("copy"), QStringLiteral("1")));
     EXPECT_FALSE(moved.ok());
     EXPECT_EQ(snapshot(), before);
@@ -655,7 +663,7 @@ TEST_F(CartLineStoreTest, ALineCarriesTheTitleOfItsItemsOwnCategoryWhateverTheSc
         openOrder(orderId);
         controller().menuBuilderCheck.set(QString::fromLatin1(c.builder));
         controller().parentTitle.set(QString::fromLatin1(c.shownCategory));
-        auto row = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).getItemDetailsByUuid(QString::fromLatin1(c.item)));
+        auto row = QCoro::waitFor(CartLineRepository(DatabaseHelper::instance()).getItemDetailsByUuid(QString::fromLatin1(c.item)));
         ASSERT_TRUE(row.ok() && *row);
         PreparedItem prepared = QCoro::waitFor(prepareItem(controller(), **row, QStringLiteral("update_item_dialog")));
         EntryOutcome added = QCoro::waitFor(addDraft(controller(), openingDraft(controller(), prepared), ItemHeader{}, false));

@@ -121,7 +121,7 @@ TEST_F(ItemDialogTest, AGroupOfAnUnknownTypeOffersNoChoiceAndHoldsNothingBack)
                                                                       {QStringLiteral("price"), 0.0},
                                                                       {QStringLiteral("active"), qint64(0)},
                                                                       {QStringLiteral("sequenceNumber"), ++sequence}}));
-    auto item = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).getItemDetailsByUuid(QStringLiteral("eggs")));
+    auto item = QCoro::waitFor(CartLineRepository(DatabaseHelper::instance()).getItemDetailsByUuid(QStringLiteral("eggs")));
     ASSERT_TRUE(item.ok() && *item);
     PreparedItem prepared = QCoro::waitFor(prepareItem(controller(), **item, QStringLiteral("update_item_dialog")));
     (void)QCoro::waitFor(prepareItem(controller(), **item, QStringLiteral("update_item_dialog")));  // a second dialog
@@ -167,7 +167,7 @@ TEST_F(ItemDialogTest, TheDietaryTagsAreThoseOfTheItemOpened)
     } cases[] = {{"salad", {QStringLiteral("Vegetarian"), QStringLiteral("Gluten free")}}, {"steak", {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.uuid);
-        auto item = QCoro::waitFor(CartLineStore(DatabaseHelper::instance()).getItemDetailsByUuid(QString::fromLatin1(c.uuid)));
+        auto item = QCoro::waitFor(CartLineRepository(DatabaseHelper::instance()).getItemDetailsByUuid(QString::fromLatin1(c.uuid)));
         ASSERT_TRUE(item.ok() && *item);
         PreparedItem prepared = QCoro::waitFor(prepareItem(controller(), **item, QStringLiteral("item_dialog")));
         QStringList shown = controller().dietLabels.get();

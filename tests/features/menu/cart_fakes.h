@@ -7,7 +7,7 @@
 #include "core/database/database_helper.h"
 #include "core/time/clock.h"
 #include "data/data_fixture.h"
-#include "features/menu/cart_line_edits.h"
+#include "features/item_entry/item_entry_service.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/order_ports.h"
 #include "support/installed_cart.h"
@@ -229,31 +229,70 @@ protected:
         ASSERT_TRUE(QCoro::waitFor(cart->fetchCartData()).ok());
     }
 
-    void addMenuItem(const QString& uuid, const QString& title = QStringLiteral("Item"))
+    // A menu item at `dineInPrice` taxed 10 % by "gst".
+    void addMenuItem(const QString& uuid, const QString& title = QStringLiteral("Item"), double dineInPrice = 0.0)
     {
         auto inserted = QCoro::waitFor(DatabaseHelper::instance().insert(
-            QStringLiteral("itemTable"), DbValues({{QStringLiteral("uuid"), uuid}, {QStringLiteral("title"), title}})));
+            QStringLiteral("itemTable"),
+            DbValues({{QStringLiteral("uuid"), uuid},
+                      {QStringLiteral("title"), title},
+                      {QStringLiteral("availabilityPrices"), QStringLiteral(R"({"DineIn":%1})").arg(dineInPrice)},
+                      {QStringLiteral("aggregateTaxPercentage"), 10.0}})));
         ASSERT_TRUE(inserted.ok()) << inserted.error().message.toStdString();
     }
 
-    // A desktop add of `quantity` units of `item` at `unitPrice` (tax 10 %).
-    DbResult<CartLineAdded> add(const QString& item, qint64 quantity, double unitPrice,
-                                const QString& instruction = {}, bool merge = true)
+    void addGst()
     {
-        NewCartLine n;
-        n.line.itemUuid = item;
-        n.line.itemTitle = item;
-        n.line.quantity = quantity;
-        n.line.itemSpecialInstruction = instruction;
-        n.line.itemServeType = QStringLiteral("DineIn");
-        n.match.itemUuid = item;
-        n.match.instruction = instruction;
-        n.match.lineServeType = QStringLiteral("DineIn");
-        n.mergeAllowed = merge;
-        n.taxUuids = QStringLiteral("gst");
-        n.grossAmount = unitPrice * static_cast<double>(quantity);
-        n.aggregateTaxPercentage = 10;
-        return QCoro::waitFor(CartLineEdits::addLine(*cart, n));
+        auto inserted = QCoro::waitFor(DatabaseHelper::instance().insert(
+            QStringLiteral("taxDetails"), DbValues({{QStringLiteral("uuid"), QStringLiteral("gst")},
+                                                    {QStringLiteral("taxTitle"), QStringLiteral("GST")},
+                                                    {QStringLiteral("taxPercentage"), 10.0}})));
+        ASSERT_TRUE(inserted.ok()) << inserted.error().message.toStdString();
+    }
+
+    // What an add came to: stored or refused (with the message staff see), and whether it raised
+    // an equal line instead of adding one.
+    struct Added {
+        bool done = false;
+        bool merged = false;
+        QString message;
+        bool ok() const { return done; }
+    };
+
+    // A desktop add of `quantity` units of `item` at `unitPrice` through the item dialog's
+    // confirm (taxed 10 % by "gst"): it raises an equal unplaced line instead of adding one.
+    Added add(const QString& item, qint64 quantity, double unitPrice, const QString& instruction = {})
+    {
+        item_entry::ItemDraft draft;
+        draft.prepared.item = DbRow({{QStringLiteral("uuid"), item},
+                                     {QStringLiteral("title"), item},
+                                     {QStringLiteral("aggregateTaxPercentage"), 10.0}});
+        draft.prepared.title = item;
+        draft.prepared.itemUuid = item;
+        draft.prepared.taxUuids = QStringLiteral("gst");
+        draft.quantity = quantity;
+        draft.unitPrice = unitPrice;
+        draft.note = instruction;
+        draft.serveType = QStringLiteral("DineIn");
+        const QString orderId = cart->orderId.get();
+        const std::size_t before = lines(orderId).size();
+        const item_entry::EntryOutcome outcome =
+            QCoro::waitFor(item_entry::addDraft(*cart, draft, item_entry::ItemHeader{}, false));
+        return Added{outcome.done, outcome.done && lines(orderId).size() == before, outcome.message};
+    }
+
+    // Every write of a line's tax rows fails until `allowTaxRows`, as a database that went away
+    // half-way through an add would.
+    void refuseTaxRows()
+    {
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                       QStringLiteral("CREATE TRIGGER refuseTaxRows BEFORE INSERT ON ItemTaxTable "
+                                                      "BEGIN SELECT RAISE(ABORT, 'tax split failed'); END")))
+                        .ok());
+    }
+    void allowTaxRows()
+    {
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("DROP TRIGGER refuseTaxRows"))).ok());
     }
 
     DbRows lines(const QString& orderId)
@@ -278,8 +317,9 @@ protected:
     void SetUp() override
     {
         CartFixture::SetUp();
-        addMenuItem(QStringLiteral("latte"), QStringLiteral("Latte"));
-        addMenuItem(QStringLiteral("scone"), QStringLiteral("Scone"));
+        addMenuItem(QStringLiteral("latte"), QStringLiteral("Latte"), 4.0);
+        addMenuItem(QStringLiteral("scone"), QStringLiteral("Scone"), 3.0);
+        addGst();
         RestaurentDetailModel detail;
         detail.kot = true;
         detail.autoPrintKot = true;

@@ -1,5 +1,4 @@
 #include "features/menu/cart_line.h"
-#include "features/menu/cart_line_merge.h"
 #include "features/menu/cart_totals.h"
 #include "features/menu/item_variation.h"
 #include "features/menu/order_actions_service.h"
@@ -63,41 +62,6 @@ TEST(CartTotals, PricesWithManyDecimalsAndTextAmountsStayExactToTheCent)
                            line({{QStringLiteral("itemPrice"), std::numeric_limits<double>::infinity()}})};
     EXPECT_EQ(computeCartTotals(lines, 0).itemTotal, 20.33);
     EXPECT_EQ(computeCartTotals({}, 0), CartTotals{});
-}
-
-TEST(CartLineMatch, EqualChoicesMatchAndEveryDifferenceSeparates)
-{
-    const RowMap stored = line({{QStringLiteral("itemUuid"), QStringLiteral("latte")},
-                                {QStringLiteral("itemSpecialInstruction"), QStringLiteral(" no foam ")},
-                                {QStringLiteral("pack"), QStringLiteral("false")},
-                                {QStringLiteral("itemServeType"), QStringLiteral("DineIn")},
-                                {QStringLiteral("removeItemIngredientList"), QStringLiteral("[\"onion\", \"garlic\"]")}});
-    const QVariantList storedOptions = {QVariantMap{{QStringLiteral("uuid"), QString()}, {QStringLiteral("title"), QStringLiteral("Oat")}}};
-    CartLineAdd add;
-    add.itemUuid = QStringLiteral("latte");
-    add.instruction = QStringLiteral("no foam");
-    add.lineServeType = QStringLiteral("DineIn");
-    add.removedIngredientList = {QStringLiteral("garlic"), QStringLiteral("onion")};
-    add.optionList = {QVariantMap{{QStringLiteral("title"), QStringLiteral("Oat")}}};
-    EXPECT_TRUE(cartLineMatches(stored, add, storedOptions));
-
-    CartLineAdd other = add;
-    other.instruction = QStringLiteral("No foam");
-    EXPECT_FALSE(cartLineMatches(stored, other, storedOptions)) << "letter case of the instruction";
-    other = add;
-    other.packed = true;
-    EXPECT_FALSE(cartLineMatches(stored, other, storedOptions));
-    other = add;
-    other.removedIngredientList = {QStringLiteral("onion")};
-    EXPECT_FALSE(cartLineMatches(stored, other, storedOptions));
-    other = add;
-    other.variation = LineVariation{QStringLiteral("v"), QStringLiteral("Size"), QStringLiteral("Large"), 2, 1.5};
-    EXPECT_FALSE(cartLineMatches(stored, other, storedOptions));
-    RowMap misc = stored;
-    misc.insert(QStringLiteral("miscellaneousItem"), QStringLiteral("true"));
-    EXPECT_FALSE(cartLineMatches(misc, add, storedOptions));
-    EXPECT_TRUE(storedIngredients(QStringLiteral("null")).isEmpty());
-    EXPECT_TRUE(storedIngredients(QStringLiteral("[]")).isEmpty());
 }
 
 TEST(ItemVariations, StoredListsDecodeSortedOrNotAtAll)

@@ -1,6 +1,7 @@
 #include "features/menu/cart_fakes.h"
 #include "core/errors/app_errors.h"
 #include "features/menu/order_actions_service.h"
+#include "features/order_entry/order_entry_store.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/schedule_date_time_picker.h"
 #include "support/async_helpers.h"
@@ -20,8 +21,8 @@ TEST_F(CartActionsTest, TheSameItemTwiceIsOneLineAnotherInstructionCaseIsAnother
     openOrder(QStringLiteral("o-1"));
     ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.50).ok());
     auto second = add(QStringLiteral("latte"), 1, 4.50);
-    ASSERT_TRUE(second.ok()) << second.error().message.toStdString();
-    EXPECT_TRUE(second->merged);
+    ASSERT_TRUE(second.ok()) << second.message.toStdString();
+    EXPECT_TRUE(second.merged);
     DbRows rows = lines(QStringLiteral("o-1"));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].value(QStringLiteral("quantity")).toInt(), 2);
@@ -37,7 +38,7 @@ TEST_F(CartActionsTest, TheSameItemTwiceIsOneLineAnotherInstructionCaseIsAnother
     QCoro::waitFor(cart->payTap(true, QStringLiteral("Save"), QString()));
     auto afterSave = add(QStringLiteral("latte"), 1, 4.50);
     ASSERT_TRUE(afterSave.ok());
-    EXPECT_FALSE(afterSave->merged) << "a placed line never takes new units";
+    EXPECT_FALSE(afterSave.merged) << "a placed line never takes new units";
     EXPECT_EQ(lines(QStringLiteral("o-1")).size(), 4u);
 }
 
@@ -47,22 +48,28 @@ TEST_F(CartActionsTest, BadQuantitiesAndPricesAreRefusedAndNothingIsWrittenHalf)
     for (qint64 q : {qint64(0), qint64(-3), qint64(10000), qint64(1) << 40}) {
         auto r = add(QStringLiteral("latte"), q, 4.5);
         ASSERT_FALSE(r.ok()) << q;
-        EXPECT_EQ(r.error().message, QLatin1String(kQuantityMessage));
+        EXPECT_EQ(r.message, QStringLiteral("Enter valid Item Quantity"));
     }
     EXPECT_FALSE(add(QStringLiteral("latte"), 1, std::nan("")).ok());
-    EXPECT_FALSE(add(QStringLiteral("gone-from-menu"), 1, 3.0).ok());
-    taxes->failNext = true;
+    refuseTaxRows();
     EXPECT_FALSE(add(QStringLiteral("scone"), 1, 3.0).ok());
+    allowTaxRows();
     EXPECT_TRUE(lines(QStringLiteral("o-2")).empty()) << "a failed tax split rolls the line back";
 
     ASSERT_TRUE(add(QStringLiteral("scone"), 2, 3.0).ok());
     const qint64 id = lines(QStringLiteral("o-2"))[0].value(QStringLiteral("itemId")).toInt();
-    taxes->failNext = true;
+    refuseTaxRows();
     auto merged = add(QStringLiteral("scone"), 1, 3.0);
+    allowTaxRows();
     EXPECT_FALSE(merged.ok());
     EXPECT_EQ(lines(QStringLiteral("o-2"))[0].value(QStringLiteral("quantity")).toInt(), 2) << "merge rolled back";
-    EXPECT_FALSE(QCoro::waitFor(CartLineEdits::changeQuantity(*cart, id, 0)).ok());
-    ASSERT_TRUE(QCoro::waitFor(CartLineEdits::changeQuantity(*cart, id, 5)).ok());
+    // The quantity changes through the line's edit dialog.
+    auto edit = QCoro::waitFor(item_entry::editDraft(*cart, id));
+    ASSERT_TRUE(edit);
+    edit->quantity = 0;
+    EXPECT_FALSE(QCoro::waitFor(item_entry::updateLine(*cart, id, *edit)).done);
+    edit->quantity = 5;
+    ASSERT_TRUE(QCoro::waitFor(item_entry::updateLine(*cart, id, *edit)).done);
     EXPECT_DOUBLE_EQ(lines(QStringLiteral("o-2"))[0].value(QStringLiteral("itemPrice")).toDouble(), 15.0);
 }
 
@@ -247,8 +254,8 @@ TEST_F(CartActionsTest, ClosingDiscardsANeverPlacedOrderAndDropsUnplacedLinesOfA
     EXPECT_EQ(*kept, MenuCloseOutcome::kept);
     EXPECT_EQ(lines(QStringLiteral("o-9")).size(), 1u);
 
-    const qint64 placed = lines(QStringLiteral("o-9"))[0].value(QStringLiteral("itemId")).toInt();
-    ASSERT_TRUE(QCoro::waitFor(CartLineEdits::deleteLine(*cart, placed)).ok());
+    ASSERT_EQ(cart->cartItems.get().size(), 1);
+    ASSERT_TRUE(QCoro::waitFor(order_entry::voidLine(*cart, cart->cartItems.get()[0])).ok());
     EXPECT_EQ(lines(QStringLiteral("o-9"))[0].value(QStringLiteral("deleteFlag")).toString(), QStringLiteral("true"));
     auto voided = QCoro::waitFor(cart->cleanupOnClose());
     ASSERT_TRUE(voided.ok());

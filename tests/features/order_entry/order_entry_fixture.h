@@ -191,7 +191,6 @@ protected:
     // index) and loads the cart: a long order without tapping each line in.
     void storeLines(int count, const QString& title)
     {
-        std::vector<data::NewOrderLine> lines;
         for (int i = 0; i < count; ++i) {
             data::NewOrderLine l;
             l.orderId = QStringLiteral("order-1");
@@ -202,9 +201,10 @@ protected:
             l.itemTotalPrice = QStringLiteral("4.00");
             l.itemServeType = QStringLiteral("TakeAway");
             l.createdAt = QStringLiteral("1");
-            lines.push_back(l);
+            ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(QStringLiteral("OrderItemTable"),
+                                                                         data::OrderEntryRepository::orderItemRow(l)))
+                            .ok());
         }
-        ASSERT_TRUE(QCoro::waitFor(data::OrderEntryRepository(DatabaseHelper::instance()).insertOrderItems(lines)).ok());
         ASSERT_TRUE(QCoro::waitFor(order_entry::loadCart(menu())).ok());
     }
 

@@ -28,6 +28,7 @@
 #include "features/kds/end_drawer.h"
 #include "features/kds/kds_order_controller.h"
 #include "features/kds/kds_scan.h"
+#include "features/till_sync/master_relay.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/till_sync_memos.h"
 #include "features/till_sync/pos_receiver.h"
@@ -80,6 +81,7 @@
 #include "features/order_entry/order_screen.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
+#include "features/order_sync/cart_loader_service.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/never_placed_sweep.h"
 #include "features/event_log/event_log_sync.h"
@@ -623,6 +625,8 @@ void AppEntry::buildCart()
                                 kitchenDisplayLink([services] { return services->cart; }), *closedElsewhere_, *printQueue_);
     // A new order takes the customer and the address chosen in the customer form built below.
     ports.customer = std::make_shared<CustomerOrderPort>([services] { return services->customers.get(); });
+    // The cart reads its stored lines through the cart loader, bound to the cart built next.
+    ports.cartLoader = std::make_shared<order_sync::CartLoaderService>([services] { return services->cart; });
     // One cart per start, owned by its services.
     services_->ownedCart = std::make_unique<MenuListController>(std::move(ports));
     services_->cart = services_->ownedCart.get();
@@ -630,6 +634,9 @@ void AppEntry::buildCart()
     // The Online notice closes before the menu question opens over it.
     cart->beforeSyncMenuPrompt = [] { NetworkModeToggle::closeAutoDialog(); };
     services_->downSyncCart = std::make_unique<order_sync::OrderDownSync::CartLink>([cart] { return cart; });
+    services_->finishedOrdersMemo = std::make_unique<order_sync::FinishedOrdersMemoLink>(order_sync::FinishedOrdersMemoHooks{
+        [](const QString& id, const QString& status) { till_sync::FinishedOrdersMemo::remember(id, status); },
+        [](const QString& id) { till_sync::FinishedOrdersMemo::forget(id); }});
     services_->lanKeyRestaurant = std::make_unique<till_sync::TillSyncKey::RestaurantLink>([cart] {
         const auto& uuid = cart->restaurantDetail.get().uuid;
         return uuid ? *uuid : QString();
@@ -658,7 +665,10 @@ void AppEntry::buildHomeServices()
     }
     if (!services_->customerRequests) {
         CustomerRequestService::Links links;
-        links.canRead = [] { return NetworkGate::allows(); };
+        links.canRead = [] { return till_sync::MasterRelay::canRead(); };
+        links.read = [](std::function<QCoro::Task<ApiResponse>()> call) {
+            return till_sync::MasterRelay::read<ApiResponse>(std::move(call));
+        };
         links.employeeName = [] { return Session::instance().employeeFullName(); };
         links.toast = [](const QString& message) { Utils::showToast(message); };
         services_->customerRequests = std::make_unique<CustomerRequestService>(nullptr, std::move(links));

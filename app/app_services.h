@@ -18,6 +18,7 @@
 #include "features/auth/login_controller.h"  // completes what the sign-in calls point at
 #include "features/lock/idle_lock_service.h"
 #include "features/floor_editor/floor_editor_controller.h"
+#include "features/order_sync/finished_orders_memo_link.h"
 #include "features/home/home_services.h"
 #include "features/sync/sync_services.h"
 #include "features/tables/customer_request_service.h"
@@ -99,6 +100,9 @@ struct AppServices {
     // The cart linked for the order down-sync's static operations (`OrderDownSync::CartLink`): a
     // copy of the order open on it merges live and it reloads after a store.
     std::unique_ptr<ScopedLink<std::function<MenuListController*()>>> downSyncCart;
+    // The till-to-till sync's memo of finished orders, linked for the order down-sync and the
+    // closed-elsewhere notes (`order_sync::FinishedOrdersMemoLink`).
+    std::unique_ptr<ScopedLink<order_sync::FinishedOrdersMemoHooks>> finishedOrdersMemo;
     // The order's customer form: what staff type about a takeaway, delivery or tab customer and
     // the token prefix chosen last (the home and order screens).
     std::unique_ptr<CustomerController> customers;

@@ -8,6 +8,7 @@
 #include "data/api/back_office_api.h"
 #include "data/reset/app_reset_service.h"
 #include "data/sync/realtime_event_service.h"
+#include "features/order_sync/finished_orders_memo_link.h"
 #include "features/accounts/account_sync.h"
 #include "features/auth/auth_api_service.h"
 #include "features/auth/login_controller.h"
@@ -148,6 +149,8 @@ std::vector<DeclaredHook> declaredHooks()
                         applyMasterPos, refreshBillLogo);
     TABRUNE_HOOK_STRUCT(out, "CartPorts", CartPorts, startedCartPorts(), cartLoader, lineTax, orderSync,
                         kitchenTicket, kitchenDisplay, payment, customer);
+    TABRUNE_HOOK_STRUCT(out, "FinishedOrdersMemoHooks", order_sync::FinishedOrdersMemoHooks,
+                        order_sync::FinishedOrdersMemoLink::current(), remember, forget);
     TABRUNE_HOOK_STRUCT(out, "NetworkModeServices", NetworkModeServices, startedNetworkModeServices(), gate, role, canSync,
                         reportNetworkMode, showSyncMenuIfNeeded);
     TABRUNE_HOOK(out, "MenuListController.beforeSyncMenuPrompt",

@@ -19,6 +19,7 @@
 #include "data/sync/realtime_event_service.h"
 #include "data/sync/reconnect_catch_up.h"
 #include "domain/entities/print/print_job.h"
+#include "features/order_sync/cart_loader_service.h"
 #include "features/kds/kds_display_port.h"
 #include "features/kds/kds_order_controller.h"
 #include "features/menu/menu_list_controller.h"
@@ -626,6 +627,8 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     EXPECT_NE(cart, &tabrune::test::cart());
     const CartPorts& ports = cart->ports();
     EXPECT_TRUE(ports.lineTax && ports.orderSync && ports.kitchenTicket && ports.payment);
+    EXPECT_NE(std::dynamic_pointer_cast<order_sync::CartLoaderService>(ports.cartLoader), nullptr)
+        << "the cart reads its lines through the cart loader";
     EXPECT_NE(std::dynamic_pointer_cast<kds::KdsDisplayPort>(ports.kitchenDisplay), nullptr)
         << "the display link is the LAN area's";
 

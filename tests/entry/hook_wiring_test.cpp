@@ -62,7 +62,6 @@ const std::map<QString, QString>& leftEmpty()
     static const std::map<QString, QString> reasons = {
         // Seams whose empty state is the running till's path.
         {"RealtimeEventService::Neighbours.hasNavigationContext", seam},
-        {"CartPorts.cartLoader", seam},
         {"PosReceiver.ownDeviceId", seam},
     };
     return reasons;

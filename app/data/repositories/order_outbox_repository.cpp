@@ -48,6 +48,18 @@ QStringList idsOf(const DbRows& rows)
     return ids;
 }
 
+// The order ids `sql` selects, in its order.
+QCoro::Task<DbResult<QStringList>> finishedIdsIn(DatabaseHelper& helper, QString sql)
+{
+    auto job = [sql](SqliteConnection& c) -> DbResult<QStringList> {
+        auto rows = c.query(sql);
+        if (!rows)
+            return rows.error();
+        return idsOf(*rows);
+    };
+    co_return co_await runJob(helper, job);
+}
+
 const QString kOutboxPending = QStringLiteral("PENDING");
 const QString kResolved = QStringLiteral("SYNCED");
 
@@ -132,13 +144,14 @@ QCoro::Task<DbResult<QStringList>> OrderOutboxRepository::pendingFinishedOrderId
                             "SELECT o.orderId FROM OrderTable o WHERE o.orderStatus IN (%1) ORDER BY "
                             "CAST(IFNULL(NULLIF(o.orderSettledDateTime, ''), IFNULL(o.modifiedAt, '0')) AS INTEGER) ASC")
                             .arg(finishedIn());
-    auto job = [sql](SqliteConnection& c) -> DbResult<QStringList> {
-        auto rows = c.query(sql);
-        if (!rows)
-            return rows.error();
-        return idsOf(*rows);
-    };
-    co_return co_await runJob(helper_, job);
+    co_return co_await finishedIdsIn(helper_, sql);
+}
+
+QCoro::Task<DbResult<QStringList>> OrderOutboxRepository::finishedOrderIdsAsStored()
+{
+    const QString sql =
+        QStringLiteral("SELECT o.orderId FROM OrderTable o WHERE o.orderStatus IN (%1) ORDER BY o.rowid ASC").arg(finishedIn());
+    co_return co_await finishedIdsIn(helper_, sql);
 }
 
 DbResult<bool> OrderOutboxRepository::owesLines(SqliteConnection& c, const QString& localOrderId)

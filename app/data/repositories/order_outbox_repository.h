@@ -51,6 +51,8 @@ public:
     QCoro::Task<DbResult<QStringList>> pendingOpenOrderIds();
     // Oldest first: by settlement time, else last change, else 0.
     QCoro::Task<DbResult<QStringList>> pendingFinishedOrderIds();
+    // The same orders in the order they were stored (the manual upload's order).
+    QCoro::Task<DbResult<QStringList>> finishedOrderIdsAsStored();
 
     // The waiting orders for the outbox screen, newest first: "orderId", "orderId1", "sno",
     // "orderStatus", "orderType", "orderTotal", "tokenNumber", "createdAt", "modifiedAt",

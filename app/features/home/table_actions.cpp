@@ -6,6 +6,7 @@
 #include "features/home/home_loading.h"
 #include "features/home/home_widgets.h"
 #include "features/home/order_opening.h"
+#include "features/home/raise_request_menu.h"
 #include "features/home/scroll_limit.h"
 #include "features/item_entry/tab_info_dialog.h"
 #include "features/auth/login_controller.h"
@@ -855,42 +856,18 @@ QCoro::Task<> TableActions::showRaiseMenu(FloorTableList table, QPoint globalPos
     QMap<QString, CustomerRequest> byType;
     for (const CustomerRequest& r : pending)
         byType[r.requestType] = r;  // the newer one of a type wins
-    const QList<CustomerRequestType> kinds = services_.requests.types.get();
     const QString number = table.tableNumber.value_or(QString());
-    auto* menu = new QMenu(screen_);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setObjectName(QStringLiteral("raiseRequestMenu"));
-    menu->setMinimumWidth(240);
-    menu->setStyleSheet(QStringLiteral("QMenu { background: white; border-radius: 10px; font-size: 16px; }"
-                                       "QMenu::item { min-height: 44px; padding: 4px 16px; }"));
-    menu->addAction(QStringLiteral("Table ") + number)->setEnabled(false);
-    if (kinds.isEmpty()) {
-        menu->addSeparator();
-        menu->addAction(QStringLiteral("No requests set up. Sync the device to load them."))->setEnabled(false);
+    const std::optional<home::RaiseMenuChoice> choice =
+        co_await home::RaiseRequestMenu::show(screen_, globalPos, byType, number, services_.requests.types.get());
+    if (!choice || !self || !self->screen_)
+        co_return;
+    if (!choice->pending) {
+        const QString uuid = table.uuid.value_or(QString()).trimmed();
+        const QString tableKey = uuid.isEmpty() ? table.tableId.value_or(QString()).trimmed() : uuid;
+        co_await self->services_.requests.raise(self->screen_, number, tableKey, choice->type);
+    } else {
+        co_await self->services_.requests.complete(self->screen_, choice->type.displayText(), *choice->pending, number);
     }
-    for (const CustomerRequestType& kind : kinds) {
-        menu->addSeparator();
-        const bool isPending = byType.contains(kind.key);
-        auto* action = menu->addAction(AppString::raiseRequest(kind.displayText())
-                                       + (isPending ? QStringLiteral("    [Complete]") : QString()));
-        const QString tableKey = table.uuid.value_or(QString()).trimmed().isEmpty()
-                                     ? table.tableId.value_or(QString()).trimmed()
-                                     : table.uuid.value_or(QString()).trimmed();
-        const CustomerRequest req = byType.value(kind.key);
-        connect(action, &QAction::triggered, this, [self, kind, isPending, req, number, tableKey] {
-            if (!self)
-                return;
-            if (isPending) {
-                auto flow = self->services_.requests.complete(self->screen_, kind.displayText(), req, number);
-                Q_UNUSED(flow);
-            } else {
-                auto flow = self->services_.requests.raise(self->screen_, number, tableKey, kind);
-                Q_UNUSED(flow);
-            }
-        });
-    }
-    menu->popup(globalPos);
-    co_return;
 }
 
 }  // namespace tabrune

@@ -1,5 +1,7 @@
 #include "features/home/table_tile.h"
 
+#include "features/home/customer_request_chips.h"
+
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,29 +18,6 @@ namespace {
 
 constexpr QRgb kOccupied = 0xFF00B877;
 constexpr QRgb kLabel = 0xFF1F1F39;
-
-struct ChipLook {
-    QString label;
-    QColor background;
-    QColor foreground;
-};
-
-ChipLook chipLook(const CustomerRequest& r, const QList<CustomerRequestType>& kinds)
-{
-    QString label;
-    for (const CustomerRequestType& t : kinds)
-        if (t.key == r.requestType && !t.label.isEmpty())
-            label = t.label;
-    if (r.requestType == QLatin1String("CleanTable"))
-        return {label.isEmpty() ? QStringLiteral("Clean Table") : label, QColor::fromRgba(0xFFA7F0D2),
-                QColor::fromRgba(0xFF0F3D2E)};
-    if (r.requestType == QLatin1String("CallCaptain"))
-        return {label.isEmpty() ? QStringLiteral("Call Captain") : label, QColor::fromRgba(0xFFFFF0B3),
-                QColor::fromRgba(0xFFB45309)};
-    if (label.isEmpty())
-        label = r.requestTypeLabel.isEmpty() ? r.requestType : r.requestTypeLabel;
-    return {label, QColor::fromRgba(0xFFE5E7EB), QColor::fromRgba(0xFF374151)};
-}
 
 }  // namespace
 
@@ -130,7 +109,7 @@ void TableTile::paintEvent(QPaintEvent*)
     f.setPixelSize(size);
     const QString label = text();
     // Long labels shrink, then elide, so they stay inside the tile.
-    QRectF textRect = r.adjusted(6, busy && square_ ? 20 : 6, -6, requests_.isEmpty() ? -6 : -28);
+    QRectF textRect = r.adjusted(6, busy && square_ ? 20 : 6, -6, requests_.isEmpty() ? -6 : -32);
     if (!square_)
         textRect = r.adjusted(r.width() * 0.15, r.height() * 0.2, -r.width() * 0.15, -r.height() * 0.2);
     while (size > 11 && QFontMetrics(f).horizontalAdvance(label) > textRect.width()) {
@@ -143,40 +122,10 @@ void TableTile::paintEvent(QPaintEvent*)
     if (requests_.isEmpty() || phone_)
         return;
     // The request chips along the tile's bottom: one per request type, labels when they fit.
-    QList<CustomerRequest> shown;
-    QStringList seen;
-    for (const CustomerRequest& req : requests_)
-        if (!seen.contains(req.requestType)) {
-            seen << req.requestType;
-            shown << req;
-        }
-    const QList<CustomerRequestType>& kinds = kinds_;
-    QFont cf = font();
-    cf.setPixelSize(12);
-    cf.setWeight(QFont::DemiBold);
-    const QFontMetrics fm(cf);
+    const home::CustomerRequestChips chips(requests_, kinds_);
     const double stripWidth = square_ ? r.width() - 12 : r.width() * 0.65;
-    double needed = 4.0 * (shown.size() - 1);
-    QList<ChipLook> looks;
-    for (const CustomerRequest& req : shown) {
-        looks << chipLook(req, kinds);
-        needed += fm.horizontalAdvance(looks.back().label) + 16;
-    }
-    const bool labels = needed <= stripWidth;
-    const double chipW = labels ? 0 : std::min(24.0, (stripWidth - 4.0 * (shown.size() - 1)) / shown.size());
-    double total = labels ? needed : chipW * shown.size() + 4.0 * (shown.size() - 1);
-    double x = r.center().x() - total / 2;
-    const double y = square_ ? r.bottom() - 26 : r.center().y() + r.height() * 0.18;
-    p.setFont(cf);
-    for (const ChipLook& look : looks) {
-        const double w = labels ? fm.horizontalAdvance(look.label) + 16 : chipW;
-        QPainterPath chip;
-        chip.addRoundedRect(QRectF(x, y, w, 20), 10, 10);
-        p.fillPath(chip, look.background);
-        p.setPen(look.foreground);
-        p.drawText(QRectF(x, y, w, 20), Qt::AlignCenter, labels ? look.label : look.label.left(1));
-        x += w + 4;
-    }
+    const double top = square_ ? r.bottom() - 30 : r.center().y() + r.height() * 0.18;
+    chips.paint(p, QRectF(r.center().x() - stripWidth / 2, top, stripWidth, home::CustomerRequestChips::kHeight));
 }
 
 // ---------------------------------------------------------------- floor canvas

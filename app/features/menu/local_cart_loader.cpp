@@ -2,6 +2,7 @@
 
 #include "core/database/database_helper.h"
 #include "core/database/schema/columns.h"
+#include "core/errors/app_errors.h"
 #include "data/repositories/cart_line_repository.h"
 #include "domain/entities/money/order_totals.h"
 
@@ -33,9 +34,16 @@ QCoro::Task<DbResult<cartport::CartSnapshot>> LocalCartLoader::loadCart(QString 
             }
             known = decodedByText.insert(text, std::move(decodedList));
         }
-        if (!known->has_value())
+        const qint64 itemId = row.value(QStringLiteral("itemId")).toInt();
+        if (!known->has_value()) {
+            // The line loads without these options; the rest of the cart loads as stored.
+            if (!text.trimmed().isEmpty())
+                AppErrors::report(QStringLiteral("The options of a line could not be read"), QString(),
+                                  QStringLiteral("CartLoaderService.decodeCustomizations(itemId=%1)").arg(itemId),
+                                  ErrorSeverity::recoverable);
             continue;
-        optionsByLine[row.value(QStringLiteral("itemId")).toInt()] += **known;
+        }
+        optionsByLine[itemId] += **known;
     }
     QHash<qint64, qint64> taxCentsByLine;
     for (const DbRow& row : taxes)

@@ -84,12 +84,17 @@ RowMaps CartLoaderService::cartLinesFromOrderDetail(const OrderDetailModel& deta
     return lines;
 }
 
+QCoro::Task<DbResult<cartport::CartSnapshot>> CartLoaderService::loadCart(QString orderId)
+{
+    LocalCartLoader rows;  // the one reader of a cart's rows
+    co_return co_await rows.loadCart(std::move(orderId));
+}
+
 QCoro::Task<DbResult<RowMaps>> CartLoaderService::loadOrderItems(QString orderId)
 {
     if (orderId.isEmpty())
         co_return RowMaps{};
-    LocalCartLoader loader;
-    auto loaded = co_await loader.loadCart(orderId);
+    auto loaded = co_await loadCart(orderId);
     if (!loaded)
         co_return loaded.error();
     co_return loaded->lines;
@@ -97,7 +102,10 @@ QCoro::Task<DbResult<RowMaps>> CartLoaderService::loadOrderItems(QString orderId
 
 QCoro::Task<DbStatus> CartLoaderService::clearOrderId()
 {
-    MenuListController& c = controller_;
+    MenuListController* cart = controller_ ? controller_() : nullptr;
+    if (!cart)
+        co_return DbStatus();
+    MenuListController& c = *cart;
     c.cartTaxTotal.set(0.0);
     const QString id = c.orderId.get();
     // Counted and deleted in one job, so a line or a payment added meanwhile keeps its order;
@@ -119,7 +127,10 @@ bool CartLoaderService::fillCartFromOrderDetail(const QString& orderId, const Or
     if (detail.foodOrderItems.isEmpty() || id.isEmpty() ||
         (id != detail.orderId.value_or(QString()) && id != detail.localOrderId.value_or(QString())))
         return false;
-    MenuListController& c = controller_;
+    MenuListController* cart = controller_ ? controller_() : nullptr;
+    if (!cart)
+        return false;
+    MenuListController& c = *cart;
     const int division = c.unitSubdivision.get();
     const double divisor = division < 1 ? 100.0 : static_cast<double>(division);
     const RowMaps lines = cartLinesFromOrderDetail(detail, division);
@@ -133,10 +144,12 @@ bool CartLoaderService::fillCartFromOrderDetail(const QString& orderId, const Or
 
 QCoro::Task<DbStatus> CartLoaderService::fetchOfflineCartData(QString orderId, std::optional<OrderDetailModel> detail)
 {
-    MenuListController& c = controller_;
+    MenuListController* cart = controller_ ? controller_() : nullptr;
+    if (!cart)
+        co_return DbStatus();
+    MenuListController& c = *cart;
     c.cartTaxTotal.set(0.0);
-    LocalCartLoader loader;
-    auto loaded = co_await loader.loadCart(orderId);
+    auto loaded = co_await loadCart(orderId);
     if (!loaded)
         co_return loaded.error();
     if (loaded->lines.empty()) {

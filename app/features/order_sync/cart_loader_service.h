@@ -1,15 +1,19 @@
 #pragma once
-// What the cart is read from besides the open order's own reload (`MenuListController::
-// fetchCartData`, through the local cart loader): an order's lines for a ticket without touching
-// the cart, dropping an open order that never got a line, and an order of the history, from its
-// stored lines or, when the till holds none, from the back office's detail of it.
+// What the cart is read from. The start gives it to the cart as its loader, so the open order's
+// reload (`MenuListController::fetchCartData`) reads through it; besides: an order's lines for a
+// ticket without touching the cart, dropping an open order that never got a line, and an order of
+// the history, from its stored lines or, when the till holds none, from the back office's detail
+// of it.
 
 #include "core/database/db_result.h"
 #include "domain/entities/order/order_dtail_model.h"
 #include "features/menu/cart_line.h"
+#include "features/menu/order_ports.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
+
+#include <functional>
 
 namespace tabrune {
 
@@ -17,9 +21,14 @@ class MenuListController;
 
 namespace order_sync {
 
-class CartLoaderService {
+class CartLoaderService final : public cartport::CartLoaderPort {
 public:
-    explicit CartLoaderService(MenuListController& controller) : controller_(controller) {}
+    explicit CartLoaderService(MenuListController& controller) : controller_([c = &controller] { return c; }) {}
+    // The cart the start builds after its ports: asked for each time it is needed.
+    explicit CartLoaderService(std::function<MenuListController*()> controller) : controller_(std::move(controller)) {}
+
+    // The order's stored lines with their options and taxes, and its totals, in one read.
+    QCoro::Task<DbResult<cartport::CartSnapshot>> loadCart(QString orderId) override;
 
     // The order's lines as cart lines (with "customizations" and "itemTotalTax"); the cart is
     // not touched. An empty id gives an empty list without a query.
@@ -44,7 +53,7 @@ public:
     static RowMaps cartLinesFromOrderDetail(const records::orderdetail::OrderDetailModel& detail, int unitDivision);
 
 private:
-    MenuListController& controller_;
+    std::function<MenuListController*()> controller_;
 };
 
 }  // namespace order_sync

@@ -4,6 +4,7 @@
 #include "data/repositories/order_deletion_repository.h"
 #include "data/repositories/order_merge_repository.h"
 #include "data/repositories/order_outbox_repository.h"
+#include "features/order_sync/finished_orders_memo_link.h"
 
 #include <QDebug>
 
@@ -25,6 +26,8 @@ void ClosedElsewhereNotes::note(const QString& localOrderId, const QString& back
 {
     if (localOrderId.isEmpty() || !isClosedStatus(serverStatus))
         return;
+    // Changes other tills send later do not reopen it.
+    rememberFinishedOrder(localOrderId, serverStatus);
     if (isClosedStatus(localStatus)) {
         qDebug().noquote() << "[ORDER-FLOW]" << localOrderId << "is" << serverStatus
                            << "on the server but this till closed it itself (" + localStatus + ") — no notice";

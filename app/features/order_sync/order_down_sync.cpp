@@ -17,6 +17,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/order_sync/cart_order_sync.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
+#include "features/order_sync/finished_orders_memo_link.h"
 #include "features/order_sync/order_json_builder.h"
 #include "features/order_sync/order_sync_service.h"
 #include "features/tables/table_controller.h"
@@ -334,6 +335,9 @@ QCoro::Task<bool> OrderDownSync::storeDownSyncedOrder(Json element)
         co_return false;
     }
     const QString id = text(copy->localOrderId);
+    // Live on the server: no memo that another till finished it stays.
+    if (!isFinishedStatus(text(copy->orderStatus)))
+        forgetFinishedOrder(id);
     const data::OrderStoreContext store = co_await storeContext();
     SavedState saved;
     QString lastError;
@@ -451,6 +455,7 @@ QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId, Closed
             (void)address;
             co_return true;
         }
+        forgetFinishedOrder(localId);
         qDebug().noquote() << "Force-replacing order" << serverOrderId << "(local" << localId << ")";
         const data::OrderStoreContext store = co_await storeContext();
         data::SocketInsertOptions options;

@@ -3,6 +3,7 @@
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/discount_distribution_repository.h"
+#include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/order_rows_repository.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/settlement/payment_state.h"
@@ -86,6 +87,22 @@ QCoro::Task<DbResult<std::optional<Json>>> OrderJsonBuilder::syncConstructOrderJ
         co_return spread.error();
     const StoredOrderContext context = co_await currentStoredOrderContext();
     co_return co_await storedOrderJson(localOrderId, context);
+}
+
+QCoro::Task<DbResult<std::vector<Json>>> OrderJsonBuilder::syncConstructAllOrdersJson()
+{
+    auto ids = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).finishedOrderIdsAsStored();
+    if (!ids)
+        co_return ids.error();
+    std::vector<Json> orders;
+    for (const QString& id : *ids) {
+        auto built = co_await syncConstructOrderJson1(id);
+        if (!built)
+            co_return built.error();
+        if (built->has_value())
+            orders.push_back(std::move(**built));
+    }
+    co_return orders;
 }
 
 }  // namespace tabrune::order_sync

@@ -7,6 +7,7 @@
 //   surcharge, who settles it). Asked for any other order it builds that order from its rows
 //   alone: the open order's screen values never reach another order.
 // - `syncConstructOrderJson1` builds any order from its rows alone (the outbox, re-uploads).
+// - `syncConstructAllOrdersJson` builds every finished order so (the sync screen's upload).
 // Both first make the lines' discount shares match the order's coupon discount when no line
 // carries a share yet.
 
@@ -30,6 +31,10 @@ public:
     static QCoro::Task<DbResult<std::optional<Json>>> constructOrderJson1(QString localOrderId, const MenuListController* cart,
                                                                           const payment::PaymentState* payments);
     static QCoro::Task<DbResult<std::optional<Json>>> syncConstructOrderJson1(QString localOrderId);
+    // Every finished order, in the order they were stored, built one after the other; an order
+    // without its row or a currency row is left out. One order that cannot be built ends the
+    // whole build with its error.
+    static QCoro::Task<DbResult<std::vector<Json>>> syncConstructAllOrdersJson();
 
     // The screens' values for the open order `localOrderId` (the payment screen's coupon and
     // tip only when it settles that order).

@@ -8,8 +8,13 @@
 #include "core/time/clock.h"
 
 #include "data/repositories/order_deletion_repository.h"
+#include "features/order_sync/order_json_builder.h"
 #include "features/order_sync/order_sync_service.h"
 #include "features/order_sync/stored_order_json.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tabrune::order_sync {
 
@@ -124,6 +129,12 @@ QCoro::Task<> OrderSyncWorker::drainToEnd(bool force)
         co_await nextEmission(busy.notifier(), &ObservableNotifier::changed);
 }
 
+QCoro::Task<> OrderSyncWorker::uploadEveryFinishedOrder()
+{
+    everyFinishedPending_ = true;
+    co_await drainToEnd(true);
+}
+
 QCoro::Task<> OrderSyncWorker::refreshCount()
 {
     QPointer<OrderSyncWorker> self(this);
@@ -143,8 +154,12 @@ QCoro::Task<> OrderSyncWorker::cycle(bool force)
     QPointer<OrderSyncWorker> self(this);
     try {
         co_await refreshCount();
+        const bool everyFinished = std::exchange(everyFinishedPending_, false);
         if (self && pendingCount.get() > 0 && workerLinkUp()) {
-            co_await drainFinished(force);
+            if (everyFinished)
+                co_await drainEveryFinished();
+            else
+                co_await drainFinished(force);
             if (self)
                 co_await uploadOpen(force);
         }
@@ -159,8 +174,7 @@ QCoro::Task<> OrderSyncWorker::cycle(bool force)
 
 QCoro::Task<bool> OrderSyncWorker::uploadStoredOrder(QString localOrderId)
 {
-    const StoredOrderContext context = co_await currentStoredOrderContext();
-    auto built = co_await storedOrderJson(localOrderId, context);
+    auto built = co_await OrderJsonBuilder::syncConstructOrderJson1(localOrderId);
     if (!built) {
         // This order cannot be built: record why and let the next one go.
         data::OrderFailureEntry entry;
@@ -194,8 +208,6 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
     drainTotal.set(total);
     drainDone.set(0);
     qint64 done = 0;
-    // A copy: an accepted order is removed even when the worker went during its upload.
-    const auto beforeRemoved = neighbours_.beforeFinishedRemoved;
     for (const QString& id : *ids) {
         if (!workerLinkUp())
             break;
@@ -206,37 +218,93 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
             } catch (const std::exception& e) {
                 AppErrors::report(e, QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::recoverable);
             }
-            if (accepted && beforeRemoved) {
-                try {
-                    auto announce = beforeRemoved(id);
-                    co_await std::move(announce);
-                } catch (const std::exception& e) {
-                    AppErrors::report(e, QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::recoverable);
-                }
-                if (!self)
-                    co_return;
-            }
-            if (accepted) {
-                // On the queue of the order downloads: a download under way may hold the back
-                // office's copy from before this finish, and storing it after the removal would
-                // bring the order back open. Queued behind it, the removal comes last.
-                OrderDownSyncQueue::Job removal = [id]() -> QCoro::Task<> {
-                    auto removed = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteEntireOrder(id);
-                    if (!removed)
-                        AppErrors::report(removed.error().message, QString(),
-                                          QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::critical);
-                };
-                if (OrderDownSyncQueue* queue = OrderDownSyncQueue::Link::current()) {
-                    auto removing = queue->run(QStringLiteral("remove finished ") + id, std::move(removal));
-                    co_await std::move(removing);
-                } else {
-                    co_await removal();  // no order downloads run here
-                }
-            }
+            if (accepted)
+                co_await removeAccepted(id);
         }
         if (!self)
             co_return;
         drainDone.set(++done);
+    }
+    drainTotal.set(0);
+    drainDone.set(0);
+}
+
+QCoro::Task<> OrderSyncWorker::removeAccepted(QString id)
+{
+    // A copy: an accepted order is removed even when the worker goes during its kitchen cancel.
+    const auto beforeRemoved = neighbours_.beforeFinishedRemoved;
+    if (beforeRemoved) {
+        try {
+            auto announce = beforeRemoved(id);
+            co_await std::move(announce);
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::recoverable);
+        }
+    }
+    // On the queue of the order downloads: a download under way may hold the back office's copy
+    // from before this finish, and storing it after the removal would bring the order back open.
+    // Queued behind it, the removal comes last.
+    OrderDownSyncQueue::Job removal = [id]() -> QCoro::Task<> {
+        auto removed = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteEntireOrder(id);
+        if (!removed)
+            AppErrors::report(removed.error().message, QString(), QStringLiteral("OrderSettlementService.orderUpSyncApiCall"),
+                              ErrorSeverity::critical);
+    };
+    if (OrderDownSyncQueue* queue = OrderDownSyncQueue::Link::current()) {
+        auto removing = queue->run(QStringLiteral("remove finished ") + id, std::move(removal));
+        co_await std::move(removing);
+    } else {
+        co_await removal();  // no order downloads run here
+    }
+}
+
+QCoro::Task<> OrderSyncWorker::drainEveryFinished()
+{
+    QPointer<OrderSyncWorker> self(this);
+    auto built = co_await OrderJsonBuilder::syncConstructAllOrdersJson();
+    if (!self)
+        co_return;
+    if (!built) {
+        // One order that cannot be built keeps none of the others back: they go one by one,
+        // the bad one recorded as a failure of its own.
+        AppErrors::report(built.error().message, QString(), QStringLiteral("SyncScreen.upSyncApiCall"), ErrorSeverity::recoverable);
+        co_await drainFinished(true);
+        co_return;
+    }
+    const std::vector<Json>& orders = *built;
+    const qint64 total = static_cast<qint64>(orders.size());
+    drainTotal.set(total);
+    drainDone.set(0);
+    qint64 done = 0;
+    constexpr std::size_t kAtOnce = 3;
+    for (std::size_t first = 0; first < orders.size(); first += kAtOnce) {
+        if (!workerLinkUp())
+            break;
+        const std::size_t end = std::min(orders.size(), first + kAtOnce);
+        std::vector<QString> ids;
+        std::vector<QCoro::Task<bool>> sends;
+        for (std::size_t i = first; i < end; ++i) {
+            const Json& order = orders[i];
+            const auto text = [&order](const char* key) {
+                return order.contains(key) && order[key].is_string() ? QString::fromStdString(order[key].get<std::string>())
+                                                                      : QString();
+            };
+            ids.push_back(text("localOrderId"));
+            sends.push_back(OrderSyncService::orderSync(nullptr, order, text("orderId")));  // started at once
+        }
+        for (std::size_t i = 0; i < sends.size(); ++i) {
+            bool accepted = false;
+            try {
+                accepted = co_await std::move(sends[i]);
+            } catch (const std::exception& e) {
+                AppErrors::report(e, QStringLiteral("SyncScreen.upSyncApiCall"), ErrorSeverity::recoverable);
+            }
+            if (accepted && !ids[i].isEmpty())
+                co_await removeAccepted(ids[i]);
+            if (!self)
+                co_return;
+            drainDone.set(++done);
+        }
     }
     drainTotal.set(0);
     drainDone.set(0);

@@ -58,6 +58,10 @@ public:
     QCoro::Task<> refreshCount();
     // Asks for a cycle and waits until no cycle runs any more.
     QCoro::Task<> drainToEnd(bool force);
+    // The sync screen's upload: a forced cycle whose finished orders are all built first and
+    // sent three at a time, each accepted one removed; the open orders follow as in any cycle.
+    // When an order cannot be built, that is reported and the finished orders go one by one.
+    QCoro::Task<> uploadEveryFinishedOrder();
     // True while cycles run.
     Observable<bool> busy{false};
 
@@ -75,6 +79,10 @@ private:
     void restartTimer();
     QCoro::Task<> cycle(bool force);
     QCoro::Task<> drainFinished(bool force);
+    QCoro::Task<> drainEveryFinished();
+    // After the back office accepted the finished order `localOrderId`: its kitchen cancel, then
+    // the removal of its rows.
+    QCoro::Task<> removeAccepted(QString localOrderId);
     QCoro::Task<> uploadOpen(bool force);
     QCoro::Task<bool> uploadOne(QString localOrderId) { return uploadStoredOrder(std::move(localOrderId)); }
 
@@ -84,6 +92,7 @@ private:
     bool running_ = false;
     bool again_ = false;
     bool forcePending_ = false;
+    bool everyFinishedPending_ = false;
 };
 
 // The outbox as the settlement and the closing order screens take it: an order queued joins

@@ -36,7 +36,7 @@ QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
         own = std::make_unique<OrderSyncWorker>();
         worker = own.get();
     }
-    co_await worker->drainToEnd(true);
+    co_await worker->uploadEveryFinishedOrder();
     co_await flushLogsForUpSync(controller, accountLog_, logUploads_);
     const int daysLeft = co_await pushCashUpDays(controller);
     auto left = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).pendingFinishedOrderIds();

@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QWidget>
 
 namespace tabrune {
 
@@ -38,7 +39,19 @@ void CustomerRequestService::say(const QString& message) const
         links_.toast(message);
 }
 
-bool CustomerRequestService::reachable() const { return links_.canRead && links_.canRead(); }
+QCoro::Task<bool> CustomerRequestService::reachable() const
+{
+    if (!links_.canRead)
+        co_return false;
+    co_return co_await links_.canRead();
+}
+
+QCoro::Task<ApiResponse> CustomerRequestService::send(std::function<QCoro::Task<ApiResponse>()> call) const
+{
+    if (!links_.read)
+        co_return co_await call();
+    co_return co_await links_.read(std::move(call));
+}
 
 QList<CustomerRequest> CustomerRequestService::pendingFor(const QString& tableId, const QString& tableUuid) const
 {
@@ -113,18 +126,23 @@ QCoro::Task<DbStatus> CustomerRequestService::apply(Json request)
 QCoro::Task<bool> CustomerRequestService::raise(QWidget* context, QString tableNumber, QString tableKey,
                                                 CustomerRequestType type)
 {
-    if (!reachable()) {
+    QPointer<CustomerRequestService> self(this);
+    const bool online = co_await reachable();
+    if (!self)
+        co_return false;
+    if (!online) {
         say(offlineMessage);
         co_return false;
     }
-    QPointer<CustomerRequestService> self(this);
     try {
         const QString name = links_.employeeName ? links_.employeeName().trimmed() : QString();
         const Json body{{"tableId", tableKey.toStdString()},
                         {"requestType", type.key.toStdString()},
                         {"customerName", name.toStdString()},
                         {"customerMobile", ""}};
-        auto call = SyncRepository::raiseCustomerRequest(context, QString::fromStdString(body.dump()));
+        const QString request = QString::fromStdString(body.dump());
+        const QPointer<QWidget> screen(context);
+        auto call = send([screen, request] { return SyncRepository::raiseCustomerRequest(screen, request); });
         const ApiResponse answer = co_await std::move(call);
         qDebug().noquote() << "[RAISE-REQUEST]" << type.key << "table=" + tableNumber << "→" << answer.statusCode
                            << answer.message;
@@ -159,17 +177,22 @@ QCoro::Task<bool> CustomerRequestService::raise(QWidget* context, QString tableN
 QCoro::Task<bool> CustomerRequestService::complete(QWidget* context, QString typeText, CustomerRequest pending,
                                                    QString tableNumber)
 {
-    if (!reachable()) {
+    QPointer<CustomerRequestService> self(this);
+    const bool online = co_await reachable();
+    if (!self)
+        co_return false;
+    if (!online) {
         say(offlineMessage);
         co_return false;
     }
-    QPointer<CustomerRequestService> self(this);
     if (pending.requestId.isEmpty()) {
         say(QStringLiteral("Could not complete the request. Try again."));
         co_return false;
     }
     try {
-        auto call = SyncRepository::completeCustomerRequest(context, pending.requestId);
+        const QPointer<QWidget> screen(context);
+        const QString requestId = pending.requestId;
+        auto call = send([screen, requestId] { return SyncRepository::completeCustomerRequest(screen, requestId); });
         const ApiResponse answer = co_await std::move(call);
         qDebug().noquote() << "[COMPLETE-REQUEST]" << pending.requestType << "table=" + tableNumber
                            << "id=" + pending.requestId << "→" << answer.statusCode << answer.message;
@@ -199,7 +222,8 @@ QCoro::Task<> CustomerRequestService::fetchAndStoreTypes(QWidget* context)
 {
     QPointer<CustomerRequestService> self(this);
     try {
-        auto call = SyncRepository::fetchCustomerRequestTypes(context);
+        const QPointer<QWidget> screen(context);
+        auto call = send([screen] { return SyncRepository::fetchCustomerRequestTypes(screen); });
         const ApiResponse answer = co_await std::move(call);
         if (answer.statusCode != 200) {
             qDebug().noquote() << "[CUSTOMER-REQUEST] types error: " + answer.message;

@@ -5,6 +5,7 @@
 // sync and are stored locally.
 
 #include "core/database/database_helper.h"
+#include "core/network/api_response.h"
 #include "core/reactive/observable.h"
 
 #include <QCoro/QCoroTask>
@@ -45,7 +46,9 @@ public:
     // What the service needs of the till, passed when it is built.
     struct Links {
         // Whether this till may reach the back office for a request now (none: it may not).
-        std::function<bool()> canRead;
+        std::function<QCoro::Task<bool>()> canRead;
+        // Runs one back-office call of a request on the road a read takes (none: as it is).
+        std::function<QCoro::Task<ApiResponse>(std::function<QCoro::Task<ApiResponse>()>)> read;
         // The signed-in employee's name, sent as the request's customer name.
         std::function<QString()> employeeName;
         // Where the service's messages go (a toast on the till).
@@ -73,7 +76,8 @@ public:
     static inline const QString offlineMessage = QStringLiteral("You're offline. Raising a request needs internet.");
 
 private:
-    bool reachable() const;
+    QCoro::Task<bool> reachable() const;
+    QCoro::Task<ApiResponse> send(std::function<QCoro::Task<ApiResponse>()> call) const;
     void say(const QString& message) const;
     DatabaseHelper& database() const;
     DatabaseHelper* helper_;

@@ -32,6 +32,8 @@ struct State {
     std::optional<qint64> lastRescanAt;  // monotonic
     int settled = 0;
     bool watching = false;
+    // The context of the watchers the last `watch` installed: replaced, they all go at once.
+    std::unique_ptr<QObject> watchers;
 };
 
 State& state()
@@ -194,6 +196,24 @@ void MasterPos::watch()
 {
     State& s = state();
     s.watching = true;
+    // What the answer depends on besides the master itself: whether this till may reach the
+    // back office on its own (the gate's open flag and its Online switch) and what the master
+    // reports of itself in the discovered list. A network that comes back has a slave look for
+    // its master at once.
+    s.watchers = std::make_unique<QObject>();
+    QObject* context = s.watchers.get();
+    if (NetworkGate* gate = NetworkGate::instance()) {
+        gate->isOpen.listen(context, [](const bool&) { recompute(); });
+        gate->manualOnline.listen(context, [](const bool&) { recompute(); });
+    }
+    if (TillDiscoveryService* discovery = linkedDiscovery())
+        discovery->tills.listen(context, [](const std::vector<NearbyTill>&) { recompute(); });
+    if (NetworkGate* gate = NetworkGate::instance())
+        gate->hasNetwork.listen(context, [](const bool&) {
+            if (isSlave())
+                probeMaster();
+        });
+    s.reachable.listen(context, [](const bool&) { recompute(); });
     armProbe();
     recompute();
 }
@@ -202,6 +222,7 @@ void MasterPos::unwatch()
 {
     State& s = state();
     s.watching = false;
+    s.watchers.reset();
     s.probeTimer.reset();
 }
 

@@ -11,6 +11,7 @@
 // call ends as not sent, so nothing is wiped or logged out on a peer's say-so.
 
 #include "core/network/master_relay_port.h"
+#include "core/network/network_gate.h"
 #include "core/network/relay_policy.h"
 #include "core/reactive/observable.h"
 #include "features/till_sync/till_discovery.h"
@@ -43,6 +44,22 @@ public:
     {
         return RelayPolicy::direct<T>(std::move(operation));
     }
+
+    // True on a slave whose master answers but cannot carry calls now while this till could
+    // call the back office itself: its reads then go direct.
+    static bool readsGoDirect();
+    // Runs a read of the back office: direct when `readsGoDirect`, else as any call (through
+    // the master on a slave that reaches it).
+    template <class T>
+    static QCoro::Task<T> read(std::function<QCoro::Task<T>()> operation)
+    {
+        if (readsGoDirect())
+            co_return co_await direct<T>(std::move(operation));
+        co_return co_await operation();
+    }
+    // Whether a read may reach the back office now: the gate's check, or on a slave whose
+    // master answers, this till's own direct check.
+    static QCoro::Task<bool> canRead();
 
     // Master side: queue and carry one relayed call; none when it cannot be carried.
     static QCoro::Task<std::optional<nlohmann::ordered_json>> carry(nlohmann::ordered_json request);

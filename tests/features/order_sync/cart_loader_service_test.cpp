@@ -4,6 +4,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/order_sync/cart_loader_service.h"
 #include "support/installed_cart.h"
+#include "support/report_capture.h"
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -93,6 +94,26 @@ TEST_F(CartLoaderServiceTest, AHistoryOrderWithoutLocalLinesShowsTheBackOfficesD
     // Another order's detail is never shown for it.
     ASSERT_TRUE(QCoro::waitFor(loader.fetchOfflineCartData(QStringLiteral("other"), d)).ok());
     EXPECT_TRUE(c.cartItems.get().empty());
+}
+
+// A line whose stored options are no JSON loads without them and is reported; the others keep theirs.
+TEST_F(CartLoaderServiceTest, ALineWhoseOptionsCannotBeReadLoadsWithoutThemAndIsReported)
+{
+    order("order-1", "Ordered");
+    line("order-1", 1, "L1", 10.0, 0.0);
+    line("order-1", 2, "L2", 5.0, 0.0);
+    insert("ItemCustomizationTable", {{"itemId", qint64(1)}, {"optionItems", "{not json"}});
+    insert("ItemCustomizationTable", {{"itemId", qint64(2)}, {"optionItems", R"([{"title":"Extra cheese","price":1.5}])"}});
+    tabrune::test::ReportCapture capture;
+    CartLoaderService loader(tabrune::test::cart());
+    auto lines = QCoro::waitFor(loader.loadOrderItems(QStringLiteral("order-1")));
+    ASSERT_TRUE(lines.ok());
+    ASSERT_EQ(lines->size(), 2u);
+    EXPECT_TRUE((*lines)[0].value(QStringLiteral("customizations")).toList().isEmpty());
+    EXPECT_EQ((*lines)[1].value(QStringLiteral("customizations")).toList().size(), 1);
+    ASSERT_EQ(capture.reports.size(), 1);
+    EXPECT_EQ(capture.reports[0].toMap().value(QStringLiteral("reason")).toString(),
+              "CartLoaderService.decodeCustomizations(itemId=1)");
 }
 
 }  // namespace

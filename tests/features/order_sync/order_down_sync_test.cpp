@@ -11,9 +11,11 @@
 #include "features/home/home_cells.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
+#include "features/order_sync/finished_orders_memo_link.h"
 #include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_json_builder.h"
 #include "features/tables/table_controller.h"
+#include "features/till_sync/till_sync_memos.h"
 #include "shared/format/format_utils.h"
 #include "shared/ui/toasts.h"
 #include "support/installed_cart.h"
@@ -389,6 +391,33 @@ TEST_F(OrderDownSyncTest, ARefusedConflictFetchIsShownToStaffAndAStoredOneRefres
     ASSERT_TRUE(test::waitUntil([&raised] { return raised > 0; }));
     EXPECT_EQ(raised, 1);
     EXPECT_EQ(shown().size(), 1);
+}
+
+// The memo of finished orders the other tills' changes are checked against: an order closed
+// elsewhere goes into it (also one this till closed itself), and a copy that is live on the
+// server takes it out again.
+TEST_F(OrderDownSyncTest, AnOrderClosedElsewhereIsRememberedAsFinishedAndALiveServerCopyForgetsIt)
+{
+    using till_sync::FinishedOrdersMemo;
+    FinishedOrdersMemo::clear();
+    const FinishedOrdersMemoLink memo(FinishedOrdersMemoHooks{
+        [](const QString& id, const QString& status) { FinishedOrdersMemo::remember(id, status); },
+        [](const QString& id) { FinishedOrdersMemo::forget(id); }});
+    ClosedElsewhereNotes notes;
+    order("order-7", "Accepted", {{"orderId1", "srv-7"}});
+    order("order-8", "Delivered", {{"orderId1", "srv-8"}});
+    QCoro::waitFor(notes.noteByBackendIds({{QStringLiteral("srv-7"), QStringLiteral("CancelByAdmin")},
+                                           {QStringLiteral("srv-8"), QStringLiteral("Delivered")}}));
+    ASSERT_TRUE(FinishedOrdersMemo::lookup(QStringLiteral("order-7")));
+    EXPECT_EQ(FinishedOrdersMemo::lookup(QStringLiteral("order-7"))->status, QStringLiteral("CancelByAdmin"));
+    EXPECT_TRUE(FinishedOrdersMemo::lookup(QStringLiteral("order-8")));
+
+    Json copy = serverOrder("order-7", "srv-7", Json::array({serverLine("L1", "item-L1", 1000)}));
+    copy["orderStatus"] = "Accepted";
+    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::storeDownSyncedOrder(copy)));
+    EXPECT_FALSE(FinishedOrdersMemo::lookup(QStringLiteral("order-7")));
+    EXPECT_TRUE(FinishedOrdersMemo::lookup(QStringLiteral("order-8")));
+    FinishedOrdersMemo::clear();
 }
 
 }  // namespace

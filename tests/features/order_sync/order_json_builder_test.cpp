@@ -141,4 +141,26 @@ TEST_F(OrderJsonBuilderTest, ACouponOnTheOrderIsSpreadOverItsLinesBeforeTheBuild
     EXPECT_EQ(j["couponDiscountAmount"], 300);
 }
 
+// The sync screen's build of every finished order: in the order they were stored, open orders
+// left out, and one order that cannot be read ends the whole build.
+TEST_F(OrderJsonBuilderTest, EveryFinishedOrderIsBuiltInStoredOrderAndOneUnreadableOrderEndsTheBuild)
+{
+    currency();
+    order("done-b", "Delivered", {{"orderSettledDateTime", "1700000009000"}});
+    order("open-1", "Ordered");
+    order("cancel-a", "CancelByPos", {{"orderSettledDateTime", "1700000001000"}});
+    order("gone-c", "CancelByCustomer");
+    line("done-b", 1, "L1", 10.0, 1.5);
+    auto all = QCoro::waitFor(OrderJsonBuilder::syncConstructAllOrdersJson());
+    ASSERT_TRUE(all.ok()) << all.error().message.toStdString();
+    std::vector<std::string> ids;
+    for (const Json& o : *all)
+        ids.push_back(o["localOrderId"].get<std::string>());
+    EXPECT_EQ(ids, (std::vector<std::string>{"done-b", "cancel-a", "gone-c"}));
+    EXPECT_EQ((*all)[0]["orderTotal"], 1150);
+
+    exec("UPDATE OrderTable SET tipAmount = 'no number' WHERE orderId = 'cancel-a'");
+    EXPECT_FALSE(QCoro::waitFor(OrderJsonBuilder::syncConstructAllOrdersJson()).ok());
+}
+
 }  // namespace

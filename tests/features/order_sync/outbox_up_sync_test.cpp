@@ -35,10 +35,9 @@ protected:
         syncState.statusText.listen(&watch, [this](const QString& text) { texts << text; });
     }
 
-    // Runs the up-sync; the failure's text when it stops.
-    QString run()
+    // Starts the up-sync; `failure` gets the failure's text when it stops.
+    tabrune::test::StartedVoid startRun(QString* failure)
     {
-        QString failure;
         auto task = [](QString* out, SyncController* state) -> QCoro::Task<> {
             try {
                 OutboxUpSync upSync;
@@ -47,7 +46,13 @@ protected:
                 *out = QString::fromUtf8(e.what());
             }
         };
-        auto started = tabrune::test::start(task(&failure, &syncState));
+        return tabrune::test::start(task(failure, &syncState));
+    }
+    // Runs the up-sync; the failure's text when it stops.
+    QString run()
+    {
+        QString failure;
+        auto started = startRun(&failure);
         EXPECT_TRUE(tabrune::test::waitUntil([&] { return started.done(); }, 20000));
         return failure;
     }
@@ -94,6 +99,58 @@ TEST_F(OutboxUpSyncTest, AnOrderLeftUnsentEndsTheUpSyncWithHowManyAndTheLogsStil
     EXPECT_EQ(run(), "2 finished order(s) could not be uploaded");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable").toInt(), 2);
     EXPECT_EQ(scalar("SELECT SyncStatus FROM FirebaseEventLogs").toString(), "SYNCED");
+}
+
+// Every finished order is built first and goes up three at a time, in the order they were stored
+// (not the outbox's oldest-settled-first); each one accepted is removed.
+TEST_F(OutboxUpSyncTest, TheFinishedOrdersGoUpThreeAtATimeInTheOrderTheyWereStored)
+{
+    QStringList arrived;
+    backOffice.server().handle("POST", kSyncOrder, [&arrived](const tabrune::test::RecordedRequest& r) {
+        const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
+        arrived << QString::fromStdString(sent.value("localOrderId", ""));
+        Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-" + sent.value("localOrderId", "")},
+                  {"orderSyncedDateTimestamp", 1700000009000}};
+        return std::optional<ScriptedResponse>(BackOfficeStandIn::envelope(copy).after(1000));
+    });
+    order("d-1", "Delivered", {{"orderSettledDateTime", "1700000004000"}});
+    order("d-2", "Delivered", {{"orderSettledDateTime", "1700000003000"}});
+    order("d-3", "CancelByPos", {{"orderSettledDateTime", "1700000002000"}});
+    order("d-4", "Delivered", {{"orderSettledDateTime", "1700000001000"}});
+    QString failure;
+    auto started = startRun(&failure);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return arrived.size() >= 3; }, 10000));
+    tabrune::test::waitUntil([] { return false; }, 200);  // a fourth would have arrived by now
+    QStringList first = arrived;
+    first.sort();
+    EXPECT_EQ(first, (QStringList{"d-1", "d-2", "d-3"}));
+    for (int i = 0; i < 20 && !started.done(); ++i) {
+        clock.advance(1000);
+        tabrune::test::waitUntil([&] { return started.done(); }, 100);
+    }
+    ASSERT_TRUE(started.done());
+    EXPECT_EQ(failure, QString());
+    EXPECT_EQ(arrived.size(), 4);
+    EXPECT_EQ(arrived.value(3), "d-4");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable").toInt(), 0);
+}
+
+// An order that cannot be built keeps none of the others back: they go one by one, and the run
+// ends with the one left.
+TEST_F(OutboxUpSyncTest, AnOrderThatCannotBeBuiltLeavesTheOthersToGoOneByOne)
+{
+    backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest& r) {
+        const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
+        Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-1"}, {"orderSyncedDateTimestamp", 1700000009000}};
+        return std::optional<ScriptedResponse>(BackOfficeStandIn::envelope(copy));
+    });
+    order("good-1", "Delivered");
+    order("bad-1", "Delivered", {{"tipAmount", "no number"}});
+    order("good-2", "CancelByPos");
+    EXPECT_EQ(run(), "1 finished order(s) could not be uploaded");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT orderId FROM OrderTable").toString(), "bad-1");
+    EXPECT_EQ(backOffice.count("POST", kSyncOrder), 2);
 }
 
 }  // namespace

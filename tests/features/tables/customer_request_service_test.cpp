@@ -39,7 +39,7 @@ protected:
         AppUrl::baseLive = local->baseUrl();
         signIn(QString::fromStdString(login.packet().value("secretKey", "")));
         CustomerRequestService::Links links;
-        links.canRead = [this] { return online; };
+        links.canRead = [this]() -> QCoro::Task<bool> { co_return online; };
         links.employeeName = [] { return QStringLiteral("Sam Server"); };
         links.toast = [this](const QString& m) { toasts << m; };
         service = std::make_unique<CustomerRequestService>(nullptr, std::move(links));

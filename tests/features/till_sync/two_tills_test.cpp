@@ -4,6 +4,7 @@
 
 #include "core/di/container.h"
 #include "core/network/app_url.h"
+#include "core/network/network_gate.h"
 #include "core/json/bounded_json.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/master_relay.h"
@@ -303,6 +304,54 @@ TEST_F(TwoTillsTest, TheMasterGoneAndBack)
     ASSERT_TRUE(receiverA->startServer(QHostAddress::LocalHost, 0, port));
     clock.advance(MasterPos::kProbePeriodMs);
     EXPECT_TRUE(pumpUntil([] { return MasterPos::masterReachable().get(); }));
+}
+
+// The answer for background work follows what it depends on by itself: this till's Online switch
+// while it has no master, what the reachable master reports of itself in the discovered list while
+// it is a slave, and this till's own road again once the master is gone.
+TEST_F(TwoTillsTest, WhetherBackgroundWorkMayReachTheBackOfficeFollowsTheSwitchAndTheMastersReport)
+{
+    // The till's gate, as the start installs it: on a slave that reaches its master, the master's road.
+    auto ownGate = std::make_unique<NetworkGate>([] { return MasterPos::gateRoad(); });
+    NetworkGate::install(ownGate.get());
+    NetworkGate* gate = ownGate.get();
+    MasterPos::watch();
+    ASSERT_TRUE(MasterPos::canSyncRx().get());
+    QCoro::waitFor(gate->setManualOnline(false));
+    EXPECT_FALSE(MasterPos::canSyncRx().get()) << "the switch alone turns it";
+    gate->isOpen.set(true);  // the gate opens again (no back office answers here to probe)
+    EXPECT_TRUE(MasterPos::canSyncRx().get());
+
+    // A slave whose master answers: the master's own report in the discovered list decides.
+    receiverA->ownDeviceId = [] { return QStringLiteral("till-A"); };
+    Session::instance().serverDeviceId = QStringLiteral("till-B");
+    MasterPos::tillPort = tillA.port;
+    noteTillA();
+    MasterPos::applyFromPacket({{"masterPosDeviceId", "till-A"}, {"masterPosDeviceName", "Front Counter"}});
+    ASSERT_TRUE(pumpUntil([] { return MasterPos::masterReachable().get(); }));
+    auto tills = discovery->tills.get();
+    for (NearbyTill& till : tills)
+        if (till.deviceId == QStringLiteral("till-A"))
+            till.online = false;
+    discovery->tills.set(tills);
+    EXPECT_FALSE(MasterPos::canSyncRx().get()) << "the master reports itself offline";
+    // Reads then go straight to the back office, which this till still reaches itself.
+    const auto roadOfARead = [] {
+        std::function<QCoro::Task<bool>()> read = []() -> QCoro::Task<bool> { co_return RelayPolicy::forcedDirect(); };
+        return QCoro::waitFor(MasterRelay::read<bool>(std::move(read)));
+    };
+    EXPECT_TRUE(MasterRelay::readsGoDirect());
+    EXPECT_TRUE(roadOfARead());
+    for (NearbyTill& till : tills)
+        if (till.deviceId == QStringLiteral("till-A"))
+            till.online = true;
+    discovery->tills.set(tills);
+    EXPECT_TRUE(MasterPos::canSyncRx().get());
+    EXPECT_FALSE(MasterRelay::readsGoDirect());
+    EXPECT_FALSE(roadOfARead()) << "through the master again";
+
+    MasterPos::unwatch();
+    NetworkGate::install(nullptr);
 }
 
 }  // namespace

@@ -62,8 +62,16 @@ QCoro::Task<> FirebaseLogScreen::load()
     rebuild();
 }
 
+void FirebaseLogScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (narrow() != builtNarrow_)
+        rebuild();
+}
+
 void FirebaseLogScreen::rebuild()
 {
+    builtNarrow_ = narrow();
     count_->setText(rows_.empty() ? QString() : QStringLiteral("%1 events in the last 24 hours").arg(rows_.size()));
     reload_->setEnabled(!loading_);
     reload_->setText(loading_ ? QStringLiteral("…") : QStringLiteral("⟳"));
@@ -97,20 +105,28 @@ void FirebaseLogScreen::rebuild()
         card->setMinimumHeight(52);
         // One line: the bell, the event's name, when it came and whether it went up.
         auto* row = new QHBoxLayout(card);
-        row->setContentsMargins(12, 6, 8, 6);
-        row->setSpacing(10);
+        row->setContentsMargins(8, 6, 4, 6);
+        row->setSpacing(4);
         auto* bell = new QLabel;
-        bell->setPixmap(assets::tinted(assets::icon("bell"), QSize(22, 22), LogColours::grey()));
+        bell->setPixmap(assets::tinted(assets::icon("bell"), QSize(20, 20), LogColours::grey()));
         row->addWidget(bell);
         auto* type = new QLabel(e.eventType);
         type->setObjectName(QStringLiteral("event-type"));
         type->setTextInteractionFlags(Qt::TextSelectableByMouse);
         type->setWordWrap(true);
-        type->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15px;"));
+        type->setToolTip(e.eventType);
+        // The name takes the free width and never pushes the card wider than the screen.
+        type->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        type->setMinimumWidth(60);
+        type->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 14px;"));
         row->addWidget(type, 1);
-        auto* when = new QLabel(logTime(e.receivedAtMs));
+        QString time = logTime(e.receivedAtMs);
+        if (builtNarrow_)
+            time.replace(QStringLiteral(", "), QStringLiteral(",\n"));
+        auto* when = new QLabel(time);
         when->setObjectName(QStringLiteral("event-time"));
-        when->setStyleSheet(QStringLiteral("color: grey;"));
+        when->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        when->setStyleSheet(QStringLiteral("color: grey; font-size: 12px;"));
         row->addWidget(when);
         row->addWidget(syncStatusBadge(e.synced));
         list_->addWidget(card);

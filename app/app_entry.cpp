@@ -1038,6 +1038,9 @@ void AppEntry::connectScreenHooks()
     // The sync pages' menu button opens the same drawer as the home screen's.
     services_->sync = std::make_unique<SyncServices>(SyncServices{services_->syncState.get(), orderStore, services_->home->openDrawer, services_->cart});
     services_->sync->idleLock = idleLock_.get();
+    // The kinds of request raised at tables come down with every new menu.
+    CustomerRequestService* tableRequests = services_->customerRequests.get();
+    services_->sync->storeRequestTypes = [tableRequests](QWidget* screen) { return tableRequests->fetchAndStoreTypes(screen); };
     registerSyncRoutes(*services_->sync);
     registerHomeScreens(*services_->home);
     // The floor-plan editor, reached through the drawer's "Table Builder".

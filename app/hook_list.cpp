@@ -153,6 +153,7 @@ std::vector<DeclaredHook> declaredHooks()
                         order_sync::FinishedOrdersMemoLink::current(), remember, forget);
     TABRUNE_HOOK_STRUCT(out, "NetworkModeServices", NetworkModeServices, startedNetworkModeServices(), gate, role, canSync,
                         reportNetworkMode, showSyncMenuIfNeeded);
+    TABRUNE_HOOK(out, "SyncServices.storeRequestTypes", AppEntry::instance().syncServices().storeRequestTypes);
     TABRUNE_HOOK(out, "MenuListController.beforeSyncMenuPrompt",
                  AppEntry::instance().services() && AppEntry::instance().services()->cart &&
                      AppEntry::instance().services()->cart->beforeSyncMenuPrompt);

@@ -3,6 +3,8 @@
 #include "core/database/schema/columns.h"
 #include "data/repositories/master_data_store.h"
 
+#include <QDebug>
+
 namespace tabrune::data {
 
 namespace {
@@ -11,12 +13,18 @@ namespace col = tabrune::db;
 
 QString menuTableName(const char* n) { return QString::fromLatin1(n); }
 
-DbStatus insertMenuRows(SqliteConnection& c, const char* table, const std::vector<DbValues>& rows)
+// `inserted` (when given) counts the rows that got a row id.
+DbStatus insertMenuRows(SqliteConnection& c, const char* table, const std::vector<DbValues>& rows,
+                        std::size_t* inserted = nullptr)
 {
     const QString t = menuTableName(table);
-    for (const DbValues& row : rows)
-        if (auto done = c.insert(t, row, ConflictAlgorithm::Replace); !done)
+    for (const DbValues& row : rows) {
+        auto done = c.insert(t, row, ConflictAlgorithm::Replace);
+        if (!done)
             return done.error();
+        if (inserted && *done > 0)
+            ++*inserted;
+    }
     return DbStatus::success();
 }
 
@@ -31,8 +39,14 @@ DbStatus writeMenuTables(SqliteConnection& c, const MenuTables& tables)
             return cleared.error();
     if (DbStatus s = insertMenuRows(c, col::categoryTable::table, tables.categories); !s)
         return s;
-    if (DbStatus s = insertMenuRows(c, col::itemTable::table, tables.items); !s)
+    std::size_t itemRows = 0;
+    if (DbStatus s = insertMenuRows(c, col::itemTable::table, tables.items, &itemRows); !s)
         return s;
+    if (tables.builderLayout) {
+        qDebug().noquote() << QStringLiteral("Total insert attempts: %1").arg(tables.items.size());
+        qDebug().noquote() << QStringLiteral("Successful inserts: %1").arg(itemRows);
+        qDebug().noquote() << QStringLiteral("Skipped inserts due to conflict: %1").arg(tables.items.size() - itemRows);
+    }
     if (DbStatus s = insertMenuRows(c, col::customizationTable::table, tables.customizations); !s)
         return s;
     if (DbStatus s = insertMenuRows(c, col::customizationOptionsTable::table, tables.options); !s)

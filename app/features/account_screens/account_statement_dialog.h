@@ -62,7 +62,7 @@ public:
     QDate today() const { return openedAt_.date(); }
     bool printRequested() const { return printRequested_; }
     QString statusText() const;
-    TicketPaper* paper() const { return paper_; }
+    TicketPreviewKit* paper() const { return paper_; }
 
     // The range changes: a chip by its label, a picked start or end date.
     void chooseRange(const QString& label);
@@ -112,7 +112,7 @@ private:
     QVBoxLayout* controlsLayout_ = nullptr;
     QWidget* previewPanel_ = nullptr;
     QScrollArea* previewScroll_ = nullptr;
-    QPointer<TicketPaper> paper_;
+    QPointer<TicketPreviewKit> paper_;
     QLabel* title_ = nullptr;
 };
 

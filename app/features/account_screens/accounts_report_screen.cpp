@@ -890,8 +890,7 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
         auto* paperHost = new QWidget;
         auto* ph = new QVBoxLayout(paperHost);
         const AccountsSummaryData picked = chosen(*shared, *selected);
-        auto* paper = new TicketPaper(bill::AccountTicketBuilder::accountsSummaryLines(picked, printedAt, shop,
-                                                                         Session::instance().employeeFullName(), symbol));
+        auto* paper = new AccountsReportTicketPreview(picked, printedAt, shop, Session::instance().employeeFullName(), symbol);
         paper->fitWidth(wide ? host->width() - 330 - 80 : host->width() - 64);
         ph->addWidget(paper, 0, Qt::AlignHCenter | Qt::AlignTop);
         ph->addStretch(1);

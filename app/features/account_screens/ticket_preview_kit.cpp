@@ -27,7 +27,7 @@ int paperPixelSize()
         f.setStyleHint(QFont::Monospace);
         for (int px = 12; px > 6; --px) {
             f.setPixelSize(px);
-            if (QFontMetricsF(f).horizontalAdvance(QString(bill::TicketLines::kRuleWidth + 1, QLatin1Char('-'))) <= TicketPaper::kWidth - 2 * 14)
+            if (QFontMetricsF(f).horizontalAdvance(QString(bill::TicketLines::kRuleWidth + 1, QLatin1Char('-'))) <= TicketPreviewKit::kWidth - 2 * 14)
                 return px;
         }
         return 7;
@@ -58,13 +58,13 @@ int wrappedLines(const QString& text, bool bold, double width)
 
 using namespace ticket_paper_impl;
 
-TicketPaper::TicketPaper(std::vector<TicketLine> lines, QWidget* parent) : QWidget(parent), lines_(std::move(lines))
+TicketPreviewKit::TicketPreviewKit(std::vector<TicketLine> lines, QWidget* parent) : QWidget(parent), lines_(std::move(lines))
 {
     setObjectName(QStringLiteral("ticketPaper"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-int TicketPaper::naturalHeight() const
+int TicketPreviewKit::naturalHeight() const
 {
     const double inner = kWidth - 2 * kSide;
     double h = kTop + kBottom;
@@ -73,12 +73,12 @@ int TicketPaper::naturalHeight() const
     return static_cast<int>(std::ceil(h));
 }
 
-QSize TicketPaper::sizeHint() const
+QSize TicketPreviewKit::sizeHint() const
 {
     return QSize(static_cast<int>(std::ceil(kWidth * scale_)), static_cast<int>(std::ceil(naturalHeight() * scale_)));
 }
 
-void TicketPaper::fitWidth(int width)
+void TicketPreviewKit::fitWidth(int width)
 {
     const double next = std::clamp(width / double(kWidth), 0.3, 1.0);
     if (std::abs(next - scale_) < 0.001)
@@ -89,7 +89,7 @@ void TicketPaper::fitWidth(int width)
     update();
 }
 
-QStringList TicketPaper::texts() const
+QStringList TicketPreviewKit::texts() const
 {
     QStringList out;
     for (const TicketLine& l : lines_) {
@@ -105,7 +105,7 @@ QStringList TicketPaper::texts() const
     return out;
 }
 
-void TicketPaper::paintEvent(QPaintEvent*)
+void TicketPreviewKit::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -143,10 +143,18 @@ void TicketPaper::paintEvent(QPaintEvent*)
     }
 }
 
+AccountsReportTicketPreview::AccountsReportTicketPreview(const data::AccountsSummaryData& data, const QDateTime& printedAt,
+                                                         const bill::TicketShopInfo& shop, const QString& employeeName,
+                                                         const QString& currencySymbol, QWidget* parent)
+    : TicketPreviewKit(bill::AccountTicketBuilder::accountsSummaryLines(data, printedAt, shop, employeeName, currencySymbol), parent)
+{
+    setObjectName(QStringLiteral("accountsReportTicketPreview"));
+}
+
 AccountStatementTicketPreview::AccountStatementTicketPreview(const bill::AccountSummaryData& summary, const QDateTime& printedAt,
                                                              const bill::TicketShopInfo& shop, const QString& employeeName,
                                                              const QString& currencySymbol, QWidget* parent)
-    : TicketPaper(bill::AccountTicketBuilder::summaryLines(summary, printedAt, shop, employeeName, currencySymbol), parent)
+    : TicketPreviewKit(bill::AccountTicketBuilder::summaryLines(summary, printedAt, shop, employeeName, currencySymbol), parent)
 {
     setObjectName(QStringLiteral("accountStatementTicketPreview"));
 }

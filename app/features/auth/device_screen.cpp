@@ -276,7 +276,7 @@ QCoro::Task<> DeviceScreen::updateDevice(QString key, QString label)
             co_return;
         Json body = Json::object();
         body["deviceId"] = machine.toStdString();
-        body["appVersion"] = tillVersionText().toStdString();
+        body["appVersion"] = kBindingAppVersion;
         (void)label;
         if (!controller_)
             co_return;

@@ -2,7 +2,6 @@
 
 #include "core/network/network_gate.h"
 
-#include "core/config/client_config.h"
 #include "core/database/database_helper.h"
 #include "core/errors/app_errors.h"
 #include "core/navigation/navigator.h"
@@ -50,13 +49,6 @@ QString toString(SetupCodeResult result)
     case SetupCodeResult::failed: break;
     }
     return QStringLiteral("SetupCodeResult.failed");
-}
-
-QString tillVersionText()
-{
-    const QString built = builtAppVersion().trimmed();
-    const QString version = built.left(built.indexOf(QLatin1Char('+')) < 0 ? built.size() : built.indexOf(QLatin1Char('+')));
-    return version.isEmpty() ? QStringLiteral("0.0.0") : version;
 }
 
 // ---- attempts ----
@@ -159,7 +151,7 @@ QCoro::Task<LoginCodeService::Result> LoginCodeService::pair(QString code, QPoin
     body["pairingPin"] = code.trimmed().toStdString();
     body["deviceType"] = "POS";
     body["deviceId"] = deviceId.toStdString();
-    body["appVersion"] = tillVersionText().toStdString();
+    body["appVersion"] = kBindingAppVersion;
     body["platform"] = "Android";
     auto call = AuthApi::devicePairingByPin(nullptr, std::move(body));
     const ApiResponse answer = co_await std::move(call);

@@ -30,8 +30,9 @@ class LoginController;
 enum class SetupCodeResult { paired, wrongCode, failed };
 QString toString(SetupCodeResult result);  // "SetupCodeResult.paired", ...
 
-// The till's version text as the back office is told it ("4.0.9" of "4.0.9+75").
-QString tillVersionText();
+// What the binding and pairing requests send as "appVersion": the number 1.0, which is what
+// the back office reads there (the running version goes up with the device details).
+inline constexpr double kBindingAppVersion = 1.0;
 
 // The wrong-code count and the block, kept in "setupCodeFailCount" and "setupCodeBlockedUntil".
 namespace SetupCodeAttempts {

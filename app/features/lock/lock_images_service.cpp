@@ -198,11 +198,20 @@ QCoro::Task<> LockImagesService::getEmployeeLockImagesList()
 
 void LockImagesService::removeUnusedCardPictures(const Cards& kept)
 {
-    QSet<QString> used;
+    QStringList used;
     for (const auto& card : kept)
-        used.insert(QFileInfo(localPath(card)).absoluteFilePath());
+        used << localPath(card);
+    removeUnusedPictures(QString::fromLatin1(kCardPrefix), used);
+}
+
+void LockImagesService::removeUnusedPictures(const QString& prefix, const QStringList& kept)
+{
+    QSet<QString> used;
+    for (const QString& path : kept)
+        if (!path.isEmpty())
+            used.insert(QFileInfo(path).absoluteFilePath());
     QDir folder(imagesFolder());
-    const QStringList pattern{QString::fromLatin1(kCardPrefix) + QLatin1Char('*')};
+    const QStringList pattern{prefix + QLatin1Char('*')};
     for (const QFileInfo& file : folder.entryInfoList(pattern, QDir::Files))
         if (!used.contains(file.absoluteFilePath()))
             QFile::remove(file.absoluteFilePath());

@@ -15,6 +15,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 #include <functional>
@@ -58,6 +59,9 @@ public:
     static QString imagesFolder();
     // `length` characters from "abcdefghijklmnopqrstuvwxyz0123456789".
     static QString generateRandomString(int length);
+    // Deletes the pictures of the images folder whose names start with `prefix`, except the
+    // files `kept` names.
+    static void removeUnusedPictures(const QString& prefix, const QStringList& kept);
     // True when every card has a local path naming an existing file.
     static bool allPicturesPresent(const Cards& cards);
 

@@ -6,9 +6,11 @@
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/menu/menu_list_controller.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/widgets/log_widgets.h"
 
+#include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -265,11 +267,23 @@ AccountLogScreen::AccountLogScreen(data::AccountLogService* log, std::function<Q
     search_->setObjectName(QStringLiteral("account-log-search"));
     search_->setPlaceholderText(QStringLiteral("Search account name"));
     search_->setMinimumHeight(44);
-    search_->setClearButtonEnabled(true);
+    search_->addAction(QIcon(assets::tinted(assets::icon("search"), QSize(20, 20), LogColours::grey())), QLineEdit::LeadingPosition);
+    // Behind the text while a search is in force: empties the field and searches for everything.
+    clearSearch_ = search_->addAction(QIcon(assets::tinted(assets::icon("close"), QSize(20, 20), LogColours::grey())),
+                                      QLineEdit::TrailingPosition);
+    clearSearch_->setToolTip(QStringLiteral("Clear search"));
+    clearSearch_->setVisible(false);
+    connect(clearSearch_, &QAction::triggered, this, [this] {
+        debounce_.reset();
+        const QSignalBlocker quiet(search_);
+        search_->clear();
+        auto searching = controller_.setSearch(QString());
+        Q_UNUSED(searching);
+    });
     search_->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #D0D0D0; border-radius: 8px; padding: 0 8px; font-size: 15px; }"));
     connect(search_, &QLineEdit::textEdited, this, [this] { searchEdited(); });
     connect(search_, &QLineEdit::returnPressed, this, [this] { searchSubmitted(); });
-    // The field's own clear mark empties it at once.
+    // A field emptied by hand searches for everything at once.
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text.isEmpty() && !controller_.search.isEmpty())
             searchSubmitted();
@@ -377,6 +391,7 @@ void AccountLogScreen::rebuild()
     reload_->setEnabled(!c.loading);
     reload_->setText(c.loading ? QStringLiteral("◌") : QStringLiteral("⟳"));
     clear_->setEnabled(c.isFiltered());
+    clearSearch_->setVisible(!c.search.isEmpty());
     for (int i = 0; i < list_->count(); ++i)
         if (QWidget* w = list_->itemAt(i)->widget())
             w->hide();  // gone at once; deleted once the event loop runs

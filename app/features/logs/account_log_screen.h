@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class QAction;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -95,6 +96,7 @@ private:
     QToolButton* reload_ = nullptr;
     std::vector<std::pair<std::optional<records::logs::AccountLogType>, QPushButton*>> chips_;
     QLineEdit* search_ = nullptr;
+    QAction* clearSearch_ = nullptr;  // "Clear search" behind the field's text
     QPushButton* clear_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* list_ = nullptr;

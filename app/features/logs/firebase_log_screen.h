@@ -27,12 +27,18 @@ public:
     bool loading() const { return loading_; }
     int rowCount() const { return static_cast<int>(rows_.size()); }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void rebuild();
+    // A phone's width: a card's time stands on two lines so that the event's name keeps its room.
+    bool narrow() const { return width() < 600; }
 
     Loader loader_;
     std::vector<data::FirebaseEventEntry> rows_;
     bool loading_ = true;
+    bool builtNarrow_ = false;
     QLabel* count_ = nullptr;
     QToolButton* reload_ = nullptr;
     QWidget* listHost_ = nullptr;

@@ -1,7 +1,6 @@
 #include "features/logs/order_sync_log_screen.h"
 
 #include "core/errors/app_errors.h"
-#include "data/repositories/order_sync_failure_log_repository.h"
 #include "core/time/clock.h"
 #include "shared/widgets/log_widgets.h"
 #include "features/logs/order_sync_log_badges.h"
@@ -32,24 +31,6 @@ namespace tabrune::logs {
 using records::logs::OrderSyncFailureScope;
 
 namespace {
-
-QCoro::Task<std::vector<OrderSyncFailureLog>> localPage(QString search, std::optional<OrderStuckStatus> status, int offset)
-{
-    auto page = co_await data::OrderSyncFailureLogRepository().recent(std::move(search), status, offset);
-    if (!page) {
-        AppErrors::report(page.error().message, {}, QStringLiteral("OrderSyncFailureLogService.recent"), ErrorSeverity::recoverable);
-        co_return std::vector<OrderSyncFailureLog>{};
-    }
-    co_return std::move(*page);
-}
-
-QCoro::Task<std::pair<qint64, qint64>> localCounts()
-{
-    data::OrderSyncFailureLogRepository repo;
-    auto stuck = co_await repo.stuckCount();
-    auto unsent = co_await repo.pendingUploadCount();
-    co_return std::make_pair(stuck ? *stuck : 0, unsent ? *unsent : 0);
-}
 
 }  // namespace
 
@@ -212,16 +193,8 @@ private:
 
 }  // namespace
 
-OrderSyncLogSource OrderSyncLogSource::local(const MenuListController& cart)
-{
-    OrderSyncLogSource s;
-    s.page = &localPage;
-    s.counts = &localCounts;
-    s.currencySymbol = [cart = &cart] { return cart->currencySymbol.get(); };
-    return s;
-}
-
-OrderSyncLogScreen::OrderSyncLogScreen(OrderSyncLogSource source, QWidget* parent) : QWidget(parent), source_(std::move(source))
+OrderSyncLogScreen::OrderSyncLogScreen(OrderSyncLogSource source, QWidget* parent)
+    : QWidget(parent), controller_(new OrderSyncLogController(std::move(source), this))
 {
     setObjectName(QStringLiteral("order-sync-log"));
     auto* column = new QVBoxLayout(this);
@@ -317,16 +290,15 @@ OrderSyncLogScreen::OrderSyncLogScreen(OrderSyncLogSource source, QWidget* paren
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     list_->setUniformItemSizes(false);
-    list_->setItemDelegate(new RowPainter(&rows_, list_));
+    list_->setItemDelegate(new RowPainter(&controller_->rows(), list_));
     list_->setStyleSheet(QStringLiteral("QListWidget { border: none; background: white; }"));
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         const int i = list_->row(item);
-        if (i >= 0 && i < static_cast<int>(rows_.size()))
-            openDetail(rows_[static_cast<std::size_t>(i)]);
+        if (i >= 0 && i < static_cast<int>(rows().size()))
+            openDetail(rows()[static_cast<std::size_t>(i)]);
     });
     logs::loadMoreNearTheEnd(list_, this, [this] {
-        if (hasMore_ && !loading_ && !loadingMore_)
-            loadMore();
+        controller_->loadMore();  // pages only when no load or page runs
     });
     listHeader_ = listHeader();
     column->addWidget(listHeader_);
@@ -338,6 +310,23 @@ OrderSyncLogScreen::OrderSyncLogScreen(OrderSyncLogSource source, QWidget* paren
     empty_->setStyleSheet(QStringLiteral("color: grey; font-size: 15px;"));
     column->addWidget(empty_, 1);
 
+    // Every part follows the controller's values.
+    OrderSyncLogController& c = *controller_;
+    c.loading.listen(this, [this](bool) { showLoading(); });
+    c.loadingMore.listen(this, [this](bool) { showFooter(); });
+    c.stuckCount.listen(this, [this](qint64) { showCounts(); });
+    c.notSyncedCount.listen(this, [this](qint64) { showCounts(); });
+    c.search.listen(this, [this](const QString&) { showFilters(); });
+    c.statusFilter.listen(this, [this](const std::optional<OrderStuckStatus>& status) {
+        const std::optional<OrderStuckStatus> order[] = {std::nullopt, OrderStuckStatus::pending, OrderStuckStatus::synced};
+        for (std::size_t i = 0; i < chips_.size(); ++i)
+            chips_[i]->setChecked(order[i] == status);
+        showFilters();
+    });
+    connect(&c, &OrderSyncLogController::appended, this, [this](int from) {
+        for (int i = from; i < static_cast<int>(rows().size()); ++i)
+            addRow(i);
+    });
     showCounts();
     showRows();
     QTimer::singleShot(0, this, [this] { load(); });
@@ -349,32 +338,13 @@ void OrderSyncLogScreen::setStatusFilter(std::optional<OrderStuckStatus> status)
 {
     const std::optional<OrderStuckStatus> order[] = {std::nullopt, OrderStuckStatus::pending, OrderStuckStatus::synced};
     for (std::size_t i = 0; i < chips_.size(); ++i)
-        chips_[i]->setChecked(order[i] == status);  // a click toggles the chip: put it back either way
-    if (status == status_)
-        return;
-    status_ = status;
-    load();
+        chips_[i]->setChecked(order[i] == controller_->statusFilter.get());  // a click toggles the chip: put it back
+    controller_->setStatus(status);
 }
 
-void OrderSyncLogScreen::setSearch(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed == search_)
-        return;
-    search_ = trimmed;
-    load();
-}
+void OrderSyncLogScreen::setSearch(const QString& text) { controller_->setSearch(text); }
 
-void OrderSyncLogScreen::clearFilters()
-{
-    if (!isFiltered())
-        return;
-    status_.reset();
-    search_.clear();
-    for (std::size_t i = 0; i < chips_.size(); ++i)
-        chips_[i]->setChecked(i == 0);
-    load();
-}
+void OrderSyncLogScreen::clearFilters() { controller_->clearFilters(); }
 
 void OrderSyncLogScreen::onSearchChanged()
 {
@@ -385,71 +355,27 @@ void OrderSyncLogScreen::onSearchChanged()
     });
 }
 
-QCoro::Task<> OrderSyncLogScreen::load()
+void OrderSyncLogScreen::showLoading()
 {
-    QPointer<OrderSyncLogScreen> self(this);
-    const int generation = ++generation_;
-    loading_ = true;
-    hasMore_ = true;
-    reload_->setEnabled(false);
-    reload_->setText(QStringLiteral("…"));
-    showFilters();
+    const bool busy = controller_->loading.get();
+    reload_->setEnabled(!busy);
+    reload_->setText(busy ? QStringLiteral("…") : QStringLiteral("⟳"));
     showRows();
-    auto paging = source_.page(search_, status_, 0);
-    std::vector<OrderSyncFailureLog> page = co_await std::move(paging);
-    if (!self || generation != generation_)
-        co_return;  // a newer load (another filter or search) replaces this one
-    auto counting = source_.counts();
-    const std::pair<qint64, qint64> counts = co_await std::move(counting);
-    if (!self || generation != generation_)
-        co_return;
-    hasMore_ = static_cast<int>(page.size()) == kPage;
-    rows_ = std::move(page);
-    stuck_ = counts.first;
-    notSynced_ = counts.second;
-    loading_ = false;
-    reload_->setEnabled(true);
-    reload_->setText(QStringLiteral("⟳"));
-    showCounts();
-    showRows();
-}
-
-QCoro::Task<> OrderSyncLogScreen::loadMore()
-{
-    if (loading_ || loadingMore_ || !hasMore_)
-        co_return;
-    QPointer<OrderSyncLogScreen> self(this);
-    const int generation = generation_;
-    loadingMore_ = true;
-    showFooter();
-    auto paging = source_.page(search_, status_, static_cast<int>(rows_.size()));
-    std::vector<OrderSyncFailureLog> page = co_await std::move(paging);
-    if (!self)
-        co_return;
-    loadingMore_ = false;
-    if (generation != generation_) {
-        showFooter();
-        co_return;
-    }
-    hasMore_ = static_cast<int>(page.size()) == kPage;
-    for (auto& row : page) {
-        rows_.push_back(std::move(row));
-        addRow(static_cast<int>(rows_.size()) - 1);
-    }
-    showFooter();
 }
 
 void OrderSyncLogScreen::showCounts()
 {
-    stuckLabel_->setText(QStringLiteral("%1 stuck").arg(stuck_));
-    stuckLabel_->setVisible(stuck_ != 0);
-    notSyncedLabel_->setText(QStringLiteral("%1 Not synced").arg(notSynced_));
-    notSyncedLabel_->setVisible(notSynced_ != 0);
+    const qint64 stuck = controller_->stuckCount.get();
+    const qint64 notSynced = controller_->notSyncedCount.get();
+    stuckLabel_->setText(QStringLiteral("%1 stuck").arg(stuck));
+    stuckLabel_->setVisible(stuck != 0);
+    notSyncedLabel_->setText(QStringLiteral("%1 Not synced").arg(notSynced));
+    notSyncedLabel_->setVisible(notSynced != 0);
 }
 
 void OrderSyncLogScreen::showFilters()
 {
-    clearSearch_->setVisible(!search_.isEmpty());
+    clearSearch_->setVisible(!controller_->search.get().isEmpty());
     clearAll_->setVisible(isFiltered());
 }
 
@@ -471,7 +397,7 @@ void OrderSyncLogScreen::addRow(int index)
 {
     // Rows go before the footer, which stays the last item.
     auto* item = new QListWidgetItem;
-    const OrderSyncFailureLog& log = rows_[static_cast<std::size_t>(index)];
+    const OrderSyncFailureLog& log = rows()[static_cast<std::size_t>(index)];
     item->setData(kEntryRole, index);
     item->setData(kKeyRole, QStringLiteral("order-sync-log-row-") + log.logId);
     item->setToolTip(records::labelText(log.failureKind) + QStringLiteral(": ") + (log.reason.isEmpty() ? QStringLiteral("—") : log.reason));
@@ -491,13 +417,13 @@ void OrderSyncLogScreen::showFooter()
     box->setObjectName(QStringLiteral("footer"));
     auto* row = new QHBoxLayout(box);
     row->addStretch(1);
-    if (loadingMore_) {
+    if (controller_->loadingMore.get()) {
         auto* busy = new QProgressBar;
         busy->setRange(0, 0);
         busy->setFixedWidth(120);
         busy->setTextVisible(false);
         row->addWidget(busy);
-    } else if (hasMore_) {
+    } else if (hasMore()) {
         auto* more = new QPushButton(QStringLiteral("Load More"));
         more->setObjectName(QStringLiteral("load-more"));
         more->setIcon(QIcon(assets::tinted(assets::icon("arrow_down"), QSize(18, 18), QColor(0x21, 0x21, 0x21))));
@@ -506,7 +432,7 @@ void OrderSyncLogScreen::showFooter()
         connect(more, &QPushButton::clicked, this, [this] { loadMore(); });
         row->addWidget(more);
     } else {
-        auto* count = new QLabel(QStringLiteral("%1 entries").arg(rows_.size()));
+        auto* count = new QLabel(QStringLiteral("%1 entries").arg(rows().size()));
         count->setStyleSheet(QStringLiteral("color: grey; font-size: 13px;"));
         row->addWidget(count);
     }
@@ -517,25 +443,25 @@ void OrderSyncLogScreen::showFooter()
 void OrderSyncLogScreen::showRows()
 {
     showFilters();
-    const bool none = rows_.empty();
+    const bool none = rows().empty();
     empty_->setVisible(none);
     list_->setVisible(!none);
     listHeader_->setVisible(!none && !RowPainter::narrow(list_));
     if (none) {
-        empty_->setText(loading_ ? QStringLiteral("Loading…")
+        empty_->setText(loading() ? QStringLiteral("Loading…")
                         : isFiltered() ? QStringLiteral("Nothing matches that search.")
                                        : QStringLiteral("No orders have failed to sync in the last 24 hours."));
         list_->clear();
         footer_ = nullptr;
         return;
     }
-    if (loading_)
+    if (loading())
         return;  // a reload keeps the old rows until the new ones arrive
     const int keep = list_->verticalScrollBar()->value();
     list_->clear();
     footer_ = nullptr;
     showFooter();
-    for (int i = 0; i < static_cast<int>(rows_.size()); ++i)
+    for (int i = 0; i < static_cast<int>(rows().size()); ++i)
         addRow(i);
     list_->verticalScrollBar()->setValue(keep);
 }
@@ -544,7 +470,7 @@ void OrderSyncLogScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // A phone shows cards without the column titles; a row's height follows.
-    listHeader_->setVisible(!rows_.empty() && !RowPainter::narrow(list_));
+    listHeader_->setVisible(!rows().empty() && !RowPainter::narrow(list_));
     list_->doItemsLayout();
 }
 
@@ -552,7 +478,7 @@ int OrderSyncLogScreen::rowCount() const { return footer_ ? list_->count() - 1 :
 
 void OrderSyncLogScreen::openDetail(const OrderSyncFailureLog& log)
 {
-    showOrderSyncLogDetailDialog(this, source_.currencySymbol ? source_.currencySymbol() : QString(), log);
+    showOrderSyncLogDetailDialog(this, controller_->currencySymbol(), log);
 }
 
 }  // namespace tabrune::logs

@@ -4,7 +4,7 @@
 // the counts of stuck and of not yet uploaded entries, and a detail dialog per entry. It reads
 // only; nothing on it changes an entry.
 
-#include "domain/entities/logs/order_sync_failure_log.h"
+#include "features/logs/order_sync_log_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -32,23 +32,10 @@ namespace tabrune::logs {
 using records::logs::OrderStuckStatus;
 using records::logs::OrderSyncFailureLog;
 
-struct OrderSyncLogSource {
-    // One page of at most 100 entries.
-    std::function<QCoro::Task<std::vector<OrderSyncFailureLog>>(QString search, std::optional<OrderStuckStatus> status,
-                                                                int offset)>
-        page;
-    // {stuck, not yet uploaded} over the whole log.
-    std::function<QCoro::Task<std::pair<qint64, qint64>>()> counts;
-    // The currency symbol put before an order's total in the detail dialog.
-    std::function<QString()> currencySymbol;
-    // This till's log, with the store's currency read from `cart`.
-    static OrderSyncLogSource local(const MenuListController& cart);
-};
-
 class OrderSyncLogScreen : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kPage = 100;
+    static constexpr int kPage = OrderSyncLogController::kPage;
     // A list item's entry (its index in rows()) and its key ("order-sync-log-row-" and the log id).
     static constexpr int kEntryRole = Qt::UserRole;
     static constexpr int kKeyRole = Qt::UserRole + 1;
@@ -57,20 +44,21 @@ public:
     explicit OrderSyncLogScreen(OrderSyncLogSource source, QWidget* parent = nullptr);
     ~OrderSyncLogScreen() override;
 
-    QCoro::Task<> load();
-    QCoro::Task<> loadMore();
+    OrderSyncLogController& controller() const { return *controller_; }
+    QCoro::Task<> load() { return controller_->load(); }
+    QCoro::Task<> loadMore() { return controller_->loadMore(); }
     void setStatusFilter(std::optional<OrderStuckStatus> status);
     void setSearch(const QString& text);
     // Drops the status filter and the search with one load.
     void clearFilters();
-    bool isFiltered() const { return status_.has_value() || !search_.isEmpty(); }
+    bool isFiltered() const { return controller_->isFiltered(); }
 
-    const std::vector<OrderSyncFailureLog>& rows() const { return rows_; }
-    bool loading() const { return loading_; }
-    bool hasMore() const { return hasMore_; }
-    qint64 stuckCount() const { return stuck_; }
-    qint64 notSyncedCount() const { return notSynced_; }
-    QString search() const { return search_; }
+    const std::vector<OrderSyncFailureLog>& rows() const { return controller_->rows(); }
+    bool loading() const { return controller_->loading.get(); }
+    bool hasMore() const { return controller_->hasMore.get(); }
+    qint64 stuckCount() const { return controller_->stuckCount.get(); }
+    qint64 notSyncedCount() const { return controller_->notSyncedCount.get(); }
+    QString search() const { return controller_->search.get(); }
     QListWidget* list() const { return list_; }
     // The entries shown in the list (its last item is the footer).
     int rowCount() const;
@@ -84,20 +72,12 @@ private:
     void showRows();
     void showCounts();
     void showFilters();
+    void showLoading();
     void showFooter();
     void addRow(int index);
     QWidget* listHeader();
 
-    OrderSyncLogSource source_;
-    std::vector<OrderSyncFailureLog> rows_;
-    std::optional<OrderStuckStatus> status_;
-    QString search_;
-    bool loading_ = true;
-    bool loadingMore_ = false;
-    bool hasMore_ = true;
-    qint64 stuck_ = 0;
-    qint64 notSynced_ = 0;
-    int generation_ = 0;
+    OrderSyncLogController* controller_;  // the screen's own, built afresh with it
     QLabel* stuckLabel_ = nullptr;
     QLabel* notSyncedLabel_ = nullptr;
     QToolButton* reload_ = nullptr;

@@ -130,10 +130,11 @@ QCoro::Task<ProviderDownload> DeliveryProviderSyncService::download(QWidget* con
     const ApiResponse menus = co_await std::move(askingMenus);
     auto menuList = readList<DeliveryProviderMenuModel>(menus, error);
     if (!menuList) {
-        qDebug().noquote() << QStringLiteral("🛵 provider menu fetch failed (%1) — keeping whatever was stored before").arg(error);
-        out.error = QStringLiteral("Delivery provider menus: ") + error;
+        qDebug().noquote()
+            << QStringLiteral("🛵 provider menu fetch failed (%1) — providers stored, menus left as they were").arg(error);
         co_return out;
     }
+    out.menusRead = true;
     out.menus = std::move(*menuList);
     co_return out;
 }
@@ -145,6 +146,8 @@ DbStatus DeliveryProviderSyncService::write(SqliteConnection& c, const ProviderD
     if (DbStatus s = data::DeliveryProviderRepository::replaceProvidersIn(c, download.providers); !s)
         return s;
     qDebug().noquote() << QStringLiteral("🛵 stored %1 delivery provider(s)").arg(download.providers.size());
+    if (!download.menusRead)
+        return DbStatus::success();
     if (auto attached = data::DeliveryProviderRepository::attachMenuToProvidersIn(c, download.menus); !attached)
         return attached.error();
     const auto rows = flattenMenus(download.menus);

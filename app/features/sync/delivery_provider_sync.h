@@ -25,8 +25,11 @@ namespace tabrune::sync {
 
 struct ProviderDownload {
     bool enabled = false;  // false: nothing was asked and nothing is to be written
-    QString error;         // why the download failed; empty when it did not
+    QString error;         // why the provider list could not be had (nothing to write); empty when it could
     std::vector<records::delivery::DeliveryProviderModel> providers;
+    // False when the menu list could not be had: the providers are stored without menus and
+    // the stored menu rows stay as they were.
+    bool menusRead = false;
     std::vector<records::delivery::DeliveryProviderMenuModel> menus;
 
     bool ok() const { return error.isEmpty(); }
@@ -42,10 +45,12 @@ public:
     static bool isEnabledIn(const QString& restaurantDetailJson);
 
     // Downloads the provider list and then the provider menus. With `enabled` false nothing is
-    // asked. A refused or unreadable answer is an error naming the list.
+    // asked. A refused or unreadable provider list is an error naming the list; a refused or
+    // unreadable menu list only leaves `menusRead` false.
     static QCoro::Task<ProviderDownload> download(QWidget* context, bool enabled);
-    // Replaces both tables with the download and attaches each menu to its providers; does
-    // nothing for a closed gate. Inside the caller's transaction.
+    // Replaces the providers with the download and, when the menus were read, the menu rows,
+    // attaching each menu to its providers; does nothing for a closed gate or an unread
+    // provider list. Inside the caller's transaction.
     static DbStatus write(SqliteConnection& c, const ProviderDownload& download);
 
     // Download and write in one transaction of its own: true when the providers were stored.

@@ -16,6 +16,7 @@
 #include "domain/entities/staff/restaurent_employee_list_model.h"
 #include "domain/entities/venue/restaurent_detail_model.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/lock/lock_images_service.h"
 #include "features/menu/menu_remote_sync.h"
 #include "features/sync/delivery_provider_sync.h"
 #include "features/sync/menu_storage.h"
@@ -175,11 +176,16 @@ QCoro::Task<StepDownload> downloadTextList(QWidget* context, bool isdCodes)
     co_return documentDownload(col::tokenPrefix::table, col::tokenPrefix::tokenPrefixList, dumpJson(texts));
 }
 
-// A new menu: the open order's serial number starts again, as the menu step always did.
-QCoro::Task<> resetOpenOrderSerial(MenuListController* cart)
+// Category icons are kept in the images folder under names starting with this.
+constexpr const char* kCategoryIconPrefix = "category_";
+
+// A new menu: the open order's serial number starts again, as the menu step always did, and
+// the icons of categories the menu no longer has are deleted.
+QCoro::Task<> afterNewMenu(MenuListController* cart, QStringList keptIcons)
 {
     if (cart)
         cart->orderSno.set(0);
+    LockImagesService::removeUnusedPictures(QString::fromLatin1(kCategoryIconPrefix), keptIcons);
     co_return;
 }
 
@@ -204,7 +210,24 @@ QCoro::Task<StepDownload> downloadMenu(QWidget* context, SharedState, MenuListCo
     const records::menu::MenuDownload menu = records::menu::menuFromDownload(menuAnswer.statusCode, menuAnswer.data);
     if (!menu.ok())
         co_return StepDownload::failed(QStringLiteral("Menu: ") + menu.error);
-    DbResult<MenuTables> tables = readMenuTables(*menu.menu, builder);
+    // The flat layout's category icons, one after another, into the images folder; a category
+    // whose icon cannot be fetched is stored without one.
+    QHash<QString, QString> icons;
+    if (builder.is_array() && builder.empty()) {
+        std::vector<std::pair<QString, QString>> wanted;
+        for (const records::menu::CategoryDetail& c : menu.menu->categoryDetails)
+            if (c.uuid && !c.uuid->isEmpty() && c.categoryIconUrl && !c.categoryIconUrl->trimmed().isEmpty())
+                wanted.emplace_back(*c.uuid, *c.categoryIconUrl);
+        for (const auto& [uuid, address] : wanted) {
+            auto fetching = LockImagesService::downloadImage(address, QString::fromLatin1(kCategoryIconPrefix));
+            const std::optional<QString> path = co_await std::move(fetching);
+            if (owner.gone())
+                co_return StepDownload::failed(DownSync::stoppedText());
+            if (path)
+                icons.insert(uuid, *path);
+        }
+    }
+    DbResult<MenuTables> tables = readMenuTables(*menu.menu, builder, {}, icons);
     if (!tables)
         co_return StepDownload::failed(QStringLiteral("Menu: ") + tables.error().message);
     auto askingCourses = MenuRemoteSync::getAndStoreMenuStructure(owner.context());
@@ -236,7 +259,7 @@ QCoro::Task<StepDownload> downloadMenu(QWidget* context, SharedState, MenuListCo
             return s;
         return DbStatus(data::MenuLocalStore::replaceMenuStructure(c, *courseList));
     };
-    d.afterCommit = [cart] { return resetOpenOrderSerial(cart); };
+    d.afterCommit = [cart, kept = QStringList(icons.values())] { return afterNewMenu(cart, kept); };
     co_return d;
 }
 
@@ -322,8 +345,12 @@ QCoro::Task<StepDownload> downloadDeliveryProviders(QWidget* context, SharedStat
     }
     auto downloading = DeliveryProviderSyncService::download(owner.context(), enabled);
     const ProviderDownload got = co_await std::move(downloading);
+    if (owner.gone())
+        co_return StepDownload::failed(DownSync::stoppedText());
+    // The providers are a side matter of the store: a list that could not be had keeps what
+    // was stored before and the rest of the sync goes on.
     if (!got.ok())
-        co_return StepDownload::failed(got.error);
+        co_return StepDownload{};
     auto kept = std::make_shared<const ProviderDownload>(got);
     StepDownload d;
     d.writer = [kept](SqliteConnection& c) { return DeliveryProviderSyncService::write(c, *kept); };

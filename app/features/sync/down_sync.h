@@ -4,7 +4,8 @@
 // stage starts when all of them have finished. Only when every download succeeded does one
 // database job run every step's writer inside one transaction. Any failure (a refused or
 // unreadable answer, a time-out, a failed write) stops the run and leaves every table as it
-// was before, byte for byte.
+// was before, byte for byte. The delivery providers are the one side matter: lists of theirs
+// that cannot be had keep what was stored before and the run goes on.
 
 #include "core/database/db_result.h"
 #include "core/database/sqlite_connection.h"

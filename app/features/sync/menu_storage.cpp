@@ -117,7 +117,7 @@ DbValues categoryRow(const QString& uuid, const DbValue& parent, const std::opti
     });
 }
 
-DbValues flatCategoryRow(const CategoryDetail& c)
+DbValues flatCategoryRow(const CategoryDetail& c, const QString& iconPath)
 {
     DbValue itemType;
     if (c.itemType)
@@ -134,8 +134,7 @@ DbValues flatCategoryRow(const CategoryDetail& c)
         {name(col::categoryTable::availableAllTime), c.availableAllTime.value_or(false) ? 1 : 0},
         {name(col::categoryTable::timingGroupUuid), c.timingGroupUuid.is_null() ? QString() : textOf(c.timingGroupUuid)},
         {name(col::categoryTable::taxUuids), joined(c.taxUuids)},
-        // Category pictures are not fetched by the sync; the order screens draw the title.
-        {name(col::categoryTable::categoryIconUrl), QString()},
+        {name(col::categoryTable::categoryIconUrl), iconPath},
         {name(col::categoryTable::categoryImageUrls), joined(c.categoryImageUrls)},
         {name(col::categoryTable::categoryType),
          c.parentCategoryUuid ? QStringLiteral("childCategory") : QStringLiteral("parentCategory")},
@@ -294,12 +293,12 @@ void readSharedTables(const MenuDetails& menu, bool builderLayout, MenuTables& o
     out.modifiedAtTimeStamp = menu.modifiedAtTimeStamp;
 }
 
-DbStatus readFlat(const MenuDetails& menu, MenuTables& out)
+DbStatus readFlat(const MenuDetails& menu, const QHash<QString, QString>& icons, MenuTables& out)
 {
     for (const CategoryDetail& c : menu.categoryDetails) {
         if (!c.uuid || c.uuid->isEmpty())
             continue;  // nothing could find such a category again
-        out.categories.push_back(flatCategoryRow(c));
+        out.categories.push_back(flatCategoryRow(c, icons.value(*c.uuid)));
     }
     // The index points into this list: it must outlive every use of the index.
     const std::vector<ItemCustomizationDetail> groupList = menu.itemCustomizationDetails.toVector();
@@ -413,7 +412,7 @@ QString placementKey(const QString& itemId, const QString& categoryTitle, const 
 }
 
 DbResult<MenuTables> readMenuTables(const MenuDetails& menu, const Json& builder,
-                                    const std::function<QString()>& newUuid)
+                                    const std::function<QString()>& newUuid, const QHash<QString, QString>& categoryIcons)
 {
     MenuTables out;
     if (!builder.is_null() && !builder.is_array())
@@ -421,7 +420,7 @@ DbResult<MenuTables> readMenuTables(const MenuDetails& menu, const Json& builder
     out.builderLayout = builder.is_array() && !builder.empty();
     const std::function<QString()> makeUuid =
         newUuid ? newUuid : [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
-    DbStatus read = out.builderLayout ? readBuilder(menu, builder, makeUuid, out) : readFlat(menu, out);
+    DbStatus read = out.builderLayout ? readBuilder(menu, builder, makeUuid, out) : readFlat(menu, categoryIcons, out);
     if (!read)
         return read.error();
     readSharedTables(menu, out.builderLayout, out);

@@ -15,6 +15,7 @@
 #include "data/repositories/menu_tables_writer.h"
 #include "domain/entities/menu/menu_details.h"
 
+#include <QHash>
 #include <QString>
 #include <nlohmann/json.hpp>
 
@@ -31,9 +32,11 @@ using data::MenuTables;
 // Reads the menu and the builder list (an empty list: the flat layout). A builder that is not
 // a list of category objects, or a menu item without its all-time flag, is an error naming
 // what is wrong; nothing is half-read. `newUuid` gives a uuid for a builder category without
-// one (a random version-4 uuid by default).
+// one (a random version-4 uuid by default). `categoryIcons` holds, by category uuid, the local
+// file of each flat category's downloaded icon; a category without one is stored without icon.
 DbResult<MenuTables> readMenuTables(const records::menu::MenuDetails& menu, const Json& builder,
-                                    const std::function<QString()>& newUuid = {});
+                                    const std::function<QString()>& newUuid = {},
+                                    const QHash<QString, QString>& categoryIcons = {});
 
 using data::writeMenuTables;
 

@@ -450,8 +450,19 @@ QCoro::Task<> SyncScreen::downSyncApiCall()
     }
     if (self)
         outcome_ = outcome;
-    if (outcome.ok)
+    if (outcome.ok) {
         co_await reloadCaches(cart);
+        co_await storeRequestTypes(self);
+    }
+}
+
+QCoro::Task<> SyncScreen::storeRequestTypes(QPointer<SyncScreen> self)
+{
+    // After the menu, while the screen is still open; the service reports its own failures.
+    if (!self || !self->services_.storeRequestTypes)
+        co_return;
+    auto storing = self->services_.storeRequestTypes(self.data());
+    co_await std::move(storing);
 }
 
 QCoro::Task<> SyncScreen::reloadCaches(MenuListController* cart)
@@ -522,6 +533,7 @@ QCoro::Task<> SyncScreen::menuUpdateInner()
         co_return;
     }
     co_await reloadCaches(cart);
+    co_await storeRequestTypes(self);
     if (self)
         navigateNewScreen();
     co_await state.clearMenuSyncPending();

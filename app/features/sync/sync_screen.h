@@ -75,6 +75,8 @@ private:
     QCoro::Task<> storeRecordId();
     // The screen may be gone by then: the cart is passed, not read from the screen.
     static QCoro::Task<> reloadCaches(MenuListController* cart);
+    // The request kinds of the tables, fetched by the start's service while the screen is open.
+    static QCoro::Task<> storeRequestTypes(QPointer<SyncScreen> self);
     void navigateNewScreen();
     void retry();
     void refreshView();

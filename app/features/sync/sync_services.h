@@ -1,6 +1,7 @@
 #pragma once
 // What the sync screens receive from the start order when their routes build them.
 
+#include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include <functional>
@@ -31,6 +32,9 @@ struct SyncServices {
     // The till's idle lock, held while a run lasts so that the till does not lock in the middle
     // of a sync (none: nothing held).
     IdleLockService* idleLock = nullptr;
+    // Downloads and stores the kinds of request staff can raise at a table; a sync that stored
+    // a new menu calls it while its screen is still open (none: the kinds are not fetched).
+    std::function<QCoro::Task<>(QWidget* screen)> storeRequestTypes;
 };
 
 }  // namespace tabrune

@@ -28,7 +28,7 @@ using bill::AccountSummaryData;
 using bill::AccountTicketBuilder;
 using bill::TicketShopInfo;
 
-QStringList textsOf(const std::vector<TicketLine>& lines) { return TicketPaper(lines).texts(); }
+QStringList textsOf(const std::vector<TicketLine>& lines) { return TicketPreviewKit(lines).texts(); }
 
 AccountSummaryData summaryWith(int lines)
 {
@@ -269,7 +269,7 @@ AccountsSummaryData reportSample(AccountActivityFilter filter)
 
 QStringList reportTexts(const AccountsSummaryData& d)
 {
-    return TicketPaper(bill::AccountTicketBuilder::accountsSummaryLines(d, QDateTime(QDate(2026, 3, 20), QTime(9, 0)), bill::TicketShopInfo{}, {}, "$")).texts();
+    return AccountsReportTicketPreview(d, QDateTime(QDate(2026, 3, 20), QTime(9, 0)), bill::TicketShopInfo{}, {}, "$").texts();
 }
 
 TEST(AccountsReportTicket, LinesByFilterAndTheChosenAccountsOnly)

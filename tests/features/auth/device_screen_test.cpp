@@ -118,7 +118,8 @@ TEST_F(DeviceScreenTest, ATapBindsTheDeviceOnceWithinTwoSecondsAndOpensTheFirstS
     const auto* sent = last("PUT", "/pos/v1/restaurant-employee/update-device-id/k1");
     const Json body = Json::parse(sent->body.toStdString());
     EXPECT_EQ(body["deviceId"], "machine-42");
-    EXPECT_EQ(body["appVersion"], tillVersionText().toStdString());
+    // The number 1.0 the back office reads there, not the version text.
+    EXPECT_TRUE(sent->body.contains(R"("appVersion":1.0)")) << sent->body.toStdString();
     clock.advance(3000);
     ASSERT_TRUE(test::waitUntil([&] { return topName() == routes::syncAfterBinding; }));
     EXPECT_EQ(Session::instance().serverDeviceId, QStringLiteral("pos-k1"));

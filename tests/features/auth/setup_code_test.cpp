@@ -137,8 +137,10 @@ TEST_F(SetupCodeTest, WrongCodesCountDownThenBlockForTenMinutesThenTheRightCodeP
     EXPECT_EQ(request["pairingPin"], "GOOD12");
     EXPECT_EQ(request["deviceType"], "POS");
     EXPECT_EQ(request["deviceId"], Session::instance().deviceId.toStdString());
-    EXPECT_EQ(request["appVersion"], tillVersionText().toStdString());
-    EXPECT_TRUE(request["appVersion"].is_string());
+    // The number 1.0 the back office reads there, not the version text.
+    EXPECT_TRUE(request["appVersion"].is_number_float());
+    EXPECT_EQ(request["appVersion"], 1.0);
+    EXPECT_TRUE(sent->body.contains(R"("appVersion":1.0,)")) << sent->body.toStdString();
     EXPECT_EQ(request["platform"], "Android");
     EXPECT_FALSE(sent->hasHeader("Authorization") && !sent->header("Authorization").isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -152,6 +153,30 @@ TEST_F(AccountLogScreenTest, TheSearchWaitsForTheLastKeyAndChipsAndClearFilter)
     EXPECT_FALSE(screen->controller().type.has_value());
     EXPECT_EQ(screen->searchField()->text(), "");
     EXPECT_FALSE(clear->isEnabled());
+}
+
+TEST_F(AccountLogScreenTest, TheClearSearchMarkShowsWhileASearchIsInForceAndDropsIt)
+{
+    add(3, QStringLiteral("Harbour Club"));
+    add(2, QStringLiteral("Terrace Events"));
+    show();
+    QAction* mark = nullptr;
+    for (QAction* action : screen->searchField()->actions())
+        if (action->toolTip() == QLatin1String("Clear search"))
+            mark = action;
+    ASSERT_NE(mark, nullptr);
+    EXPECT_FALSE(mark->isVisible());
+    screen->searchField()->setText(QStringLiteral("harbour"));
+    screen->searchSubmitted();
+    settle();
+    ASSERT_EQ(screen->controller().logs.size(), 3u);
+    EXPECT_TRUE(mark->isVisible());
+    mark->trigger();
+    settle();
+    EXPECT_EQ(screen->searchField()->text(), "");
+    EXPECT_EQ(screen->controller().search, "");
+    EXPECT_EQ(screen->controller().logs.size(), 5u);
+    EXPECT_FALSE(mark->isVisible());
 }
 
 TEST_F(AccountLogScreenTest, TheEmptyLogAndTheReloadButton)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -406,6 +407,27 @@ TEST_F(LogsScreens, TheEventLogCountsWhatArrivedInTheLastDay)
     for (auto* label : three.findChildren<QLabel*>())
         counted = counted || label->text() == QLatin1String("3 events in the last 24 hours");
     EXPECT_TRUE(counted);
+}
+
+TEST_F(LogsScreens, AnEventCardIsOneLineAndALoadShowsTheSpinner)
+{
+    FirebaseLogScreen screen([]() -> QCoro::Task<std::vector<data::FirebaseEventEntry>> {
+        co_return std::vector<data::FirebaseEventEntry>{{"a", "OrderUpdated", 1766131200000, true}};
+    });
+    EXPECT_NE(screen.findChild<QProgressBar*>(QStringLiteral("loading")), nullptr);  // until the first load is in
+    screen.resize(1024, 600);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen.loading(); }));
+    test::drainPosted();
+    EXPECT_EQ(screen.findChild<QProgressBar*>(QStringLiteral("loading")), nullptr);
+    auto* type = screen.findChild<QLabel*>(QStringLiteral("event-type"));
+    auto* time = screen.findChild<QLabel*>(QStringLiteral("event-time"));
+    ASSERT_NE(type, nullptr);
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->text(), logTime(1766131200000));
+    // The time stands beside the event's name, not under it.
+    EXPECT_NEAR(type->geometry().center().y(), time->geometry().center().y(), 3);
+    EXPECT_LT(type->geometry().right(), time->geometry().left());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "features/sync/sync_fixture.h"
 #include "support/report_capture.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 
 using namespace tabrune;
 using tabrune::test::BackOfficeStandIn;
@@ -134,8 +137,6 @@ TEST_F(DownSyncTest, AFailureAtAnyStepLeavesEveryTableByteIdentical)
         {"menu of the wrong shape", SampleStore::kMenu, BackOfficeStandIn::envelope({{"itemDetails", "many"}})},
         {"country codes refused", SampleStore::kIsdCodes, BackOfficeStandIn::envelope(nullptr, 1, "No", 200)},
         {"token prefixes 500", SampleStore::kTokenPrefixes, BackOfficeStandIn::serverError(500, "boom")},
-        {"providers truncated", SampleStore::kProviders, truncated()},
-        {"provider menus 500", SampleStore::kProviderMenus, BackOfficeStandIn::serverError(500, "boom")},
         {"courses of the wrong shape", SampleStore::kCourses, BackOfficeStandIn::envelope({{"uuid", "c"}})},
         {"printers 500", SampleStore::kPrinters, BackOfficeStandIn::serverError(500, "boom")},
         {"payment modes truncated", SampleStore::kPaymentModes, truncated()},
@@ -157,6 +158,80 @@ TEST_F(DownSyncTest, AFailureAtAnyStepLeavesEveryTableByteIdentical)
         EXPECT_FALSE(outcome.error.isEmpty());
         EXPECT_EQ(dumpTables(), before);
     }
+}
+
+TEST_F(DownSyncTest, AProviderListThatCannotBeHadKeepsWhatWasStoredAndTheRestOfTheSyncGoesOn)
+{
+    struct Case {
+        const char* name;
+        const char* path;
+        ScriptedResponse response;
+        bool providersReplaced;  // the provider rows were stored afresh, without their menus
+    };
+    const std::vector<Case> cases = {
+        {"providers truncated", SampleStore::kProviders, truncated(), false},
+        {"providers refused", SampleStore::kProviders, BackOfficeStandIn::envelope(nullptr, 1, "No", 200), false},
+        {"provider menus 500", SampleStore::kProviderMenus, BackOfficeStandIn::serverError(500, "boom"), true},
+        {"provider menus hang-up", SampleStore::kProviderMenus, ScriptedResponse::closed(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyDatabase();
+        store.serve(backOffice);
+        ASSERT_TRUE(runFullSync().ok);
+        const QString menuOf = QStringLiteral("SELECT menuId FROM DeliveryProviderTable WHERE uuid = 'dp-1'");
+        ASSERT_EQ(scalar(menuOf), DbValue("m-1"));
+        const DbRows menuRows = rows(QStringLiteral("SELECT * FROM DeliveryProviderMenuItemTable ORDER BY rowid"));
+        const DbRows providers = rows(QStringLiteral("SELECT * FROM DeliveryProviderTable ORDER BY rowid"));
+
+        SampleStore changed = store;
+        changed.firstItemPrice = 99.0;
+        changed.serve(backOffice);
+        backOffice.answer("GET", c.path, c.response);
+        const auto outcome = runFullSync();
+        ASSERT_TRUE(outcome.ok) << outcome.failedStep.toStdString() << ": " << outcome.error.toStdString();
+        // The rest of the store came down.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT maximumRetailPrice FROM itemTable WHERE uuid = 'item-0'")), DbValue(99.0));
+        // The menu rows stay as they were; the providers too, unless they were stored afresh.
+        EXPECT_EQ(rows(QStringLiteral("SELECT * FROM DeliveryProviderMenuItemTable ORDER BY rowid")), menuRows);
+        if (c.providersReplaced) {
+            EXPECT_EQ(rowCount(QStringLiteral("DeliveryProviderTable")), 2);
+            EXPECT_TRUE(scalar(menuOf).isNull());
+        } else {
+            EXPECT_EQ(rows(QStringLiteral("SELECT * FROM DeliveryProviderTable ORDER BY rowid")), providers);
+        }
+    }
+}
+
+TEST_F(DownSyncTest, TheFlatMenusCategoryIconsAreKeptAsLocalFilesAndOldOnesGo)
+{
+    using Json = nlohmann::ordered_json;
+    const QByteArray picture("\x89PNG the icon of the first category");
+    backOffice.answer("GET", "/icons/cat-0.png", ScriptedResponse::text(200, picture, "image/png"));
+    backOffice.answer("GET", "/icons/cat-1.png", ScriptedResponse::text(404, "gone"));
+    Json menu = store.menu();
+    menu["categoryDetails"][0]["categoryIconUrl"] = (backOffice.baseUrl() + QStringLiteral("/icons/cat-0.png")).toStdString();
+    menu["categoryDetails"][1]["categoryIconUrl"] = (backOffice.baseUrl() + QStringLiteral("/icons/cat-1.png")).toStdString();
+    backOffice.answer("GET", SampleStore::kMenu, BackOfficeStandIn::envelope(menu));
+    const auto outcome = runFullSync();
+    ASSERT_TRUE(outcome.ok) << outcome.failedStep.toStdString() << ": " << outcome.error.toStdString();
+
+    const QString iconOf = QStringLiteral("SELECT categoryIconUrl FROM categoryTable WHERE uuid = ?");
+    const QString stored = scalar(iconOf, {QStringLiteral("cat-0")}).toString();
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_FALSE(stored.startsWith(QLatin1String("http")));
+    QFile file(stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << stored.toStdString();
+    EXPECT_EQ(file.readAll(), picture);
+    file.close();
+    // An icon that cannot be fetched leaves its category without one.
+    EXPECT_EQ(scalar(iconOf, {QStringLiteral("cat-1")}), DbValue(QString()));
+
+    // The next menu has no icons: the category loses it and the old file is deleted.
+    store.serve(backOffice);
+    ASSERT_TRUE(runFullSync().ok);
+    EXPECT_EQ(scalar(iconOf, {QStringLiteral("cat-0")}), DbValue(QString()));
+    EXPECT_FALSE(QFileInfo::exists(stored));
 }
 
 TEST_F(DownSyncTest, AFailedWriteRollsBackEveryTable)

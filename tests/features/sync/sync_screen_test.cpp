@@ -14,6 +14,7 @@
 #include "features/sync/sync_page.h"
 #include "features/sync/sync_screen.h"
 #include "features/sync/up_sync.h"
+#include "features/tables/customer_request_service.h"
 #include "support/navigator_window.h"
 
 #include <QAbstractButton>
@@ -229,6 +230,33 @@ TEST_F(SyncScreenTest, ARunHoldsTheIdleLockWhileItLasts)
         EXPECT_EQ(idleLock.holdCount(), 0);
         while (navigator->depth() > 1)
             navigator->pop();
+    }
+}
+
+TEST_F(SyncScreenTest, BothRunsStoreTheKindsOfTableRequestAfterTheMenu)
+{
+    backOffice.answer("GET", "/pos/v1/customer-request/types",
+                      BackOfficeStandIn::envelope(nlohmann::ordered_json::array(
+                          {{{"key", "CLEAN_TABLE"}, {"label", "Clean Table"}, {"icon", "broom"}},
+                           {{"key", "CALL_CAPTAIN"}, {"label", "Call Captain"}, {"icon", "bell"}}})));
+    for (const bool menu : {false, true}) {
+        SCOPED_TRACE(menu ? "menu update" : "full sync");
+        CustomerRequestService requests;
+        SyncServices services = syncServices();
+        services.storeRequestTypes = [&requests](QWidget* screen) { return requests.fetchAndStoreTypes(screen); };
+        auto* screen = new SyncScreen(SyncScreenMode{.isMenuSync = menu}, services);
+        navigator->push(screen, QStringLiteral("SyncScreen"));
+        const int asked = backOffice.count("GET", "/pos/v1/customer-request/types");
+        auto started = test::start(menu ? screen->menuUpdate() : screen->apiCall());
+        finish([&] { return started.done(); });
+        ASSERT_TRUE(started.done());
+        EXPECT_EQ(backOffice.count("GET", "/pos/v1/customer-request/types"), asked + 1);
+        EXPECT_EQ(rowCount(QStringLiteral("CustomerRequestTypes")), 2);
+        ASSERT_EQ(requests.types.get().size(), 2);
+        EXPECT_EQ(requests.types.get().front().label, QStringLiteral("Clean Table"));
+        while (navigator->depth() > 1)
+            navigator->pop();
+        emptyDatabase();
     }
 }
 

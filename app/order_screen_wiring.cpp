@@ -291,7 +291,7 @@ order_sync::OpenOrderScreens::ShownOrder shownOrderOf(QWidget* screen)
     // while a screen over it has the payment state paying an account.
     if (auto* payment = qobject_cast<payment::PaymentScreen*>(screen)) {
         QPointer<payment::PaymentScreen> guarded(payment);
-        return [guarded] { return guarded ? guarded->orderId() : QString(); };
+        return [guarded] { return guarded ? guarded->shownOrderId() : QString(); };
     }
     return {};
 }

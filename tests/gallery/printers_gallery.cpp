@@ -201,12 +201,6 @@ TABRUNE_GALLERY("dialog-order-print-log", [](Stage& s) {
         return panel && !panel->rows().isEmpty();
     });
 });
-// Before the first load has answered: the spinner.
-TABRUNE_GALLERY("dialog-order-print-log-loading", [](Stage& s) {
-    static printlog::OrderPrintLogService service(printJobs());
-    static kitchen::PrintQueueManager queue(printDb());
-    printlog::showOrderPrintLogDialog(s.screen, QStringLiteral("L-0042"), service, queue);
-});
 TABRUNE_GALLERY("printers-screen", [](Stage& s) { printersScreen(s); });
 TABRUNE_GALLERY("printers-screen-kds", [](Stage& s) {
     sampleDevices();

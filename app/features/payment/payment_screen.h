@@ -44,6 +44,8 @@ public:
     ~PaymentScreen() override;
 
     QString orderId() const { return orderId_; }
+    // The order this screen shows for its whole life; none on an account payment.
+    QString shownOrderId() const { return isAccountPayment_ ? QString() : orderId_; }
     PaymentController& controller() const { return pc_; }
     // A tap on a tender button ("Cash", "Card", "Pay Later", "Other", "Account", "Tip").
     void paymentModeTap(const QString& label);

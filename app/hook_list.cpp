@@ -20,6 +20,7 @@
 #include "features/order_sync/order_sync_service.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
+#include "features/settlement/post_settlement_navigator.h"
 #include "features/sync/down_sync.h"
 #include "features/sync/sync_page.h"
 #include "features/sync/sync_screen.h"
@@ -160,6 +161,7 @@ std::vector<DeclaredHook> declaredHooks()
 
     // ---- hooks of process-wide services ----
     TABRUNE_HOOK(out, "OrderSyncService::beforeUpload", order_sync::OrderSyncService::beforeUpload());
+    TABRUNE_HOOK(out, "PostSettlementNavigator::quickOrderMenu", settlement::PostSettlementNavigator::quickOrderMenu);
     // ---- hooks of the LAN server the start built ----
     TABRUNE_HOOK(out, "PosReceiver.markServed", startReceiver() && startReceiver()->markServed);
     TABRUNE_HOOK(out, "PosReceiver.recallOrder", startReceiver() && startReceiver()->recallOrder);

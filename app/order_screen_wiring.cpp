@@ -300,10 +300,11 @@ order_sync::OpenOrderScreens::ShownOrder shownOrderOf(QWidget* screen)
         QPointer<order_entry::OrderScreen> guarded(order);
         return [guarded] { return guarded ? guarded->cart().orderId.get() : QString(); };
     }
-    // The payment screen settles the payment controller's order (none on an account payment).
+    // The payment screen shows the order it was opened for (none on an account payment), also
+    // while a screen over it has the payment state paying an account.
     if (auto* payment = qobject_cast<payment::PaymentScreen*>(screen)) {
         QPointer<payment::PaymentScreen> guarded(payment);
-        return [guarded] { return guarded ? guarded->controller().orderId.get() : QString(); };
+        return [guarded] { return guarded ? guarded->shownOrderId() : QString(); };
     }
     return {};
 }

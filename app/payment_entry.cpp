@@ -13,6 +13,7 @@
 #include "features/card_terminal/sektor_recovery_query.h"
 #include "features/settlement/account_transaction_service.h"
 #include "features/settlement/bill_print_port.h"
+#include "features/order_sync/order_sync_service.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/payment/card_status_flow.h"
 #include "features/payment/payment_controller.h"
@@ -56,6 +57,11 @@ public:
         kitchen::PrintController tickets(DatabaseHelper::instance(), queue_, {});  // the bill's numbers only
         const bill::BillOrderInfo info = co_await tickets.resolveLiveBillOrderInfo(orderId);
         co_return payment::BillNumbers{info.orderNumber, info.tillSerial};
+    }
+    // The bill prints the back office's order number once the order's upload brought it.
+    void watchBillNumbers(QObject* context, std::function<void()> changed) override
+    {
+        order_sync::OrderSyncService::orderIdsRevision().listen(context, [changed = std::move(changed)](int) { changed(); });
     }
 
 private:

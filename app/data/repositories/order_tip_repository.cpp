@@ -20,11 +20,16 @@ QCoro::Task<DbResult<TipWrite>> OrderTipRepository::storeTip(QString orderId, do
 {
     const double amount = std::isfinite(tip) && tip > 0 ? money::rounded(tip, 2, money::Rounding::decimal) : 0.0;
     auto job = [orderId, amount, nowMs](SqliteConnection& c) -> DbResult<TipWrite> {
-        auto exists = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(n(ot::table), n(ot::orderId)), {orderId});
-        if (!exists)
-            return exists.error();
-        if (exists->toInt() == 0)
+        auto stored = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1").arg(n(ot::tipAmount), n(ot::table), n(ot::orderId)),
+                              {orderId});
+        if (!stored)
+            return stored.error();
+        if (stored->empty())
             return TipWrite::missing;
+        // The tip it already has: nothing is written (the order's modifiedAt stays).
+        const double before = stored->front().value(n(ot::tipAmount)).toDouble(0.0);
+        if (std::llround(before * 100) == std::llround(amount * 100))
+            return TipWrite::unchanged;
         auto paid = SettlementRepository::paidOf(c, orderId);
         if (!paid)
             return paid.error();

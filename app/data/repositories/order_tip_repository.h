@@ -9,14 +9,14 @@
 
 namespace tabrune::data {
 
-enum class TipWrite { stored, paid, missing };
+enum class TipWrite { stored, unchanged, paid, missing };
 
 class OrderTipRepository {
 public:
     explicit OrderTipRepository(DatabaseHelper& helper) : helper_(helper) {}
 
     // Stores `tip` (0 or above, to the cent) with modifiedAt `nowMs`, in one transaction with
-    // the check that the order has no settlement row yet.
+    // the check that the order has no settlement row yet; the tip it already has writes nothing.
     QCoro::Task<DbResult<TipWrite>> storeTip(QString orderId, double tip, qint64 nowMs);
 
 private:

@@ -136,6 +136,15 @@ void OrderOpening::quickOrder(const QString& orderType, bool askCustomerFirst)
     pushOrderEntry();
 }
 
+bool OrderOpening::quickOrderMenu()
+{
+    if (navigating_ || !QuickOrderService::canRaise(services_.menu))
+        return false;
+    if (!QuickOrderService::seed(services_.tables, services_.menu, services_.customers))
+        return false;
+    return pushOrderEntry();
+}
+
 namespace {
 QCoro::Task<> noFurtherStep() { co_return; }
 }  // namespace

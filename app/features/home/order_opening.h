@@ -34,6 +34,9 @@ public:
     // an empty type a quick order of the till's default type (`QuickOrderService`); a delivery
     // asks for its customer first.
     void quickOrder(const QString& orderType, bool askCustomerFirst = false);
+    // The fresh quick order the till leads to after a sale, without a word when there is none:
+    // false when the till raises no quick orders or the store has no quick-order table.
+    bool quickOrderMenu();
     // Opens an existing order in the order entry, with its provider's menu when it has one.
     QCoro::Task<bool> openOrder(OrderRow order);
     // Opens a scheduled order as it is stored.

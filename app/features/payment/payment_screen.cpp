@@ -10,6 +10,8 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
+#include "data/accounts/account_store.h"
+#include "data/repositories/db_jobs.h"
 #include "core/network/network_gate.h"
 #include "data/repositories/settlement_merge_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
@@ -18,6 +20,7 @@
 #include "features/payment/cash_tender_dialog.h"
 #include "features/payment/payment_type_dialog.h"
 #include "features/payment/complimentary_dialog.h"
+#include "features/accounts/voucher_controller.h"
 #include "features/settlement/account_transaction_service.h"
 #include "features/settlement/discount_controller.h"
 #include "features/payment/payment_controller.h"
@@ -25,6 +28,7 @@
 #include "features/payment/sektor_card_entry.h"
 #include "features/payment/split_panels.h"
 #include "features/payment/tender_rules.h"
+#include "features/payment/tip_dialog.h"
 #include "features/print_log/order_print_log.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/order_settlement_service.h"
@@ -37,6 +41,8 @@
 #include "shared/widgets/account_note_field.h"
 
 #include <QCoroSignal>
+#include <algorithm>
+#include <cmath>
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -131,7 +137,7 @@ PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, boo
     cartDebounce_->setSingleShot(true);
     cartDebounce_->setInterval(400);
     connect(cartDebounce_, &QTimer::timeout, this, [this] {
-        auto reload = reloadBill();
+        auto reload = reloadBillIfItemsChanged();
         (void)reload;
     });
     if (MenuListController* cart = pc_.cart())
@@ -151,8 +157,7 @@ PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, boo
             if (!covered_)
                 return;
             covered_ = false;
-            auto checking = checkCashUpDay();
-            (void)checking;
+            didPopNext();
         });
     }
     QTimer::singleShot(0, this, [this] {
@@ -232,6 +237,11 @@ QCoro::Task<> PaymentScreen::openSequence()
     const QString id = orderId_;
     if (loadOrder_ && !isAccountPayment_ && !id.isEmpty()) {
         const bool loaded = co_await pc.remaining().getRemainingAmount(id);
+        // A tip typed on an earlier visit that took no payment is not kept: the bill shows none.
+        if (loaded && self && !pc.paymentSummary.get().hasPayments()) {
+            auto untipped = persistTipAmount(&pc, id, 0.0);  // not awaited
+            (void)untipped;
+        }
         if (loaded && self)
             co_await pc.discounts().restoreFromOrder(id);
         if (loaded && self)
@@ -247,20 +257,26 @@ QCoro::Task<> PaymentScreen::openSequence()
         co_await pc.loadPaymentLabels();
     if (!self)
         co_return;
-    // The header shows the numbers the bill prints, while this order is still the open one.
-    if (!isAccountPayment_ && !id.isEmpty() && pc.billPrint) {
-        const std::shared_ptr<BillPrintPort> port = pc.billPrint;
-        try {
-            const BillNumbers numbers = co_await port->billNumbers(id);
-            if (self && pc.orderId.get() == id) {
-                pc.displayOrderNumber.set(numbers.orderNumber.trimmed());
-                pc.displaySerialNumber.set(numbers.tillSerial.trimmed());
-            }
-        } catch (const std::exception& e) {
-            AppErrors::report(e, QStringLiteral("PaymentScreen._resolveDisplayOrderNumber"), ErrorSeverity::recoverable);
-        }
+    if (!isAccountPayment_ && !id.isEmpty()) {
+        co_await resolveDisplayOrderNumber();
         if (!self)
             co_return;
+        // The back office's order number arrives after the order was uploaded: the header
+        // follows it.
+        if (pc.billPrint)
+            pc.billPrint->watchBillNumbers(this, [this] {
+                auto resolving = resolveDisplayOrderNumber();
+                (void)resolving;
+            });
+    }
+    if (isAccountPayment_ && loadOrder_) {
+        // Nothing owed: the payment can only be an advance.
+        if (pc.remainingAmount.get() <= 0)
+            pc.paymentIndex.set(Section::advance);
+        pc.accounts().accountsRevision.listen(this, [this](qint64) {
+            auto refreshing = refreshAccountBalance();
+            (void)refreshing;
+        });
     }
     if (const MenuListController* cart = pc_.cart())
         itemsSignature_ = itemsSignature(cart->cartItems.get());
@@ -269,9 +285,119 @@ QCoro::Task<> PaymentScreen::openSequence()
     Q_EMIT openFinished();
 }
 
-QCoro::Task<> PaymentScreen::reloadBill()
+QCoro::Task<> PaymentScreen::resolveDisplayOrderNumber()
 {
     QPointer<PaymentScreen> self(this);
+    PaymentController& pc = pc_;
+    const QString id = pc.orderId.get();
+    if (id.isEmpty() || !pc.billPrint)
+        co_return;
+    // The header shows the numbers the bill prints, while this order is still the open one.
+    const std::shared_ptr<BillPrintPort> port = pc.billPrint;
+    try {
+        const BillNumbers numbers = co_await port->billNumbers(id);
+        if (self && pc.orderId.get() == id) {
+            pc.displayOrderNumber.set(numbers.orderNumber.trimmed());
+            pc.displaySerialNumber.set(numbers.tillSerial.trimmed());
+        }
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("PaymentScreen._resolveDisplayOrderNumber"), ErrorSeverity::recoverable);
+    }
+}
+
+QCoro::Task<> PaymentScreen::refreshAccountBalance()
+{
+    QPointer<PaymentScreen> self(this);
+    const QString accountId = pc_.accounts().selectedAccountId.get();
+    if (!isAccountPayment_ || accountId.isEmpty())
+        co_return;
+    auto reading = data::runJob(DatabaseHelper::instance(), [accountId](SqliteConnection& c) {
+        return data::AccountStore::account(c, accountId);
+    });
+    auto row = co_await std::move(reading);
+    if (!self)
+        co_return;
+    if (!row) {
+        AppErrors::report(row.error().message, QString(), QStringLiteral("PaymentScreen._refreshAccountBalance"),
+                          ErrorSeverity::recoverable);
+        co_return;
+    }
+    const double owed = *row ? (**row).value(QStringLiteral("usedLimit")).toDouble(0.0) : 0.0;
+    if (std::abs(owed - pc_.remainingAmount.get()) < 0.005)
+        co_return;
+    pc_.remainingAmount.set(std::max(owed, 0.0));
+    pc_.notice.show(QStringLiteral("Account updated"));
+}
+
+void PaymentScreen::didPopNext()
+{
+    // An account was paid from a screen opened over this one, which left the shared payment
+    // state in account mode: this order's screen opens afresh.
+    if (!isAccountPayment_ && pc_.accountMode.get()) {
+        auto reopening = reopenAfterAccountPayment();
+        (void)reopening;
+        return;
+    }
+    // The register of the screens on view and the closed-elsewhere check follow the top of the
+    // navigator on their own.
+    auto restoring = restoreOrderContext();
+    (void)restoring;
+    auto checking = checkCashUpDay();
+    (void)checking;
+}
+
+QCoro::Task<> PaymentScreen::restoreOrderContext()
+{
+    QPointer<PaymentScreen> self(this);
+    if (isAccountPayment_ || !loadOrder_ || pc_.accountMode.get() || orderId_.isEmpty())
+        co_return;
+    MenuListController* cart = pc_.cart();
+    if (!cart)
+        co_return;
+    // A tender in progress: try again in a second.
+    if (paymentRunning_ || pc_.dispatch().busy()) {
+        QTimer::singleShot(1000, this, [this] {
+            auto again = restoreOrderContext();
+            (void)again;
+        });
+        co_return;
+    }
+    // Another screen opened another order, or changed this one's lines: the cart goes back to
+    // this order and the bill follows it.
+    if (cart->orderId.get() == orderId_ && pc_.orderId.get() == orderId_ && itemsSignature(cart->cartItems.get()) == itemsSignature_)
+        co_return;
+    qDebug().noquote() << QStringLiteral("payment screen: back on view for %1, the cart held %2").arg(orderId_, cart->orderId.get());
+    cart->orderId.set(orderId_);
+    pc_.orderId.set(orderId_);
+    (void)co_await cart->fetchCartData();
+    if (self)
+        co_await rebuildBillFromCart();
+}
+
+QCoro::Task<> PaymentScreen::reopenAfterAccountPayment()
+{
+    QPointer<PaymentScreen> self(this);
+    const QString id = orderId_;
+    MenuListController* cart = pc_.cart();
+    if (cart && cart->ports().orderSync) {
+        const std::shared_ptr<cartport::OrderSyncPort> sync = cart->ports().orderSync;
+        auto check = sync->blockIfClosedElsewhere(id);  // shows the closed-elsewhere dialog itself
+        if (co_await std::move(check))
+            co_return;
+    }
+    if (!self)
+        co_return;
+    pc_.accountMode.set(false);
+    if (cart)
+        cart->orderId.set(id);
+    Navigator* nav = Navigator::instance();
+    if (!nav || nav->top() != this)
+        co_return;
+    nav->replaceTop(new PaymentScreen(pc_, id, false, loadOrder_, gate_), Navigator::routeOf(this));
+}
+
+QCoro::Task<> PaymentScreen::reloadBillIfItemsChanged()
+{
     if (opening_ || isAccountPayment_ || !loadOrder_)
         co_return;
     const MenuListController* cart = pc_.cart();
@@ -282,16 +408,24 @@ QCoro::Task<> PaymentScreen::reloadBill()
     // lines that did not change leave it as it is.
     if (menu.orderId.get() != orderId_ || menu.cartItems.get().isEmpty())
         co_return;
-    const QString signature = itemsSignature(menu.cartItems.get());
-    if (signature == itemsSignature_)
+    if (itemsSignature(menu.cartItems.get()) == itemsSignature_)
         co_return;
     // A tender in progress: try again in a second.
     if (paymentRunning_ || pc_.dispatch().busy()) {
         QTimer::singleShot(1000, this, [this] { cartDebounce_->start(); });
         co_return;
     }
-    itemsSignature_ = signature;
+    co_await rebuildBillFromCart();
+}
+
+QCoro::Task<> PaymentScreen::rebuildBillFromCart()
+{
+    QPointer<PaymentScreen> self(this);
+    // Taken first, so that a change arriving during the rebuild is seen by the next check.
+    if (const MenuListController* cart = pc_.cart())
+        itemsSignature_ = itemsSignature(cart->cartItems.get());
     const QString id = orderId_;
+    pc_.unlockSplitBasis();
     auto reloaded = pc_.remaining().getRemainingAmount(id);
     co_await std::move(reloaded);
     if (self)

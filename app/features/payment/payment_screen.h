@@ -44,6 +44,8 @@ public:
     ~PaymentScreen() override;
 
     QString orderId() const { return orderId_; }
+    // The order this screen shows for its whole life; none on an account payment.
+    QString shownOrderId() const { return isAccountPayment_ ? QString() : orderId_; }
     PaymentController& controller() const { return pc_; }
     // A tap on a tender button ("Cash", "Card", "Pay Later", "Other", "Account", "Tip").
     void paymentModeTap(const QString& label);
@@ -74,7 +76,20 @@ private:
     QCoro::Task<> settleCash(QString token, double cashIn, double cashOut);
     QCoro::Task<> settleOther(QString paymentType, double amount);
     QCoro::Task<> clearBalance(double amount);
-    QCoro::Task<> reloadBill();
+    // The order's lines changed (400 ms after the last change): the bill is rebuilt when they
+    // are this order's and differ from those it was built from.
+    QCoro::Task<> reloadBillIfItemsChanged();
+    QCoro::Task<> rebuildBillFromCart();
+    // The heading's order number and till serial as the bill prints them (again when the back
+    // office's order number arrives).
+    QCoro::Task<> resolveDisplayOrderNumber();
+    // An account payment follows its account's balance ("Account updated").
+    QCoro::Task<> refreshAccountBalance();
+    // Back on top after the screen above it closed: the order comes back into the cart (or,
+    // after an account payment over it, the screen reopens), and the day is asked about again.
+    void didPopNext();
+    QCoro::Task<> restoreOrderContext();
+    QCoro::Task<> reopenAfterAccountPayment();
     // A merge brought payments made on another till or at the back office: the balance, the
     // paid units (a ticked line paid meanwhile drops the selection) and the split shares left.
     QCoro::Task<> refreshPaymentsFromOtherTill();

@@ -33,7 +33,8 @@ double tipReadNumber(const QString& text)
     return ok ? v : 0.0;
 }
 
-// Stores the tip; a refusal (a payment arrived meanwhile) puts the stored amounts back.
+}  // namespace
+
 QCoro::Task<> persistTipAmount(PaymentState* pc, QString orderId, double tip)
 {
     if (orderId.isEmpty())
@@ -50,8 +51,6 @@ QCoro::Task<> persistTipAmount(PaymentState* pc, QString orderId, double tip)
     qDebug().noquote() << "[TIP] stored" << tip << "on" << orderId;
     co_await pc->remaining().refreshPaymentSummary(orderId);
 }
-
-}  // namespace
 
 QString TipDialog::cutEntry(const QString& text)
 {

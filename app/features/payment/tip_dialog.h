@@ -5,6 +5,7 @@
 // changes nothing; a tap outside does not close it. On an account payment the tip changes the
 // balance on screen only.
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 class QWidget;
@@ -25,5 +26,9 @@ public:
     static QString cutEntry(const QString& text);
     static constexpr const char* kAfterPayment = "Tip is not allowed after payment";
 };
+
+// Stores the tip on the order; a refusal (a payment arrived meanwhile) puts the stored amounts
+// back.
+QCoro::Task<> persistTipAmount(PaymentState* pc, QString orderId, double tip);
 
 }  // namespace tabrune::payment

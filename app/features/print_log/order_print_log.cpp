@@ -6,7 +6,9 @@
 #include "features/print_log/detail_rows.h"
 #include "features/print_log/print_badges.h"
 #include "features/print_log/print_job_detail_dialog.h"
+#include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
+#include "shared/ui/button_builders.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 #include "shared/widgets/log_widgets.h"
@@ -156,6 +158,13 @@ OrderPrintLogPanel::OrderPrintLogPanel(QString orderId, OrderPrintLogService ser
     empty_->setWordWrap(true);
     empty_->setStyleSheet(QStringLiteral("color: grey; font-size: 15px; padding: 16px;"));
     outer->addWidget(empty_, 1);
+    loadingSpinner_ = new QWidget;
+    loadingSpinner_->setObjectName(QStringLiteral("loading"));
+    auto* loadingBox = new QHBoxLayout(loadingSpinner_);
+    auto* spinner = new BusySpinner(AppColor::mainColor(), 3);
+    spinner->setFixedSize(36, 36);
+    loadingBox->addWidget(spinner, 0, Qt::AlignCenter);
+    outer->addWidget(loadingSpinner_, 1);
     redraw();
     auto first = load();
     Q_UNUSED(first);
@@ -264,12 +273,24 @@ QWidget* OrderPrintLogPanel::row(const PrintJobSummary& job)
     QWidget* action = nullptr;
     if (failure) {
         const bool busy = reprinting_.contains(job.jobId);
-        auto* button = new QPushButton(busy ? QStringLiteral("…") : QStringLiteral("Reprint"));
+        // While its reprint runs the button shows a small white spinner instead of its label.
+        auto* button = new QPushButton(busy ? QString() : QStringLiteral("Reprint"));
         button->setObjectName(QStringLiteral("reprint"));
         button->setMinimumHeight(36);
         button->setEnabled(canReprint(job) && !busy);
-        button->setStyleSheet(QStringLiteral("QPushButton { background: #263238; color: white; font-weight: 700; border: none; border-radius: 6px; padding: 4px 10px; }"
-                                             " QPushButton:disabled { background: #B0BEC5; }"));
+        const QColor main = AppColor::mainColor();
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-weight: 700; border: none; border-radius: 6px; padding: 4px 10px; }"
+                                             " QPushButton:disabled { background: %2; }")
+                                  .arg(main.name(), busy ? main.lighter(130).name() : QStringLiteral("#B0BEC5")));
+        if (busy) {
+            button->setMinimumWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("Reprint")) + 20);
+            auto* spin = new QHBoxLayout(button);
+            spin->setContentsMargins(0, 0, 0, 0);
+            auto* spinner = new BusySpinner(Qt::white, 2);
+            spinner->setObjectName(QStringLiteral("reprintSpinner"));
+            spinner->setFixedSize(16, 16);
+            spin->addWidget(spinner, 0, Qt::AlignCenter);
+        }
         const QString id = job.jobId;
         connect(button, &QPushButton::clicked, this, [self, id] {
             if (self) {
@@ -329,8 +350,10 @@ void OrderPrintLogPanel::redraw()
         delete item;
     }
     const bool none = loading_ || jobs_.empty();
-    empty_->setText(loading_ ? QStringLiteral("Loading…") : QStringLiteral("No KOT has been sent to a printer for this order yet."));
-    empty_->setVisible(none);
+    // The first load shows a spinner, an order without tickets says so.
+    empty_->setText(loading_ ? QString() : QStringLiteral("No KOT has been sent to a printer for this order yet."));
+    empty_->setVisible(none && !loading_);
+    loadingSpinner_->setVisible(loading_);
     scroll_->setVisible(!none);
     header_->setVisible(!none && !(width() > 0 && width() < logs::kLogPhoneWidth));
     if (none)

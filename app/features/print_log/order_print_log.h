@@ -86,6 +86,7 @@ private:
     QVBoxLayout* list_ = nullptr;
     QWidget* scroll_ = nullptr;
     QLabel* empty_ = nullptr;
+    QWidget* loadingSpinner_ = nullptr;  // the first load
     std::unique_ptr<ClockTimer> poll_;
     int laidOutAsPhone_ = -1;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

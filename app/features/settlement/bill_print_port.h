@@ -8,6 +8,10 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 namespace tabrune::payment {
 
 // The order number and till serial the bill of an order prints (the payment screen shows them).
@@ -28,6 +32,13 @@ public:
     virtual QCoro::Task<PrintOutcome> printBill(QString orderId, QString paymentMode) = 0;
     virtual QCoro::Task<PrintOutcome> openCashDrawer() = 0;
     virtual QCoro::Task<BillNumbers> billNumbers(QString orderId) = 0;
+    // Runs `changed` (while `context` lives) whenever the numbers may have changed: the back
+    // office's order numbers arrived. Nothing changes them by default.
+    virtual void watchBillNumbers(QObject* context, std::function<void()> changed)
+    {
+        (void)context;
+        (void)changed;
+    }
 };
 
 }  // namespace tabrune::payment

@@ -44,6 +44,8 @@ void replaceScreensBy(Navigator& nav, PostSettlementScreen to)
         if (QWidget* welcome = RouteRegistry::create(routes::welcome))
             nav.push(welcome, routes::welcome);
     }
+    if (to == PostSettlementScreen::menu && home && PostSettlementNavigator::quickOrderMenu)
+        (void)PostSettlementNavigator::quickOrderMenu(home);  // home alone when none is raised
 }
 
 }  // namespace
@@ -54,11 +56,15 @@ void PostSettlementNavigator::afterPlaceOrder(const MenuListController* cart)
     if (!nav)
         return;
     const PostSettlementScreen to = resolve(cart ? cart->restaurantDetail.get().postSettlementScreen.value_or(QString()) : QString());
-    // Back to the tables screen below, or the employee sign-in over a fresh one.
-    if (to == PostSettlementScreen::pin)
+    // Back to the tables screen below (a fresh quick order over it for "menu"), or the employee
+    // sign-in over a fresh one.
+    if (to == PostSettlementScreen::pin) {
         replaceScreensBy(*nav, to);
-    else
-        nav->pop();
+        return;
+    }
+    nav->pop();
+    if (to == PostSettlementScreen::menu && quickOrderMenu && nav->top())
+        (void)quickOrderMenu(nav->top());
 }
 
 void PostSettlementNavigator::leave(payment::PaymentState& pc, bool cashOut)

@@ -6,6 +6,7 @@
 #include "core/navigation/navigator.h"
 #include "features/payment/cash_tender_dialog.h"
 #include "features/payment/payment_screen.h"
+#include "features/accounts/voucher_controller.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/widgets/account_note_field.h"
 #include "support/navigator_window.h"
@@ -15,6 +16,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 using namespace tabrune;
@@ -233,6 +235,113 @@ TEST_F(PaymentScreenTest, TheWriteOffConfirmationAnswersOnlyForTheRedAction)
     button(route, "Cancel")->click();
     EXPECT_TRUE(answered);
     EXPECT_FALSE(answer);
+}
+
+// The heading shows the back office's order number once the order's upload brought it, with the
+// screen still open.
+TEST_F(PaymentScreenTest, TheHeaderFollowsTheOrderNumberThatArrivesLater)
+{
+    order("s10", "Ordered");
+    line("s10", 1, "L1", 10.00, 0.0);
+    open("s10");
+    EXPECT_EQ(named<QLabel>("paymentOrderNumber")->text(), "#s10");
+    printer->orderNumber = QStringLiteral("#4711");
+    printer->numbersArrived();
+    EXPECT_TRUE(tabrune::test::waitUntil([&] { return named<QLabel>("paymentOrderNumber")->text() == "#4711"; }));
+}
+
+// Another screen over the payment screen opened another order in the cart: back on view, the
+// cart holds the shown order again and the bill is its own.
+TEST_F(PaymentScreenTest, BackOnViewTheCartHoldsTheShownOrderAgain)
+{
+    order("s11", "Ordered");
+    line("s11", 1, "L1", 10.00, 0.0);
+    order("s12", "Ordered");
+    line("s12", 2, "L2", 30.00, 0.0);
+    MenuListController& cart = tabrune::test::cart();
+    cart.orderId.set(QStringLiteral("s11"));
+    ASSERT_TRUE(QCoro::waitFor(cart.fetchCartData()).ok());
+    PaymentScreen* screen = open("s11");
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 10.0);
+
+    navigator->push(new QWidget, QStringLiteral("other"));
+    cart.orderId.set(QStringLiteral("s12"));
+    ASSERT_TRUE(QCoro::waitFor(cart.fetchCartData()).ok());
+    navigator->pop();
+    EXPECT_EQ(navigator->top(), screen);
+    EXPECT_TRUE(tabrune::test::waitUntil([&] {
+        return cart.orderId.get() == "s11" && cart.cartItems.get().size() == 1 &&
+               cart.cartItems.get().front().value("localItemId").toString() == "L1";
+    }));
+    EXPECT_EQ(pc().orderId.get(), "s11");
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 10.0);
+}
+
+// An account was paid from a screen opened over the order's payment screen: back on view, the
+// order's screen opens afresh for its order, out of account mode.
+TEST_F(PaymentScreenTest, AfterAnAccountPaymentOverItTheOrdersScreenOpensAfresh)
+{
+    order("s13", "Ordered");
+    line("s13", 1, "L1", 10.00, 0.0);
+    PaymentScreen* screen = open("s13");
+    PaymentScreen* account = open(QString(), true);
+    EXPECT_TRUE(pc().accountMode.get());
+    EXPECT_EQ(pc().orderId.get(), "");
+    navigator->pop();
+    QPointer<QWidget> old(screen);
+    EXPECT_TRUE(tabrune::test::waitUntil([&] { return navigator->top() != screen && navigator->top() != account; }));
+    auto* fresh = qobject_cast<PaymentScreen*>(navigator->top());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->orderId(), "s13");
+    auto opened = tabrune::test::start(fresh->opened());
+    EXPECT_TRUE(tabrune::test::waitUntil([&] { return opened.done(); }));
+    EXPECT_FALSE(pc().accountMode.get());
+    EXPECT_EQ(pc().orderId.get(), "s13");
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 10.0);
+    EXPECT_EQ(Navigator::routeOf(fresh), "PaymentTable");
+    EXPECT_EQ(navigator->count(), 2);  // the home screen and the fresh payment screen
+}
+
+// An account payment opens on "Advance" when nothing is owed, and follows the account's balance
+// while it stays open: a change under half a cent does nothing.
+TEST_F(PaymentScreenTest, AnAccountPaymentOpensOnAdvanceAtNothingOwedAndFollowsTheBalance)
+{
+    insert("accountTable", {{"localAccountId", "acc-9"}, {"name", "Harbour Rowing Club"}, {"accountLimit", 100.0},
+                            {"usedLimit", 0.0}, {"accountStatus", "ACTIVE"}, {"syncStatus", "SYNCED"}});
+    pc().accounts().selectedAccountId.set(QStringLiteral("acc-9"));
+    open(QString(), true);
+    EXPECT_EQ(pc().paymentIndex.get(), Section::advance);
+
+    const auto balanceBecomes = [&](double owed) {
+        exec(QStringLiteral("UPDATE accountTable SET usedLimit = %1 WHERE localAccountId = 'acc-9'").arg(owed));
+        pc().accounts().bumpRevision();
+        tabrune::test::drainPosted();
+        drainDatabaseWork();
+    };
+    balanceBecomes(0.004);
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 0.0);
+    EXPECT_FALSE(notices.contains("Account updated"));
+    balanceBecomes(25.0);
+    EXPECT_TRUE(tabrune::test::waitUntil([&] { return pc().remainingAmount.get() == 25.0; }));
+    EXPECT_EQ(notices.count("Account updated"), 1);
+}
+
+// A tip typed on an earlier visit that took no payment is not kept on the order (the bill would
+// print it while the screen shows none); an order without a tip is not written at all.
+TEST_F(PaymentScreenTest, AnEarlierVisitsTipIsNotKeptOnAnUnpaidOrder)
+{
+    order("s14", "Ordered", {{"tipAmount", 5.0}});
+    line("s14", 1, "L1", 10.00, 0.0);
+    order("s15", "Ordered");
+    line("s15", 2, "L2", 10.00, 0.0);
+    open("s14");
+    EXPECT_TRUE(tabrune::test::waitUntil([&] { return scalar("SELECT tipAmount FROM OrderTable WHERE orderId = 's14'").toDouble() == 0.0; }));
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 10.0);
+    navigator->pop();
+    open("s15");
+    drainDatabaseWork();
+    EXPECT_EQ(scalar("SELECT modifiedAt FROM OrderTable WHERE orderId = 's15'").toString(), "1700000000200");
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(", ").toStdString();
 }
 
 }  // namespace

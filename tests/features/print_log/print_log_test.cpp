@@ -290,6 +290,11 @@ TEST_F(PrintLogTest, AReprintFromTheOrderPrintLogReachesTheLoopbackPrinter)
     ASSERT_NE(reprintButton(failed), nullptr);
     ASSERT_TRUE(reprintButton(failed)->isEnabled());
     reprintButton(failed)->click();
+    // While it runs the button spins instead of its label and takes no second tap.
+    ASSERT_NE(reprintButton(failed), nullptr);
+    EXPECT_NE(reprintButton(failed)->findChild<QWidget*>("reprintSpinner"), nullptr);
+    EXPECT_EQ(reprintButton(failed)->text(), "");
+    EXPECT_FALSE(reprintButton(failed)->isEnabled());
     ASSERT_TRUE(test::waitUntil([&] { return !toasts.isEmpty(); }));
     EXPECT_EQ(toasts, QStringList{"Reprint sent to the printer"});
     ASSERT_TRUE(test::waitUntil([&] { return panel.rows().size() == 4; }));

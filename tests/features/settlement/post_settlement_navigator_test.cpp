@@ -2,6 +2,13 @@
 #include "domain/entities/venue/restaurent_detail_model.h"
 #include "features/settlement/post_settlement_navigator.h"
 
+#include "core/navigation/navigator.h"
+#include "core/navigation/route_names.h"
+#include "core/navigation/route_registry.h"
+#include "features/settlement/settlement_fixture.h"
+#include "support/installed_cart.h"
+#include "support/navigator_window.h"
+
 #include <gtest/gtest.h>
 
 using namespace tabrune;
@@ -27,3 +34,74 @@ TEST(PostSettlementNavigator, TheSettingIsTrimmedAndReadInAnyCase)
         EXPECT_EQ(PostSettlementNavigator::resolve(profile.postSettlementScreen.value_or(QString())), c.screen) << c.profile;
     }
 }
+
+namespace {
+
+// A store that leads to a fresh quick order after each sale: the start's quick order opens over
+// the home screen; a till that raises none stays on the home screen.
+class QuickOrderAfterASale : public SettlementFixture {
+protected:
+    void SetUp() override
+    {
+        SettlementFixture::SetUp();
+        window = test::navigatorWindow(nav);
+        RouteRegistry::setFactory(routes::home, [this] {
+            auto* home = new QWidget;
+            homes << home;
+            return home;
+        });
+        records::venue::RestaurentDetailModel store;
+        store.postSettlementScreen = QStringLiteral("menu");
+        test::cart().restaurantDetail.set(store);
+        PostSettlementNavigator::quickOrderMenu = [this](QWidget* home) {
+            askedWith << home;
+            if (!raises)
+                return false;
+            nav->push(new QWidget, QStringLiteral("/quick-order"));
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        PostSettlementNavigator::quickOrderMenu = {};
+        RouteRegistry::setFactory(routes::home, [] { return static_cast<QWidget*>(nullptr); });
+        test::cart().restaurantDetail.set({});
+        window.reset();
+        SettlementFixture::TearDown();
+    }
+
+    Navigator* nav = nullptr;
+    std::unique_ptr<QWidget> window;
+    QList<QWidget*> homes;
+    QList<QWidget*> askedWith;
+    bool raises = true;
+};
+
+TEST_F(QuickOrderAfterASale, ASettledOrderLeadsToAQuickOrderOverAFreshHomeScreen)
+{
+    for (const bool raised : {true, false}) {
+        raises = raised;
+        homes.clear();
+        askedWith.clear();
+        nav->push(new QWidget, QStringLiteral("/order-entry"));
+        nav->push(new QWidget, QStringLiteral("PaymentTable"));
+        PostSettlementNavigator::leave(pc(), false);
+        ASSERT_EQ(homes.size(), 1);
+        EXPECT_EQ(askedWith, QList<QWidget*>{homes.front()});
+        EXPECT_EQ(nav->count(), raised ? 2 : 1) << raised;
+        EXPECT_EQ(Navigator::routeOf(nav->top()), raised ? QStringLiteral("/quick-order") : routes::home) << raised;
+    }
+}
+
+TEST_F(QuickOrderAfterASale, APlacedOrderLeadsToAQuickOrderOverTheScreenBelow)
+{
+    auto* below = new QWidget;
+    nav->push(below, QStringLiteral("/home"));
+    nav->push(new QWidget, QStringLiteral("/order-entry"));
+    PostSettlementNavigator::afterPlaceOrder(&test::cart());
+    EXPECT_EQ(askedWith, QList<QWidget*>{below});
+    EXPECT_EQ(Navigator::routeOf(nav->top()), "/quick-order");
+    EXPECT_EQ(nav->count(), 2);
+}
+
+}  // namespace

@@ -19,6 +19,9 @@
 #include "features/order_sync/order_sync_worker.h"
 #include "support/installed_cart.h"
 
+#include <QPointer>
+
+#include <functional>
 #include <memory>
 
 using Json = nlohmann::ordered_json;
@@ -46,8 +49,22 @@ public:
     }
     QCoro::Task<tabrune::payment::BillNumbers> billNumbers(QString orderId) override
     {
-        co_return tabrune::payment::BillNumbers{QStringLiteral("#") + orderId, QStringLiteral("T-1")};
+        co_return tabrune::payment::BillNumbers{orderNumber.isEmpty() ? QStringLiteral("#") + orderId : orderNumber,
+                                                QStringLiteral("T-1")};
     }
+    // `orderNumber` (when set) is the number a later upload brought; `numbersArrived` tells the watchers.
+    QString orderNumber;
+    void watchBillNumbers(QObject* context, std::function<void()> changed) override
+    {
+        watchers.push_back({QPointer<QObject>(context), std::move(changed)});
+    }
+    void numbersArrived()
+    {
+        for (auto& [context, changed] : watchers)
+            if (context)
+                changed();
+    }
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> watchers;
 };
 
 // The payment controller as the till builds it, on the fake printer and telling the staff into

@@ -65,16 +65,26 @@ records::order::OrderDetails serverOrder()
     return records::order::OrderDetails::fromJson(order);
 }
 
+// A database holding the local copy of the server order, and the merge of that order over it.
+struct MergeOverLocalCopy {
+    OpenDatabase open;
+    data::OrderMergeRepository merge{*open.helper};
+    records::order::OrderDetails order = serverOrder();
+    data::OrderStoreContext context{100, QStringLiteral("Till"), QStringLiteral("till-1")};
+
+    explicit MergeOverLocalCopy(benchmark::State& state)
+    {
+        if (!await(merge.insertOrderFromSocket(order, context)))  // the local copy
+            state.SkipWithError("first store failed");
+    }
+    DbResult<data::SocketInsertResult> run() { return await(merge.insertOrderFromSocket(order, context)); }
+};
+
 void BM_MergeServerOrderOverLocalCopy(benchmark::State& state)
 {
-    OpenDatabase open;
-    data::OrderMergeRepository merge(*open.helper);
-    const auto order = serverOrder();
-    const data::OrderStoreContext context{100, QStringLiteral("Till"), QStringLiteral("till-1")};
-    if (!await(merge.insertOrderFromSocket(order, context)))  // the local copy
-        state.SkipWithError("first store failed");
+    MergeOverLocalCopy merging(state);
     for (auto _ : state) {
-        auto stored = await(merge.insertOrderFromSocket(order, context));
+        auto stored = merging.run();
         if (!stored)
             state.SkipWithError(qPrintable(stored.error().message));
     }
@@ -177,17 +187,12 @@ private:
 // The merge and the C API's writes of the same rows, in the same iterations.
 void BM_MergeAgainstRawSqlite(benchmark::State& state)
 {
-    OpenDatabase open;
-    data::OrderMergeRepository merge(*open.helper);
-    const auto order = serverOrder();
-    const data::OrderStoreContext context{100, QStringLiteral("Till"), QStringLiteral("till-1")};
-    if (!await(merge.insertOrderFromSocket(order, context)))  // the local copy
-        state.SkipWithError("first store failed");
-    RawMerge raw(open.dir.filePath(QStringLiteral("bench.db")));
+    MergeOverLocalCopy merging(state);
+    RawMerge raw(merging.open.dir.filePath(QStringLiteral("bench.db")));
     bool failed = false;
     bench::againstBaseline(
         state,
-        [&] { failed = !await(merge.insertOrderFromSocket(order, context)) || failed; },
+        [&] { failed = !merging.run() || failed; },
         [&] { failed = !raw.run() || failed; });
     if (failed)
         state.SkipWithError("a merge or the raw writes failed");

@@ -116,35 +116,11 @@ void HistoryController::applyLocalPage(const data::LocalHistoryPage& page, bool 
     applyMerged(std::move(merged));
 }
 
-QCoro::Task<> HistoryController::searchOffline()
+QCoro::Task<> HistoryController::readLocalPage(int offset)
 {
     const quint64 generation = ++localGeneration_;
     QPointer<HistoryController> self(this);
     const HistoryFilter wanted = filter.get();
-    DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
-    auto reading = data::OrderHistoryRepository(db).localHistoryPage(localSearch(), 0, kPageSize);
-    const DbResult<data::LocalHistoryPage> page = co_await std::move(reading);
-    if (!self || generation != localGeneration_)
-        co_return;
-    if (!page) {
-        AppErrors::report(page.error().message, QString(), QStringLiteral("HistoryDataService.searchOrders"),
-                          ErrorSeverity::recoverable);
-        co_return;
-    }
-    offlineFilter_ = wanted;
-    applyLocalPage(*page, false, onlineOrders.get());
-}
-
-QCoro::Task<> HistoryController::loadMoreOffline()
-{
-    if (offlineFilter_ != filter.get()) {
-        auto searching = searchOffline();
-        co_await std::move(searching);
-        co_return;
-    }
-    const quint64 generation = ++localGeneration_;
-    QPointer<HistoryController> self(this);
-    const int offset = static_cast<int>(offlineOrders.get().size());
     DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
     auto reading = data::OrderHistoryRepository(db).localHistoryPage(localSearch(), offset, kPageSize);
     const DbResult<data::LocalHistoryPage> page = co_await std::move(reading);
@@ -155,7 +131,21 @@ QCoro::Task<> HistoryController::loadMoreOffline()
                           ErrorSeverity::recoverable);
         co_return;
     }
-    applyLocalPage(*page, true, onlineOrders.get());
+    offlineFilter_ = wanted;
+    applyLocalPage(*page, offset > 0, onlineOrders.get());
+}
+
+QCoro::Task<> HistoryController::searchOffline()
+{
+    auto reading = readLocalPage(0);
+    co_await std::move(reading);
+}
+
+QCoro::Task<> HistoryController::loadMoreOffline()
+{
+    // A filter whose first page has not been read yet starts there.
+    auto reading = readLocalPage(offlineReadForFilter() ? static_cast<int>(offlineOrders.get().size()) : 0);
+    co_await std::move(reading);
 }
 
 void HistoryController::clearAllFilters() { filter.set(HistoryFilter{}); }

@@ -133,6 +133,9 @@ private:
     data::LocalHistorySearch localSearch() const;
     // The filter changed: the till's own orders are read again for it, from the first page.
     QCoro::Task<> searchOffline();
+    // The page of the till's own orders from the `offset`-th on, for the filter as it is now;
+    // after those listed when the offset is above 0.
+    QCoro::Task<> readLocalPage(int offset);
     // A page of the till's own orders (after those listed when `append`) joined to `server`.
     void applyLocalPage(const data::LocalHistoryPage& page, bool append, std::vector<Datum> server);
 

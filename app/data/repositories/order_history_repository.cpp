@@ -100,21 +100,26 @@ QCoro::Task<DbResult<LocalHistoryPage>> OrderHistoryRepository::localHistoryPage
         LocalHistoryPage page;
         DbArgs args;
         const QString where = searchCondition(search, args);
-        auto counted = c.query(QStringLiteral("SELECT COUNT(*) AS matching FROM %1 WHERE %2").arg(n(hist_ot::table), where), args);
-        if (!counted)
-            return counted.error();
-        page.matching = counted->empty() ? 0 : counted->front().value(QStringLiteral("matching")).toInt();
         // Sorted by the text of the status-and-settle-time index (and the row id inside it), so
         // SQLite walks that index from its newest end and stops at the page's end instead of
         // sorting every finished order.
-        args.push_back(qint64(std::max(limit, 0)));
-        args.push_back(qint64(std::max(offset, 0)));
+        DbArgs pageArgs = args;
+        pageArgs.push_back(qint64(std::max(limit, 0)));
+        pageArgs.push_back(qint64(std::max(offset, 0)));
         auto orders = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 DESC, rowid DESC LIMIT ? OFFSET ?")
                                   .arg(historyOrderColumns(), n(hist_ot::table), where, schema::orderHistoryKeySql()),
-                              args);
+                              pageArgs);
         if (!orders)
             return orders.error();
         page.orders = std::move(*orders);
+        // A page that is not full holds the last of the matches: no second pass to count them.
+        page.matching = std::max(offset, 0) + static_cast<qint64>(page.orders.size());
+        if (static_cast<qint64>(page.orders.size()) >= limit) {
+            auto counted = c.query(QStringLiteral("SELECT COUNT(*) AS matching FROM %1 WHERE %2").arg(n(hist_ot::table), where), args);
+            if (!counted)
+                return counted.error();
+            page.matching = counted->empty() ? 0 : counted->front().value(QStringLiteral("matching")).toInt();
+        }
         DbArgs ids;
         for (const DbRow& order : page.orders)
             ids.push_back(order.value(n(hist_ot::orderId)));

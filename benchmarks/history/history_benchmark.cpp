@@ -1,12 +1,12 @@
-// Opening the order history and searching it on a till that kept 20,000 finished orders with
-// 100,000 lines and 20,000 settlements, the back office out of reach: the whole load (the newest
-// orders and the first order's detail, then every order: the local read, the merge, the sort);
-// from the tap, up to the painted frames that show the screen's first page of rows and the
-// selected order's detail (medians and the slowest open, the first of the process, as counters);
-// and a search over every entry. Each against raw SQLite reading the same rows and columns on a
-// connection of its own, in the same iterations: every order for the whole load, the newest page
-// with its settlements and the selected order's rows for the first page. Read the figures from a
-// Release build.
+// Opening the order history and searching it on a till that kept N finished orders (the argument:
+// 20,000 and 200,000) with 5 lines and a settlement each, the back office out of reach: the
+// controller's load (the first page of the till's own orders, their count and the first order's
+// detail); from the tap, up to the painted frames that show the screen's first page of rows and
+// the selected order's detail (medians and the slowest open, the first of the process, as
+// counters); and a search typed into the box, run by the database. Each against raw SQLite
+// reading the same rows and columns on a connection of its own, in the same iterations: the count,
+// the newest page with its settlements and the selected order's rows; the same search. Read the
+// figures from a Release build.
 #include "../support/baseline.h"
 #include "core/database/schema/tables.h"
 #include "data/repositories/db_jobs.h"
@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -36,32 +37,32 @@ namespace {
 
 using namespace tabrune;
 
-constexpr int kOrders = 20'000;
+constexpr int kPage = history::HistoryController::kPageSize;
 constexpr int kLinesPerOrder = 5;
 constexpr qint64 kFirstSettled = 1'760'000'000'000;
 
-struct HistoryOf20000Orders {
+struct HistoryOfOrders {
+    const int orders_;
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("history-bench.db"));
     std::unique_ptr<DatabaseHelper> helper = std::make_unique<DatabaseHelper>(path);
     sqlite3* raw = nullptr;
-    sqlite3_stmt* orders = nullptr;
-    sqlite3_stmt* settlements = nullptr;
+    sqlite3_stmt* counted = nullptr;
     sqlite3_stmt* search = nullptr;
     sqlite3_stmt* newestOrders = nullptr;
     sqlite3_stmt* newestSettlements = nullptr;
     sqlite3_stmt* selectedOrder = nullptr;
     sqlite3_stmt* selectedLines = nullptr;
 
-    HistoryOf20000Orders()
+    explicit HistoryOfOrders(int count) : orders_(count)
     {
         auto opened = QCoro::waitFor(helper->database());
         if (!opened)
             qFatal("%s", qPrintable(opened.error().message));
-        auto filled = QCoro::waitFor(data::runTransaction(*helper, [](SqliteConnection& c) -> DbStatus {
+        auto filled = QCoro::waitFor(data::runTransaction(*helper, [count](SqliteConnection& c) -> DbStatus {
             const char* types[] = {"DineIn", "TakeAway", "HomeDelivery"};
             const char* tenders[] = {"Cash", "Card", "Other"};
-            for (int o = 0; o < kOrders; ++o) {
+            for (int o = 0; o < count; ++o) {
                 const QString order = QStringLiteral("L-%1").arg(o);
                 const qint64 settled = kFirstSettled + qint64(o) * 60'000;
                 auto placed = c.execute(QStringLiteral("INSERT INTO OrderTable (orderId, sno, orderStatus, orderType, orderTotal, "
@@ -92,43 +93,36 @@ struct HistoryOf20000Orders {
             qFatal("%s", qPrintable(filled.error().message));
         if (sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
             qFatal("raw open failed");
-        const auto prepare = [this](const char* sql, sqlite3_stmt** into) {
-            if (sqlite3_prepare_v2(raw, sql, -1, into, nullptr) != SQLITE_OK)
+        const auto prepare = [this](const QByteArray& sql, sqlite3_stmt** into) {
+            if (sqlite3_prepare_v2(raw, sql.constData(), -1, into, nullptr) != SQLITE_OK)
                 qFatal("raw prepare failed: %s", sqlite3_errmsg(raw));
         };
-        // The columns a list entry reads, as the till's query names them.
-        prepare("SELECT orderId, orderId1, sno, orderType, deliveryProvider, orderStatus, tableUuid, isOrderSchedule, "
-                "discountValue, createdAt, orderSyncedAtTimestamp, orderSettledDateTime, modifiedAt, orderTotal, "
-                "orderTaxTotal, tipAmount, pointOfSale, tokenNumber FROM OrderTable WHERE orderStatus = 'Delivered'",
-                &orders);
-        prepare("SELECT orderBillSettlementId, seqId, createdAt, settlementSection, settlementType, otherSettlementType, "
-                "paymentTransactionId, accountId, accountTransactionId, complementaryHead, complementaryNote, "
-                "paymentStatus, orderId, cashIn, cashOut, amount FROM OrderBillSettlement ORDER BY orderBillSettlementId",
-                &settlements);
+        prepare("SELECT COUNT(*) FROM OrderTable WHERE orderStatus = 'Delivered'", &counted);
         // The first page: the newest orders as the till sorts them, their settlements, and the
         // selected (newest) order's row and lines.
         const QByteArray key = schema::orderHistoryKeySql().toUtf8();
         const QByteArray newest = "SELECT orderId, orderId1, sno, orderType, deliveryProvider, orderStatus, tableUuid, "
                                   "isOrderSchedule, discountValue, createdAt, orderSyncedAtTimestamp, orderSettledDateTime, "
                                   "modifiedAt, orderTotal, orderTaxTotal, tipAmount, pointOfSale, tokenNumber FROM OrderTable "
-                                  "WHERE orderStatus = 'Delivered' ORDER BY " + key + " DESC LIMIT 30";
-        prepare(newest.constData(), &newestOrders);
+                                  "WHERE orderStatus = 'Delivered' ORDER BY " + key + " DESC LIMIT " + QByteArray::number(kPage);
+        prepare(newest, &newestOrders);
         const QByteArray settlementsOfNewest =
             "SELECT orderBillSettlementId, seqId, createdAt, settlementSection, settlementType, otherSettlementType, "
             "paymentTransactionId, accountId, accountTransactionId, complementaryHead, complementaryNote, paymentStatus, "
             "orderId, cashIn, cashOut, amount FROM OrderBillSettlement WHERE orderId IN (SELECT orderId FROM OrderTable "
-            "WHERE orderStatus = 'Delivered' ORDER BY " + key + " DESC LIMIT 30) ORDER BY orderBillSettlementId";
-        prepare(settlementsOfNewest.constData(), &newestSettlements);
-        prepare("SELECT * FROM OrderTable WHERE orderId = 'L-19999'", &selectedOrder);
-        prepare("SELECT * FROM OrderItemTable WHERE orderId = 'L-19999' ORDER BY itemId", &selectedLines);
+            "WHERE orderStatus = 'Delivered' ORDER BY " + key + " DESC LIMIT " + QByteArray::number(kPage) +
+            ") ORDER BY orderBillSettlementId";
+        prepare(settlementsOfNewest, &newestSettlements);
+        const QByteArray newestId = "'L-" + QByteArray::number(count - 1) + "'";
+        prepare("SELECT * FROM OrderTable WHERE orderId = " + newestId, &selectedOrder);
+        prepare("SELECT * FROM OrderItemTable WHERE orderId = " + newestId + " ORDER BY itemId", &selectedLines);
         prepare("SELECT orderId FROM OrderTable WHERE orderStatus = 'Delivered' AND "
                 "instr(lower('Counter-' || sno), ?1) > 0",
                 &search);
     }
-    ~HistoryOf20000Orders()
+    ~HistoryOfOrders()
     {
-        sqlite3_finalize(orders);
-        sqlite3_finalize(settlements);
+        sqlite3_finalize(counted);
         sqlite3_finalize(search);
         for (sqlite3_stmt* statement : {newestOrders, newestSettlements, selectedOrder, selectedLines})
             sqlite3_finalize(statement);
@@ -172,27 +166,51 @@ struct HistoryOf20000Orders {
     }
 };
 
-void BM_HistoryFirstPageOver20000Orders(benchmark::State& state)
+// One filled till per size, shared by the benchmarks of that size.
+std::map<int, std::unique_ptr<HistoryOfOrders>>& tills()
 {
-    HistoryOf20000Orders till;
+    static std::map<int, std::unique_ptr<HistoryOfOrders>> filled;
+    return filled;
+}
+
+HistoryOfOrders& tillOf(int count)
+{
+    auto& held = tills()[count];
+    if (!held)
+        held = std::make_unique<HistoryOfOrders>(count);
+    return *held;
+}
+
+// What the first page shows, read by raw SQLite: the count, the newest page with its settlements,
+// the selected (newest) order's row and lines.
+qint64 rawFirstPage(HistoryOfOrders& till)
+{
+    qint64 cells = 0;
+    for (sqlite3_stmt* statement : {till.counted, till.newestOrders, till.newestSettlements, till.selectedOrder, till.selectedLines})
+        cells += HistoryOfOrders::readAll(statement);
+    return cells;
+}
+
+void BM_HistoryFirstPage(benchmark::State& state)
+{
+    HistoryOfOrders& till = tillOf(static_cast<int>(state.range(0)));
     size_t listed = 0;
+    qint64 matching = 0;
     bench::againstBaseline(
         state,
         [&] {
             history::HistoryController controller(till.services());
             QCoro::waitFor(controller.load(nullptr));
             listed = controller.historyOrders.get().size();
+            matching = controller.offlineMatching.get();
             benchmark::DoNotOptimize(listed);
         },
-        [&] {
-            qint64 cells = HistoryOf20000Orders::readAll(till.orders) + HistoryOf20000Orders::readAll(till.settlements);
-            benchmark::DoNotOptimize(cells);
-        });
-    if (listed != static_cast<size_t>(kOrders))
-        state.SkipWithError("the history does not list every order");
-    state.counters["orders"] = static_cast<double>(listed);
+        [&] { benchmark::DoNotOptimize(rawFirstPage(till)); });
+    if (listed != static_cast<size_t>(std::min(kPage, till.orders_)) || matching != till.orders_)
+        state.SkipWithError("the history does not list the first page, or miscounts the orders");
+    state.counters["listed"] = static_cast<double>(listed);
 }
-BENCHMARK(BM_HistoryFirstPageOver20000Orders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_HistoryFirstPage)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 // The till's window: notes when each frame has been painted in full, and whether it showed an
 // order row, or the selected order's number strip (its detail pane filled).
@@ -248,10 +266,10 @@ double medianOf(std::vector<double> values)
 // history then loads untimed before the screen goes; the baseline (raw SQLite reading what the
 // first page shows: the newest orders, their settlements, the selected order's row and lines) is
 // timed after it, in the same iteration.
-void BM_HistoryScreenFirstPageOver20000Orders(benchmark::State& state)
+void BM_HistoryScreenFirstPage(benchmark::State& state)
 {
     using Steady = std::chrono::steady_clock;
-    HistoryOf20000Orders till;
+    HistoryOfOrders& till = tillOf(static_cast<int>(state.range(0)));
     int rows = 0;
     size_t listed = 0;
     std::vector<double> pageMs;
@@ -280,18 +298,12 @@ void BM_HistoryScreenFirstPageOver20000Orders(benchmark::State& state)
         state.SetIterationTime(detail / 1000);
         rows = static_cast<int>(screen->findChildren<QPushButton*>(QStringLiteral("history-row")).size());
         state.PauseTiming();
-        history::HistoryController& controller = screen->controller();
-        while (controller.historyOrders.get().size() < static_cast<size_t>(kOrders))
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        listed = controller.historyOrders.get().size();
+        listed = screen->controller().historyOrders.get().size();
         window.reset();
         QCoreApplication::processEvents();
         state.ResumeTiming();
         const auto t1 = Steady::now();
-        qint64 cells = 0;
-        for (sqlite3_stmt* statement : {till.newestOrders, till.newestSettlements, till.selectedOrder, till.selectedLines})
-            cells += HistoryOf20000Orders::readAll(statement);
-        benchmark::DoNotOptimize(cells);
+        benchmark::DoNotOptimize(rawFirstPage(till));
         baselineSeconds += std::chrono::duration<double>(Steady::now() - t1).count();
     }
     const double n = static_cast<double>(state.iterations());
@@ -303,36 +315,42 @@ void BM_HistoryScreenFirstPageOver20000Orders(benchmark::State& state)
     state.counters["detail_max_ms"] = detailMs.empty() ? 0 : *std::max_element(detailMs.begin(), detailMs.end());
     state.counters["page_x_baseline"] = baselineMs > 0 ? medianOf(pageMs) / baselineMs : 0;
     state.counters["x_baseline"] = baselineMs > 0 ? medianOf(detailMs) / baselineMs : 0;
-    if (rows < 1 || listed != static_cast<size_t>(kOrders))
-        state.SkipWithError("the screen shows no rows, or the history not every order");
+    if (rows < 1 || listed != static_cast<size_t>(std::min(kPage, till.orders_)))
+        state.SkipWithError("the screen shows no rows, or the history not its first page");
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_HistoryScreenFirstPageOver20000Orders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_HistoryScreenFirstPage)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
-void BM_HistorySearchOver20000Orders(benchmark::State& state)
+// A search typed into the box: the controller asks the database and lists its first page.
+void BM_HistorySearch(benchmark::State& state)
 {
-    HistoryOf20000Orders till;
+    HistoryOfOrders& till = tillOf(static_cast<int>(state.range(0)));
     history::HistoryController controller(till.services());
     QCoro::waitFor(controller.load(nullptr));
-    history::HistoryFilter filter;
-    filter.searchText = QStringLiteral("counter-1999");
-    size_t found = 0;
+    qint64 found = 0;
     qint64 rawFound = 0;
+    bool typed = false;
     bench::againstBaseline(
         state,
         [&] {
-            found = history::applyFilter(controller.historyOrders.get(), filter, QStringLiteral("Counter")).size();
+            // two texts in turn, so each iteration is a new search
+            history::HistoryFilter filter;
+            filter.searchText = (typed = !typed) ? QStringLiteral("counter-1999") : QStringLiteral("Counter-1999");
+            controller.filter.set(filter);
+            while (!controller.offlineReadForFilter())
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+            found = controller.filteredOfflineCount();
             benchmark::DoNotOptimize(found);
         },
         [&] {
             rawFound = till.rawSearch("counter-1999");
             benchmark::DoNotOptimize(rawFound);
         });
-    if (found == 0 || static_cast<qint64>(found) != rawFound)
+    if (found == 0 || found != rawFound)
         state.SkipWithError("the search found other orders than SQLite");
     state.counters["found"] = static_cast<double>(found);
 }
-BENCHMARK(BM_HistorySearchOver20000Orders)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_HistorySearch)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 // The till draws its own screens (with the same kinds of widgets) long before anyone opens the
 // history: the toolkit's one-time costs of a process (its font database, its styles) are paid
@@ -369,5 +387,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    tills().clear();
     return 0;
 }

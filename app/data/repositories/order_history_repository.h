@@ -1,7 +1,8 @@
 #pragma once
-// What the order history reads of the till's own orders: the finished ("Delivered") orders with
-// every settlement row, in one job, and one order's rows for its detail pane and its bill. An
-// order's rows come from the one reader (data::readOrderRows).
+// What the order history reads of the till's own orders: a page of the finished ("Delivered")
+// orders that match the search and filters, newest first through the history index, with their
+// settlement rows and the number of all matching orders, in one job; and one order's rows for its
+// detail pane and its bill. An order's rows come from the one reader (data::readOrderRows).
 
 #include "core/database/database_helper.h"
 #include "data/repositories/order_rows_repository.h"
@@ -13,20 +14,31 @@
 
 namespace tabrune::data {
 
-struct LocalHistoryRows {
-    DbRows orders;       // the OrderTable rows whose status is "Delivered", the columns a list entry reads
-    DbRows settlements;  // every OrderBillSettlement row, by orderBillSettlementId, the columns a list entry reads
+// What the history's search box and filters ask of the till's own orders.
+struct LocalHistorySearch {
+    QString text;          // trimmed; matched without case in the order number, the serial and "<till>-<serial>"
+    QString tillName;      // this till's name, the first part of its order labels
+    QString orderType;     // empty: all
+    QString appType;       // empty: all; an order without a point of sale counts as "PosApp"
+    bool thirdPartyOnly = false;
+    QStringList excluded;  // orderIds listed as the back office's entries: never read, never counted
+};
+
+struct LocalHistoryPage {
+    DbRows orders;       // the page's OrderTable rows, newest first, the columns a list entry reads
+    DbRows settlements;  // the OrderBillSettlement rows of those orders and of `settlementsAlsoOf`, by id
+    qint64 matching = 0; // every local order that matches, on this page or not
 };
 
 class OrderHistoryRepository {
 public:
     explicit OrderHistoryRepository(DatabaseHelper& helper) : helper_(helper) {}
 
-    // The finished orders and the settlement rows, read in one job.
-    QCoro::Task<DbResult<LocalHistoryRows>> localHistory();
-    // The newest `limit` finished orders (by settle time, else creation time) and their settlement
-    // rows: what the history's first page needs, read before the whole history.
-    QCoro::Task<DbResult<LocalHistoryRows>> newestLocalHistory(int limit);
+    // The finished orders that match `search`, newest first (by settle time, else creation time),
+    // from the `offset`-th on, at most `limit`; their settlement rows and those of the orders
+    // `settlementsAlsoOf` names (the back office's entries and their local ids); and how many match.
+    QCoro::Task<DbResult<LocalHistoryPage>> localHistoryPage(LocalHistorySearch search, int offset, int limit,
+                                                             QStringList settlementsAlsoOf = {});
     // The order whose local or back-office id is `id`, with all its rows; none when the till
     // does not hold it.
     QCoro::Task<DbResult<std::optional<OrderRows>>> orderByEitherId(QString id);

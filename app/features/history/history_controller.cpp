@@ -38,6 +38,21 @@ double accountDiscountOf(const Json& settlements, int subdivision)
     return minor / (subdivision < 1 ? 100.0 : static_cast<double>(subdivision));
 }
 
+// The ids a list of the back office's entries names: their orderIds and their local ones.
+QStringList idsNamedBy(const std::vector<Datum>& server)
+{
+    QStringList ids;
+    for (const Datum& d : server) {
+        if (!d.orderId.value_or(QString()).isEmpty())
+            ids << *d.orderId;
+        if (!d.localOrderId.value_or(QString()).isEmpty())
+            ids << *d.localOrderId;
+    }
+    return ids;
+}
+
+double scaleOf(int subdivision) { return subdivision == 0 ? 1.0 : static_cast<double>(subdivision); }
+
 }  // namespace
 
 HistoryController::HistoryController(HistoryServices services, QObject* parent)
@@ -45,6 +60,11 @@ HistoryController::HistoryController(HistoryServices services, QObject* parent)
 {
     if (services_.store)
         store_ = services_.store();
+    // The database searches the till's own orders; the held page is narrowed at once meanwhile.
+    connect(filter.notifier(), &ObservableNotifier::changed, this, [this] {
+        auto searching = searchOffline();  // not awaited: a later search overtakes it
+        Q_UNUSED(searching);
+    });
 }
 
 std::vector<Datum> HistoryController::filteredOnlineOrders() const
@@ -54,7 +74,78 @@ std::vector<Datum> HistoryController::filteredOnlineOrders() const
 
 std::vector<Datum> HistoryController::filteredOfflineOrders() const
 {
+    // The orders held were read for the filter; only while a new search runs does this narrow them.
+    if (offlineReadForFilter())
+        return offlineOrders.get();
     return applyFilter(offlineOrders.get(), filter.get(), store_.tillName);
+}
+
+qint64 HistoryController::filteredOfflineCount() const
+{
+    if (offlineReadForFilter())
+        return offlineMatching.get();
+    return static_cast<qint64>(filteredOfflineOrders().size());
+}
+
+bool HistoryController::hasMoreOffline() const
+{
+    return offlineReadForFilter() && offlineMatching.get() > static_cast<qint64>(offlineOrders.get().size());
+}
+
+data::LocalHistorySearch HistoryController::localSearch() const
+{
+    const HistoryFilter& f = filter.get();
+    data::LocalHistorySearch search;
+    search.text = f.searchText.trimmed();
+    search.tillName = store_.tillName;
+    search.orderType = f.orderType;
+    search.appType = f.appType;
+    search.thirdPartyOnly = f.thirdPartyOnly;
+    search.excluded = idsNamedBy(onlineOrders.get());
+    return search;
+}
+
+void HistoryController::applyLocalPage(const data::LocalHistoryPage& page, bool append, std::vector<Datum> server)
+{
+    std::vector<Datum> local = append ? offlineOrders.get() : std::vector<Datum>();
+    std::vector<Datum> read = localEntries(page.orders);
+    local.insert(local.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    MergedHistory merged = server.empty() ? localOnly(std::move(local)) : mergeHistory(std::move(server), std::move(local));
+    merged.orders = withLocalSettlements(std::move(merged.orders), page.settlements, scaleOf(store_.unitSubdivision));
+    offlineMatching.set(page.matching);
+    applyMerged(std::move(merged));
+}
+
+QCoro::Task<> HistoryController::readLocalPage(int offset)
+{
+    const quint64 generation = ++localGeneration_;
+    QPointer<HistoryController> self(this);
+    const HistoryFilter wanted = filter.get();
+    DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
+    auto reading = data::OrderHistoryRepository(db).localHistoryPage(localSearch(), offset, kPageSize);
+    const DbResult<data::LocalHistoryPage> page = co_await std::move(reading);
+    if (!self || generation != localGeneration_)
+        co_return;
+    if (!page) {
+        AppErrors::report(page.error().message, QString(), QStringLiteral("HistoryDataService.searchOrders"),
+                          ErrorSeverity::recoverable);
+        co_return;
+    }
+    offlineFilter_ = wanted;
+    applyLocalPage(*page, offset > 0, onlineOrders.get());
+}
+
+QCoro::Task<> HistoryController::searchOffline()
+{
+    auto reading = readLocalPage(0);
+    co_await std::move(reading);
+}
+
+QCoro::Task<> HistoryController::loadMoreOffline()
+{
+    // A filter whose first page has not been read yet starts there.
+    auto reading = readLocalPage(offlineReadForFilter() ? static_cast<int>(offlineOrders.get().size()) : 0);
+    co_await std::move(reading);
 }
 
 void HistoryController::clearAllFilters() { filter.set(HistoryFilter{}); }
@@ -165,8 +256,6 @@ QCoro::Task<> HistoryController::load(QWidget* context)
     QPointer<QWidget> screen(context);
     if (services_.store)
         store_ = services_.store();
-    const int subdivision = store_.unitSubdivision;
-    const double scale = subdivision == 0 ? 1.0 : static_cast<double>(subdivision);
 
     DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
     {
@@ -188,48 +277,63 @@ QCoro::Task<> HistoryController::load(QWidget* context)
     }
 
     // While the back office cannot be read, its entries of an earlier load stay listed: their saved
-    // copies stand in for the detail it cannot give now.
-    const std::vector<Datum> earlier = onlineOrders.get();
-    const auto merge = [&server, &earlier, scale](const data::LocalHistoryRows& rows) {
-        std::vector<Datum> local = localEntries(rows.orders);
-        MergedHistory merged = server             ? mergeHistory(*server, std::move(local))
-                               : earlier.empty() ? localOnly(std::move(local))
-                                                 : mergeHistory(earlier, std::move(local));
-        merged.orders = withLocalSettlements(std::move(merged.orders), rows.settlements, scale);
-        return merged;
-    };
-    // The newest orders first, so the first page shows (and is selected) at once; then every order.
-    if (historyOrders.get().empty()) {
-        auto reading = data::OrderHistoryRepository(db).newestLocalHistory(kFirstPageRows);
-        const DbResult<data::LocalHistoryRows> newest = co_await std::move(reading);
-        if (!self || generation != loadGeneration_)
-            co_return;
-        if (newest && !newest->orders.empty()) {
-            if (server)
-                showOnlineOrders.set(true);
-            applyMerged(merge(*newest));
-            auto selecting = ensureSelection(screen);
-            co_await std::move(selecting);
-            if (!self || generation != loadGeneration_)
-                co_return;
-        }
-    }
-    auto reading = data::OrderHistoryRepository(db).localHistory();
-    const DbResult<data::LocalHistoryRows> rows = co_await std::move(reading);
+    // copies stand in for the detail it cannot give now. A fresh page's entries get their local
+    // settlements in the same read as the till's own first page.
+    std::vector<Datum> listed = server ? std::move(*server) : onlineOrders.get();
+    const QStringList named = idsNamedBy(listed);
+    ++localGeneration_;  // a search that started before this load is overtaken by it
+    const HistoryFilter wanted = filter.get();
+    data::LocalHistorySearch search = localSearch();
+    search.excluded = named;
+    auto reading = data::OrderHistoryRepository(db).localHistoryPage(search, 0, kPageSize, server ? named : QStringList());
+    const DbResult<data::LocalHistoryPage> page = co_await std::move(reading);
     if (!self || generation != loadGeneration_)
         co_return;
-    if (!rows) {
-        AppErrors::report(rows.error().message, QString(), QStringLiteral("HistoryDataService.localHistory"),
+    if (!page) {
+        AppErrors::report(page.error().message, QString(), QStringLiteral("HistoryDataService.localHistory"),
                           ErrorSeverity::recoverable);
         co_return;
     }
     if (server)
         showOnlineOrders.set(true);
-    applyMerged(merge(*rows));
+    offlineFilter_ = wanted;
+    applyLocalPage(*page, false, std::move(listed));
     if (historyOrders.get().empty() && (!readable || server))
         noOrdersFound.set(true);
+    if (filter.get() != wanted) {
+        auto searching = searchOffline();  // the filter changed while the page was read
+        co_await std::move(searching);
+        if (!self || generation != loadGeneration_)
+            co_return;
+    }
     auto selecting = ensureSelection(screen);
     co_await std::move(selecting);
+}
+
+QCoro::Task<> HistoryController::showTab(int index, QWidget* context)
+{
+    tabIndex.set(index);
+    if (index == 0) {
+        isTransactionLoading.set(false);
+        co_return;
+    }
+    if (historyOrders.get().empty())
+        co_return;
+    const QString selected = selectedOrderId.get();
+    std::optional<Datum> entry;
+    for (const Datum& d : historyOrders.get())
+        if (d.orderId.value_or(QString()) == selected) {
+            entry = d;
+            break;
+        }
+    if (!entry)
+        co_return;
+    QPointer<HistoryController> self(this);
+    isTransactionLoading.set(true);
+    auto selecting = select(*entry, context);
+    co_await std::move(selecting);
+    if (self)
+        isTransactionLoading.set(false);
 }
 
 QCoro::Task<> HistoryController::ensureSelection(QWidget* context)

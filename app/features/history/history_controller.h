@@ -10,6 +10,7 @@
 // still the latest, so an answer that arrives late never mixes two orders.
 
 #include "core/reactive/observable.h"
+#include "data/repositories/order_history_repository.h"
 #include "features/history/history_list.h"
 #include "features/history/local_order_detail.h"
 
@@ -58,15 +59,16 @@ struct HistoryServices {
 class HistoryController : public QObject {
     Q_OBJECT
 public:
+    // The back office's page, and each page of the till's own orders read from its database.
     static constexpr int kPageSize = 250;
-    // Local orders read first on an empty list, before the whole history.
-    static constexpr int kFirstPageRows = 30;
 
     explicit HistoryController(HistoryServices services, QObject* parent = nullptr);
 
     Observable<std::vector<Datum>> historyOrders;  // every order shown, newest first
     Observable<std::vector<Datum>> onlineOrders;   // the back office's entries
-    Observable<std::vector<Datum>> offlineOrders;  // the till's own orders the back office lacks
+    Observable<std::vector<Datum>> offlineOrders;  // the till's own orders the back office lacks, as far as read
+    // How many of the till's own orders match the search and filters: those read and the rest.
+    Observable<qint64> offlineMatching{0};
     Observable<bool> showOnlineOrders{false};      // the back office's history was merged
     Observable<bool> noOrdersFound{false};
     Observable<HistoryFilter> filter;
@@ -78,6 +80,7 @@ public:
     Observable<QString> selectedOrderId;
     Observable<bool> isOnlineOrder{false};
     Observable<bool> isDetailLoading{false};
+    Observable<bool> isTransactionLoading{false};  // the Transactions tab's detail is loaded again
     Observable<OrderDetailModel> orderDetail;
     Observable<QString> paymentMode{QStringLiteral("N/A")};
     Observable<double> roundOffAmount{0.0};
@@ -86,11 +89,23 @@ public:
     HistoryStore store() const { return store_; }
     std::vector<Datum> filteredOnlineOrders() const;
     std::vector<Datum> filteredOfflineOrders() const;
+    // The number of the till's own orders that match the filter as it is now.
+    qint64 filteredOfflineCount() const;
+    // Whether more of the till's own orders match than have been read.
+    bool hasMoreOffline() const;
+    // Whether the till's own orders held were read for the filter as it is now (a search that
+    // has not answered yet leaves them to be narrowed in memory).
+    bool offlineReadForFilter() const { return offlineFilter_ == filter.get(); }
     void clearAllFilters();
 
     // The full load: the back office's page (when it may be read) merged with the local orders,
     // then the automatic selection. A load that a later one overtook writes nothing.
     QCoro::Task<> load(QWidget* context);
+    // Reads the next page of the till's own orders that match the filter.
+    QCoro::Task<> loadMoreOffline();
+    // A tab pill tapped (0 Orders, 1 Transactions): the Transactions tab, with orders listed,
+    // loads the selected order's detail again, also when it is the current tab.
+    QCoro::Task<> showTab(int index, QWidget* context);
     // Selects an order of the list and loads its detail.
     QCoro::Task<> select(Datum entry, QWidget* context);
 
@@ -114,6 +129,15 @@ public:
 private:
     QCoro::Task<> ensureSelection(QWidget* context);
     void applyMerged(MergedHistory merged);
+    // The search the database runs for the filter as it is now.
+    data::LocalHistorySearch localSearch() const;
+    // The filter changed: the till's own orders are read again for it, from the first page.
+    QCoro::Task<> searchOffline();
+    // The page of the till's own orders from the `offset`-th on, for the filter as it is now;
+    // after those listed when the offset is above 0.
+    QCoro::Task<> readLocalPage(int offset);
+    // A page of the till's own orders (after those listed when `append`) joined to `server`.
+    void applyLocalPage(const data::LocalHistoryPage& page, bool append, std::vector<Datum> server);
 
     HistoryServices services_;
     HistoryStore store_;
@@ -121,6 +145,8 @@ private:
     bool hasSelection_ = false;
     quint64 loadGeneration_ = 0;
     quint64 selectGeneration_ = 0;
+    quint64 localGeneration_ = 0;  // each read of the till's own orders; a later one overtakes
+    HistoryFilter offlineFilter_;  // the filter the till's own orders listed were read for
 };
 
 }  // namespace history

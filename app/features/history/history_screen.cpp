@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace tabrune::history {
@@ -161,6 +162,52 @@ QString pill(bool on, bool phone)
 
 bool phoneSized(const QWidget* w) { return qMin(w->width(), w->height()) < 600 && w->width() > 0; }
 
+// The dark bar over the order rows: each column's bold title over its small sub-title, in the
+// shares of the rows' columns (on a phone the rows' three columns).
+QWidget* orderTableHeaders(bool phone)
+{
+    auto* bar = new QFrame;
+    bar->setObjectName(QStringLiteral("history-list-header"));
+    bar->setStyleSheet(QStringLiteral(
+        "QFrame#history-list-header { background: #263238; border-top-left-radius: 10px; border-top-right-radius: 10px; }"
+        "QLabel { background: transparent; color: white; }"
+        "QLabel#history-header-title { font-size: 13px; font-weight: 700; }"
+        "QLabel#history-header-sub { font-size: 11px; color: #CFD8DC; }"));
+    auto* line = new QHBoxLayout(bar);
+    line->setContentsMargins(12, 6, 12, 6);
+    line->setSpacing(8);
+    const auto stackedHeading = [line](const QString& title, const QString& sub, int share, Qt::Alignment align) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(0);
+        auto* head = new QLabel(title);
+        head->setObjectName(QStringLiteral("history-header-title"));
+        head->setAlignment(align);
+        column->addWidget(head);
+        if (!sub.isEmpty()) {
+            auto* below = new QLabel(sub);
+            below->setObjectName(QStringLiteral("history-header-sub"));
+            below->setAlignment(align);
+            below->setWordWrap(true);
+            column->addWidget(below);
+        }
+        column->addStretch(1);
+        line->addLayout(column, share);
+    };
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignTop;
+    stackedHeading(QStringLiteral("Order Id"), QStringLiteral("Order Id · POS · Table · Token"), phone ? 40 : 27, left);
+    if (phone) {
+        stackedHeading(QStringLiteral("Order Type"), QString(), 37, left);
+        stackedHeading(QStringLiteral("Order Total"), QString(), 23, left);
+        return bar;
+    }
+    stackedHeading(QStringLiteral("App"), QStringLiteral("Order Type"), 17, left);
+    stackedHeading(QStringLiteral("Order Total"), QString(), 17, left);
+    line->addSpacing(20);
+    stackedHeading(QStringLiteral("Order Status"), QStringLiteral("Settled At"), 22, left);
+    stackedHeading(QStringLiteral("Action"), QString(), 12, Qt::AlignRight | Qt::AlignTop);
+    return bar;
+}
+
 }  // namespace
 
 QCoro::Task<QString> reprintHistoryBill(kitchen::PrintQueueManager& queue, OrderDetailModel order, QString orderId,
@@ -204,6 +251,9 @@ HistoryScreen::HistoryScreen(HistoryScreenServices services, QWidget* parent)
     auto* listColumn = new QVBoxLayout(listPart_);
     listColumn->setContentsMargins(8, 8, 8, 0);
     listColumn->addWidget(buildSearchRow());
+    listHeaderSlot_ = new QVBoxLayout;
+    listHeaderSlot_->setContentsMargins(0, 4, 0, 0);
+    listColumn->addLayout(listHeaderSlot_);
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -240,7 +290,8 @@ HistoryScreen::HistoryScreen(HistoryScreenServices services, QWidget* parent)
                     controller_.noOrdersFound.notifier(), controller_.showOnlineOrders.notifier()})
         connect(n, &ObservableNotifier::changed, this, [this] { rebuildList(); });
     connect(controller_.selectedOrderId.notifier(), &ObservableNotifier::changed, this, [this] { showSelection(); });
-    for (auto* n : {controller_.orderDetail.notifier(), controller_.isDetailLoading.notifier(), controller_.roundOffAmount.notifier(),
+    for (auto* n : {controller_.orderDetail.notifier(), controller_.isDetailLoading.notifier(),
+                    controller_.isTransactionLoading.notifier(), controller_.tabIndex.notifier(), controller_.roundOffAmount.notifier(),
                     controller_.accountDiscountAmount.notifier(), controller_.paymentMode.notifier()})
         connect(n, &ObservableNotifier::changed, this, [this] { rebuildDetail(); });
     connect(controller_.isDetailLoading.notifier(), &ObservableNotifier::changed, this, [this] { scheduleLaterRows(); });
@@ -281,7 +332,10 @@ void HistoryScreen::buildTopBar(QVBoxLayout* root)
         QPushButton* b = i == 0 ? ordersTab_ : transactionsTab_;
         b->setMinimumHeight(38);
         row->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, i] { controller_.tabIndex.set(i); });
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            auto showing = controller_.showTab(i, this);  // not awaited: a later tap wins
+            Q_UNUSED(showing);
+        });
     }
     row->addStretch();
     auto* refresh = iconButton(QStringLiteral("⟳"), QStringLiteral("history-refresh"));
@@ -531,14 +585,31 @@ void HistoryScreen::rebuildList()
         }
         delete item;
     }
+    // The Orders tab's header bar, built again when the window turns into a phone's or back.
+    const bool ordersTab = controller_.tabIndex.get() == 0;
+    if (const bool phone = phoneSized(this); ordersTab && (!listHeader_ || headerForPhone_ != phone)) {
+        delete listHeader_;
+        listHeader_ = orderTableHeaders(phone);
+        headerForPhone_ = phone;
+        listHeaderSlot_->addWidget(listHeader_);
+    }
+    if (listHeader_)
+        listHeader_->setVisible(ordersTab);
     // Positions of the matching entries: nothing is copied, and rows are built a page at a time.
     const HistoryFilter& filter = controller_.filter.get();
     const QString tillName = controller_.store().tillName;
     const std::vector<Datum>& offlineAll = controller_.offlineOrders.get();
     const std::vector<Datum>& onlineAll = controller_.onlineOrders.get();
-    const std::vector<int> offline = matchingPositions(offlineAll, filter, tillName);
+    // The till's own orders held were searched by the database; the back office's page in memory.
+    std::vector<int> offline;
+    if (controller_.offlineReadForFilter()) {
+        offline.resize(offlineAll.size());
+        std::iota(offline.begin(), offline.end(), 0);
+    } else {
+        offline = matchingPositions(offlineAll, filter, tillName);
+    }
     const std::vector<int> online = matchingPositions(onlineAll, filter, tillName);
-    if (controller_.historyOrders.get().empty()) {
+    if (controller_.historyOrders.get().empty() && !filter.isActive()) {
         auto* empty = label(controller_.noOrdersFound.get() ? QStringLiteral("No Live order found") : QStringLiteral("Loading orders…"),
                             QStringLiteral("font-size: 17px; font-weight: 700; color: #616161; padding-top: 80px;"));
         empty->setObjectName(QStringLiteral("history-empty"));
@@ -563,7 +634,9 @@ void HistoryScreen::rebuildList()
     auto section = [&](const QString& title, const std::vector<Datum>& all, const std::vector<int>& entries, bool isOffline) {
         if (entries.empty())
             return;
-        auto* head = label(QStringLiteral("%1 (%2)").arg(title).arg(entries.size()),
+        const qint64 count = isOffline ? std::max<qint64>(controller_.filteredOfflineCount(), static_cast<qint64>(entries.size()))
+                                       : static_cast<qint64>(entries.size());
+        auto* head = label(QStringLiteral("%1 (%2)").arg(title).arg(count),
                            QStringLiteral("font-size: 16px; font-weight: 700; color: #212121; padding: 6px 2px;"));
         head->setObjectName(QStringLiteral("history-section"));
         listLayout_->addWidget(head);
@@ -601,9 +674,16 @@ void HistoryScreen::rebuildList()
         logs::PagedListNames names;
         names.more = isOffline ? QStringLiteral("history-more-offline") : QStringLiteral("history-more-online");
         names.footer = QStringLiteral("history-list-end");
-        if (entries.size() > limit)
-            logs::addPagedListEnd(listLayout_, false, true, QString(), names, this, [this, isOffline] {
-                (isOffline ? shownOffline_ : shownOnline_) += kRowsPerPage;
+        // Beyond the rows held, the database's next page of the till's own orders.
+        if (entries.size() > limit || (isOffline && controller_.hasMoreOffline()))
+            logs::addPagedListEnd(listLayout_, false, true, QString(), names, this, [this, isOffline, held = entries.size()] {
+                int& more = isOffline ? shownOffline_ : shownOnline_;
+                more += kRowsPerPage;
+                if (isOffline && static_cast<size_t>(more) > held && controller_.hasMoreOffline()) {
+                    auto reading = controller_.loadMoreOffline();  // the list is built again when it has read
+                    Q_UNUSED(reading);
+                    return;
+                }
                 rebuildList();
             });
     };
@@ -797,8 +877,9 @@ void HistoryScreen::rebuildDetail()
     // Before the screen first shows, nothing: the first show builds the pane.
     if (!loaded_)
         return;
-    // A detail still loading keeps its loading text as it is.
-    if (controller_.isDetailLoading.get() && detailLayout_->count() == 1) {
+    // The current tab's loading flag; a detail still loading keeps its loading text as it is.
+    const bool busy = controller_.tabIndex.get() == 0 ? controller_.isDetailLoading.get() : controller_.isTransactionLoading.get();
+    if (busy && detailLayout_->count() == 1) {
         QWidget* shown = detailLayout_->itemAt(0)->widget();
         if (shown && shown->objectName() == QLatin1String("history-detail-loading"))
             return;
@@ -819,11 +900,11 @@ void HistoryScreen::rebuildDetail()
         }
         delete item;
     }
-    if (controller_.isDetailLoading.get()) {
-        auto* busy = detailPart(QStringLiteral("Loading…"), "loading");
-        busy->setObjectName(QStringLiteral("history-detail-loading"));
-        busy->setAlignment(Qt::AlignCenter);
-        detailLayout_->addWidget(busy, 1);
+    if (busy) {
+        auto* loading = detailPart(QStringLiteral("Loading…"), "loading");
+        loading->setObjectName(QStringLiteral("history-detail-loading"));
+        loading->setAlignment(Qt::AlignCenter);
+        detailLayout_->addWidget(loading, 1);
         return;
     }
     const HistoryStore store = controller_.store();

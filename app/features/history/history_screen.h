@@ -154,6 +154,9 @@ private:
     QWidget* listPart_ = nullptr;
     QWidget* listBody_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
+    QVBoxLayout* listHeaderSlot_ = nullptr;
+    QPointer<QWidget> listHeader_;  // the Orders tab's header bar over the rows
+    bool headerForPhone_ = false;
     QWidget* detailPane_ = nullptr;
     QVBoxLayout* detailLayout_ = nullptr;
     QWidget* panes_ = nullptr;

@@ -103,7 +103,21 @@ QByteArray TillSyncKey::derive(const KeyMaterial& m)
 
 QByteArray TillSyncKey::current()
 {
-    return derive(currentMaterial());
+    // Every request signs and checks with the key, which changes only with its material: it is
+    // derived again only when that changes (a sign-in, a new secret, another restaurant).
+    struct Derived {
+        KeyMaterial material;
+        QByteArray key;
+        bool held = false;
+    };
+    thread_local Derived last;
+    KeyMaterial material = currentMaterial();
+    if (!last.held || !(material == last.material)) {
+        last.key = derive(material);
+        last.material = std::move(material);
+        last.held = true;
+    }
+    return last.key;
 }
 
 QByteArray TillSyncKey::requestProof(const QByteArray& method, const QByteArray& path, const QByteArray& query,

@@ -39,6 +39,7 @@ struct KeyMaterial {
     QString restaurantUuid;
     // The restaurant's LAN secret from the back office; empty: no key.
     QString lanSecret;
+    bool operator==(const KeyMaterial&) const = default;
 };
 
 class TillSyncKey {

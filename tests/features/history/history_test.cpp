@@ -483,7 +483,7 @@ TEST_F(History, TheNewestOrdersAreReadFirstWithTheirOwnSettlements)
     storeLocalOrder(QStringLiteral("L-10"), 20, 1'700'000'100'000);
     storeLocalOrder(QStringLiteral("L-11"), 21, 1'700'000'300'000);
     storeLocalOrder(QStringLiteral("L-12"), 22, 1'700'000'200'000);
-    auto read = QCoro::waitFor(data::OrderHistoryRepository(DatabaseHelper::instance()).newestLocalHistory(2));
+    auto read = QCoro::waitFor(data::OrderHistoryRepository(DatabaseHelper::instance()).localHistoryPage({}, 0, 2));
     ASSERT_TRUE(read.ok());
     const std::vector<Datum> entries = localEntries(read->orders);
     ASSERT_EQ(entries.size(), 2);
@@ -536,7 +536,7 @@ TEST_F(History, TheFirstPageIsTheNewestOfTheWholeListReadThroughTheIndex)
     const QStringList whole = ids(controller.historyOrders.get());
     EXPECT_EQ(whole, (QStringList{"B", "C", "A", "E", "D"}));
     for (int limit : {1, 3, 5}) {
-        auto read = QCoro::waitFor(data::OrderHistoryRepository(DatabaseHelper::instance()).newestLocalHistory(limit));
+        auto read = QCoro::waitFor(data::OrderHistoryRepository(DatabaseHelper::instance()).localHistoryPage({}, 0, limit));
         ASSERT_TRUE(read.ok());
         EXPECT_EQ(ids(localEntries(read->orders)), whole.mid(0, limit)) << limit;
     }
@@ -548,6 +548,95 @@ TEST_F(History, TheFirstPageIsTheNewestOfTheWholeListReadThroughTheIndex)
     for (const DbRow& step : *plan)
         steps << step.value(QStringLiteral("detail")).toString();
     EXPECT_EQ(steps, QStringList{"SEARCH OrderTable USING INDEX idx_order_history_newest (orderStatus=?)"});
+}
+
+// A till that kept more finished orders than a page: the history holds the newest page, counts
+// them all, reads the next page on demand, and a search or filter is run by the database, so it
+// finds an order that was never read into the list (and only what the same rule in memory finds).
+TEST_F(History, TheTillsOwnOrdersAreReadAPageAtATimeAndSearchedByTheDatabase)
+{
+    const int total = HistoryController::kPageSize + 10;
+    for (int sno = 1; sno <= total; ++sno) {
+        const QString kinds[] = {QStringLiteral("DineIn"), QStringLiteral("TakeAway"), QStringLiteral("HomeDelivery")};
+        const DbValue pointOfSale = sno % 4 == 0 ? DbValue() : DbValue(sno % 4 == 1 ? QStringLiteral("PosApp") : QStringLiteral("KioskApp"));
+        const DbValue provider = sno % 5 == 0 ? DbValue(QStringLiteral("Menulog")) : DbValue(sno % 5 == 1 ? QStringLiteral(" ") : QString());
+        const DbValue number = sno == 7 ? DbValue(QStringLiteral("100%_OFF")) : DbValue();
+        insert("OrderTable", {{"orderId", QStringLiteral("L-%1").arg(sno)}, {"sno", qint64(sno)}, {"orderId1", number},
+                              {"orderStatus", QStringLiteral("Delivered")}, {"orderType", kinds[sno % 3]},
+                              {"pointOfSale", pointOfSale}, {"deliveryProvider", provider},
+                              {"orderSettledDateTime", QString::number(1'700'000'000'000LL + sno * 60'000LL)}});
+    }
+    insert("OrderBillSettlement", {{"seqId", qint64(1)}, {"orderId", QStringLiteral("L-5")},
+                                   {"settlementType", QStringLiteral("Cash")}, {"amount", QStringLiteral("3")}});
+    HistoryController controller(services(false));
+    QCoro::waitFor(controller.load(nullptr));
+    ASSERT_EQ(controller.offlineOrders.get().size(), size_t(HistoryController::kPageSize));
+    EXPECT_EQ(controller.offlineMatching.get(), total);
+    EXPECT_EQ(controller.offlineOrders.get().front().orderId, QStringLiteral("L-%1").arg(total));
+    EXPECT_TRUE(controller.hasMoreOffline());
+    QCoro::waitFor(controller.loadMoreOffline());
+    ASSERT_EQ(controller.offlineOrders.get().size(), size_t(total));
+    EXPECT_FALSE(controller.hasMoreOffline());
+    EXPECT_EQ(controller.offlineOrders.get().back().orderId, QStringLiteral("L-1"));
+    EXPECT_EQ(controller.offlineOrders.get()[size_t(total - 5)].settlementList.size(), 1);  // L-5's, read with its page
+    const std::vector<Datum> everyOrder = controller.offlineOrders.get();
+
+    const auto searched = [&controller](HistoryFilter f) {
+        controller.filter.set(f);
+        EXPECT_TRUE(test::waitUntil([&] { return controller.offlineReadForFilter(); }));
+        return ids(controller.filteredOfflineOrders());
+    };
+    struct Case {
+        const char* what;
+        HistoryFilter filter;
+    } cases[] = {
+        {"the till's label of an old order", {QStringLiteral("counter-5")}},
+        {"any case, blanks around", {QStringLiteral("  COUNTER-25 ")}},
+        {"a serial", {QStringLiteral("13")}},
+        {"a stored order number", {QStringLiteral("100%_off")}},
+        {"percent is no wildcard", {QStringLiteral("%")}},
+        {"underscore is no wildcard", {QStringLiteral("_")}},
+        {"a quote", {QStringLiteral("'")}},
+        {"order type", {{}, QStringLiteral("HomeDelivery")}},
+        {"no point of sale counts as PosApp", {{}, {}, QStringLiteral("PosApp")}},
+        {"third party drops blanks", {{}, {}, {}, true}},
+        {"all at once", {QStringLiteral("1"), QStringLiteral("DineIn"), QStringLiteral("KioskApp"), true}},
+    };
+    for (const Case& c : cases) {
+        const QStringList expected = ids(applyFilter(everyOrder, c.filter, QStringLiteral("Counter")));
+        const QStringList found = searched(c.filter);
+        EXPECT_EQ(found, expected.mid(0, HistoryController::kPageSize)) << c.what;
+        EXPECT_EQ(controller.filteredOfflineCount(), expected.size()) << c.what;
+    }
+    EXPECT_TRUE(searched({QStringLiteral("counter-5")}).contains("L-5"));  // never on the first page
+}
+
+// The Transactions pill loads the selected order's detail again (also on the current tab), with
+// its own loading flag; with nothing listed it only switches the tab; the Orders pill clears it.
+TEST_F(History, TheTransactionsPillLoadsTheSelectedOrdersDetailAgain)
+{
+    HistoryController empty(services(false));
+    int busyTurns = 0;
+    QObject::connect(empty.isTransactionLoading.notifier(), &ObservableNotifier::changed, [&] { ++busyTurns; });
+    QCoro::waitFor(empty.showTab(1, nullptr));
+    EXPECT_EQ(empty.tabIndex.get(), 1);
+    EXPECT_EQ(busyTurns, 0);
+
+    storeLocalOrder(QStringLiteral("L-8"), 8, 1'700'000'000'000);
+    HistoryController controller(services(false));
+    QCoro::waitFor(controller.load(nullptr));
+    ASSERT_EQ(controller.selectedOrderId.get(), "L-8");
+    controller.orderDetail.set(OrderDetailModel{});  // so a load again shows
+    QStringList flags;
+    QObject::connect(controller.isTransactionLoading.notifier(), &ObservableNotifier::changed,
+                     [&] { flags << (controller.isTransactionLoading.get() ? "on" : "off"); });
+    for (int tap = 0; tap < 2; ++tap)
+        QCoro::waitFor(controller.showTab(1, nullptr));
+    EXPECT_EQ(flags, (QStringList{"on", "off", "on", "off"}));
+    EXPECT_EQ(controller.orderDetail.get().foodOrderItems.size(), 3);
+    QCoro::waitFor(controller.showTab(0, nullptr));
+    EXPECT_EQ(controller.tabIndex.get(), 0);
+    EXPECT_FALSE(controller.isTransactionLoading.get());
 }
 
 TEST_F(History, TheBackOfficeHistoryIsMergedWithTheLocalOrdersAndTheFirstIsSelected)
@@ -725,6 +814,15 @@ TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
     auto* strip = screen->findChild<QLabel*>(QStringLiteral("history-detail-number"));
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->text(), "Counter-11");
+    // the header bar over the rows names their columns, titles over sub-titles
+    auto* header = screen->findChild<QWidget*>(QStringLiteral("history-list-header"));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->isVisibleTo(screen));
+    QStringList headings;
+    for (auto* l : header->findChildren<QLabel*>())
+        headings << l->text();
+    EXPECT_EQ(headings, (QStringList{"Order Id", "Order Id · POS · Table · Token", "App", "Order Type", "Order Total",
+                                     "Order Status", "Settled At", "Action"}));
     // a line's variation shows under its title, as in the cart
     QStringList variations;
     for (auto* v : screen->findChildren<CartVariationLine*>())

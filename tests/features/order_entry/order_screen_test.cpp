@@ -406,6 +406,31 @@ TEST_F(OrderScreenTest, ThePhonePagesAddSaveOfflineAndShowTheCart)
     EXPECT_EQ(navigator->currentWidget(), page);
 }
 
+// The phone page's back key: with lines it saves the order as the page was opened (its undo
+// settlement flag too) without waiting, and goes back; with none it only goes back.
+TEST_F(OrderScreenTest, ThePhoneBackKeySavesAnOrderWithLinesAsOpenedAndGoesBack)
+{
+    openWindow({400, 860});
+    QStringList saves;
+    services->saveOrder = [&saves](QString undoSettlement) -> QCoro::Task<DbStatus> {
+        saves << undoSettlement;
+        co_return DbStatus{};
+    };
+    for (const bool lines : {false, true}) {
+        SCOPED_TRACE(lines ? "with lines" : "empty");
+        QWidget* below = navigator->currentWidget();
+        auto reopened = args();
+        reopened.undoSettlement = QStringLiteral("true");
+        auto* page = openScreen(reopened, OrderLayout::phoneMenu);
+        if (lines)
+            add(QStringLiteral("burger"));
+        QCoreApplication::processEvents();
+        QTest::keyClick(page, Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([&] { return navigator->currentWidget() == below; }));
+    }
+    EXPECT_EQ(saves, QStringList{QStringLiteral("true")});
+}
+
 TEST_F(OrderScreenTest, TheCounterOrderDialogWritesTabNameTypeAndToken)
 {
     openWindow({400, 860});

@@ -371,9 +371,12 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(MenuListController& cart, CustomerC
     go->setIconSize(QSize(22, 22));
     if (phone_) {
         // The phone's wide round button: 88 % of the screen, 45 high for a delivery, 50 else.
-        go->setFixedHeight(request_.delivery ? 45 : 50);
+        const int high = request_.delivery ? 45 : 50;
+        go->setFixedHeight(high);
         go->setMinimumWidth(std::min(sw(0.88), Dimen::dynamicScreenWidth() - 60));
-        go->setStyleSheet(go->styleSheet().replace(QStringLiteral("border-radius:8px"), QStringLiteral("border-radius:24px")));
+        // Radius 24, at most half the height (a larger one is not drawn at all).
+        const QString radius = QStringLiteral("border-radius:%1px").arg(std::min(24, high / 2));
+        go->setStyleSheet(go->styleSheet().replace(QStringLiteral("border-radius:8px"), radius));
     } else {
         go->setMinimumWidth(160);
     }

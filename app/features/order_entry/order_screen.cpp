@@ -658,10 +658,22 @@ void OrderScreen::onItemTap(const RowMap& item)
 
 void OrderScreen::onMiscTap()
 {
-    if (!isPhone()) {
-        menu_.isPack.set(false);
-        menu_.miscSelectedTaxes.set({});
-    }
+    auto opening = openMisc();  // not awaited
+    Q_UNUSED(opening);
+}
+
+QCoro::Task<> OrderScreen::openMisc()
+{
+    // A new misc line starts unpacked, on the store's taxes as stored now, with none chosen.
+    QPointer<OrderScreen> self(this);
+    menu_.isPack.set(false);
+    auto loading = menu_.loadTaxes();
+    const DbStatus loaded = co_await std::move(loading);
+    if (!self)
+        co_return;
+    if (!loaded)
+        AppErrors::report(loaded.error().message, {}, QStringLiteral("MenuScreen.loadTaxes"), ErrorSeverity::recoverable);
+    menu_.miscSelectedTaxes.set({});
     if (auto& open = services_.openMiscItem)
         open(this);
 }

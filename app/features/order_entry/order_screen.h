@@ -109,6 +109,7 @@ private:
     void onSearchChanged(const QString& text);
     void onItemTap(const RowMap& item);
     void onMiscTap();
+    QCoro::Task<> openMisc();
     void openTabInfoOnPhone();
     // Reads what the order stored and opens the tab information dialog with it.
     QCoro::Task<> openTabInfo();

@@ -134,6 +134,9 @@ TEST_F(OrderCloseTest, TheBackKeyRunsTheCloseRoutineOnce)
             ++routines;
             co_return false;
         };
+        // The item dialog has gone, so the key reaches the screen.
+        ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) == nullptr; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // The second press comes while the first close still reads the order.
         QTest::keyClick(screen, key);
         EXPECT_TRUE(screen->isClosing());

@@ -655,6 +655,7 @@ void AppEntry::buildCart()
                                                                               *services_->customers);
     // The order screen's drawer button opens the same drawer as the other screens.
     services_->orderEntry->openDrawer = [](QWidget* screen) { openDrawerMenu(screen); };
+    services_->orderEntry->brandImage = [this] { return logins_ ? logins_->current().brandImage.get() : QString(); };
 }
 
 void AppEntry::buildHomeServices()
@@ -892,7 +893,7 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
             return new reservations::ReservationScreen([](QWidget* page) { openDrawerMenu(page); });
         });
         break;
-    case DrawerEntry::lockDevice: nav->push(createScreen(phone ? routes::welcomeMobile : routes::welcome), phone ? routes::welcomeMobile : routes::welcome); break;
+    case DrawerEntry::lockDevice: pushRoute(phone ? routes::welcomeMobile : routes::welcome); break;
     case DrawerEntry::storeInfo:
         pushUnlessCurrent(*nav, routes::storeInfo, [this] { return new StoreInfoScreen(storeInfoServices()); });
         break;

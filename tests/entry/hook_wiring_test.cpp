@@ -433,6 +433,29 @@ TEST_F(HookWiring, TheStartsDrawerHighlightsTheScreenItOpensOverAndTheLogsHubOpe
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST_F(HookWiring, LockDeviceOverTheSignInScreenStaysOnItAndPushesNoSecondOne)
+{
+    ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
+    ASSERT_NE(Navigator::instance(), nullptr);
+    const int before = Navigator::instance()->depth();
+    Navigator* nav = tapDrawerEntry(DrawerEntry::lockDevice);
+    ASSERT_NE(nav, nullptr);
+    const auto onSignIn = [nav] {
+        const QString route = Navigator::routeOf(nav->top());
+        return route == routes::welcome || route == routes::welcomeMobile;
+    };
+    ASSERT_TRUE(test::waitUntil(onSignIn));
+    const int depth = nav->depth();
+    QWidget* signIn = nav->top();
+    ASSERT_NE(tapDrawerEntry(DrawerEntry::lockDevice), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(nav->depth(), depth);
+    EXPECT_EQ(nav->top(), signIn);
+    while (nav->depth() > before && nav->pop()) {
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(HookWiring, TheDrawersAccountsScreenShowsAnAccountAnotherTillSent)
 {
     Navigator* nav = tapDrawerEntry(DrawerEntry::account);

@@ -49,6 +49,7 @@ public:
     static QString unselectedPaymentBG() { return svgAsset("unselectedPaymentBG"); }
     static QString selectedPaymentBG() { return svgAsset("selectedPaymentBG"); }
     static QString summaryBG() { return svgAsset("summaryBG"); }
+    static QString checkoutIcon() { return svgAsset("checkout"); }
     static QString billBG() { return svgAsset("billBG"); }
     static QString accountBG() { return svgAsset("accountBG"); }
     static QString deviceImg() { return png() + QStringLiteral("deviceImg.png"); }

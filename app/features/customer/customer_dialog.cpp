@@ -1,6 +1,7 @@
 #include "features/customer/customer_dialog.h"
 #include "shared/ui/scroll_area.h"
 
+#include "core/config/constant.h"
 #include "core/database/database_helper.h"
 #include "data/repositories/cart_line_repository.h"
 #include "core/errors/app_errors.h"
@@ -368,7 +369,19 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(MenuListController& cart, CustomerC
     bottom->addStretch(1);
     QPushButton* go = mainButton(QStringLiteral("Checkout"));
     go->setObjectName(QStringLiteral("customerCheckout"));
-    go->setMinimumWidth(160);
+    go->setIcon(QIcon(assets::tinted(Constant::checkoutIcon(), QSize(22, 22), Qt::white)));
+    go->setIconSize(QSize(22, 22));
+    if (phone_) {
+        // The phone's wide round button: 88 % of the screen, 45 high for a delivery, 50 else.
+        const int high = request_.delivery ? 45 : 50;
+        go->setFixedHeight(high);
+        go->setMinimumWidth(std::min(sw(0.88), Dimen::dynamicScreenWidth() - 60));
+        // Radius 24, at most half the height (a larger one is not drawn at all).
+        const QString radius = QStringLiteral("border-radius:%1px").arg(std::min(24, high / 2));
+        go->setStyleSheet(go->styleSheet().replace(QStringLiteral("border-radius:8px"), radius));
+    } else {
+        go->setMinimumWidth(160);
+    }
     connect(go, &QPushButton::clicked, this, [this] { checkout(); });
     bottom->addWidget(go);
     column->addLayout(bottom);
@@ -786,10 +799,32 @@ QCoro::Task<bool> TakeawayDeliveryPanel::checkout()
     }
     if (!self)
         co_return false;
-    if (const std::optional<QString> problem = checkoutProblem(form, request_.delivery, request_.detailsRequired)) {
+    const auto refused = [this](const std::optional<QString>& problem) {
+        if (!problem)
+            return false;
         Utils::showToast(*problem);
         busy_ = false;
-        co_return false;
+        return true;
+    };
+    if (!phone_) {
+        if (refused(checkoutProblem(form, request_.delivery, request_.detailsRequired)))
+            co_return false;
+    } else {
+        // The phone reads the customer of the typed number back before it looks at the
+        // addresses, so a number alone brings the stored name and addresses.
+        if (refused(customerProblem(form, request_.delivery, request_.detailsRequired)))
+            co_return false;
+        if (!form.mobileField.text().trimmed().isEmpty()) {
+            auto reload = form.loadTypedCustomer();
+            const DbStatus loaded = co_await std::move(reload);
+            if (!loaded)
+                AppErrors::report(loaded.error().message, {}, QStringLiteral("TakeawayDeliveryDialog.checkout"),
+                                  ErrorSeverity::recoverable);
+        }
+        if (!self)
+            co_return false;
+        if (refused(addressProblem(form, request_.delivery, request_.detailsRequired)))
+            co_return false;
     }
     if (form.selectedOrder.get() && !form.selectedOrder.get()->items.isEmpty()) {
         auto reorder = form.reorderFunction(menu, request_.userUuid,
@@ -845,7 +880,7 @@ QCoro::Task<bool> showTakeawayDeliveryDialog(QWidget* context, MenuListControlle
 
 // ============================== add address ==============================
 
-AddAddressPanel::AddAddressPanel(CustomerController& form, bool phone) : form_(form)
+AddAddressPanel::AddAddressPanel(CustomerController& form, bool phone) : form_(form), phone_(phone)
 {
     setObjectName(QStringLiteral("addAddressDialog"));
     auto* outer = new QVBoxLayout(this);
@@ -930,7 +965,7 @@ QCoro::Task<bool> AddAddressPanel::save()
         co_return false;
     busy_ = true;
     QPointer<AddAddressPanel> self(this);
-    auto store = saveAddressFromForm(form_);
+    auto store = saveAddressFromForm(form_, phone_);
     const DbResult<std::optional<QString>> outcome = co_await std::move(store);
     if (self)
         busy_ = false;

@@ -90,6 +90,7 @@ Q_SIGNALS:
 
 private:
     CustomerController& form_;
+    bool phone_ = false;
     bool busy_ = false;
     QLineEdit* other_ = nullptr;
 };

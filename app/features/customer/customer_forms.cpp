@@ -14,6 +14,13 @@ namespace tabrune {
 
 std::optional<QString> checkoutProblem(const CustomerController& form, bool delivery, bool detailsRequired)
 {
+    if (std::optional<QString> problem = customerProblem(form, delivery, detailsRequired))
+        return problem;
+    return addressProblem(form, delivery, detailsRequired);
+}
+
+std::optional<QString> customerProblem(const CustomerController& form, bool delivery, bool detailsRequired)
+{
     if (!delivery)
         return std::nullopt;
     if (detailsRequired && form.mobileField.text().isEmpty())
@@ -24,6 +31,13 @@ std::optional<QString> checkoutProblem(const CustomerController& form, bool deli
         return QStringLiteral("Please enter valid Email id");
     if (detailsRequired && form.selectedIsdCode.get().isEmpty())
         return QStringLiteral("Please select country code");
+    return std::nullopt;
+}
+
+std::optional<QString> addressProblem(const CustomerController& form, bool delivery, bool detailsRequired)
+{
+    if (!delivery)
+        return std::nullopt;
     if (detailsRequired && form.addressList.get().isEmpty())
         return QStringLiteral("Please add address");
     if (detailsRequired && !form.selectedAddress.get())
@@ -33,12 +47,12 @@ std::optional<QString> checkoutProblem(const CustomerController& form, bool deli
 
 namespace {
 
-std::optional<QString> firstMissingAddressField(const CustomerController& form)
+std::optional<QString> firstMissingAddressField(const CustomerController& form, bool phone)
 {
     const std::pair<const TextController*, const char*> required[] = {
         {&form.addressLine1Field, "Enter address line 1"}, {&form.countryField, "Enter country"},
         {&form.stateField, "Enter state"},                 {&form.cityField, "Enter city"},
-        {&form.pinCodeField, "Enter pin code"},
+        {&form.pinCodeField, phone ? "Enter pincode" : "Enter pin code"},
     };
     for (const auto& [field, message] : required)
         if (field->text().isEmpty())
@@ -56,9 +70,9 @@ void emptyAddressForm(CustomerController& form)
 
 }  // namespace
 
-QCoro::Task<DbResult<std::optional<QString>>> saveAddressFromForm(CustomerController& form)
+QCoro::Task<DbResult<std::optional<QString>>> saveAddressFromForm(CustomerController& form, bool phone)
 {
-    const std::optional<QString> missing = firstMissingAddressField(form);
+    const std::optional<QString> missing = firstMissingAddressField(form, phone);
     if (missing)
         co_return missing;
     const QString type = form.addressType.get() == QStringLiteral("Other") ? form.otherTypeField.text() : form.addressType.get();

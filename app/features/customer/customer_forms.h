@@ -14,11 +14,16 @@ namespace tabrune {
 // The refusal "Checkout" shows for a delivery (`delivery`) whose details are required, or none.
 // A takeaway has no checks. The e-mail check never waits on the network.
 std::optional<QString> checkoutProblem(const CustomerController& form, bool delivery, bool detailsRequired);
+// The same checks in two halves: the customer's own entries (number, name, e-mail, country
+// code), then the addresses (none saved, none chosen).
+std::optional<QString> customerProblem(const CustomerController& form, bool delivery, bool detailsRequired);
+std::optional<QString> addressProblem(const CustomerController& form, bool delivery, bool detailsRequired);
 
 // "Save" of the add-address dialog: the first empty required field's refusal, or the address
 // stored (pending for the next push), appended to the list, selected, and the form emptied.
-// The result is the refusal text, or none when the address was stored.
-QCoro::Task<DbResult<std::optional<QString>>> saveAddressFromForm(CustomerController& form);
+// The result is the refusal text, or none when the address was stored. The phone's form asks
+// for an empty pin code as "Enter pincode", the till's as "Enter pin code".
+QCoro::Task<DbResult<std::optional<QString>>> saveAddressFromForm(CustomerController& form, bool phone = false);
 
 // One past order's row in the order history: its id, the app that took it and its type ("-" when
 // missing), the currency and total with two decimals, and its time "d MMM yyyy, h:mm a" ("-").

@@ -138,8 +138,7 @@ QStringList orderPanelLines(const QVariantMap& order, const QString& currencySym
 
 bool coversRefused(const QString& covers)
 {
-    const QString t = covers.trimmed();
-    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c == QLatin1Char('0'); });
+    return covers == QLatin1String("0");
 }
 
 bool isZeroOrder(const QVariantMap& order)

@@ -14,8 +14,8 @@ namespace tabrune::home {
 
 // Trimmed; longer than 15 characters: its first 15 and "...".
 QString formatCustomerName(const QString& name);
-// A covers text staff may not start a tab with: only zeros ("0", "00"). Empty is allowed (no
-// cover count).
+// The covers text staff may not start a tab with: exactly "0". Empty is allowed (no cover
+// count), and so is "00", which the tab takes as a count of 0.
 bool coversRefused(const QString& covers);
 // Only the digits, at most 15.
 QString mobileDigits(const QString& typed);

@@ -270,7 +270,6 @@ DialogRoute* TableActions::openPhoneTabDialog(const FloorTableList& table)
     options.actions = {AppDialogAction{QStringLiteral("Ok"),
                                        [self, table, name, covers, mobile, tableNote, special](DialogRoute& dialog) {
                                            if (home::coversRefused(covers->text())) {
-                                               // A tab is for at least one guest: "0" and "00" alike.
                                                Utils::showSnackBar1(&dialog, QStringLiteral("Enter Valid Cover"));
                                                return;
                                            }

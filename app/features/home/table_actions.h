@@ -32,7 +32,7 @@ public:
     // The tab information dialog for a new tab on a free table ("OK" opens the order).
     QCoro::Task<> startTabDialog(tables::FloorTableList table);
     // The phone's "Tab" dialog: tab name, mobile, covers (ten buttons and a two-digit field),
-    // table and special instructions, "Ok" (covers of only zeros are refused: "Enter Valid Cover").
+    // table and special instructions, "Ok" (covers "0" are refused: "Enter Valid Cover").
     DialogRoute* openPhoneTabDialog(const tables::FloorTableList& table);
     // The orders of the table that are not delivered ("Select Order"), or, when it has none, a
     // fresh cart and the screen read again; the dialog is open when this completes.

@@ -99,6 +99,9 @@ struct OrderEntryServices {
     std::function<void(QWidget* screen)> afterPlaceOrder;
     // The top bar's drawer button: the navigation drawer over the order screen. Empty: none.
     std::function<void(QWidget* screen)> openDrawer;
+    // The brand's icon picture the category tiles show, in its stored text form. Empty: the
+    // edition's logo.
+    std::function<QString()> brandImage;
     // "Delete" of an order with nothing live: the confirmation and the order's deletion.
     std::function<void(QWidget* screen)> deleteOrder;
     // The close routine after the screen's own checks (clean-up, tickets, syncs); true when the

@@ -334,17 +334,37 @@ QCoro::Task<DbStatus> storeScheduleChoice(QString orderId, bool scheduled, std::
     co_return co_await orders.storeSchedule(orderId, flag, when);
 }
 
-QCoro::Task<DbStatus> loadOrderSchedule(MenuListController& menu, QString orderId)
+namespace {
+
+// The order's schedule row as read for an opening screen; `current` is false when the controller
+// has gone or moved to another order meanwhile (nothing is to be applied then).
+struct ScheduleRead {
+    DbStatus status;
+    bool current = false;
+    std::optional<DbRow> row;
+};
+
+QCoro::Task<ScheduleRead> readScheduleRow(MenuListController& menu, QString orderId)
 {
     const std::weak_ptr<int> alive = menu.liveness();
     data::OpenOrderRepository orders(helper());
-    const DbResult<std::optional<DbRow>> rows = co_await orders.scheduleRow(orderId);
+    DbResult<std::optional<DbRow>> rows = co_await orders.scheduleRow(orderId);
     if (!rows)
-        co_return rows.error();
+        co_return ScheduleRead{rows.error(), false, std::nullopt};
     if (alive.expired() || menu.orderId.get() != orderId)
-        co_return DbStatus();
-    if (*rows) {
-        const DbRow& row = **rows;
+        co_return ScheduleRead{};
+    co_return ScheduleRead{DbStatus(), true, std::move(*rows)};
+}
+
+}  // namespace
+
+QCoro::Task<DbStatus> loadOrderSchedule(MenuListController& menu, QString orderId)
+{
+    const ScheduleRead rows = co_await readScheduleRow(menu, orderId);
+    if (!rows.status || !rows.current)
+        co_return rows.status;
+    if (rows.row) {
+        const DbRow& row = *rows.row;
         const bool scheduled = row.value(col(OT::isOrderSchedule)).toString() == QLatin1String("true");
         menu.isOrderScheduled.set(scheduled);
         menu.scheduleChosen.set(scheduled);
@@ -359,6 +379,30 @@ QCoro::Task<DbStatus> loadOrderSchedule(MenuListController& menu, QString orderI
     }
     menu.isOrderScheduled.set(false);
     menu.scheduleDateTime.set(std::nullopt);
+    co_return DbStatus();
+}
+
+QCoro::Task<DbStatus> loadPhoneOrderSchedule(MenuListController& menu, QString orderId)
+{
+    const std::optional<QDateTime> chosenTime = menu.scheduleDateTime.get();
+    const bool chosen = menu.scheduleChosen.get();
+    menu.scheduleDateTime.set(std::nullopt);
+    const ScheduleRead rows = co_await readScheduleRow(menu, orderId);
+    if (!rows.status || !rows.current)
+        co_return rows.status;
+    if (rows.row) {
+        const DbRow& row = *rows.row;
+        menu.isOrderScheduled.set(row.value(col(OT::isOrderSchedule)).toString() == QLatin1String("true"));
+        bool ok = false;
+        const qint64 at = row.value(col(OT::scheduleDateTimestamp)).toString().toLongLong(&ok);
+        if (ok)
+            menu.scheduleDateTime.set(QDateTime::fromMSecsSinceEpoch(at));
+    }
+    if (chosen && chosenTime) {
+        menu.scheduleDateTime.set(chosenTime);
+        menu.isOrderScheduled.set(true);
+        co_return co_await storeScheduleChoice(orderId, true, chosenTime);
+    }
     co_return DbStatus();
 }
 

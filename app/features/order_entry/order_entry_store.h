@@ -73,6 +73,10 @@ QCoro::Task<DbStatus> storeScheduleChoice(QString orderId, bool scheduled, std::
 // both columns are written back; otherwise the tick and the time are cleared. Applied only
 // while `orderId` is still the open order.
 QCoro::Task<DbStatus> loadOrderSchedule(MenuListController& menu, QString orderId);
+// The phone menu page's: the row's tick and any whole-number time; then a time the tables
+// screen chose for this order wins and is written back ticked. The store's schedule setting
+// is not asked and the chosen flag stays as it was.
+QCoro::Task<DbStatus> loadPhoneOrderSchedule(MenuListController& menu, QString orderId);
 
 // Opens an order in the controller through the cart's own opening (header, categories, cart);
 // the cart shows as loading until its lines (none for a new order) are in.

@@ -2,13 +2,17 @@
 #include "features/menu/cart_variation_line.h"
 
 #include "core/errors/app_errors.h"
+#include "features/auth/brand_pictures.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/dimen.h"
+#include "shared/ui/network_image_cache.h"
 
 #include <QGridLayout>
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <map>
 
@@ -163,22 +168,114 @@ void CategoryTile::paintEvent(QPaintEvent*)
     const int pic = std::max(16, std::min(fullPic, static_cast<int>(box.height()) - 6 - labelH - 4));
     const int top = static_cast<int>(box.top() + (box.height() - pic - 6 - labelH) / 2);
     const QRectF circle(box.center().x() - pic / 2.0, top, pic, pic);
-    if (!misc_) {
-        // The brand picture stands in as a circle in the tile's tone with the title's initial.
-        p.setPen(Qt::NoPen);
-        p.setBrush(selected_ ? QColor(255, 255, 255, 230) : QColor(0xBD, 0xBD, 0xBD));
-        p.drawEllipse(circle);
-        QFont initial = f;
-        initial.setBold(true);
-        initial.setPixelSize(pic / 2);
-        p.setFont(initial);
-        p.setPen(selected_ ? AppColor::mainColor() : QColor(Qt::white));
-        p.drawText(circle, Qt::AlignCenter, text().left(1).toUpper());
-    }
+    if (!misc_)
+        p.drawPixmap(circle.toRect(), buildImage(pic));
     p.setFont(f);
     p.setPen(ink);
     const QRect textRect(4, misc_ ? 0 : top + pic + 6, textWidth, misc_ ? height() : labelH);
     drawWrapped(p, textRect, text(), misc_ ? 2 : lines);
+}
+
+void CategoryTile::setBrandImage(const QString& stored)
+{
+    if (brandImage_ == stored)
+        return;
+    brandImage_ = stored;
+    const QString source = pictureSource(stored);
+    if (NetworkImageCache::isWebAddress(source)) {
+        connect(&NetworkImageCache::instance(), &NetworkImageCache::arrived, this, [this, source](const QString& url) {
+            if (url == source)
+                update();
+        });
+    }
+    update();
+}
+
+QString CategoryTile::pictureSource(const QString& stored)
+{
+    return BrandPictures::cleanPath(stored);
+}
+
+int CategoryTile::decodeSize(double ratio, int side)
+{
+    return std::clamp(static_cast<int>(std::lround(ratio * side)), 48, 256);
+}
+
+namespace {
+
+// `picture` scaled to fill a square of `side` pixels, its middle kept.
+QImage coverSquare(const QImage& picture, int side)
+{
+    if (picture.isNull() || side <= 0)
+        return {};
+    const QImage scaled = picture.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side)
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+// The tile's tone over a picture, its transparency kept: white on the selected tile, the
+// luminance grey on the others.
+void toneTile(QImage& picture, bool selected)
+{
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = line[x];
+            const int grey = static_cast<int>(std::lround(0.2126 * qRed(c) + 0.7152 * qGreen(c) + 0.0722 * qBlue(c)));
+            line[x] = selected ? qRgba(255, 255, 255, qAlpha(c)) : qRgba(grey, grey, grey, qAlpha(c));
+        }
+    }
+}
+
+// Decoded pictures by source and size: every tile of a rebuilt column shows the same one.
+QImage cachedPicture(const QString& source, int side)
+{
+    static QHash<QString, QImage> cache;
+    const QString key = source + QLatin1Char('|') + QString::number(side);
+    if (auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+    QImageReader reader(source);
+    QImage picture = coverSquare(reader.read(), side);
+    if (cache.size() > 32)
+        cache.clear();
+    cache.insert(key, picture);
+    return picture;
+}
+
+}  // namespace
+
+QImage CategoryTile::fallbackAsset(int side)
+{
+    return cachedPicture(assets::resourcePath(assets::editionWebp(QStringLiteral("logo"))), side);
+}
+
+QPixmap CategoryTile::buildImage(int side) const
+{
+    const double ratio = devicePixelRatioF();
+    const int decoded = decodeSize(ratio, side);
+    const QString source = pictureSource(brandImage_);
+    QImage picture;
+    if (NetworkImageCache::isWebAddress(source))
+        picture = NetworkImageCache::instance().image(source, QSize(decoded, decoded));
+    else if (!source.isEmpty())
+        picture = cachedPicture(source, decoded);
+    if (picture.isNull())
+        picture = fallbackAsset(decoded);
+    QImage round(decoded, decoded, QImage::Format_ARGB32_Premultiplied);
+    round.fill(Qt::transparent);
+    if (!picture.isNull()) {
+        QImage toned = picture;
+        toneTile(toned, selected_);
+        QPainter p(&round);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath circle;
+        circle.addEllipse(QRectF(0, 0, decoded, decoded));
+        p.setClipPath(circle);
+        p.drawImage(QRect(0, 0, decoded, decoded), toned);
+    }
+    QPixmap out = QPixmap::fromImage(round);
+    out.setDevicePixelRatio(static_cast<double>(decoded) / side);
+    return out;
 }
 
 QFont CategoryTile::labelFont() const
@@ -212,23 +309,101 @@ ItemCard::ItemCard(const RowMap& item, bool hasOptions, QWidget* parent)
 
 int ItemCard::heightForWidth(int width) const { return std::max(56, static_cast<int>(width / ratio_)); }
 
+void ItemCard::setShowImage(bool show, bool phone)
+{
+    phone_ = phone;
+    if (showImage_ == show)
+        return;
+    showImage_ = show;
+    const QString url = pictureUrl();
+    if (show && NetworkImageCache::isWebAddress(url)) {
+        connect(&NetworkImageCache::instance(), &NetworkImageCache::arrived, this, [this, url](const QString& arrived) {
+            if (arrived == url)
+                update();
+        });
+    }
+    update();
+}
+
+QString ItemCard::pictureUrl() const
+{
+    const QVariant url = item_.value(QStringLiteral("itemImageUrl"));
+    return url.typeId() == QMetaType::QString ? url.toString().trimmed() : QString();
+}
+
+QSize ItemCard::pictureDecodeSize() const
+{
+    const QSize pixels = pictureBox().size() * devicePixelRatioF();
+    // The phone keeps its pictures at 320 by 240 at most.
+    const QSize most(320, 240);
+    if (!phone_ || (pixels.width() <= most.width() && pixels.height() <= most.height()))
+        return pixels;
+    return pixels.scaled(most, Qt::KeepAspectRatio);
+}
+
+QRect ItemCard::pictureBox() const
+{
+    if (!showImage_ || pictureUrl().isEmpty())
+        return {};
+    // 6 % of the screen wide (14 % on the phone) and 9.28 % high, within the card.
+    const QRect card = rect().adjusted(1, 6, -1, -1);
+    const int h = std::min(static_cast<int>(Dimen::dynamicScreenHeight() * 0.0928), card.height() - 8);
+    const int w = std::min(static_cast<int>(Dimen::dynamicScreenWidth() * (phone_ ? 0.14 : 0.06)), card.width() / 2);
+    if (h <= 0 || w <= 0)
+        return {};
+    return QRect(card.left() + 4, card.top() + (card.height() - h) / 2, w, h);
+}
+
 void ItemCard::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(1, 6, -1, -1);
-    QLinearGradient fill(card.topLeft(), card.bottomRight());
-    fill.setColorAt(0, QColor(0xFF, 0xF8, 0xF0));
-    fill.setColorAt(1, QColor(0xF3, 0xE9, 0xDF));
+    QPainterPath shape;
+    shape.addRoundedRect(card, 6, 6);
+    const QSize cover = card.size().toSize();
+    static QHash<quint64, QPixmap> backgrounds;  // the card picture per card size
+    const quint64 sizeKey = (quint64(cover.width()) << 32) | quint32(cover.height());
+    if (!backgrounds.contains(sizeKey)) {
+        if (backgrounds.size() > 16)
+            backgrounds.clear();
+        QImageReader reader(assets::resourcePath(assets::editionWebp(QStringLiteral("itemBG"))));
+        const QImage picture = reader.read();
+        backgrounds.insert(sizeKey, picture.isNull() ? QPixmap()
+                                                     : QPixmap::fromImage(picture.scaled(cover, Qt::KeepAspectRatioByExpanding,
+                                                                                         Qt::SmoothTransformation)));
+    }
+    const QPixmap& background = backgrounds[sizeKey];
+    p.save();
+    p.setClipPath(shape);
+    if (background.isNull())
+        p.fillPath(shape, QColor(0xFF, 0xF8, 0xF0));
+    else
+        p.drawPixmap(card.topLeft(), background, QRectF((background.width() - card.width()) / 2,
+                                                         (background.height() - card.height()) / 2, card.width(), card.height()));
+    p.restore();
     p.setPen(QPen(QColor(0xD7, 0xCC, 0xC8), 1));
-    p.setBrush(fill);
-    p.drawRoundedRect(card, 6, 6);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+    const QRect box = pictureBox();
+    if (!box.isEmpty()) {
+        const QImage picture = NetworkImageCache::instance().image(pictureUrl(), pictureDecodeSize());
+        if (!picture.isNull()) {
+            QPainterPath corner;
+            corner.addRoundedRect(QRectF(box), 4, 4);
+            p.save();
+            p.setClipPath(corner);
+            p.drawImage(box, picture);
+            p.restore();
+        }
+    }
     QFont f = font();
     f.setPixelSize(15);
     f.setBold(true);
     p.setFont(f);
     p.setPen(QColor(0x21, 0x21, 0x21));
-    drawWrapped(p, card.toRect().adjusted(8, 4, -8, -4), text(), 2);
+    const int textLeft = box.isEmpty() ? 8 : box.right() + 1 - static_cast<int>(card.left()) + 6;
+    drawWrapped(p, card.toRect().adjusted(textLeft, 4, -8, -4), text(), 2);
     if (hasOptions_) {
         p.setPen(AppColor::mainColor());
         p.drawText(QRectF(card.right() - 18, card.top() + 2, 14, 16), Qt::AlignCenter, QStringLiteral("*"));
@@ -283,6 +458,7 @@ void MenuArea::addGrid(QVBoxLayout* column, const RowMaps& rows, GridShape shape
     for (const RowMap& row : rows) {
         auto* card = new ItemCard(row, !customizationUuids(row).isEmpty());
         card->setRatio(shape.ratio);
+        card->setShowImage(showImages_, phone_);
         card->setObjectName(QStringLiteral("itemCard"));
         QPointer<ItemCard> guard(card);
         connect(card, &QAbstractButton::clicked, this, [this, guard] {

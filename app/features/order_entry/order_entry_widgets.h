@@ -23,8 +23,9 @@ class QCheckBox;
 
 namespace tabrune::order_entry {
 
-// A category tile: a circle with the category's first letter and its title on one line; the
-// selected tile in the main colour. `phone` gives the phone strip's wider tile.
+// A category tile: the brand's picture in a circle over the category's title; the selected tile
+// in the main colour, its picture white, the others' picture grey. `phone` gives the phone
+// strip's wider tile.
 class CategoryTile : public QAbstractButton {
     Q_OBJECT
 public:
@@ -33,6 +34,17 @@ public:
     QSize sizeHint() const override { return size_; }
     // The title's lines as drawn: one, or two when it does not fit on one (the last elided).
     QStringList shownTitle() const;
+    // The brand's icon picture in its stored text form ("File: '<path>'", a web address, or empty).
+    void setBrandImage(const QString& stored);
+    // The circular picture of `side` pixels: the brand's picture (a readable local file), else the
+    // edition's logo; white on a selected tile, grey on the others.
+    QPixmap buildImage(int side) const;
+    // The edition's logo at `side` by `side`, scaled to cover.
+    static QImage fallbackAsset(int side);
+    // Where the stored text points: "File: " and quotes taken out, trimmed.
+    static QString pictureSource(const QString& stored);
+    // The pixel size a picture of `side` is decoded at on a screen of `ratio`: 48 to 256.
+    static int decodeSize(double ratio, int side);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,15 +56,24 @@ private:
     bool selected_;
     bool misc_ = false;
     QSize size_;
+    QString brandImage_;
 };
 
-// One menu item: the title in at most two lines (elided), "*" when it has options, and the
-// sticker badge at its top left.
+// One menu item on the edition's card picture: the title in at most two lines (elided), "*"
+// when it has options, the sticker badge at its top left, and, where the store shows pictures,
+// the item's picture from its address at the left (an empty box while it loads or when it
+// fails).
 class ItemCard : public QAbstractButton {
     Q_OBJECT
 public:
     ItemCard(const RowMap& item, bool hasOptions, QWidget* parent = nullptr);
     const RowMap& item() const { return item_; }
+    // Shows the item's picture ("itemImageUrl") when it has one; `phone`: the phone grid's
+    // wider picture.
+    void setShowImage(bool show, bool phone = false);
+    // The picture's box (empty when none is shown) and the size its picture is decoded at.
+    QRect pictureBox() const;
+    QSize pictureDecodeSize() const;
     QSize sizeHint() const override { return {160, 72}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -62,8 +83,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString pictureUrl() const;
+
     RowMap item_;
     bool hasOptions_;
+    bool showImage_ = false;
+    bool phone_ = false;
     double ratio_ = 1.9;
 };
 
@@ -80,11 +105,14 @@ public:
     void showMessage(const QString& text);
     QList<ItemCard*> cards() const;
     std::function<void(const RowMap& item)> onItemTap;
+    // The store's setting: the cards show their items' pictures.
+    void setShowImages(bool show) { showImages_ = show; }
 
 private:
     void addGrid(QVBoxLayout* column, const RowMaps& rows, GridShape shape);
     QWidget* content_ = nullptr;
     bool phone_;
+    bool showImages_ = false;
 };
 
 // One cart line with its swipe actions.

@@ -124,7 +124,7 @@ void selectCategory(MenuListController& menu, int index)
     menu.handleTap(index, list[index].title.value_or(QString()));
 }
 
-QCoro::Task<> openAndLoad(MenuListController* menu, OrderEntryArgs args)
+QCoro::Task<> openAndLoad(MenuListController* menu, OrderEntryArgs args, OrderLayout layout)
 {
     menu->isLoading.set(true);
     auto items = menu->preloadItemData();
@@ -140,7 +140,8 @@ QCoro::Task<> openAndLoad(MenuListController* menu, OrderEntryArgs args)
     if (menu->selectedCategoryUuid.get().isEmpty() && !menu->categoryList.get().isEmpty())
         selectCategory(*menu, sortedCategories(*menu).front().first);
     // The order's schedule, not waited for.
-    auto schedule = loadOrderSchedule(*menu, args.orderId);
+    auto schedule = layout == OrderLayout::phoneMenu ? loadPhoneOrderSchedule(*menu, args.orderId)
+                                                     : loadOrderSchedule(*menu, args.orderId);
     Q_UNUSED(schedule);
     menu->isLoading.set(false);
 }
@@ -326,7 +327,7 @@ OrderScreen::~OrderScreen()
 QCoro::Task<> OrderScreen::start()
 {
     if (layout_ != OrderLayout::phoneCart) {
-        co_await openAndLoad(&menu_, args_);
+        co_await openAndLoad(&menu_, args_, layout_);
         co_return;
     }
     OpenOrderRequest opening;
@@ -544,9 +545,11 @@ void OrderScreen::rebuildCategories()
     line->setContentsMargins(phone ? 4 : 6, phone ? 4 : 6, phone ? 4 : 6, phone ? 4 : 6);
     line->setSpacing(6);
     const Qt::Alignment place = phone ? Qt::Alignment() : Qt::AlignHCenter;
+    const QString brandImage = services_.brandImage ? services_.brandImage() : QString();
     for (const auto& [index, category] : sortedCategories(menu_)) {
         auto* tile = new CategoryTile(category.title.value_or(QString()), menu_.selectedCategoryIndex.get() == index, phone);
         tile->setObjectName(QStringLiteral("categoryTile"));
+        tile->setBrandImage(brandImage);
         const int at = index;
         connect(tile, &QAbstractButton::clicked, this, [this, at] { tapCategory(at); });
         line->addWidget(tile, 0, place);
@@ -575,6 +578,7 @@ void OrderScreen::tapCategory(int index)
 
 void OrderScreen::refreshMenuArea()
 {
+    menuArea_->setShowImages(menu_.restaurantDetail.get().showImage.value_or(false));
     if (layout_ == OrderLayout::phoneMenu) {
         if (menu_.menuBuilderCheck.get() != QLatin1String("true")) {
             menuArea_->showMessage(QStringLiteral("No Menu Available"));
@@ -654,10 +658,22 @@ void OrderScreen::onItemTap(const RowMap& item)
 
 void OrderScreen::onMiscTap()
 {
-    if (!isPhone()) {
-        menu_.isPack.set(false);
-        menu_.miscSelectedTaxes.set({});
-    }
+    auto opening = openMisc();  // not awaited
+    Q_UNUSED(opening);
+}
+
+QCoro::Task<> OrderScreen::openMisc()
+{
+    // A new misc line starts unpacked, on the store's taxes as stored now, with none chosen.
+    QPointer<OrderScreen> self(this);
+    menu_.isPack.set(false);
+    auto loading = menu_.loadTaxes();
+    const DbStatus loaded = co_await std::move(loading);
+    if (!self)
+        co_return;
+    if (!loaded)
+        AppErrors::report(loaded.error().message, {}, QStringLiteral("MenuScreen.loadTaxes"), ErrorSeverity::recoverable);
+    menu_.miscSelectedTaxes.set({});
     if (auto& open = services_.openMiscItem)
         open(this);
 }
@@ -914,6 +930,24 @@ void OrderScreen::tapEdit()
         Q_UNUSED(open);
     } else if (auto& open = services_.openCustomerDialog) {
         open(this, type);
+    }
+}
+
+void OrderScreen::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape && event->key() != Qt::Key_Back) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    switch (layout_) {
+    case OrderLayout::tablet: {
+        auto closing = closeMenu();  // not awaited: the routine guards itself against a second run
+        Q_UNUSED(closing);
+        break;
+    }
+    case OrderLayout::phoneMenu: back(); break;
+    case OrderLayout::phoneCart: popIfOnTop(); break;
     }
 }
 
@@ -1202,7 +1236,7 @@ void OrderScreen::pressDelete()
 void OrderScreen::back()
 {
     if (!menu_.cartItems.get().isEmpty())
-        services_.save({});  // not awaited
+        services_.save(args_.undoSettlement);  // not awaited
     popIfOnTop();
 }
 

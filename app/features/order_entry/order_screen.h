@@ -84,6 +84,11 @@ public:
     // The phone's back key: saves an order with lines (not awaited) and pops the page.
     void back();
 
+protected:
+    // The back key (Escape on a keyboard): the till screen runs its close routine and never
+    // leaves by itself; the phone pages go back as their back button does.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     QWidget* buildTopBar();
     QWidget* buildCartPanel();
@@ -104,6 +109,7 @@ private:
     void onSearchChanged(const QString& text);
     void onItemTap(const RowMap& item);
     void onMiscTap();
+    QCoro::Task<> openMisc();
     void openTabInfoOnPhone();
     // Reads what the order stored and opens the tab information dialog with it.
     QCoro::Task<> openTabInfo();

@@ -168,6 +168,12 @@ TEST_F(CustomerTest, AnAddressIsSavedOnlyWithItsRequiredFieldsAndThenSelected)
     customers->countryField.setText(QStringLiteral("NZ"));
     customers->stateField.setText(QStringLiteral("Auckland"));
     customers->cityField.setText(QStringLiteral("Auckland"));
+    // Only the pin code missing: each layout asks for it in its own words.
+    for (const auto& [phone, asked] : {std::pair{false, "Enter pin code"}, std::pair{true, "Enter pincode"}}) {
+        auto noPin = QCoro::waitFor(saveAddressFromForm(*customers, phone));
+        ASSERT_TRUE(noPin.ok());
+        EXPECT_EQ(*noPin, QString::fromLatin1(asked));
+    }
     customers->pinCodeField.setText(QStringLiteral("1010"));
     customers->addressType.set(QStringLiteral("Other"));
     auto saved = QCoro::waitFor(saveAddressFromForm(*customers));

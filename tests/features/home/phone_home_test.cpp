@@ -25,6 +25,7 @@
 #include "support/installed_cart.h"
 
 #include <QAbstractButton>
+#include <QIcon>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -166,14 +167,36 @@ TEST_P(PhoneHome, WithoutADefaultTableTheOrderKindSaysSo)
     EXPECT_EQ(tabrune::test::cart().orderType.get(), QStringLiteral("TakeAway"));
 }
 
-TEST_P(PhoneHome, TheTabDialogRefusesCoversOfOnlyZerosAndTakesAnythingElse)
+TEST_P(PhoneHome, ATakeawayCheckoutWithOnlyAStoredNumberTakesThatCustomersName)
+{
+    customers.selectedIsdCode.set(QStringLiteral("+64"));
+    customers.mobileField.setText(QStringLiteral("0214445555"));
+    customers.nameField.setText(QStringLiteral("Aroha"));
+    ASSERT_TRUE(QCoro::waitFor(customers.saveTypedCustomer()).ok());
+    screen->opening().phoneOrderKind(QStringLiteral("Takeaway Order"));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<TakeawayDeliveryPanel*>(); }));
+    EXPECT_TRUE(customers.nameField.text().isEmpty()) << "a new takeaway starts with an empty form";
+    customers.selectedIsdCode.set(QStringLiteral("+64"));
+    customers.mobileField.setText(QStringLiteral("0214445555"));
+    auto* checkout = dialog()->findChild<QPushButton*>(QStringLiteral("customerCheckout"));
+    ASSERT_NE(checkout, nullptr);
+    EXPECT_FALSE(checkout->icon().isNull());
+    const int before = orderScreens;
+    checkout->click();
+    ASSERT_TRUE(test::waitUntil([&] { return orderScreens == before + 1; }));
+    EXPECT_EQ(tabrune::test::cart().customerName.get(), QStringLiteral("Aroha"));
+    navigator->pop();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->navigating(); }));
+}
+
+TEST_P(PhoneHome, TheTabDialogRefusesCoversZeroAndTakesAnythingElse)
 {
     const auto tables = controller.floorList.get().front().floorTableList;
     const struct {
         const char* covers;
         bool refused;
         const char* stored;  // the covers the order entry gets
-    } cases[] = {{"0", true, ""}, {"00", true, ""}, {"12", false, "12"}, {"", false, ""}, {"3", false, "3"}};
+    } cases[] = {{"0", true, ""}, {"00", false, ""}, {"12", false, "12"}, {"", false, ""}, {"3", false, "3"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.covers);
         const int before = orderScreens;

@@ -19,6 +19,7 @@
 
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,34 @@ TEST_F(OrderCloseTest, TheCloseRoutineDecidesWhetherTheScreenLeaves)
         QCoro::waitFor(screen->closeMenu());
         QCoreApplication::processEvents();
         EXPECT_EQ(guard && navigator->top() == guard.data(), !leave);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The back key runs the close routine (once, however often it is pressed) and never pops the
+// screen by itself.
+TEST_F(OrderCloseTest, TheBackKeyRunsTheCloseRoutineOnce)
+{
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Back}) {
+        OrderScreen* screen = openTill();
+        add(QStringLiteral("burger"));
+        int routines = 0;
+        services->closeOrder = [&routines](QWidget*) -> QCoro::Task<bool> {
+            ++routines;
+            co_return false;
+        };
+        // The item dialog has gone, so the key reaches the screen.
+        ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) == nullptr; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The second press comes while the first close still reads the order.
+        QTest::keyClick(screen, key);
+        EXPECT_TRUE(screen->isClosing());
+        QTest::keyClick(screen, key);
+        ASSERT_TRUE(test::waitUntil([&] { return routines == 1 && !screen->isClosing(); })) << key;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(routines, 1);
+        EXPECT_EQ(navigator->top(), screen) << "the routine said stay";
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -5,10 +5,16 @@
 #include "features/order_entry/order_entry_rules.h"
 #include "features/order_entry/order_entry_widgets.h"
 #include "shared/ui/dimen.h"
+#include "shared/ui/network_image_cache.h"
+#include "support/async_helpers.h"
 #include "support/navigator_window.h"
+#include "support/scripted_http_server.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +234,119 @@ TEST(CategoryTiles, ATitleTooLongForOneLineTakesTwoAndIsCutOnlyWhenTwoCannotHold
         EXPECT_TRUE(longest.shownTitle().last().endsWith(QString::fromUtf8("…"))) << phone;
     }
     tabrune::Dimen::resetForTests();
+}
+
+// The picture of every tile: the brand's icon file, else the edition's logo; grey on a tile that
+// is not selected, white on the selected one, round.
+TEST(CategoryTiles, ThePictureIsTheBrandsFileOrTheEditionsLogoInTheTilesTone)
+{
+    using tabrune::order_entry::CategoryTile;
+    const struct {
+        double ratio;
+        int side;
+        int decoded;
+    } sizes[] = {{3, 40, 120}, {1, 30, 48}, {4, 80, 256}, {2, 30, 60}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(CategoryTile::decodeSize(s.ratio, s.side), s.decoded) << s.ratio << " " << s.side;
+    EXPECT_EQ(CategoryTile::pictureSource(QStringLiteral("File: '/data/brand/icon.png' ")), QStringLiteral("/data/brand/icon.png"));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("icon.png"));
+    QImage red(64, 32, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_TRUE(red.save(file));
+    const int redGrey = 54;                                     // 0.2126 x 255
+    const int logoGrey = 71;                                    // the logo's blue #1F4E79 as grey
+    const QString stored = QStringLiteral("File: '%1'").arg(file);
+    const struct {
+        QString brand;
+        int grey;
+    } cases[] = {{stored, redGrey},
+                 {QString(), logoGrey},
+                 {QStringLiteral("File: '%1'").arg(dir.filePath(QStringLiteral("gone.png"))), logoGrey}};
+    for (const auto& c : cases) {
+        for (bool selected : {false, true}) {
+            SCOPED_TRACE(c.brand.toStdString() + (selected ? " selected" : ""));
+            CategoryTile tile(QStringLiteral("Drinks"), selected, false);
+            tile.setBrandImage(c.brand);
+            const QImage picture = tile.buildImage(40).toImage().convertToFormat(QImage::Format_ARGB32);
+            ASSERT_EQ(picture.width(), CategoryTile::decodeSize(tile.devicePixelRatioF(), 40));
+            // Near the top of the circle (inside the logo's disc, above its letter).
+            const QRgb inside = picture.pixel(picture.width() / 2, picture.height() / 6);
+            EXPECT_EQ(qAlpha(inside), 255);
+            const int expected = selected ? 255 : c.grey;
+            EXPECT_NEAR(qRed(inside), expected, 2);
+            EXPECT_EQ(qRed(inside), qGreen(inside));
+            EXPECT_EQ(qGreen(inside), qBlue(inside));
+            EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << "the corner lies outside the circle";
+        }
+    }
+}
+
+// A brand picture or an item picture given as a web address comes from that address: the logo
+// (or an empty box) while it loads and when the address fails.
+TEST(CategoryTiles, PicturesFromTheWebArriveOnceAndAFailedAddressKeepsTheStandIn)
+{
+    using tabrune::order_entry::CategoryTile;
+    using tabrune::order_entry::ItemCard;
+    tabrune::test::ScriptedHttpServer server;
+    QImage green(40, 40, QImage::Format_ARGB32);
+    green.fill(QColor(0, 255, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(green.save(&buffer, "PNG"));
+    server.on("GET", "/brand.png", tabrune::test::ScriptedResponse::text(200, png, "image/png"));
+    server.on("GET", "/dish.png", tabrune::test::ScriptedResponse::text(200, png, "image/png"));
+    server.on("GET", "/gone.png", tabrune::test::ScriptedResponse::text(404, "no"));
+    const QString brand = server.baseUrl() + QStringLiteral("/brand.png");
+    auto& cache = tabrune::NetworkImageCache::instance();
+
+    CategoryTile tile(QStringLiteral("Drinks"), false, false);
+    tile.setBrandImage(brand);
+    const auto middle = [](const QPixmap& p) {
+        const QImage i = p.toImage();
+        return i.pixel(i.width() / 2, i.height() / 6);
+    };
+    EXPECT_NEAR(qRed(middle(tile.buildImage(40))), 71, 2) << "the logo while the picture loads";
+    const QSize decoded(CategoryTile::decodeSize(tile.devicePixelRatioF(), 40), CategoryTile::decodeSize(tile.devicePixelRatioF(), 40));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return cache.settled(brand, decoded); }));
+    const QRgb arrived = middle(tile.buildImage(40));
+    EXPECT_NEAR(qRed(arrived), 182, 2) << "green as grey: 0.7152 x 255";
+    EXPECT_EQ(server.requests().size(), 1);
+    (void)tile.buildImage(40);
+    EXPECT_EQ(server.requests().size(), 1) << "kept, not fetched again";
+
+    const QString gone = server.baseUrl() + QStringLiteral("/gone.png");
+    tile.setBrandImage(gone);
+    (void)tile.buildImage(40);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return cache.settled(gone, decoded); }));
+    EXPECT_NEAR(qRed(middle(tile.buildImage(40))), 71, 2) << "a failed address shows the logo";
+
+    // The item card: a picture box only where the store shows pictures and the item has one.
+    const RowMap dish{{QStringLiteral("title"), QStringLiteral("Pho")},
+                      {QStringLiteral("itemImageUrl"), server.baseUrl() + QStringLiteral("/dish.png")}};
+    ItemCard plain(dish, false);
+    plain.resize(200, 110);
+    EXPECT_TRUE(plain.pictureBox().isEmpty());
+    ItemCard none(RowMap{{QStringLiteral("title"), QStringLiteral("Rice")}}, false);
+    none.setShowImage(true);
+    none.resize(200, 110);
+    EXPECT_TRUE(none.pictureBox().isEmpty());
+    ItemCard card(dish, false);
+    card.setShowImage(true);
+    card.resize(200, 110);
+    const QRect box = card.pictureBox();
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_TRUE(card.rect().contains(box));
+    (void)card.grab();
+    ASSERT_TRUE(tabrune::test::waitUntil(
+        [&] { return cache.settled(dish.value(QStringLiteral("itemImageUrl")).toString(), card.pictureDecodeSize()); }));
+    const QImage drawn = card.grab().toImage();
+    const QRgb inBox = drawn.pixel(box.center());
+    EXPECT_EQ(qGreen(inBox), 255);
+    EXPECT_EQ(qRed(inBox), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "features/auth/login_controller.h"
 #include "features/customer/customer_controller.h"
 #include "features/order_entry/order_dialogs.h"
+#include "features/order_entry/order_entry_widgets.h"
 #include "features/order_sync/order_json_builder.h"
 #include "shared/ui/dialog_route.h"
 #include "support/login_slot.h"
@@ -404,6 +405,73 @@ TEST_F(OrderScreenTest, ThePhonePagesAddSaveOfflineAndShowTheCart)
     EXPECT_TRUE(toastShown(QStringLiteral("Order saved successfully")));
     QCoro::waitFor(cart->pressCloseTab());
     EXPECT_EQ(navigator->currentWidget(), page);
+}
+
+// The MISC tile on both layouts: the misc line starts unpacked, on the taxes stored now, with
+// none chosen, and only then does the dialog open.
+TEST_F(OrderScreenTest, TheMiscTileReadsTheStoresTaxesAfreshAndClearsThePackAndTheChosenTaxes)
+{
+    rows(QStringLiteral("INSERT INTO taxDetails (uuid, taxTitle, taxDescription, taxPercentage) VALUES ('late-gst', 'Late GST', '', 15)"));
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone" : "till");
+        openWindow(phone ? QSize(400, 860) : QSize(1280, 720));
+        auto* screen = openScreen(args(), phone ? OrderLayout::phoneMenu : OrderLayout::tablet);
+        QCoreApplication::processEvents();
+        menu().taxList.set({});
+        menu().isPack.set(true);
+        records::catalog::TaxModel chosen;
+        chosen.uuid = QStringLiteral("old");
+        menu().miscSelectedTaxes.set({chosen});
+        int opened = 0;
+        services->openMiscItem = [&](QWidget*) {
+            ++opened;
+            EXPECT_FALSE(menu().taxList.get().isEmpty()) << "the taxes are in before the dialog opens";
+        };
+        CategoryTile* misc = nullptr;
+        for (auto* tile : screen->findChildren<CategoryTile*>())
+            if (tile->text() == QLatin1String("MISC"))
+                misc = tile;
+        ASSERT_NE(misc, nullptr);
+        misc->click();
+        ASSERT_TRUE(test::waitUntil([&] { return opened == 1; }));
+        EXPECT_FALSE(menu().isPack.get());
+        EXPECT_TRUE(menu().miscSelectedTaxes.get().isEmpty());
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The phone page's back key: with lines it saves the order as the page was opened (its undo
+// settlement flag too) without waiting, and goes back; with none it only goes back.
+TEST_F(OrderScreenTest, ThePhoneBackKeySavesAnOrderWithLinesAsOpenedAndGoesBack)
+{
+    QStringList saves;
+    services->saveOrder = [&saves](QString undoSettlement) -> QCoro::Task<DbStatus> {
+        saves << undoSettlement;
+        co_return DbStatus{};
+    };
+    for (const bool lines : {false, true}) {
+        SCOPED_TRACE(lines ? "with lines" : "empty");
+        if (lines) {
+            // The line is added on the till's window: the phone's add starts a save of its own.
+            openWindow();
+            add(QStringLiteral("burger"));
+            ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) == nullptr; }));
+        }
+        openWindow({400, 860});
+        QWidget* below = navigator->currentWidget();
+        auto reopened = args();
+        reopened.undoSettlement = QStringLiteral("true");
+        auto* page = openScreen(reopened, OrderLayout::phoneMenu);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(menu().cartItems.get().isEmpty(), !lines);
+        QTest::keyClick(page, Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([&] { return navigator->currentWidget() == below; }));
+    }
+    EXPECT_EQ(saves, QStringList{QStringLiteral("true")});
+    services->saveOrder = nullptr;
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(OrderScreenTest, TheCounterOrderDialogWritesTabNameTypeAndToken)

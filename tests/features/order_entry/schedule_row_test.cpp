@@ -89,4 +89,43 @@ TEST_F(ScheduleRowTest, AScheduledOrderOpensWithItsTickAndTime)
     }
 }
 
+// The phone menu page: a time the tables screen chose wins over the row's and is written back
+// ticked, whatever the store's setting; without one the row's tick and time stand, and the
+// chosen flag is left as it was.
+TEST_F(ScheduleRowTest, ThePhonePageKeepsATimeChosenBeforeItOpened)
+{
+    const QDateTime stored(QDate(2026, 12, 24), QTime(19, 15));
+    const QDateTime picked(QDate(2026, 12, 24), QTime(20, 30));
+    for (const bool pickedFirst : {false, true}) {
+        SCOPED_TRACE(pickedFirst ? "a time was picked" : "none picked");
+        emptyDatabase();
+        add(QStringLiteral("burger"));
+        rows(QStringLiteral("UPDATE OrderTable SET isOrderSchedule = 'false', scheduleDateTimestamp = ? WHERE orderId = ?"),
+             {QString::number(stored.toMSecsSinceEpoch()), QStringLiteral("order-1")});
+        auto detail = menu().restaurantDetail.get();
+        detail.scheduleOrder = false;
+        menu().restaurantDetail.set(detail);
+        menu().isOrderScheduled.set(false);
+        menu().scheduleChosen.set(pickedFirst);
+        menu().scheduleDateTime.set(pickedFirst ? std::optional<QDateTime>(picked) : std::nullopt);
+
+        openWindow({400, 860});
+        auto* page = openScreen(args(), OrderLayout::phoneMenu);
+        QCoro::waitFor(page->start());
+        const QDateTime expected = pickedFirst ? picked : stored;
+        ASSERT_TRUE(test::waitUntil([&] { return menu().scheduleDateTime.get() == std::optional<QDateTime>(expected); }));
+        EXPECT_EQ(menu().isOrderScheduled.get(), pickedFirst);
+        EXPECT_EQ(menu().scheduleChosen.get(), pickedFirst);
+        const auto stamped = [&] {
+            const DbRows r = rows(QStringLiteral("SELECT isOrderSchedule, scheduleDateTimestamp FROM OrderTable WHERE orderId = ?"),
+                                  {QStringLiteral("order-1")});
+            return r.front().value(QStringLiteral("isOrderSchedule")).toString() == QLatin1String(pickedFirst ? "true" : "false") &&
+                   r.front().value(QStringLiteral("scheduleDateTimestamp")).toString() == QString::number(expected.toMSecsSinceEpoch());
+        };
+        EXPECT_TRUE(test::waitUntil(stamped));
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 }  // namespace

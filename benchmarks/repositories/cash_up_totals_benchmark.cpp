@@ -2,7 +2,8 @@
 // day over 2,000 orders with 6,000 settlements, and over ten times as many (the argument: the
 // day's orders) (cash, card, complimentary and other tenders, some
 // of another till, some before the opening), through the database worker, against a raw SQLite
-// aggregate of the same rows on a connection of its own, in the same iterations.
+// aggregate of the same rows on a connection of its own, in the same iterations; and the whole
+// offline cash-up of such a day.
 #include "../support/baseline.h"
 #include "data/repositories/cash_up_data_service.h"
 #include "data/repositories/db_jobs.h"
@@ -83,15 +84,18 @@ struct DayOf2000Orders {
         sqlite3_close(raw);
     }
 
-    double rawCash()
+    double rawCash() { return cashOf(aggregate); }
+
+    // The "Cash" total of a per-mode aggregate bound to the opening and "dev-1".
+    static double cashOf(sqlite3_stmt* perMode)
     {
-        sqlite3_reset(aggregate);
-        sqlite3_bind_int64(aggregate, 1, kOpened);
-        sqlite3_bind_text(aggregate, 2, "dev-1", -1, SQLITE_STATIC);
+        sqlite3_reset(perMode);
+        sqlite3_bind_int64(perMode, 1, kOpened);
+        sqlite3_bind_text(perMode, 2, "dev-1", -1, SQLITE_STATIC);
         double cash = 0;
-        while (sqlite3_step(aggregate) == SQLITE_ROW)
-            if (std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(aggregate, 0))) == "Cash")
-                cash = sqlite3_column_double(aggregate, 2);
+        while (sqlite3_step(perMode) == SQLITE_ROW)
+            if (std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(perMode, 0))) == "Cash")
+                cash = sqlite3_column_double(perMode, 2);
         return cash;
     }
 };
@@ -136,5 +140,71 @@ void BM_OpenDayTipsAndRoundOffOver2000Orders(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenDayTipsAndRoundOffOver2000Orders)->Arg(kOrders)->Arg(10 * kOrders)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The whole offline cash-up the Cash Up screen loads without the back office (the local
+// round-off and tips, the open day's row, its figures per mode, its ledger sums and its "Other"
+// tenders by type), over a day whose first half of orders the back office already has: those
+// the till removed, and only the day's records of their tenders are left. Goal: under 50 ms at
+// 20,000 orders. Baseline: the raw per-mode aggregate of the same records.
+void BM_OfflineCashUpOfADayWithHalfItsOrdersUploaded(benchmark::State& state)
+{
+    const int orders = static_cast<int>(state.range(0));
+    DayOf2000Orders day(orders);
+    const double wholeDayCash = day.rawCash();
+    auto removed = awaitDay(data::runTransaction(*day.helper, [](SqliteConnection& c) -> DbStatus {
+        for (const char* sql : {"INSERT INTO DayRecordKeep (active) VALUES (1)",
+                                "DELETE FROM OrderBillSettlement WHERE CAST(substr(orderId, 7) AS INTEGER) % 2 = 0",
+                                "DELETE FROM OrderTable WHERE CAST(substr(orderId, 7) AS INTEGER) % 2 = 0",
+                                "DELETE FROM DayRecordKeep"})
+            if (auto done = c.execute(QString::fromLatin1(sql)); !done)
+                return done.error();
+        return {};
+    }));
+    if (!removed)
+        qFatal("%s", qPrintable(removed.error().message));
+    sqlite3_stmt* records = nullptr;
+    if (sqlite3_prepare_v2(day.raw,
+                           "SELECT settlementType, otherSettlementType, TOTAL(amount), TOTAL(cashOut), COUNT(*) FROM "
+                           "DayTenderRecord WHERE CAST(createdAt AS INTEGER) > ?1 AND (deviceId IS NULL OR deviceId = '' "
+                           "OR deviceId = ?2) GROUP BY settlementType, otherSettlementType",
+                           -1, &records, nullptr) != SQLITE_OK)
+        qFatal("raw prepare failed: %s", sqlite3_errmsg(day.raw));
+    data::OfflineCashUpTotalsService totals(*day.helper);
+    data::CashUpDataService days(*day.helper);
+    const QString device = QStringLiteral("dev-1");
+    double viaTill = 0;
+    double viaRaw = 0;
+    bench::againstBaseline(
+        state,
+        [&] {
+            auto roundOff = awaitDay(totals.cashRoundOff(100, device));
+            auto tips = awaitDay(totals.tipsByTender(device));
+            auto row = awaitDay(days.openDayRow());
+            auto figures = awaitDay(totals.currentDayFigures(device));
+            auto accounts = awaitDay(totals.currentDayAccounts(device));
+            auto others = awaitDay(totals.otherSettlementSummary(100, device, false));
+            if (!roundOff || !tips || !row || !figures || !*figures || !accounts || !others)
+                state.SkipWithError("the offline cash-up failed");
+            else
+                viaTill = (*figures)->cash();
+            benchmark::DoNotOptimize(viaTill);
+        },
+        [&] {
+            viaRaw = DayOf2000Orders::cashOf(records);
+            benchmark::DoNotOptimize(viaRaw);
+        });
+    sqlite3_finalize(records);
+    // Every order's cash counts, also of the orders removed: the same as the raw aggregate, and
+    // as the full day's figure before any removal.
+    if (std::abs(viaTill - viaRaw) > 1e-6 || std::abs(viaTill - wholeDayCash) > 1e-6)
+        state.SkipWithError("the offline cash-up misses tenders of removed orders");
+    state.counters["cash"] = viaTill;
+}
+BENCHMARK(BM_OfflineCashUpOfADayWithHalfItsOrdersUploaded)
+    ->Arg(kOrders)
+    ->Arg(10 * kOrders)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 }  // namespace

@@ -1485,18 +1485,20 @@ TEST_F(Road, ANewDaysTakeawayPaidByGiftVoucherShowsInTheHistoryAsItWasTaken)
 // modes: Cash, Card, Customer account, Gift voucher); the float of 200.00 is counted back as it
 // was. Worked by hand: cash expected 0.00, counted 200.00 - 200.00 = 0.00; settlement 9.90 on both
 // sides; total 9.90 against 9.90, matched.
-// Then a day with the back office down: the till opens it on its own (the payment asks for it,
-// Cash Up opens it with the restaurant's float of 200.00), a takeaway is paid in cash, the day is
-// counted and closed on the till alone, and once the back office is back "Sync Device" takes the
-// day up. Worked by hand, all by Maya Chen:
-//   cash: the takeaway, 14.90 (Cappuccino 5.40, banana bread 9.50), paid with 20.00, 5.10 change
+// Then the next day: the payment of a first takeaway asks for it and Cash Up opens it with the
+// restaurant's float of 200.00 while the back office is up; that takeaway is paid in cash,
+// uploaded and removed from the till. Then the back office goes down, a second takeaway is paid
+// in cash, the day is counted and closed on the till alone, and once the back office is back
+// "Sync Device" takes the day up. Worked by hand, all by Maya Chen:
+//   cash: two takeaways of 14.90 (Cappuccino 5.40, banana bread 9.50), each paid with 20.00,
+//         5.10 change: 29.80, the first no longer on the till when the day is closed
 //   no card, no account, no other tender, no tips, no cash-out, no round-off (whole five cents)
-// So the drawer should hold 200.00 + 14.90 = 214.90. It is counted 2 x 100 + 1 x 10 + 2 x 2 +
-// 1 x 0.50 + 2 x 0.20 + 1 x 0.10 = 215.00, 0.10 over:
-//   cash:   expected 14.90, counted 215.00 - 200.00 = 15.00, 0.10 over
-//   total:  expected 14.90, counted 15.00, counted less expected +0.10, not matched.
-// The ticket of the day as the till keeps it: Cash 214.90 / 215.00, Drawer Cash Count 215.00,
-// Difference 15.00, Cash Payment Received and Cash to Bank 14.90, Total 14.90 / 15.00,
+// So the drawer should hold 200.00 + 29.80 = 229.80. It is counted 2 x 100 + 1 x 20 + 1 x 5 +
+// 2 x 2 + 1 x 0.50 + 2 x 0.20 = 229.90, 0.10 over:
+//   cash:   expected 29.80, counted 229.90 - 200.00 = 29.90, 0.10 over
+//   total:  expected 29.80, counted 29.90, counted less expected +0.10, not matched.
+// The ticket of the day as the till keeps it: Cash 229.80 / 229.90, Drawer Cash Count 229.90,
+// Difference 29.90, Cash Payment Received and Cash to Bank 29.80, Total 29.80 / 29.90,
 // Difference 0.10; the back office stores the same figures once it has the day.
 TEST_F(Road, TheNextDayIsClosedWithTheBackOfficeDownAndGoesUpOnceItIsBack)
 {
@@ -1571,6 +1573,26 @@ TEST_F(Road, TheNextDayIsClosedWithTheBackOfficeDownAndGoesUpOnceItIsBack)
         driver.navigator()->pop();
     ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
 
+    // The next day's first takeaway, with the back office up: the back office has it, and the till
+    // removes it as it removes every finished order the back office has.
+    const auto cashOnTheTill = [] {
+        auto read = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+            QStringLiteral("SELECT COUNT(*) FROM OrderBillSettlement WHERE settlementType = 'Cash'"), {}));
+        return read.ok() && !read->empty() ? read->front().cells().front().second.toInt(-1) : -1;
+    };
+    const qint64 cashBefore = cashOnTheTill();
+    const qsizetype firstBill = kitchenPrinter().allBytes().size();
+    const ::testing::AssertionResult firstAtPayment = takeawayAtThePaymentScreen();
+    ASSERT_TRUE(firstAtPayment);
+    const Payment first = payCash(QStringLiteral("20.00"));
+    ASSERT_TRUE(first.done) << driver.describe().toStdString();
+    EXPECT_TRUE(first.change.contains(QStringLiteral("5.10"))) << first.change.toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return !billsIn(test::printedTickets(kitchenPrinter().allBytes().mid(firstBill))).isEmpty(); }, 60000))
+        << kitchenPrinter().allBytes().mid(firstBill).toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return cashTakeaways() == takeawaysBefore + 1; }, 120000)) << cashTakeaways();
+    ASSERT_TRUE(driver.waitFor([&] { return cashOnTheTill() == cashBefore; }, 120000))
+        << dump(QStringLiteral("SELECT orderId, settlementType, amount, createdAt FROM OrderBillSettlement"));
+
     const QString backOfficeUrl = backOffice().baseUrl();
     const quint16 port = quint16(QUrl(backOfficeUrl).port());
     backOffice().stop();
@@ -1578,7 +1600,7 @@ TEST_F(Road, TheNextDayIsClosedWithTheBackOfficeDownAndGoesUpOnceItIsBack)
     // see it before they open the day on the till alone.
     ASSERT_TRUE(driver.waitFor([] { return !till_sync::MasterPos::canSyncNow(); }, 90000));
 
-    // A takeaway in cash while the back office is down.
+    // A second takeaway in cash while the back office is down.
     const qsizetype before = kitchenPrinter().allBytes().size();
     const ::testing::AssertionResult atPayment = takeawayAtThePaymentScreen();
     ASSERT_TRUE(atPayment);
@@ -1594,7 +1616,7 @@ TEST_F(Road, TheNextDayIsClosedWithTheBackOfficeDownAndGoesUpOnceItIsBack)
     ASSERT_TRUE(driver.waitFor([&] { return driver.route() == QLatin1String("CashUpScreen"); }, 60000)) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor(
         [&] {
-            return driver.labelTexts(QStringLiteral("cashSales")) == QStringList{QStringLiteral("$14.90")} &&
+            return driver.labelTexts(QStringLiteral("cashSales")) == QStringList{QStringLiteral("$29.80")} &&
                    driver.labelTexts(QStringLiteral("openingFloat")) == QStringList{QStringLiteral("$200.00")};
         },
         90000))
@@ -1603,25 +1625,25 @@ TEST_F(Road, TheNextDayIsClosedWithTheBackOfficeDownAndGoesUpOnceItIsBack)
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Day Closing")); }, 60000)) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpClosing"))) << driver.describe().toStdString();
     const std::vector<std::pair<const char*, const char*>> counted = {
-        {"count-100.0", "2"}, {"count-10.0", "1"}, {"count-2.0", "2"}, {"count-0.5", "1"}, {"count-0.2", "2"}, {"count-0.1", "1"}};
+        {"count-100.0", "2"}, {"count-20.0", "1"}, {"count-5.0", "1"}, {"count-2.0", "2"}, {"count-0.5", "1"}, {"count-0.2", "2"}};
     for (const auto& [field, value] : counted)
         ASSERT_TRUE(driver.typeInto(QString::fromLatin1(field), QString::fromLatin1(value))) << field;
-    EXPECT_EQ(shown("drawerTotal"), "$215.00");
+    EXPECT_EQ(shown("drawerTotal"), "$229.90");
     EXPECT_EQ(shown("lessFloat"), "$200.00");
-    EXPECT_EQ(shown("actualCashTake"), "$15.00");
-    EXPECT_EQ(shown("cashSalesPos"), "$14.90")
+    EXPECT_EQ(shown("actualCashTake"), "$29.90");
+    EXPECT_EQ(shown("cashSalesPos"), "$29.80")
         << dump(QStringLiteral("SELECT orderId, settlementType, otherSettlementType, amount, createdAt, deviceId FROM OrderBillSettlement"))
         << '\n' << dump(QStringLiteral("SELECT id, dayOpening, dayClosing, dayOpeningAt, syncPending FROM CashUPTable"));
     EXPECT_EQ(shown("cashAccountPos"), "$0.00")
         << dump(QStringLiteral("SELECT transactionType, paymentType, transactionAmount, createdOn, deviceId, createdOnThisDevice FROM accountTransactionTable"));
     EXPECT_EQ(shown("cashOutPos"), "$0.00");
-    EXPECT_EQ(shown("cashTotalPos"), "$14.90");
-    EXPECT_EQ(shown("cashTotalAct"), "$15.00");
+    EXPECT_EQ(shown("cashTotalPos"), "$29.80");
+    EXPECT_EQ(shown("cashTotalAct"), "$29.90");
     EXPECT_EQ(shown("cashDifference"), "$0.10 over");
     EXPECT_EQ(shown("cardTotalPos"), "$0.00");
     EXPECT_EQ(shown("settlementTotalPos"), "$0.00");
-    EXPECT_EQ(shown("grandPos"), "$14.90");
-    EXPECT_EQ(shown("grandAct"), "$15.00");
+    EXPECT_EQ(shown("grandPos"), "$29.80");
+    EXPECT_EQ(shown("grandAct"), "$29.90");
     EXPECT_EQ(shown("grandDifference"), "$0.10 over");
     EXPECT_EQ(shown("closingDifference"), "DIFFERENCE\n$0.10 over");
     ASSERT_TRUE(driver.tapButton(QStringLiteral("Confirm"))) << driver.describe().toStdString();
@@ -1654,10 +1676,10 @@ TEST_F(Road, TheNextDayIsClosedWithTheBackOfficeDownAndGoesUpOnceItIsBack)
     QStringList printed;
     for (const QString& line : dayTickets.front())
         printed << line.simplified();
-    for (const char* line : {"Maya Chen", "Cash 214.90 215.00", "Maya Chen 200.00 Opening float", "Drawer Cash Count 215.00",
-                             "Opening Float 200.00", "Difference 15.00", "Cash Payment Received 14.90", "Cash to Bank 14.90",
+    for (const char* line : {"Maya Chen", "Cash 229.80 229.90", "Maya Chen 200.00 Opening float", "Drawer Cash Count 229.90",
+                             "Opening Float 200.00", "Difference 29.90", "Cash Payment Received 29.80", "Cash to Bank 29.80",
                              "Account Settlement 0.00 0.00", "Less Cash Out 0.00 0.00", "Card Sales 0.00 0.00",
-                             "Complementary 0.00 0.00", "Total 14.90 15.00", "Difference 0.10"})
+                             "Complementary 0.00 0.00", "Total 29.80 29.90", "Difference 0.10"})
         EXPECT_TRUE(printed.contains(QString::fromLatin1(line))) << line << " is not on the ticket:\n" << text(dayTickets);
 
     // The back office back on the same address: the screen asks for the upload first, and the
@@ -1690,17 +1712,17 @@ TEST_F(Road, TheNextDayIsClosedWithTheBackOfficeDownAndGoesUpOnceItIsBack)
         180000))
         << driver.describe().toStdString() << dump(QStringLiteral("SELECT * FROM CashUPTable"));
     const Json closed = closedAtTheBackOffice();
-    EXPECT_EQ(closed["cashSaleCount"], 14.9) << closed.dump(1);
-    EXPECT_EQ(closed["posCashTakeCount"], 14.9);
-    EXPECT_EQ(closed["actualCashTakeCount"], 15.0);
+    EXPECT_EQ(closed["cashSaleCount"], 29.8) << closed.dump(1);
+    EXPECT_EQ(closed["posCashTakeCount"], 29.8);
+    EXPECT_EQ(closed["actualCashTakeCount"], 29.9);
     EXPECT_EQ(closed["cardSaleCount"], 0.0);
-    EXPECT_NEAR(closed.value("posCashupSummaryCount", 0.0), 14.9, 1e-9);
-    EXPECT_NEAR(closed.value("actualCashupSummaryCount", 0.0), 15.0, 1e-9);
+    EXPECT_NEAR(closed.value("posCashupSummaryCount", 0.0), 29.8, 1e-9);
+    EXPECT_NEAR(closed.value("actualCashupSummaryCount", 0.0), 29.9, 1e-9);
     EXPECT_EQ(closed["closingBalanceMatched"], false);
     EXPECT_EQ(closed["employeeDetail"]["parentTitle"], "Maya Chen");
-    const Json drawer = {{"100.0", 2}, {"50.0", 0}, {"20.0", 0}, {"10.0", 1}, {"5.0", 0},
-                         {"2.0", 2},   {"1.0", 0},  {"0.5", 1},  {"0.2", 2},  {"0.1", 1}};
+    const Json drawer = {{"100.0", 2}, {"50.0", 0}, {"20.0", 1}, {"10.0", 0}, {"5.0", 1},
+                         {"2.0", 2},   {"1.0", 0},  {"0.5", 1},  {"0.2", 2},  {"0.1", 0}};
     EXPECT_EQ(closed["tillDrawerCashCount"], drawer);
     // The takeaway paid while it was down reached it too.
-    EXPECT_TRUE(driver.waitFor([&] { return cashTakeaways() == takeawaysBefore + 1; }, 120000)) << cashTakeaways();
+    EXPECT_TRUE(driver.waitFor([&] { return cashTakeaways() == takeawaysBefore + 2; }, 120000)) << cashTakeaways();
 }

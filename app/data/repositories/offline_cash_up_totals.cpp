@@ -35,12 +35,19 @@ DbResult<std::optional<DayBounds>> currentBounds(SqliteConnection& c)
     return std::optional<DayBounds>(day);
 }
 
-DbResult<DayFigures> figuresOfDay(SqliteConnection& c, const DayBounds& day, const QString& deviceId)
+// The day's tenders, also of the orders removed once the back office had them (DayTenderRecord),
+// or only those still on the till.
+QString tendersOf(TenderScope scope)
+{
+    return scope == TenderScope::wholeDay ? QStringLiteral("DayTenderRecord") : QStringLiteral("OrderBillSettlement");
+}
+
+DbResult<DayFigures> figuresOfDay(SqliteConnection& c, const DayBounds& day, const QString& deviceId, TenderScope scope)
 {
     auto rows = c.query(QStringLiteral("SELECT s.settlementType t, s.otherSettlementType o, TOTAL(s.amount) a, "
-                                       "TOTAL(s.cashOut) x, COUNT(*) n FROM OrderBillSettlement s WHERE %1 "
+                                       "TOTAL(s.cashOut) x, COUNT(*) n FROM %2 s WHERE %1 "
                                        "GROUP BY s.settlementType, s.otherSettlementType")
-                            .arg(kOwnDaySettlements),
+                            .arg(kOwnDaySettlements, tendersOf(scope)),
                         settlementArgs(day, deviceId));
     if (!rows)
         return rows.error();
@@ -61,9 +68,9 @@ DbResult<DayFigures> figuresOfDay(SqliteConnection& c, const DayBounds& day, con
 
 }  // namespace
 
-DbResult<DayFigures> dayFiguresOn(SqliteConnection& c, const DayBounds& day, const QString& deviceId)
+DbResult<DayFigures> dayFiguresOn(SqliteConnection& c, const DayBounds& day, const QString& deviceId, TenderScope scope)
 {
-    return figuresOfDay(c, day, deviceId);
+    return figuresOfDay(c, day, deviceId, scope);
 }
 
 QCoro::Task<DbResult<std::optional<DayBounds>>> OfflineCashUpTotalsService::currentDay()
@@ -73,19 +80,20 @@ QCoro::Task<DbResult<std::optional<DayBounds>>> OfflineCashUpTotalsService::curr
 
 QCoro::Task<DbResult<DayFigures>> OfflineCashUpTotalsService::dayFigures(DayBounds day, QString deviceId)
 {
-    auto job = [day, deviceId](SqliteConnection& c) { return figuresOfDay(c, day, deviceId); };
+    auto job = [day, deviceId](SqliteConnection& c) { return figuresOfDay(c, day, deviceId, TenderScope::wholeDay); };
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<std::optional<DayFigures>>> OfflineCashUpTotalsService::currentDayFigures(QString deviceId)
+QCoro::Task<DbResult<std::optional<DayFigures>>> OfflineCashUpTotalsService::currentDayFigures(QString deviceId,
+                                                                                               TenderScope scope)
 {
-    auto job = [deviceId](SqliteConnection& c) -> DbResult<std::optional<DayFigures>> {
+    auto job = [deviceId, scope](SqliteConnection& c) -> DbResult<std::optional<DayFigures>> {
         auto day = currentBounds(c);
         if (!day)
             return day.error();
         if (!*day)
             return std::optional<DayFigures>();
-        auto figures = figuresOfDay(c, **day, deviceId);
+        auto figures = figuresOfDay(c, **day, deviceId, scope);
         if (!figures)
             return figures.error();
         return std::optional<DayFigures>(std::move(*figures));
@@ -187,11 +195,11 @@ QCoro::Task<DbResult<TipsByTender>> OfflineCashUpTotalsService::tipsByTender(QSt
         // on the order id).
         auto rows = c.query(
             QStringLiteral(
-                "SELECT o.tipAmount tip, p.paid paid, d.cash cash, d.card card FROM OrderTable o "
+                "SELECT o.tipAmount tip, p.paid paid, d.cash cash, d.card card FROM DayOrderRecord o "
                 "JOIN (SELECT s.orderId orderId, TOTAL(CASE WHEN s.settlementType = 'Cash' THEN s.amount END) cash, "
-                "TOTAL(CASE WHEN s.settlementType = 'Card' THEN s.amount END) card FROM OrderBillSettlement s "
+                "TOTAL(CASE WHEN s.settlementType = 'Card' THEN s.amount END) card FROM DayTenderRecord s "
                 "WHERE s.settlementType IN ('Cash', 'Card') AND %1 GROUP BY s.orderId) d ON d.orderId = o.orderId "
-                "JOIN (SELECT orderId, TOTAL(amount) paid FROM OrderBillSettlement GROUP BY orderId) p "
+                "JOIN (SELECT orderId, TOTAL(amount) paid FROM DayTenderRecord GROUP BY orderId) p "
                 "ON p.orderId = o.orderId WHERE CAST(o.tipAmount AS REAL) > 0")
                 .arg(kOwnDaySettlements),
             settlementArgs(**day, deviceId));
@@ -244,7 +252,7 @@ QCoro::Task<DbResult<std::map<QString, double>>> OfflineCashUpTotalsService::oth
         if (!*day)
             return out;
         const int m = cashup_units::subdivision(subdivision);
-        auto settled = c.query(QStringLiteral("SELECT s.otherSettlementType, TOTAL(s.amount) FROM OrderBillSettlement s "
+        auto settled = c.query(QStringLiteral("SELECT s.otherSettlementType, TOTAL(s.amount) FROM DayTenderRecord s "
                                               "WHERE s.settlementType = 'Other' AND s.otherSettlementType IS NOT NULL AND "
                                               "s.otherSettlementType <> '' AND %1%2 GROUP BY s.otherSettlementType")
                                    .arg(kOwnDaySettlements,

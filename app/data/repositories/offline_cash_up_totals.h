@@ -1,6 +1,8 @@
 #pragma once
-// A trading day's figures from the till's own rows: its bill settlements ("OrderBillSettlement"),
-// orders ("OrderTable") and customer-account ledger ("accountTransactionTable"). A day's figures
+// A trading day's figures from the till's own rows: the day's records of its tenders and of the
+// orders' tips and round-off ("DayTenderRecord", "DayOrderRecord": kept after an order the back
+// office has is removed from the till) and the customer-account ledger
+// ("accountTransactionTable"). A day's figures
 // count only that day's rows: those made after its opening and, for a closed day, no later than
 // its closing; and only this till's (a settlement without a device id, or stamped with this
 // till's server device id). The open day's totals are what a closing needs while offline.
@@ -53,8 +55,14 @@ struct TipsByTender {
     double cash = 0.0;
 };
 
+// Which of the day's tenders a figure counts: all of them (what the day's closing counts, also
+// of orders removed once the back office had them), or only those of orders still stored on the
+// till (what the back office has not counted yet).
+enum class TenderScope { wholeDay, stillOnTill };
+
 // The settlement figures of one day on the caller's connection (inside its transaction).
-DbResult<DayFigures> dayFiguresOn(SqliteConnection& c, const DayBounds& day, const QString& deviceId);
+DbResult<DayFigures> dayFiguresOn(SqliteConnection& c, const DayBounds& day, const QString& deviceId,
+                                  TenderScope scope = TenderScope::wholeDay);
 
 class OfflineCashUpTotalsService {
 public:
@@ -66,7 +74,8 @@ public:
     // Settlement figures per mode of one day, of this till (`deviceId`: its server device id).
     QCoro::Task<DbResult<DayFigures>> dayFigures(DayBounds day, QString deviceId);
     // The current day's; none without a current day.
-    QCoro::Task<DbResult<std::optional<DayFigures>>> currentDayFigures(QString deviceId);
+    QCoro::Task<DbResult<std::optional<DayFigures>>> currentDayFigures(QString deviceId,
+                                                                       TenderScope scope = TenderScope::wholeDay);
     QCoro::Task<DbResult<std::optional<AccountFigures>>> currentDayAccounts(QString deviceId);
     // This till's account payments ("ADD") since the current day opened that still wait to sync;
     // 0 without a current day.
@@ -77,10 +86,11 @@ public:
     // Tips shared between cash and card in proportion to what each paid of the order, each
     // rounded to cents; (0, 0) without a current day.
     QCoro::Task<DbResult<TipsByTender>> tipsByTender(QString deviceId);
-    // The orders' cash round-off (stored in minor units) of the current day in major units.
+    // The cash round-off (stored in minor units) of the current day's orders still stored on the
+    // till, in major units: the back office's figure holds the others.
     QCoro::Task<DbResult<double>> cashRoundOff(std::optional<int> subdivision, QString deviceId);
     // 'Other' tenders by type in minor units: settlements and account top-ups; `pendingOnly`
-    // counts only what the back office has not received.
+    // counts only what the back office has not received (tenders of orders still on the till).
     QCoro::Task<DbResult<std::map<QString, double>>> otherSettlementSummary(std::optional<int> subdivision,
                                                                             QString deviceId, bool pendingOnly);
 

@@ -202,6 +202,18 @@ QCoro::Task<DbStatus> OrderDeletionRepository::deleteEntireOrder(QString localOr
     co_return co_await runTransaction(helper_, std::move(job2));
 }
 
+QCoro::Task<DbStatus> OrderDeletionRepository::removeUploadedOrder(QString localOrderId)
+{
+    auto job = [localOrderId](SqliteConnection& c) -> DbStatus {
+        namespace keep = db::DayRecordKeep;
+        TABRUNE_DB_TRY(c.insert(n(keep::table), DbValues({{n(keep::active), 1}})));
+        TABRUNE_DB_TRY(deleteEntireOrderIn(c, localOrderId));
+        TABRUNE_DB_TRY(c.remove(n(keep::table)));
+        return {};
+    };
+    co_return co_await runTransaction(helper_, std::move(job));
+}
+
 QCoro::Task<DbStatus> OrderDeletionRepository::deleteEntireOrdersByBackendIds(QStringList backendOrderIds)
 {
     if (backendOrderIds.isEmpty())

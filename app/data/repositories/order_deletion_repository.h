@@ -58,6 +58,10 @@ public:
     QCoro::Task<DbStatus> deleteEntireOrder(QString localOrderId);
     // The same inside the caller's transaction.
     static DbStatus deleteEntireOrderIn(SqliteConnection& connection, const QString& localOrderId);
+    // A finished order the back office accepted, removed as deleteEntireOrder does, in one
+    // transaction that keeps the day's records of its tenders (DayTenderRecord): the day's
+    // closing still counts them without the back office.
+    QCoro::Task<DbStatus> removeUploadedOrder(QString localOrderId);
     // The same for every local order carrying one of the server ids.
     QCoro::Task<DbStatus> deleteEntireOrdersByBackendIds(QStringList backendOrderIds);
     // Removes, in one transaction and with `OrderRepository::deleteCascade`'s reach, every order that was started

@@ -259,6 +259,26 @@ std::optional<qint64> CashUpController::currentSessionKey(bool forClose) const
                                forClose, services_.zone);
 }
 
+namespace {
+
+// Who opened the stored day, when and with which float.
+void fillOpenedDay(CashUpModel& model, const DbRow& r)
+{
+    records::staff::EmployeeDetail employee;
+    employee.parentUuid = r.value(QStringLiteral("employeeUuid")).toString();
+    employee.parentTitle = r.value(QStringLiteral("employeeName")).toString();
+    model.employeeDetail = employee;
+    bool ok = false;
+    const qint64 opened = r.value(QStringLiteral("dayOpeningAt")).toString().toLongLong(&ok);
+    if (ok)
+        model.dayOpeningAtTimeStamp = opened;
+    const double balance = r.value(QStringLiteral("dayOpeningBalance")).toString().toDouble(&ok);
+    if (ok)
+        model.dayOpeningBalance = balance;
+}
+
+}  // namespace
+
 QCoro::Task<> CashUpController::getActiveCashUp()
 {
     auto row = co_await data_.openDayRow();
@@ -268,19 +288,9 @@ QCoro::Task<> CashUpController::getActiveCashUp()
         co_return;
     const DbRow& r = **row;
     CashUpModel model;
-    records::staff::EmployeeDetail employee;
-    employee.parentUuid = r.value(QStringLiteral("employeeUuid")).toString();
-    employee.parentTitle = r.value(QStringLiteral("employeeName")).toString();
-    model.employeeDetail = employee;
+    fillOpenedDay(model, r);
     model.dayOpening = r.value(QStringLiteral("dayOpening")).toString().toLower() == QLatin1String("true");
     model.dayClosing = r.value(QStringLiteral("dayClosing")).toString().toLower() == QLatin1String("true");
-    bool ok = false;
-    const qint64 opened = r.value(QStringLiteral("dayOpeningAt")).toString().toLongLong(&ok);
-    if (ok)
-        model.dayOpeningAtTimeStamp = opened;
-    const double balance = r.value(QStringLiteral("dayOpeningBalance")).toString().toDouble(&ok);
-    if (ok)
-        model.dayOpeningBalance = balance;
     if (auto totals = saleTotalsOf(r))
         if (auto read = records::cashup::SaleTotalMap::tryFromJson(*totals))
             model.saleTotalMap = *read;
@@ -412,7 +422,8 @@ QCoro::Task<> CashUpController::empDayOpeningClosingDetail(QWidget* context, QSt
     if (screen == QLatin1String("CashUp")) {
         CashUpModel model = activeCashUp.get();
         if (model.saleTotalMap) {
-            auto figures = co_await totals_.currentDayFigures(deviceId());
+            // Only what the back office does not hold yet: the tenders still stored on the till.
+            auto figures = co_await totals_.currentDayFigures(deviceId(), data::TenderScope::stillOnTill);
             if (!figures)
                 throw std::runtime_error(figures.error().message.toStdString());
             const double localCash = *figures ? (*figures)->cash() : 0.0;
@@ -478,13 +489,20 @@ QCoro::Task<bool> CashUpController::empDayClosing(Json body, QWidget* context, Q
         }
         const qint64 now = Clock::instance().nowMs();
         CashUpDayMarker::recordClose(openedAt, currentSessionKey(true), now);
+        // The counted figure, else the drawer's; the remark as text whatever its JSON type.
         std::optional<double> counted;
-        if (body.is_object() && body.contains("actualCashupSummaryCount"))
-            counted = lenient(body["actualCashupSummaryCount"]);
-        const QString remark = body.is_object() && body.contains("remark") && body["remark"].is_string()
-                                   ? QString::fromStdString(body["remark"].get<std::string>())
-                                   : QString();
-        const QString name = employeeName();
+        QString remark;
+        if (body.is_object()) {
+            for (const char* key : {"actualCashupSummaryCount", "dayClosingBalance"})
+                if (!counted && body.contains(key))
+                    counted = lenient(body[key]);
+            if (body.contains("remark") && !body["remark"].is_null())
+                remark = body["remark"].is_string() ? QString::fromStdString(body["remark"].get<std::string>())
+                                                    : QString::fromStdString(body["remark"].dump());
+        }
+        // Who opened the day closes it in the log, else the signed-in employee.
+        const QString opener = open ? open->value(QStringLiteral("employeeName")).toString() : QString();
+        const QString name = opener.isEmpty() ? employeeName() : opener;
         auto logging = log_.logManualCloseDay(counted, openedAt, name, employeeUuid, remark, dayUuid, now);
         co_await std::move(logging);
     }
@@ -654,18 +672,7 @@ QCoro::Task<> CashUpController::loadLocalDay()
         activeCashUp.set(model);
         co_return;
     }
-    const DbRow& r = **row;
-    records::staff::EmployeeDetail employee;
-    employee.parentUuid = r.value(QStringLiteral("employeeUuid")).toString();
-    employee.parentTitle = r.value(QStringLiteral("employeeName")).toString();
-    model.employeeDetail = employee;
-    bool ok = false;
-    const qint64 opened = r.value(QStringLiteral("dayOpeningAt")).toString().toLongLong(&ok);
-    if (ok)
-        model.dayOpeningAtTimeStamp = opened;
-    const double balance = r.value(QStringLiteral("dayOpeningBalance")).toString().toDouble(&ok);
-    if (ok)
-        model.dayOpeningBalance = balance;
+    fillOpenedDay(model, **row);
     auto figures = co_await totals_.currentDayFigures(deviceId());
     if (!figures)
         throw std::runtime_error(figures.error().message.toStdString());

@@ -1,14 +1,18 @@
 #include "features/logs/kds_log_widgets.h"
 #include "shared/ui/scroll_area.h"
 
+#include "core/json/bounded_json.h"
 #include "core/time/clock.h"
 #include "shared/widgets/log_widgets.h"
+#include "shared/ui/assets.h"
+#include "shared/ui/button_builders.h"
 #include "shared/ui/dialog_route.h"
 
 #include <QComboBox>
 #include <QFrame>
+#include <QAction>
 #include <QHBoxLayout>
-#include <QJsonDocument>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -84,6 +88,7 @@ public:
             column_->addSpacing(18);
         first_ = false;
         auto* label = new QLabel(title);
+        label->setObjectName(QStringLiteral("kds-detail-section"));
         label->setStyleSheet(QStringLiteral("color: #212121; font-weight: 700; font-size: 16px;"));
         column_->addWidget(label);
     }
@@ -131,6 +136,18 @@ QString itemLine(const QVariantMap& item, bool& voided)
 }
 
 }  // namespace
+
+QString kdsPayloadText(const QString& payload)
+{
+    const JsonReadResult read = readBoundedJson(payload.toUtf8());
+    if (!read)
+        return payload;
+    try {
+        return QString::fromStdString(read.value().dump(2));
+    } catch (const nlohmann::json::exception&) {
+        return payload;  // not encodable again (text that is no UTF-8)
+    }
+}
 
 KdsStatusLook kdsStatusLook(const QString& status)
 {
@@ -244,6 +261,8 @@ QCoro::Task<> showKdsLogDetailDialog(QWidget* context, KdsLogEntry e)
     body.row(QStringLiteral("Created At"), logTime(e.createdAtMs));
     body.row(QStringLiteral("Completed At"), fmtTime(e.completedAtMs));
     body.row(QStringLiteral("Total Duration"), e.durationMs ? QString::number(*e.durationMs) + QStringLiteral(" ms") : QStringLiteral("—"));
+
+    body.section(QStringLiteral("Diagnostics"));
     body.row(QStringLiteral("Payload Size"), e.payloadSize ? QString::number(*e.payloadSize) + QStringLiteral(" bytes") : QStringLiteral("—"));
     body.row(QStringLiteral("Sync Status"), {}, {}, syncStatusBadge(e.isSynced()));
     if (e.remarks)
@@ -254,8 +273,7 @@ QCoro::Task<> showKdsLogDetailDialog(QWidget* context, KdsLogEntry e)
         toggle->setFlat(true);
         toggle->setMinimumHeight(40);
         toggle->setStyleSheet(QStringLiteral("QPushButton { color: #263238; font-weight: 600; font-size: 14px; text-align: left; }"));
-        const QJsonDocument doc = QJsonDocument::fromJson(e.payload->toUtf8());
-        auto* box = new QPlainTextEdit(doc.isNull() ? *e.payload : QString::fromUtf8(doc.toJson(QJsonDocument::Indented)));
+        auto* box = new QPlainTextEdit(kdsPayloadText(*e.payload));
         box->setObjectName(QStringLiteral("kds-payload"));
         box->setReadOnly(true);
         box->setMinimumHeight(220);
@@ -314,6 +332,10 @@ KdsLogScreen::KdsLogScreen(kdslog::KdsSendLog log, QWidget* parent) : QWidget(pa
     empty_->setWordWrap(true);
     empty_->setStyleSheet(QStringLiteral("color: grey; font-size: 15px;"));
     column->addWidget(empty_, 1);
+    spinner_ = new BusySpinner(LogColours::grey(), 3);
+    spinner_->setObjectName(QStringLiteral("kds-log-loading"));
+    spinner_->setFixedSize(36, 36);
+    column->addWidget(spinner_, 1, Qt::AlignCenter);
     logs::loadMoreNearTheEnd(scroll_, this, [this] {
         auto more = controller_->loadMore();
         Q_UNUSED(more);
@@ -381,7 +403,19 @@ void KdsLogScreen::buildFilters(QVBoxLayout* column)
     searchField_ = new QLineEdit;
     searchField_->setObjectName(QStringLiteral("kds-order-search"));
     searchField_->setPlaceholderText(QStringLiteral("Search POS Order Id / Order Id"));
-    searchField_->setClearButtonEnabled(true);
+    searchField_->addAction(QIcon(assets::tinted(assets::icon("search"), QSize(18, 18), LogColours::grey())),
+                            QLineEdit::LeadingPosition);
+    clearSearch_ = searchField_->addAction(QIcon(assets::tinted(assets::icon("close"), QSize(18, 18), LogColours::grey())),
+                                           QLineEdit::TrailingPosition);
+    clearSearch_->setObjectName(QStringLiteral("kds-clear-search"));
+    clearSearch_->setToolTip(QStringLiteral("Clear search"));
+    clearSearch_->setVisible(false);
+    connect(clearSearch_, &QAction::triggered, this, [this] {
+        searchPause_.reset();
+        searchField_->clear();
+        auto s = controller_->setSearch(QString());
+        Q_UNUSED(s);
+    });
     searchField_->setMinimumHeight(44);
     searchField_->setMinimumWidth(80);
     searchField_->setStyleSheet(QStringLiteral("QLineEdit { font-size: 15px; padding: 4px 8px; border: 1px solid #BDBDBD; border-radius: 6px; background: white; }"));
@@ -400,10 +434,25 @@ void KdsLogScreen::buildFilters(QVBoxLayout* column)
         Q_UNUSED(s);
     });
     bar->addWidget(searchField_, 2);
-    const QString boxStyle = QStringLiteral("QComboBox { font-size: 14px; min-height: 40px; padding: 2px 8px; border: 1px solid #BDBDBD; border-radius: 6px; background: white; }");
+    // A drop-down in an outlined frame that shows its label.
+    const QString boxStyle = QStringLiteral("QComboBox { font-size: 14px; min-height: 26px; padding: 0 4px; border: none; background: white; }");
+    const auto outlined = [](const QString& label, QComboBox* box) {
+        auto* frame = new QFrame;
+        frame->setObjectName(box->objectName() + QStringLiteral("-frame"));
+        frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid #BDBDBD; border-radius: 6px; background: white; }")
+                                 .arg(frame->objectName()));
+        auto* inside = new QVBoxLayout(frame);
+        inside->setContentsMargins(6, 2, 2, 2);
+        inside->setSpacing(0);
+        auto* caption = new QLabel(label);
+        caption->setObjectName(box->objectName() + QStringLiteral("-label"));
+        caption->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px; border: none;"));
+        inside->addWidget(caption);
+        inside->addWidget(box);
+        return frame;
+    };
     kdsBox_ = new QComboBox;
     kdsBox_->setObjectName(QStringLiteral("kds-filter"));
-    kdsBox_->setToolTip(QStringLiteral("KDS"));
     kdsBox_->setStyleSheet(boxStyle);
     kdsBox_->setMinimumContentsLength(3);
     kdsBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -412,10 +461,9 @@ void KdsLogScreen::buildFilters(QVBoxLayout* column)
         auto s = controller_->setKdsIp(ip.isEmpty() ? std::nullopt : std::optional<QString>(ip));
         Q_UNUSED(s);
     });
-    bar->addWidget(kdsBox_, 1);
+    bar->addWidget(outlined(QStringLiteral("KDS"), kdsBox_), 1);
     timeBox_ = new QComboBox;
     timeBox_->setObjectName(QStringLiteral("kds-date-filter"));
-    timeBox_->setToolTip(QStringLiteral("Time"));
     timeBox_->setStyleSheet(boxStyle);
     timeBox_->setMinimumContentsLength(3);
     timeBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -425,7 +473,7 @@ void KdsLogScreen::buildFilters(QVBoxLayout* column)
         auto s = controller_->setTimeRange(static_cast<HistoryTimeRange>(timeBox_->itemData(index).toInt()));
         Q_UNUSED(s);
     });
-    bar->addWidget(timeBox_, 1);
+    bar->addWidget(outlined(QStringLiteral("Time"), timeBox_), 1);
     clear_ = new QPushButton(QStringLiteral("Clear"));
     clear_->setObjectName(QStringLiteral("kds-clear"));
     clear_->setMinimumHeight(44);
@@ -466,6 +514,7 @@ void KdsLogScreen::showChips()
     const auto ip = controller_->kdsIp.get();
     kdsBox_->setCurrentIndex(ip ? std::max(0, kdsBox_->findData(*ip)) : 0);
     timeBox_->setCurrentIndex(static_cast<int>(controller_->timeRange.get()));
+    clearSearch_->setVisible(!controller_->search.get().isEmpty());
     clear_->setEnabled(controller_->isFiltered());
     clear_->setStyleSheet(controller_->isFiltered() ? QStringLiteral("QPushButton { color: #263238; font-weight: 600; font-size: 14px; }")
                                                     : QStringLiteral("QPushButton { color: #BDBDBD; font-size: 14px; }"));
@@ -573,7 +622,7 @@ void KdsLogScreen::showList()
     QString emptyText;
     if (entries.empty()) {
         if (controller_->loading.get())
-            emptyText = QStringLiteral("Loading…");
+            emptyText = QString();  // the spinner shows
         else if (controller_->error.get())
             emptyText = *controller_->error.get();
         else
@@ -583,7 +632,9 @@ void KdsLogScreen::showList()
     empty_->setText(emptyText);
     empty_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;")
                               .arg((controller_->error.get() && !controller_->loading.get() ? LogColours::red() : LogColours::grey()).name()));
-    empty_->setVisible(entries.empty());
+    const bool firstLoad = entries.empty() && controller_->loading.get();
+    spinner_->setVisible(firstLoad);
+    empty_->setVisible(entries.empty() && !firstLoad);
     scroll_->setVisible(!entries.empty());
     header_->setVisible(!entries.empty() && !(width() > 0 && width() < kLogPhoneWidth));
 

@@ -43,6 +43,10 @@ struct KdsStatusLook {
 };
 KdsStatusLook kdsStatusLook(const QString& status);
 
+// The data sent as the detail dialog shows it: decoded and written again with two spaces per
+// level, or as stored when it is no JSON.
+QString kdsPayloadText(const QString& payload);
+
 // Opens the entry's detail over the window of `context`; returns once it is closed.
 QCoro::Task<> showKdsLogDetailDialog(QWidget* context, kdslog::KdsLogEntry entry);
 
@@ -59,6 +63,8 @@ public:
     QString emptyText() const;
     QString footerText() const;
     void typeSearch(const QString& text);
+    // The field's clear icon, shown while a search is applied.
+    QAction* clearSearchAction() const { return clearSearch_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -75,6 +81,7 @@ private:
     QList<QPushButton*> statusChips_;
     QList<QPushButton*> actionChips_;
     QLineEdit* searchField_ = nullptr;
+    QAction* clearSearch_ = nullptr;
     QComboBox* kdsBox_ = nullptr;
     QComboBox* timeBox_ = nullptr;
     QPushButton* clear_ = nullptr;
@@ -82,6 +89,7 @@ private:
     QWidget* listBody_ = nullptr;
     QVBoxLayout* listColumn_ = nullptr;
     QLabel* empty_ = nullptr;
+    QWidget* spinner_ = nullptr;  // the first page loading
     QLabel* footer_ = nullptr;
     QPushButton* more_ = nullptr;
     QWidget* header_ = nullptr;

@@ -448,7 +448,8 @@ QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId, Closed
             }
             qDebug().noquote() << "ForceOrderUpdated:" << serverOrderId << "is" << status << "— deleting locally.";
             co_await closedElsewhere.noteByLocalId(localId, status);
-            auto deleted = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteEntireOrder(localId);
+            // The back office holds every tender of it: the day's closing still counts those taken here.
+            auto deleted = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).removeUploadedOrder(localId);
             if (!deleted)
                 throw std::runtime_error(deleted.error().message.toStdString());
             auto address = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteOrderDeliveryAddress(localId);

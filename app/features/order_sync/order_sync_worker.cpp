@@ -245,7 +245,7 @@ QCoro::Task<> OrderSyncWorker::removeAccepted(QString id)
     // from before this finish, and storing it after the removal would bring the order back open.
     // Queued behind it, the removal comes last.
     OrderDownSyncQueue::Job removal = [id]() -> QCoro::Task<> {
-        auto removed = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteEntireOrder(id);
+        auto removed = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).removeUploadedOrder(id);
         if (!removed)
             AppErrors::report(removed.error().message, QString(), QStringLiteral("OrderSettlementService.orderUpSyncApiCall"),
                               ErrorSeverity::critical);

@@ -25,7 +25,7 @@ protected:
             helper.setDeviceIdSource(std::move(deviceId));
         auto db = await(helper.database());
         ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
-        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(82));
+        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(83));
     }
     void exec(const QString& file, const QString& sql, const DbArgs& args = {}) { rawExec(file, sql, args); }
     DbRows rows(const QString& file, const QString& sql, const DbArgs& args = {}) { return rawRows(file, sql, args); }
@@ -220,7 +220,42 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
         EXPECT_EQ(after.objects.erase("index " + std::string(name) + " on " + table), 1u) << name;
         EXPECT_EQ(after.indexSql.erase(name), 1u) << name;
     }
+    // Version 83: the day's records of tenders and order figures, their indexes and triggers.
+    int recordObjects = 0;
+    for (auto it = after.objects.begin(); it != after.objects.end();) {
+        const bool record = it->find("DayTenderRecord") != std::string::npos ||
+                            it->find("DayOrderRecord") != std::string::npos ||
+                            it->find("DayRecordKeep") != std::string::npos || it->find("dayRecord_") != std::string::npos;
+        it = record ? (++recordObjects, after.objects.erase(it)) : std::next(it);
+    }
+    EXPECT_EQ(recordObjects, 3 + 2 + 1 + 7);  // tables, indexes, the text key's own index, triggers
+    for (const char* table : {"DayTenderRecord", "DayOrderRecord", "DayRecordKeep"}) {
+        EXPECT_EQ(after.columns.erase(table), 1u) << table;
+        after.rules.erase(table);
+    }
+    for (const char* name : {"idx_day_tender_created", "idx_day_tender_order"})
+        EXPECT_EQ(after.indexSql.erase(name), 1u) << name;
     EXPECT_EQ(before, after) << differences(before, after);
+}
+
+// A file of version 82 holds orders paid before the day's records: the upgrade records their
+// tenders and figures, so that the open day's closing still counts them once they are removed.
+TEST_F(MigrationTest, TheOrdersOnTheTillAreRecordedForTheDaysClosing)
+{
+    const QString file = path();
+    makeHistoricFile(file, 82);
+    exec(file, QStringLiteral("INSERT INTO OrderTable (orderId, tipAmount, orderRoundOffAmount) VALUES ('o1', 2.5, 3)"));
+    exec(file, QStringLiteral("INSERT INTO OrderBillSettlement (orderId, settlementType, amount, cashOut, createdAt, "
+                              "deviceId) VALUES ('o1', 'Cash', 12.5, 0, '1760000000001', 'dev-1')"));
+    upgrade(file);
+    const auto tenders = rows(file, QStringLiteral("SELECT orderId, settlementType, amount, createdAt, deviceId FROM "
+                                                   "DayTenderRecord"));
+    ASSERT_EQ(tenders.size(), 1u);
+    EXPECT_EQ(tenders[0].value(QStringLiteral("amount")), DbValue(12.5));
+    EXPECT_EQ(tenders[0].value(QStringLiteral("deviceId")), DbValue("dev-1"));
+    const auto orders = rows(file, QStringLiteral("SELECT tipAmount FROM DayOrderRecord"));
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].value(QStringLiteral("tipAmount")), DbValue(2.5));
 }
 
 // The print queue before version 19 had no line lists; its tickets are carried forward.

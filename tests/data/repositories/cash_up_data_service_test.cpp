@@ -3,6 +3,7 @@
 #include "data/repositories/cash_up_data_service.h"
 #include "data/repositories/cash_up_units.h"
 #include "data/repositories/offline_cash_up_totals.h"
+#include "data/repositories/order_deletion_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 
 #include "support/child_run.h"
@@ -344,6 +345,72 @@ TEST_F(CashUpDays, TipsAreSharedByWhatEachTenderPaidAndTheRoundOffIsTakenInMajor
     EXPECT_DOUBLE_EQ(tips->card, 4.0);
     EXPECT_DOUBLE_EQ(*await(totals->cashRoundOff(100, QStringLiteral("dev-1"))), 2.55);
     EXPECT_DOUBLE_EQ(*await(totals->cashRoundOff(0, QStringLiteral("dev-1"))), 2.55);
+}
+
+// The till removes a finished order once the back office has it. A closing without the back
+// office still counts that order's tenders and tip; an order removed for any other reason
+// (deleted, or a copy of another till's) no longer counts, as before. What the back office does
+// not hold yet (the cash added to its figures, the local round-off, the pending "Other" tenders)
+// stays the tenders still stored on the till.
+TEST_F(CashUpDays, AnOrderRemovedOnceUploadedStillCountsInTheDaysClosing)
+{
+    struct Case {
+        const char* name;
+        bool uploaded;  // removed as an uploaded order, else deleted outright
+        double cash, card, other, cashTip, cardTip, onTillCash, roundOff, pendingOther;
+    };
+    // o1 (removed): 60.00 cash + 40.00 card + 2.00 "Menulog", tip 10.20 shared 60/102 and 40/102,
+    // round-off 250 minor units; o2 (still on the till): 7.50 cash, 3.00 "Uber", round-off 5.
+    const Case cases[] = {
+        {"deleted", false, 7.5, 0.0, 3.0, 0.0, 0.0, 7.5, 0.05, 300},
+        {"uploaded", true, 60.0 + 7.5, 40.0, 5.0, 6.0, 4.0, 7.5, 0.05, 300},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (const char* table : {"CashUPTable", "DayTenderRecord", "DayOrderRecord"})
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"))), 0);
+        insertRow("OrderTable", DbValues({{"orderId", "o1"}, {"tipAmount", 0.0}, {"orderRoundOffAmount", 250.0}}));
+        insertRow("OrderTable", DbValues({{"orderId", "o2"}, {"orderRoundOffAmount", 5.0}}));
+        settle("o1", "Cash", 60.0, kOpened + 1);
+        settle("o1", "Card", 40.0, kOpened + 2, "dev-1");
+        settle("o1", "Other", 2.0, kOpened + 3, "", 0, "Menulog");
+        settle("o2", "Cash", 7.5, kOpened + 4);
+        settle("o2", "Other", 3.0, kOpened + 5, "", 0, "Uber");
+        exec("UPDATE OrderTable SET tipAmount = 10.2 WHERE orderId = 'o1'");  // the tip comes with the last tender
+        data::OrderDeletionRepository orders(helper());
+        ASSERT_TRUE((k.uploaded ? await(orders.removeUploadedOrder(QStringLiteral("o1")))
+                                : await(orders.deleteEntireOrder(QStringLiteral("o1"))))
+                        .ok());
+        ASSERT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'o1'").toInt(), 0);
+
+        auto figures = await(totals->currentDayFigures(QStringLiteral("dev-1")));
+        ASSERT_TRUE(figures.ok() && figures->has_value());
+        EXPECT_DOUBLE_EQ((*figures)->cash(), k.cash);
+        EXPECT_DOUBLE_EQ((*figures)->card(), k.card);
+        EXPECT_DOUBLE_EQ((*figures)->of("Other").amount, k.other);
+        const auto tips = await(totals->tipsByTender(QStringLiteral("dev-1")));
+        EXPECT_DOUBLE_EQ(tips->cash, k.cashTip);
+        EXPECT_DOUBLE_EQ(tips->card, k.cardTip);
+        EXPECT_DOUBLE_EQ(*await(totals->cashRoundOff(100, QStringLiteral("dev-1"))), k.roundOff);
+        auto onTill = await(totals->currentDayFigures(QStringLiteral("dev-1"), data::TenderScope::stillOnTill));
+        ASSERT_TRUE(onTill.ok() && onTill->has_value());
+        EXPECT_DOUBLE_EQ((*onTill)->cash(), k.onTillCash);
+        const auto pending = await(totals->otherSettlementSummary(100, QStringLiteral("dev-1"), true));
+        EXPECT_EQ(pending->size(), 1u);  // the back office has o1's "Menulog" already
+        EXPECT_DOUBLE_EQ(pending->at(QStringLiteral("Uber")), k.pendingOther);
+        // The day closed without the back office carries the removed order's tenders.
+        ASSERT_EQ(*await(days->markDayClosedBySystem(0, 0, 0, kOpened + 1000, QStringLiteral("dev-1"))), 1);
+        EXPECT_EQ(rows("SELECT cashSaleCount FROM CashUPTable").front().value(QStringLiteral("cashSaleCount")), DbValue(k.cash));
+        exec("DELETE FROM OrderBillSettlement");
+        exec("DELETE FROM OrderTable");
+    }
+    // The next day's opening forgets the records of the tenders gone before it (o1's, kept above).
+    ASSERT_EQ(scalar("SELECT COUNT(*) FROM DayTenderRecord").toInt(), 3);
+    exec("DELETE FROM CashUPTable");
+    ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened + 10'000), QStringLiteral("insert"))), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM DayTenderRecord").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM DayOrderRecord").toInt(), 0);
 }
 
 // ---- a till killed while it opens and closes days ---------------------------------------------

@@ -192,11 +192,20 @@ TEST_F(CashUpWithBackOffice, AnOnlineOpeningAndClosingGoThroughTheBackOffice)
     EXPECT_EQ(opened->front().value(QStringLiteral("LogType")).toString(), QStringLiteral("MANUAL_OPEN_DAY"));
     EXPECT_DOUBLE_EQ(opened->front().value(QStringLiteral("NewBalance")).toDouble(0), 80.0);
 
-    auto closing = test::start(cash->controller->empDayClosing(Json{{"remark", "end of day"}, {"closingBalanceMatched", true}},
-                                                               navigator->top(), employee));
+    // Another employee signed in closes it: the log names who opened the day, and the drawer's
+    // figure stands in for a counted one the body does not carry.
+    tabrune::test::cart().employeeName.set(QStringLiteral("Sam Lee"));
+    auto closing = test::start(cash->controller->empDayClosing(
+        Json{{"remark", "end of day"}, {"closingBalanceMatched", true}, {"dayClosingBalance", "92.50"}}, navigator->top(), employee));
     ASSERT_TRUE(test::waitUntil([&] { return closing.done(); }, 10000));
     EXPECT_TRUE(closing.result());
     EXPECT_EQ(count("1"), 0);
+    auto closeLog = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+        QStringLiteral("SELECT EmployeeName, NewBalance, Remark FROM CashUpLogs WHERE LogType = 'MANUAL_CLOSE_DAY'")));
+    ASSERT_TRUE(closeLog.ok() && closeLog->size() == 1u);
+    EXPECT_EQ(closeLog->front().value(QStringLiteral("EmployeeName")).toString(), QStringLiteral("Maya Chen"));
+    EXPECT_DOUBLE_EQ(closeLog->front().value(QStringLiteral("NewBalance")).toDouble(0), 92.5);
+    EXPECT_EQ(closeLog->front().value(QStringLiteral("Remark")).toString(), QStringLiteral("end of day"));
     const Json days = backOfficeDays();
     ASSERT_EQ(days.size(), 1u);
     EXPECT_EQ(days[0]["dayClosing"], true);

@@ -15,7 +15,10 @@
 #include "support/manual_clock.h"
 #include "support/scripted_http_server.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
 
@@ -407,6 +410,21 @@ TEST_F(KdsSendLogTest, TheLogTabListsTheLastHourAndSearchesAfterAPause)
     clock.advance(1);
     ASSERT_TRUE(test::waitUntil([&] { return !screen.controller().loading.get() && screen.controller().entries.get().empty(); }));
     EXPECT_EQ(screen.emptyText(), "No KDS log entries match these filters.");
+    // The clear icon shows while a search is applied and clears it; spaces alone apply none.
+    EXPECT_TRUE(screen.clearSearchAction()->isVisible());
+    screen.clearSearchAction()->trigger();
+    EXPECT_TRUE(screen.controller().search.get().isEmpty());
+    EXPECT_TRUE(screen.findChild<QLineEdit*>(QStringLiteral("kds-order-search"))->text().isEmpty());
+    EXPECT_FALSE(screen.clearSearchAction()->isVisible());
+    screen.typeSearch(QStringLiteral("   "));
+    clock.advance(logs::KdsLogScreen::kSearchPauseMs);
+    EXPECT_FALSE(screen.clearSearchAction()->isVisible());
+    // Each drop-down shows its label in its frame.
+    for (const auto& [box, label] : {std::pair{"kds-filter", "KDS"}, std::pair{"kds-date-filter", "Time"}}) {
+        auto* caption = screen.findChild<QLabel*>(QString::fromLatin1(box) + QStringLiteral("-label"));
+        ASSERT_NE(caption, nullptr) << box;
+        EXPECT_EQ(caption->text(), QString::fromLatin1(label));
+    }
 }
 
 }  // namespace

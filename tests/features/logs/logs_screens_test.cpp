@@ -1,5 +1,6 @@
 #include "core/session/session.h"
 #include "features/logs/firebase_log_screen.h"
+#include "features/logs/kds_log_widgets.h"
 #include "features/logs/logs_screen.h"
 #include "features/logs/order_outbox_screen.h"
 #include "features/logs/order_sync_log_detail_dialog.h"
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -267,6 +269,36 @@ TEST_F(LogsScreens, TheDetailDialogShowsOnlyTheRowsAnEntryHasAndCopiesOneIdOnIts
         QCoro::waitFor(std::move(shown));
         EXPECT_EQ(DialogRoute::topmost(&window), nullptr);
     }
+}
+
+// The kitchen-display log's detail: its sections in order, the upload state and size under their
+// own "Diagnostics" title, and the data sent in two spaces per level (as stored when no JSON).
+TEST_F(LogsScreens, TheKdsLogDetailEndsWithItsDiagnosticsAndShowsTheDataSentInTwoSpaces)
+{
+    QWidget window;
+    window.resize(1280, 800);
+    kdslog::KdsLogEntry e;
+    e.logId = QStringLiteral("log-1");
+    e.status = QStringLiteral("SENT");
+    e.kdsIp = QStringLiteral("127.0.0.1");
+    e.httpStatusCode = 200;
+    e.payload = QStringLiteral(R"({"order":{"id":7,"lines":[1]}})");
+    e.payloadSize = 29;
+    auto shown = showKdsLogDetailDialog(&window, e);
+    auto* route = DialogRoute::topmost(&window);
+    ASSERT_NE(route, nullptr);
+    QStringList sections;
+    for (auto* label : route->findChildren<QLabel*>(QStringLiteral("kds-detail-section")))
+        sections << label->text();
+    EXPECT_EQ(sections, (QStringList{"Send", "KDS", "Items (0)", "Timing", "Diagnostics"}));
+    auto* payload = route->findChild<QPlainTextEdit*>(QStringLiteral("kds-payload"));
+    ASSERT_NE(payload, nullptr);
+    EXPECT_EQ(payload->toPlainText(),
+              QStringLiteral("{\n  \"order\": {\n    \"id\": 7,\n    \"lines\": [\n      1\n    ]\n  }\n}"));
+    route->dismiss();
+    QCoro::waitFor(std::move(shown));
+    for (const char* stored : {"not json {", "", "{\"a\": [1, 2"})
+        EXPECT_EQ(kdsPayloadText(QString::fromLatin1(stored)), QString::fromLatin1(stored));
 }
 
 DbRow row(const char* id, const char* server, const char* sno, const char* status, const char* kind)

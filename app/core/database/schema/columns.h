@@ -704,6 +704,38 @@ inline constexpr char localOrderItemQuantities[] = "localOrderItemQuantities";
 inline constexpr char cardSurchargeAmount[] = "cardSurchargeAmount";
 }  // namespace OrderBillSettlement
 
+// What the day's closing counts of each tender this till holds, kept after the order itself is
+// removed once the back office has it, so that a closing without the back office still counts
+// the day's sales uploaded earlier. One row per settlement row (`settlementId` is its
+// orderBillSettlementId), written by triggers on the settlement table in the tender's own
+// transaction; removed with the settlement unless the removal is that of an uploaded order.
+namespace DayTenderRecord {
+inline constexpr char table[] = "DayTenderRecord";
+inline constexpr char settlementId[] = "settlementId";
+inline constexpr char orderId[] = "orderId";
+inline constexpr char createdAt[] = "createdAt";
+inline constexpr char settlementType[] = "settlementType";
+inline constexpr char otherSettlementType[] = "otherSettlementType";
+inline constexpr char amount[] = "amount";
+inline constexpr char cashOut[] = "cashOut";
+inline constexpr char deviceId[] = "deviceId";
+}  // namespace DayTenderRecord
+
+// The order figure the day's closing shares out over its tenders (the tip), one row per order,
+// kept as the tender records are.
+namespace DayOrderRecord {
+inline constexpr char table[] = "DayOrderRecord";
+inline constexpr char orderId[] = "orderId";
+inline constexpr char tipAmount[] = "tipAmount";
+}  // namespace DayOrderRecord
+
+// Holds one row while a finished order the back office accepted is removed, inside that
+// transaction: the day's records of its tenders then stay.
+namespace DayRecordKeep {
+inline constexpr char table[] = "DayRecordKeep";
+inline constexpr char active[] = "active";
+}  // namespace DayRecordKeep
+
 // The till's own change sequence of its orders, for the other tills' catch-up: one row per
 // order, renumbered at each change of the order's rows (written by triggers on the order tables).
 namespace TillSyncChanges {

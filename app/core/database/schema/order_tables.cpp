@@ -1,6 +1,7 @@
 // The order tables: what the till keeps of an order until the back office has accepted it.
 #include "core/database/schema/tables.h"
 
+#include <utility>
 #include <vector>
 
 namespace tabrune::schema {
@@ -401,6 +402,133 @@ QStringList orderOutboxMarkSql()
                             QStringLiteral("INSERT INTO %1 (%2, %3) SELECT %4, 1 WHERE IFNULL(%4, '') != '' "
                                            "ON CONFLICT(%2) DO UPDATE SET %3 = %3 + 1;")
                                 .arg(QLatin1String(m::table), QLatin1String(m::orderId), QLatin1String(m::mark), QStringLiteral("%1")));
+}
+
+}  // namespace tabrune::schema
+
+namespace tabrune::schema {
+
+const TableDef& dayTenderRecord()
+{
+    namespace r = db::DayTenderRecord;
+    static const TableDef def{r::table,
+                              {
+                                  {r::settlementId, "INTEGER PRIMARY KEY"},
+                                  {r::orderId, "TEXT"},
+                                  {r::createdAt, "TEXT"},
+                                  {r::settlementType, "TEXT"},
+                                  {r::otherSettlementType, "TEXT"},
+                                  {r::amount, "REAL"},
+                                  {r::cashOut, "REAL"},
+                                  {r::deviceId, "TEXT"},
+                              },
+                              {}};
+    return def;
+}
+
+const TableDef& dayOrderRecord()
+{
+    namespace r = db::DayOrderRecord;
+    static const TableDef def{r::table,
+                              {
+                                  {r::orderId, "TEXT PRIMARY KEY"},
+                                  {r::tipAmount, "REAL"},
+                              },
+                              {}};
+    return def;
+}
+
+const TableDef& dayRecordKeep()
+{
+    static const TableDef def{db::DayRecordKeep::table, {{db::DayRecordKeep::active, "INTEGER"}}, {}};
+    return def;
+}
+
+namespace {
+
+QLatin1String n(const char* name) { return QLatin1String(name); }
+
+// Copies settlement rows into the day's tender records: `row` is "NEW." inside a trigger, empty
+// over `from` (a FROM clause, empty inside a trigger).
+QString tenderCopySql(const QString& row, const QString& from)
+{
+    namespace t = db::DayTenderRecord;
+    namespace st = db::OrderBillSettlement;
+    const std::pair<const char*, const char*> columns[] = {
+        {t::settlementId, st::orderBillSettlementId}, {t::orderId, st::orderId},
+        {t::createdAt, st::createdAt},                {t::settlementType, st::settlementType},
+        {t::otherSettlementType, st::otherSettlementType}, {t::amount, st::amount},
+        {t::cashOut, st::cashOut},                    {t::deviceId, st::deviceId}};
+    QStringList into, taken;
+    for (const auto& [to, source] : columns) {
+        into << n(to);
+        taken << row + n(source);
+    }
+    return QStringLiteral("INSERT OR REPLACE INTO %1 (%2) SELECT %3%4;")
+        .arg(n(t::table), into.join(QStringLiteral(", ")), taken.join(QStringLiteral(", ")), from);
+}
+
+// The same for the orders' tips (orders without an id are left out).
+QString orderCopySql(const QString& row, const QString& from)
+{
+    namespace o = db::DayOrderRecord;
+    namespace ot = db::OrderTable;
+    return QStringLiteral("INSERT OR REPLACE INTO %1 (%2, %3) SELECT %4%5, %4%6%7 WHERE %4%5 IS NOT NULL;")
+        .arg(n(o::table), n(o::orderId), n(o::tipAmount), row, n(ot::orderId), n(ot::tipAmount), from);
+}
+
+}  // namespace
+
+QStringList dayRecordSql()
+{
+    namespace t = db::DayTenderRecord;
+    namespace o = db::DayOrderRecord;
+    namespace st = db::OrderBillSettlement;
+    namespace ot = db::OrderTable;
+    const QString tenders = n(t::table);
+    const QString orders = n(o::table);
+    const QString unlessKept = QStringLiteral("WHEN NOT EXISTS (SELECT 1 FROM %1) ").arg(n(db::DayRecordKeep::table));
+    const QString newRow = QStringLiteral("NEW.");
+    const QString tenderCopy = tenderCopySql(newRow, QString());
+    const QString orderCopy = orderCopySql(newRow, QString());
+    const QString trigger = QStringLiteral("CREATE TRIGGER IF NOT EXISTS dayRecord_%1_%2 AFTER %3 ON %4 %5BEGIN %6 END");
+    const QString settlements = n(st::table);
+    const QString orderTable = n(ot::table);
+    const QString dropTender =
+        QStringLiteral("DELETE FROM %1 WHERE %2 = OLD.%3;").arg(tenders, n(t::settlementId), n(st::orderBillSettlementId));
+    const QString dropOrder = QStringLiteral("DELETE FROM %1 WHERE %2 = OLD.%3;").arg(orders, n(o::orderId), n(ot::orderId));
+    // A new day counts nothing from before its opening: the records of tenders gone from the
+    // till that are that old go, and the order figures no tender needs any more.
+    const QString prune =
+        QStringLiteral("DELETE FROM %1 WHERE CAST(%2 AS INTEGER) <= CAST(NEW.%3 AS INTEGER) AND %4 NOT IN "
+                       "(SELECT %5 FROM %6);")
+            .arg(tenders, n(t::createdAt), n(db::CashUPTable::dayOpeningAt), n(t::settlementId),
+                 n(st::orderBillSettlementId), settlements) +
+        QStringLiteral("DELETE FROM %1 WHERE %2 NOT IN (SELECT %3 FROM %4 WHERE %3 IS NOT NULL) AND %2 NOT IN "
+                       "(SELECT %5 FROM %6 WHERE %5 IS NOT NULL);")
+            .arg(orders, n(o::orderId), n(ot::orderId), orderTable, n(t::orderId), tenders);
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_day_tender_created ON %1(CAST(%2 AS INTEGER))").arg(tenders, n(t::createdAt)),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_day_tender_order ON %1(%2)").arg(tenders, n(t::orderId)),
+        trigger.arg(settlements, QStringLiteral("insert"), QStringLiteral("INSERT"), settlements, QString(), tenderCopy),
+        trigger.arg(settlements, QStringLiteral("update"), QStringLiteral("UPDATE"), settlements, QString(),
+                    dropTender + tenderCopy),
+        trigger.arg(settlements, QStringLiteral("delete"), QStringLiteral("DELETE"), settlements, unlessKept, dropTender),
+        trigger.arg(orderTable, QStringLiteral("insert"), QStringLiteral("INSERT"), orderTable, QString(), orderCopy),
+        trigger.arg(orderTable, QStringLiteral("update"),
+                    QStringLiteral("UPDATE OF %1, %2").arg(n(ot::orderId), n(ot::tipAmount)),
+                    orderTable, QString(), dropOrder + orderCopy),
+        trigger.arg(orderTable, QStringLiteral("delete"), QStringLiteral("DELETE"), orderTable, unlessKept, dropOrder),
+        trigger.arg(n(db::CashUPTable::table), QStringLiteral("insert"), QStringLiteral("INSERT"), n(db::CashUPTable::table),
+                    QStringLiteral("WHEN NEW.%1 = 'false' ").arg(n(db::CashUPTable::dayClosing)), prune),
+    };
+}
+
+// Fills the records from the orders still on the till (a file from before the records).
+QStringList dayRecordFillSql()
+{
+    return {tenderCopySql(QString(), QStringLiteral(" FROM ") + n(db::OrderBillSettlement::table)),
+            orderCopySql(QString(), QStringLiteral(" FROM ") + n(db::OrderTable::table))};
 }
 
 }  // namespace tabrune::schema

@@ -77,6 +77,8 @@ QStringList SchemaBuilder::tableNames()
         db::RefundRecords::table,
         // print requests of the back office already handled
         db::RemotePrintRequests::table,
+        // the day's records of tenders and tips, and their keep mark
+        db::DayTenderRecord::table, db::DayOrderRecord::table, db::DayRecordKeep::table,
     };
 }
 
@@ -98,6 +100,7 @@ QStringList SchemaBuilder::wipedTableNames()
         db::DeliveryProviderTable::table, db::DeliveryProviderMenuItemTable::table,
         db::CashUpPaymentMode::table, db::recordTable::table, db::CustomerRequests::table,
         db::MenuStructure::table, db::CustomerRequestTypes::table,
+        db::DayTenderRecord::table, db::DayOrderRecord::table,
     };
 }
 
@@ -165,6 +168,7 @@ DbStatus SchemaBuilder::createSchema()
     DB_TRY(exec(orderHistoryIndexSql()));
     DB_TRY(createOrderOutboxMarks());
     DB_TRY(execAll(timeRangeIndexSql()));
+    DB_TRY(createDayRecords());
     return {};
 }
 
@@ -342,6 +346,11 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
         {80, [this] { return exec(orderHistoryIndexSql()); }},
         {81, [this] { return createOrderOutboxMarks(); }},
         {82, [this] { return execAll(timeRangeIndexSql()); }},
+        {83,
+         [this] {
+             DB_TRY(createDayRecords());
+             return execAll(dayRecordFillSql());
+         }},
     };
 }
 
@@ -822,6 +831,13 @@ DbStatus SchemaBuilder::createOrderOutboxMarks()
 {
     DB_TRY(create(orderOutboxMarks()));
     return execAll(orderOutboxMarkSql());
+}
+
+DbStatus SchemaBuilder::createDayRecords()
+{
+    for (const TableDef* table : {&dayTenderRecord(), &dayOrderRecord(), &dayRecordKeep()})
+        DB_TRY(create(*table, true));
+    return execAll(dayRecordSql());
 }
 
 DbStatus SchemaBuilder::createCustomerRequestSchema()

@@ -107,6 +107,7 @@ private:
     DbStatus addCashUpTipColumns();
     DbStatus createTillSyncChangeLog();
     DbStatus createOrderOutboxMarks();
+    DbStatus createDayRecords();
 
     SqliteConnection& c_;
     QString deviceId_;

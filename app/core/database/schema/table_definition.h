@@ -11,7 +11,7 @@
 
 namespace tabrune::schema {
 
-inline constexpr int kCurrentVersion = 82;
+inline constexpr int kCurrentVersion = 83;
 
 struct ColumnDef {
     QString name;

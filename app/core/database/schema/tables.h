@@ -33,6 +33,14 @@ QString orderHistoryIndexSql();
 // ledger figures read ranges of it, whatever the ledger's size (it keeps every account's past).
 // The times are the expressions the queries compare ("CAST(createdOn AS INTEGER)").
 QStringList timeRangeIndexSql();
+// The day's records of the tenders and of the order figures its closing shares out, their
+// indexes and the triggers that keep them (see DayTenderRecord in columns.h), and the statements
+// that fill them from the orders on the till.
+const TableDef& dayTenderRecord();
+const TableDef& dayOrderRecord();
+const TableDef& dayRecordKeep();
+QStringList dayRecordSql();
+QStringList dayRecordFillSql();
 
 // Catalogue and venue.
 const TableDef& tableList();

@@ -365,6 +365,9 @@ QStringList AccountsScreen::shownIds() const
 void AccountsScreen::setAccounts(std::vector<DbRow> rows)
 {
     accounts_ = std::move(rows);
+    // The search runs again over the reloaded accounts.
+    services_.accounts->allAccounts.set(accounts_);
+    services_.accounts->filterAccounts(services_.accounts->searchText.get());
     refreshList();
     refreshDetails();
 }
@@ -387,10 +390,11 @@ void AccountsScreen::setSearch(const QString& text)
         search_->setText(text);  // comes back here through the field
         return;
     }
-    searchText_ = text.trimmed().toLower();
+    services_.accounts->searchText.set(text.toLower());
     selectedId_.clear();
     ledger_.clear();
     services_.accounts->selectedAccountId.set(QString());
+    services_.accounts->filterAccounts(services_.accounts->searchText.get());
     refreshList();
     refreshDetails();
 }
@@ -401,10 +405,8 @@ void AccountsScreen::refreshList()
         old->setProperty("removed", true);
     clearLayout(listLayout_);
     std::vector<const DbRow*> shown;
-    if (!searchText_.isEmpty())
-        for (const DbRow& row : accounts_)
-            if (rowText(row, "name").trimmed().toLower().contains(searchText_))
-                shown.push_back(&row);
+    for (const DbRow& row : services_.accounts->searchResults.get())
+        shown.push_back(&row);
     // A search that finds nothing lists every account.
     if (shown.empty())
         for (const DbRow& row : accounts_)

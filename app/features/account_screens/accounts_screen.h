@@ -126,7 +126,6 @@ private:
     std::vector<DbRow> chargeLines_;  // the open order's lines, in charge mode
     QString selectedId_;
     QStringList isdCodes_;
-    QString searchText_;
     bool assigning_ = false;
     bool narrow_ = false;  // a phone: the list above the account
     QBoxLayout* body_ = nullptr;

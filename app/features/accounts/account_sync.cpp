@@ -104,8 +104,25 @@ QString AccountPushSummary::toString() const
 
 // ---- HttpAccountSyncApi ----
 
+namespace {
+// Without a sign-in token nothing is sent: the back office would only answer that the sign-in is
+// gone.
+QCoro::Task<bool> hasToken()
+{
+    Session& session = Session::instance();
+    if (!session.isLoaded) {
+        auto loading = session.load();
+        co_await std::move(loading);
+    }
+    co_return !session.authToken.isEmpty();
+}
+const QString kNoToken = QStringLiteral("no auth token");
+}  // namespace
+
 QCoro::Task<AccountPushResult> HttpAccountSyncApi::push(Json body)
 {
+    if (!co_await hasToken())
+        co_return AccountPushResult::retry(kNoToken);
     const ApiResponse r = co_await VoucherApi::syncAccount(std::move(body));
     const int status = r.statusCode;
     if (status == 401 || status == 403)
@@ -133,6 +150,8 @@ QCoro::Task<AccountPushResult> HttpAccountSyncApi::push(Json body)
 
 QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchOne(QString accountId)
 {
+    if (!co_await hasToken())
+        co_return AccountPullResult::failed(kNoToken);
     const ApiResponse r = co_await VoucherApi::getAccountDetail(accountId);
     if (r.statusCode < 200 || r.statusCode > 299)
         co_return AccountPullResult::failed(r.statusCode > 0 ? QStringLiteral("HTTP %1").arg(r.statusCode) : r.message);
@@ -145,6 +164,8 @@ QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchOne(QString accountId)
 
 QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchAll()
 {
+    if (!co_await hasToken())
+        co_return AccountPullResult::failed(kNoToken);
     const ApiResponse r = co_await VoucherApi::getAccountListForSync();
     if (r.statusCode < 200 || r.statusCode > 299)
         co_return AccountPullResult::failed(r.statusCode > 0 ? QStringLiteral("HTTP %1").arg(r.statusCode) : r.message);
@@ -338,6 +359,8 @@ QCoro::Task<bool> AccountSyncService::catchUpNow()
 
 namespace account_sync_impl {
 AccountSyncWorker* runningWorker = nullptr;
+// The till's one worker from its making to its end, started or not.
+AccountSyncWorker* madeWorker = nullptr;
 }
 
 AccountSyncWorker::AccountSyncWorker(AccountSyncService& service, logupload::SyncReach reach, std::function<void()> tellTills)
@@ -345,11 +368,14 @@ AccountSyncWorker::AccountSyncWorker(AccountSyncService& service, logupload::Syn
 {
     if (reach_.canSyncNow)
         service_.online = reach_.canSyncNow;
+    madeWorker = this;
 }
 
 AccountSyncWorker::~AccountSyncWorker()
 {
     stop();
+    if (madeWorker == this)
+        madeWorker = nullptr;
     *alive_ = false;
 }
 
@@ -402,11 +428,12 @@ void AccountSyncWorker::kick()
 
 void AccountSyncWorker::kickIfRunning()
 {
-    if (!runningWorker)
-        return;
-    runningWorker->kick();
-    if (runningWorker->tellTills_)
-        runningWorker->tellTills_();
+    if (runningWorker)
+        runningWorker->kick();
+    // The other tills hear of the change also while this till's uploads are stopped.
+    AccountSyncWorker* worker = runningWorker ? runningWorker : madeWorker;
+    if (worker && worker->tellTills_)
+        worker->tellTills_();
 }
 
 QCoro::Task<> AccountSyncWorker::run(bool catchUp)

@@ -110,7 +110,8 @@ public:
     void onClose() { stop(); }
     // A plain run 800 ms after the last kick (only when started).
     void kick();
-    // Kicks the running worker (when there is one) and tells the other tills that accounts changed.
+    // Kicks the running worker (when there is one) and, whenever a worker was made, tells the
+    // other tills that accounts changed.
     static void kickIfRunning();
 
     int attempt() const { return attempt_; }

@@ -85,6 +85,7 @@ public:
 
     void bumpRevision() { accountsRevision.set(accountsRevision.get() + 1); }
     VoucherDataService& data() { return data_; }
+    void filterAccounts(const QString& text) { data_.filterAccounts(text); }
 
 private:
     VoucherDataService data_;

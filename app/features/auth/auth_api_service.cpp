@@ -270,15 +270,15 @@ QCoro::Task<DeviceBinding> AuthApiService::updateDevice(Json body, QWidget* cont
         Utils::showToast(kUnreadableAnswer);
         co_return DeviceBinding{DeviceBinding::Outcome::failed, kUnreadableAnswer};
     }
-    if (!posDeviceId.present || posDeviceId.text.isEmpty()) {
-        const QString message = QStringLiteral("The back office did not name a device for this till. Please try again.");
-        Utils::showToast(message);
-        co_return DeviceBinding{DeviceBinding::Outcome::failed, message};
-    }
+    // An answer that names no device keeps the device id the till already has; an empty id
+    // counts as none, so the till is never left bound to nothing.
+    Session& s = Session::instance();
+    const bool namesDevice = posDeviceId.present && !posDeviceId.text.isEmpty();
+    const QString boundDevice = namesDevice ? posDeviceId.text : s.serverDeviceId;
 
     // The previous binding's working data goes first (its unsent work kept for this same
     // device, or copied aside): when it cannot be emptied, the till stays bound as it was.
-    auto emptying = AppResetService::emptyWorkingTables(QStringLiteral("signing the till in to a device"), posDeviceId.text);
+    auto emptying = AppResetService::emptyWorkingTables(QStringLiteral("signing the till in to a device"), boundDevice);
     const WipeOutcome cleared = co_await std::move(emptying);
     if (!cleared.ok) {
         const QString message = QStringLiteral("The till's data could not be reset: ") + cleared.error;
@@ -287,8 +287,8 @@ QCoro::Task<DeviceBinding> AuthApiService::updateDevice(Json body, QWidget* cont
         co_return DeviceBinding{DeviceBinding::Outcome::failed, message};
     }
 
-    Session& s = Session::instance();
-    co_await s.setServerDeviceId(posDeviceId.text);
+    if (namesDevice)
+        co_await s.setServerDeviceId(posDeviceId.text);
     if (posDeviceTitle.present)
         co_await s.setDeviceName(posDeviceTitle.text);
     co_await s.setTillDevice(tillDeviceType.text);

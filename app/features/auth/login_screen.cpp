@@ -220,8 +220,10 @@ QCoro::Task<> LoginScreen::callLogin()
 {
     QPointer<LoginScreen> self(this);
     QPointer<LoginController> controller(controller_);
-    // The user name loses surrounding spaces; the password is sent exactly as typed.
+    // Both fields lose their surrounding spaces, the password too, as the back office's
+    // accounts were always signed in to.
     user_->field()->setText(user_->field()->text().trimmed());
+    password_->field()->setText(password_->field()->text().trimmed());
     const bool reachable = co_await NetworkGate::checkDirect();
     if (!self)
         co_return;

@@ -133,8 +133,7 @@ QCoro::Task<std::optional<QString>> downloadPicture(const Json& brand, const cha
 
 }  // namespace
 
-QCoro::Task<LoginCodeService::Result> LoginCodeService::pair(QString code, QPointer<LoginController> controller,
-                                                             PairingCancelled cancelled)
+QCoro::Task<LoginCodeService::Result> LoginCodeService::pair(QString code, QPointer<LoginController> controller)
 {
     const bool granted = co_await LocalNetworkPermission::ensureGranted();
     if (!granted)
@@ -155,8 +154,6 @@ QCoro::Task<LoginCodeService::Result> LoginCodeService::pair(QString code, QPoin
     body["platform"] = "Android";
     auto call = AuthApi::devicePairingByPin(nullptr, std::move(body));
     const ApiResponse answer = co_await std::move(call);
-    if (cancelled && cancelled())
-        co_return Result{SetupCodeResult::failed, QString()};
     if (!answer.status) {
         static const QList<int> wrongStatuses = {200, 201, 400, 404};
         const bool wrong = !answer.isNetworkError && !answer.isTimeout && wrongStatuses.contains(answer.statusCode);
@@ -452,13 +449,13 @@ QCoro::Task<> SetupCodeBody::submit()
     QPointer<DialogRoute> route = DialogRoute::of(this);
     const bool inDialog = !route.isNull();
     auto gone = [self, route, inDialog] { return !self || (inDialog && (!route || route->isFinished())); };
-    auto pairing = LoginCodeService::pair(code, controller_, gone);
+    // The back office has used the code up once it pairs, so a pairing goes on to the end even
+    // when the dialog is closed meanwhile.
+    auto pairing = LoginCodeService::pair(code, controller_);
     const LoginCodeService::Result result = co_await std::move(pairing);
     if (gone()) {
-        // Closed while the pairing was being stored: the till is paired, so it goes on to
-        // its first sync; nothing else acts on the answer.
         if (result.result == SetupCodeResult::paired)
-            SetupCode::openFirstSync();
+            SetupCode::leavePairedOnLogin();
         co_return;
     }
     switch (result.result) {
@@ -495,8 +492,7 @@ QCoro::Task<> SetupCodeBody::submit()
     case SetupCodeResult::paired:
         co_await SetupCodeAttempts::reset();
         if (gone()) {
-            // Everything is stored already: the till goes on to its first sync.
-            SetupCode::openFirstSync();
+            SetupCode::leavePairedOnLogin();
             co_return;
         }
         busy_ = false;
@@ -627,6 +623,13 @@ QCoro::Task<std::optional<QString>> showDialog(QWidget* context, LoginController
 }
 
 void openFirstSync() { StartRouting::replaceStackWith(routes::syncAfterBinding); }
+
+void leavePairedOnLogin()
+{
+    Navigator* nav = Navigator::instance();
+    if (nav && (!nav->top() || nav->top()->objectName() != routes::login))
+        StartRouting::replaceStackWith(routes::login);
+}
 
 }  // namespace SetupCode
 

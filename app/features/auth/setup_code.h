@@ -45,9 +45,6 @@ QCoro::Task<qint64> recordWrong();
 QCoro::Task<> reset();
 }  // namespace SetupCodeAttempts
 
-// Tells a pairing that its dialog is gone: the answer is then not acted on.
-using PairingCancelled = std::function<bool()>;
-
 class LoginCodeService {
 public:
     struct Result {
@@ -55,10 +52,9 @@ public:
         QString message;
     };
     // Sends the code and, when the answer is complete, stores brand, sign-in and device,
-    // resets the attempts and empties the local working tables. When `cancelled` answers true
-    // after the request, nothing is stored and the result is `failed` with an empty message.
+    // resets the attempts and empties the local working tables.
     // The sign-in `controller` (when still there) takes the till's device id and the brand.
-    static QCoro::Task<Result> pair(QString code, QPointer<LoginController> controller, PairingCancelled cancelled = {});
+    static QCoro::Task<Result> pair(QString code, QPointer<LoginController> controller);
 
 private:
     static QCoro::Task<> saveBrand(nlohmann::ordered_json brand, QPointer<LoginController> controller);
@@ -139,6 +135,8 @@ QCoro::Task<std::optional<QString>> showDialog(QWidget* context, LoginController
 DialogRoute* openDialog(QWidget* context, LoginController* controller);
 // Replaces every screen by the data-sync screen opened as the first sync.
 void openFirstSync();
+// A pairing whose dialog was closed before it ended: the till stays paired on the login screen.
+void leavePairedOnLogin();
 }  // namespace SetupCode
 
 }  // namespace tabrune

@@ -462,6 +462,41 @@ TEST_F(AccountChargeTest, TheListTileCutsALongNameButKeepsTheAccountsStateWhole)
     }
 }
 
+// The search field filters through the accounts controller: its text lower-cased, its matches
+// listed; blank text, or text that finds nothing, lists every account.
+TEST_F(AccountChargeTest, TheSearchListsTheControllersMatches)
+{
+    for (const auto& [id, name] : {std::pair{"acc-g", "Golf Club"}, std::pair{"acc-h", "CLUBHOUSE"}, std::pair{"acc-c", "Cafe"}})
+        insert("accountTable", {{"localAccountId", id}, {"accountId", ""}, {"name", name}, {"accountType", "Customer"},
+                                {"accountLimit", 10.0}, {"usedLimit", 0.0}, {"discountValue", 0.0}, {"accountStatus", "ACTIVE"},
+                                {"syncStatus", "SYNCED"}, {"createdOn", "1700000000000"}, {"modifiedOn", "1700000000000"}});
+    AccountsScreenServices services;
+    services.accounts = &pc().accounts();
+    services.cart = &tabrune::test::cart();
+    auto* screen = new AccountsScreen(std::move(services));
+    navigator->push(screen, QString::fromLatin1(AccountsScreen::kRoute));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->shownIds().size() == 3; }));
+    auto* field = screen->findChild<QLineEdit*>("accountSearch");
+    ASSERT_NE(field, nullptr);
+    struct Case {
+        const char* typed;
+        QStringList shown;
+        size_t matches;
+    };
+    for (const Case& c : {Case{"CLub", {"acc-g", "acc-h"}, 2}, Case{"   ", {"acc-g", "acc-h", "acc-c"}, 3},
+                          Case{"golf", {"acc-g"}, 1}, Case{"zz", {"acc-g", "acc-h", "acc-c"}, 0}}) {
+        SCOPED_TRACE(c.typed);
+        field->setText(QString::fromLatin1(c.typed));
+        QStringList shown = screen->shownIds();
+        shown.sort();
+        QStringList wanted = c.shown;
+        wanted.sort();
+        EXPECT_EQ(shown, wanted);
+        EXPECT_EQ(pc().accounts().searchText.get(), QString::fromLatin1(c.typed).toLower());
+        EXPECT_EQ(pc().accounts().searchResults.get().size(), c.matches);
+    }
+}
+
 // Browsing: "Print Statement" opens the statement of the chosen account, loaded from its ledger;
 // the report icon opens the accounts report, and a tapped row comes back chosen.
 TEST_F(AccountChargeTest, TheBrowsedAccountOpensItsStatementAndTheReportChoosesARow)

@@ -209,6 +209,39 @@ TEST_F(AccountSyncTest, BeforeTheSignInTheWorkerCallsNothingAndCatchesUpAfterIt)
     worker.stop();
 }
 
+// With no sign-in token the uploads and pulls send nothing and say why.
+TEST_F(AccountSyncTest, WithoutASignInTokenNothingIsSentAndTheResultsSaySo)
+{
+    Session& session = Session::instance();
+    const QString token = session.authToken;
+    session.authToken.clear();
+    backOffice.server().clearRecords();
+    HttpAccountSyncApi api;
+    const AccountPushResult pushed = QCoro::waitFor(api.push(Json::object()));
+    EXPECT_TRUE(pushed.retryable);
+    EXPECT_EQ(pushed.message, QStringLiteral("no auth token"));
+    for (const AccountPullResult& pulled : {QCoro::waitFor(api.fetchOne(QStringLiteral("acc-1"))), QCoro::waitFor(api.fetchAll())})
+        EXPECT_EQ(pulled.message, QStringLiteral("no auth token"));
+    EXPECT_TRUE(backOffice.server().requests().isEmpty());
+    session.authToken = token;
+}
+
+// A changed account reaches the other tills also while this till's uploads are stopped.
+TEST_F(AccountSyncTest, AChangedAccountIsToldToTheOtherTillsWhetherOrNotTheWorkerRuns)
+{
+    int told = 0;
+    AccountSyncWorker worker(*service, {}, [&told] { ++told; });
+    AccountSyncWorker::kickIfRunning();
+    EXPECT_EQ(told, 1);
+    worker.start();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return worker.lastRun.get() != 0; }));
+    AccountSyncWorker::kickIfRunning();
+    EXPECT_EQ(told, 2);
+    worker.stop();
+    AccountSyncWorker::kickIfRunning();
+    EXPECT_EQ(told, 3);
+}
+
 // The back office's audit of an account reads each entry whole: the account's name and the
 // profile the entry records.
 TEST_F(AccountSyncTest, TheAccountLogGoesUpWithTheAccountAndTheProfileItRecords)

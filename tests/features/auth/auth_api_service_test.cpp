@@ -180,6 +180,27 @@ TEST_F(AuthApi, AbsentOptionalBindingValuesKeepOrEmptyWhatTheyShould)
     EXPECT_EQ(s.posPaymentDeviceIds, QStringLiteral(R"({"x":1})"));
 }
 
+TEST_F(AuthApi, ABindingThatNamesNoDeviceKeepsThePreviousIdAndStillStartsAfresh)
+{
+    for (const Json& packet : {Json{{"posDeviceTitle", "T"}}, Json{{"posDeviceId", ""}, {"posDeviceTitle", "T"}}}) {
+        SCOPED_TRACE(packet.dump());
+        emptyDatabase();
+        signIn();  // device "pos-dev-3"
+        putEmployeeRow();
+        bool applied = false;
+        link({[&](const Json&) { applied = true; }, {}});
+        backOffice.answerOnce("PUT", kBindPath, BackOfficeStandIn::envelope(packet));
+        const DeviceBinding result = QCoro::waitFor(controller().updateDevice(Json::object(), nullptr, QStringLiteral("k1")));
+        ASSERT_TRUE(result.bound()) << result.message.toStdString();
+        EXPECT_EQ(Session::instance().serverDeviceId, QStringLiteral("pos-dev-3"));
+        EXPECT_EQ(QCoro::waitFor(SharedPref::getSharedData(SharedPref::isDeviceFound())).value, QStringLiteral("pos-dev-3"));
+        EXPECT_EQ(Session::instance().deviceName, QStringLiteral("T"));
+        EXPECT_EQ(rowCount(QString::fromLatin1(db::restaurent_List::table)), 0);
+        EXPECT_TRUE(applied);
+        EXPECT_EQ(topName(), routes::syncAfterBinding);
+    }
+}
+
 TEST_F(AuthApi, ABindingThatCannotBeUsedChangesNothingHere)
 {
     struct Case {
@@ -190,7 +211,6 @@ TEST_F(AuthApi, ABindingThatCannotBeUsedChangesNothingHere)
         {"refused", BackOfficeStandIn::envelope(nullptr, 1, "Device taken")},
         {"refused with a device id", BackOfficeStandIn::envelope(Json{{"posDeviceId", "pos-9"}}, 3, "No")},
         {"server error", BackOfficeStandIn::serverError(500, "down")},
-        {"no device id", BackOfficeStandIn::envelope(Json{{"posDeviceTitle", "T"}})},
         {"device id a number", BackOfficeStandIn::envelope(Json{{"posDeviceId", 77}, {"posDeviceTitle", "T"}})},
         {"map not a map", BackOfficeStandIn::envelope(Json{{"posDeviceId", "p"}, {"posPaymentDeviceMap", "x"}})},
         {"packet a list", BackOfficeStandIn::envelope(Json::array({"posDeviceId"}))},

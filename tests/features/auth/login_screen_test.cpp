@@ -67,8 +67,8 @@ TEST_F(LoginScreenTest, ASuccessfulLoginStoresTheAccountAndOpensTheDeviceChoice)
     const auto* sent = last("POST", kLoginPath);
     ASSERT_NE(sent, nullptr);
     EXPECT_TRUE(sent->target.endsWith("brandUuid=brand-1"));
-    // The user name is trimmed; the password goes as typed.
-    EXPECT_EQ(sent->body, QByteArray(R"({"userName":"ann@kelvor.test","password":"  pass word "})"));
+    // Both are trimmed; spaces inside the password stay.
+    EXPECT_EQ(sent->body, QByteArray(R"({"userName":"ann@kelvor.test","password":"pass word"})"));
     const Session& session = Session::instance();
     EXPECT_TRUE(session.loggedIn);
     EXPECT_EQ(session.authToken, QStringLiteral("tok-9"));

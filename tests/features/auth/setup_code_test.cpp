@@ -184,7 +184,7 @@ TEST_F(SetupCodeTest, FailuresDoNotUseUpATryAndStoreNothing)
     }
 }
 
-TEST_F(SetupCodeTest, ClosingTheDialogWhileTheRequestRunsActsOnNothing)
+TEST_F(SetupCodeTest, ClosingTheDialogWhileAPairingRunsLeavesTheTillPairedOnTheLoginScreen)
 {
     putEmployeeRow();
     auto answer = BackOfficeStandIn::envelope(pairedPacket());
@@ -199,10 +199,10 @@ TEST_F(SetupCodeTest, ClosingTheDialogWhileTheRequestRunsActsOnNothing)
     clock.advance(5000);
     ASSERT_TRUE(test::waitUntil([&] { return running.done(); }));
     flush();
-    EXPECT_FALSE(Session::instance().loggedIn);
-    EXPECT_EQ(Session::instance().serverDeviceId, QString());
-    EXPECT_EQ(rowCount(QString::fromLatin1(db::restaurent_List::table)), 1);
-    EXPECT_EQ(topName(), QStringLiteral("homeScreen"));
+    EXPECT_TRUE(Session::instance().loggedIn);
+    EXPECT_EQ(Session::instance().serverDeviceId, QStringLiteral("pos-12"));
+    EXPECT_EQ(rowCount(QString::fromLatin1(db::restaurent_List::table)), 0);
+    EXPECT_EQ(topName(), routes::login);  // and no first sync
 }
 
 TEST_F(SetupCodeTest, AStoredBlockHoldsWhenTheDialogOpensAndAnExpiredOneIsCleared)

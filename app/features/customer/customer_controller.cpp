@@ -147,8 +147,8 @@ QCoro::Task<DbStatus> CustomerController::loadTypedCustomer()
     co_return DbStatus{};
 }
 
-QCoro::Task<bool> CustomerController::getTokenPrefixList(QWidget* context) { return sync().getTokenPrefixList(context); }
-QCoro::Task<bool> CustomerController::getIsdList(QWidget* context) { return sync().getIsdList(context); }
+QCoro::Task<DbResult<bool>> CustomerController::getTokenPrefixList(QWidget* context) { return sync().getTokenPrefixList(context); }
+QCoro::Task<DbResult<bool>> CustomerController::getIsdList(QWidget* context) { return sync().getIsdList(context); }
 
 QCoro::Task<DbStatus> CustomerController::reorderFunction(MenuListController& cart, QString userUuid,
                                                           std::optional<QString> overrideOrderType)

@@ -83,8 +83,8 @@ public:
     // Loads the customer of the typed number from the local tables into the form.
     QCoro::Task<DbStatus> loadTypedCustomer();
 
-    QCoro::Task<bool> getTokenPrefixList(QWidget* context);
-    QCoro::Task<bool> getIsdList(QWidget* context);
+    QCoro::Task<DbResult<bool>> getTokenPrefixList(QWidget* context);
+    QCoro::Task<DbResult<bool>> getIsdList(QWidget* context);
     // Puts the ticked past order into the open order of `cart` (see ReorderService).
     QCoro::Task<DbStatus> reorderFunction(MenuListController& cart, QString userUuid,
                                           std::optional<QString> overrideOrderType = std::nullopt);

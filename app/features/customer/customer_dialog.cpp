@@ -742,11 +742,10 @@ QCoro::Task<> TakeawayDeliveryPanel::addAddress()
         Utils::showToast(QStringLiteral("Customer detail not found"));
         co_return;
     }
-    // The dialog opens on an empty form; leaving it without saving puts the list and the choice
-    // back as they were.
+    // What was typed in the dialog stays in the form until a save empties it; leaving without
+    // saving puts the list and the choice back as they were.
     const QList<AddressModel> listBefore = form.addressList.get();
     const std::optional<AddressModel> chosenBefore = form.selectedAddress.get();
-    form.clearAddress();
     auto open = showAddAddressDialog(self, form);
     const bool added = co_await std::move(open);
     if (!self)

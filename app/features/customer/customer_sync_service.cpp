@@ -136,7 +136,7 @@ QCoro::Task<QString> CustomerSyncService::syncAddress(QWidget* context, AddressM
     co_return co_await pushAddress(context, std::move(address));
 }
 
-QCoro::Task<bool> CustomerSyncService::getTokenPrefixList(QWidget* context)
+QCoro::Task<DbResult<bool>> CustomerSyncService::getTokenPrefixList(QWidget* context)
 {
     const ApiResponse answer = co_await CustomerRepository::fetchTokenPrefixList(context);
     if (answer.statusCode != 200 || !answer.data.is_array())
@@ -144,12 +144,12 @@ QCoro::Task<bool> CustomerSyncService::getTokenPrefixList(QWidget* context)
     const QStringList list = textsOf(answer.data);
     const DbStatus stored = co_await CustomerRepository::insertTokenPrefixList(list);
     if (!stored.ok())
-        co_return false;
+        co_return stored.error();
     owner_.tokenPrefixList.set(list);
     co_return true;
 }
 
-QCoro::Task<bool> CustomerSyncService::getIsdList(QWidget* context)
+QCoro::Task<DbResult<bool>> CustomerSyncService::getIsdList(QWidget* context)
 {
     const ApiResponse answer = co_await CustomerRepository::fetchIsdList(context);
     if (answer.statusCode != 200 || !answer.data.is_array())
@@ -157,7 +157,7 @@ QCoro::Task<bool> CustomerSyncService::getIsdList(QWidget* context)
     const QStringList list = textsOf(answer.data);
     const DbStatus stored = co_await CustomerRepository::insertIsdList(list);
     if (!stored.ok())
-        co_return false;
+        co_return stored.error();
     owner_.isdCodeList.set(list);
     co_return true;
 }

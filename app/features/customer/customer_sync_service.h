@@ -21,8 +21,10 @@ public:
     // The back office's id of the pushed record, or an empty text on failure (message toasted).
     QCoro::Task<QString> syncCustomer(QWidget* context, CustomerModel customer);
     QCoro::Task<QString> syncAddress(QWidget* context, AddressModel address);
-    QCoro::Task<bool> getTokenPrefixList(QWidget* context);
-    QCoro::Task<bool> getIsdList(QWidget* context);
+    // True when the list came and was stored; false (nothing changed) when the back office gave
+    // none; a list that could not be stored is the caller's error.
+    QCoro::Task<DbResult<bool>> getTokenPrefixList(QWidget* context);
+    QCoro::Task<DbResult<bool>> getIsdList(QWidget* context);
 
 private:
     CustomerController& owner_;

@@ -480,9 +480,14 @@ QCoro::Task<MergeResult> MergeOrderDialog::applyMerge(QWidget* context, QList<QV
     if (merged->sourceEmptied) {
         auto removal = actions.removeEmptiedOrder(sourceId);
         auto removed = co_await std::move(removal);
-        if (!removed)
-            AppErrors::report(removed.error().message, {}, QStringLiteral("MergeOrderDialog._applyMerge"), ErrorSeverity::recoverable);
-        result.sourceRemoved = removed && *removed;
+        if (!removed) {
+            // The emptied order stays as it is; staff see why and no success is toasted.
+            closeOverlay();
+            result.message = removed.error().message;
+            AppErrors::report(result.message, {}, QStringLiteral("MergeOrderDialog._applyMerge"), ErrorSeverity::critical, true);
+            co_return result;
+        }
+        result.sourceRemoved = *removed;
     }
     if (!result.sourceRemoved) {
         menu.movedToOrderIds.insert(sourceId);

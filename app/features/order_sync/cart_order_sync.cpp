@@ -45,6 +45,8 @@ DbStatus CartOrderSync::recalcOrderTotalsIn(SqliteConnection& connection, const 
 
 QCoro::Task<cartport::Json> CartOrderSync::kdsOrderJson(QString orderId)
 {
+    // The customers made here go up before the kitchen hears of the order.
+    co_await OrderSyncService::pushPendingCustomers();
     // The open order's screens give the customer, the table and the restaurant.
     kitchen::KdsContext context;
     if (const MenuListController* cart = payments_.cart()) {

@@ -184,12 +184,17 @@ std::function<QCoro::Task<>()>& OrderSyncService::beforeUpload()
     return hook;
 }
 
-QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order, QString serverOrderId)
+QCoro::Task<> OrderSyncService::pushPendingCustomers()
 {
     if (const std::function<QCoro::Task<>()> first = beforeUpload()) {
         auto pushing = first();
         co_await std::move(pushing);
     }
+}
+
+QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order, QString serverOrderId)
+{
+    co_await pushPendingCustomers();
     const QString body = QString::fromStdString(order.dump());
     const Subject subject = subjectOf(order);
     // The sync payload log keeps what went out (without customer details).

@@ -59,6 +59,9 @@ public:
     // Runs before every order upload: the start pushes the customers and addresses made on this
     // till first, so that an uploaded order names customers the back office knows. Empty: none.
     static std::function<QCoro::Task<>()>& beforeUpload();
+    // Runs that step on its own; the kitchen-display send takes it too, so the display's
+    // customer is one the back office knows when the order follows.
+    static QCoro::Task<> pushPendingCustomers();
 
     static constexpr const char* kConflictMessage = "Invalid Sync Time Provided, Please Resolve Order Conflict";
 };

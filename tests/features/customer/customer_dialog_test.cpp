@@ -186,10 +186,10 @@ TEST_F(CustomerDialogTest, AnAddressSavedInTheAddAddressDialogIsListedAndSelecte
     EXPECT_EQ(form->addressList.get().size(), 1);
 }
 
-// "Add" in a delivery's address list opens the add-address dialog on an empty form; leaving it
-// puts the list and the choice back; saving says so, and the customer is read again with the new
-// address chosen.
-TEST_F(CustomerDialogTest, AddOpensAnEmptyAddressFormAndASavedAddressIsReadBackChosen)
+// "Add" in a delivery's address list opens the add-address dialog; what was typed there survives
+// leaving and reopening it, and leaving puts the list and the choice back; saving says so, empties
+// the form but for the type text, and the customer is read again with the new address chosen.
+TEST_F(CustomerDialogTest, TheAddressFormKeepsWhatWasTypedUntilASavedAddressIsReadBackChosen)
 {
     QString type, mobile;
     bool done = false;
@@ -197,7 +197,6 @@ TEST_F(CustomerDialogTest, AddOpensAnEmptyAddressFormAndASavedAddressIsReadBackC
     ASSERT_NE(panel, nullptr);
     form->mobileField.setText(QStringLiteral("0217654322"));
     form->nameField.setText(QStringLiteral("Rua"));
-    form->addressLine1Field.setText(QStringLiteral("left over from before"));
     const auto addressDialog = [&]() -> AddAddressPanel* {
         DialogRoute* top = DialogRoute::topmost(window.get());
         return top ? top->findChild<AddAddressPanel*>() : nullptr;
@@ -206,15 +205,18 @@ TEST_F(CustomerDialogTest, AddOpensAnEmptyAddressFormAndASavedAddressIsReadBackC
     ASSERT_NE(add, nullptr);
     add->click();
     ASSERT_TRUE(waitUntil([&] { return addressDialog() != nullptr; }));
-    EXPECT_TRUE(form->addressLine1Field.text().isEmpty());
-    form->addressLine1Field.setText(QStringLiteral("typed, then cancelled"));
+    form->addressLine1Field.setText(QStringLiteral("3 Quay St"));
+    form->addressLine2Field.setText(QStringLiteral("Level 2"));
     DialogRoute::topmost(window.get())->dismiss();
     ASSERT_TRUE(waitUntil([&] { return addressDialog() == nullptr; }));
     EXPECT_TRUE(form->addressList.get().isEmpty());
 
     add->click();
     ASSERT_TRUE(waitUntil([&] { return addressDialog() != nullptr; }));
-    form->addressLine1Field.setText(QStringLiteral("3 Quay St"));
+    EXPECT_EQ(form->addressLine1Field.text(), QStringLiteral("3 Quay St"));
+    EXPECT_EQ(form->addressLine2Field.text(), QStringLiteral("Level 2"));
+    form->addressType.set(QStringLiteral("Other"));
+    form->otherTypeField.setText(QStringLiteral("Bach"));
     form->countryField.setText(QStringLiteral("New Zealand"));
     form->stateField.setText(QStringLiteral("Auckland"));
     form->cityField.setText(QStringLiteral("Auckland"));
@@ -226,6 +228,10 @@ TEST_F(CustomerDialogTest, AddOpensAnEmptyAddressFormAndASavedAddressIsReadBackC
     ASSERT_TRUE(form->selectedAddress.get());
     EXPECT_EQ(form->selectedAddress.get()->addressLine1, QStringLiteral("3 Quay St"));
     EXPECT_FALSE(form->selectedAddress.get()->uuid.value_or(QString()).isEmpty());
+    EXPECT_TRUE(form->addressLine1Field.text().isEmpty());
+    EXPECT_TRUE(form->addressLine2Field.text().isEmpty());
+    EXPECT_EQ(form->addressType.get(), QStringLiteral("Home"));
+    EXPECT_EQ(form->otherTypeField.text(), QStringLiteral("Bach"));
 }
 
 // On the phone "Add" looks the till's position up meanwhile: the latitude and longitude go into

@@ -111,6 +111,34 @@ TEST_F(CustomerTest, PendingCustomersArePushedBeforeTheirAddressesAndARefusalSta
     EXPECT_TRUE(pushed[0].body.contains("srv-77")) << "the address names its customer's back-office id";
 }
 
+// A code list the back office gives that cannot be stored is the caller's error, not a plain
+// "no list"; an error status is a plain no and leaves the form's list as it was.
+TEST_F(CustomerTest, ACodeListThatCannotBeStoredIsAnErrorAndARefusalChangesNothing)
+{
+    struct Case {
+        const char* path;
+        const char* table;
+        bool isd;
+    };
+    for (const Case& c : {Case{"/pos/v1/restaurant-employee/get-isd-code-list", "isdCode", true},
+                          Case{"/pos/v1/restaurant-employee/get-token-prefix-list", "tokenPrefix", false}}) {
+        customers->isdCodeList.set({QStringLiteral("+1")});
+        customers->tokenPrefixList.set({QStringLiteral("T")});
+        auto fetch = [&] {
+            return QCoro::waitFor(c.isd ? customers->getIsdList(nullptr) : customers->getTokenPrefixList(nullptr));
+        };
+        backOffice.server().queue("GET", c.path, BackOfficeStandIn::serverError(500, "Down"));
+        const auto refused = fetch();
+        ASSERT_TRUE(refused.ok()) << c.table;
+        EXPECT_FALSE(*refused) << c.table;
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("DROP TABLE ") + c.table, {})).ok());
+        backOffice.server().queue("GET", c.path, BackOfficeStandIn::envelope(nlohmann::ordered_json::array({"+64", "A"})));
+        EXPECT_FALSE(fetch().ok()) << c.table;
+        EXPECT_EQ(customers->isdCodeList.get(), QStringList{QStringLiteral("+1")}) << c.table;
+        EXPECT_EQ(customers->tokenPrefixList.get(), QStringList{QStringLiteral("T")}) << c.table;
+    }
+}
+
 TEST_F(CustomerTest, AReorderIsANewUnplacedOrderWithItsFractionsAndRecalculatedTotals)
 {
     ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(

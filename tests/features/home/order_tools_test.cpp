@@ -3,6 +3,7 @@
 // tax breakdown of an order.
 #include "features/tables/tables_fixture.h"
 
+#include "core/errors/app_errors.h"
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
@@ -53,9 +54,12 @@ public:
         co_return;
     }
     QCoro::Task<bool> blockIfClosedElsewhere(QString) override { co_return false; }
+    std::optional<DbError> cancelFailure;  // the cancel's store fails with this
     QCoro::Task<DbResult<bool>> cancelOrder(QString orderId, QString, bool, bool) override
     {
         cancelled << orderId;
+        if (cancelFailure)
+            co_return *cancelFailure;
         auto closed = DatabaseHelper::instance().execute(QStringLiteral("UPDATE OrderTable SET orderStatus = 'CancelByPos' WHERE orderId = ?"),
                                                          {orderId});
         co_await std::move(closed);
@@ -343,6 +347,27 @@ TEST_F(OrderTools, AfterTheMergeEachOrderIsUploadedOnceAndAnEmptiedOrderIsClosed
         DialogRoute* left = DialogRoute::topmost(window.get());
         EXPECT_TRUE(!left || left->isFinished()) << "the progress overlay closed";
     }
+}
+
+// The emptied order cannot be removed: the merge stops there, staff are shown the failure and
+// no success is toasted; the order stays on the till.
+TEST_F(OrderTools, AnEmptiedOrderThatCannotBeRemovedEndsTheMergeWithAShownFailure)
+{
+    order(QStringLiteral("src"), QStringLiteral("DineIn"));
+    order(QStringLiteral("dst"), QStringLiteral("DineIn"));
+    const qint64 a = line(QStringLiteral("src"), QStringLiteral("a"), QStringLiteral("Steak"), true);
+    sync->cancelFailure = DbError{1, QStringLiteral("disk full")};
+    const int shownBefore = AppErrors::failureCount().get();
+    const MergeResult result = QCoro::waitFor(MergeOrderDialog::applyMerge(
+        window.get(), {{{QStringLiteral("itemId"), a}}}, QStringLiteral("src"), QStringLiteral("dst"), tabrune::test::cart(), controller));
+    EXPECT_TRUE(result.merged);
+    EXPECT_FALSE(result.sourceRemoved);
+    EXPECT_EQ(result.message, QStringLiteral("disk full"));
+    EXPECT_EQ(AppErrors::failureCount().get(), shownBefore + 1) << "a critical failure shown to staff";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'src'")), 1);
+    QCoreApplication::processEvents();
+    DialogRoute* left = DialogRoute::topmost(window.get());
+    EXPECT_TRUE(!left || left->isFinished()) << "the progress overlay closed";
 }
 
 TEST_F(OrderTools, TheMergeDialogStagesLinesAndRefusesAnEmptySubmit)

@@ -9,7 +9,9 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/menu/order_actions_service.h"
 #include "features/order_sync/cart_order_sync.h"
+#include "features/customer/customer_sync_service.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
+#include "features/order_sync/order_sync_service.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/windcave_payment_service.h"
@@ -93,6 +95,25 @@ TEST_F(CartOrderSyncTest, TheDisplayDocumentCarriesTheOpenOrdersCustomerTableAnd
     EXPECT_EQ(sized["itemVariationTitle"], "Size");
     EXPECT_EQ(sized["variationOptionTitle"], "Large");
     EXPECT_FALSE(doc["itemRequestList"][1].contains("variationOptionTitle")) << "no variation chosen on the line";
+}
+
+// With the start's hook, a customer made on this till reaches the back office before the
+// kitchen display document of the order is built.
+TEST_F(CartOrderSyncTest, ACustomerMadeHereIsPushedBeforeTheDisplayDocument)
+{
+    insert("CustomerDetails", {{"customerId", ""}, {"customerUUId", "cust-1"}, {"isdCode", "+64"},
+                               {"mobile", "0211112222"}, {"firstName", "Ana"}});
+    OrderSyncService::beforeUpload() = [] { return CustomerSyncService::syncPendingCustomersAndAddresses({}); };
+    const auto hookGone = qScopeGuard([] { OrderSyncService::beforeUpload() = nullptr; });
+    backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/sync-customer-list",
+                          tabrune::test::BackOfficeStandIn::envelope("srv-cust"));
+    order("order-1", "Ordered");
+    line("order-1", 1, "A", 10.0, 0.0);
+    CartOrderSync port(payments, closedElsewhere, queue);
+    const Json doc = QCoro::waitFor(port.kdsOrderJson(QStringLiteral("order-1")));
+    EXPECT_EQ(doc["itemRequestList"].size(), 1u);
+    EXPECT_EQ(backOffice.count("POST", "/pos/v1/restaurant-employee/sync-customer-list"), 1);
+    EXPECT_EQ(scalar("SELECT customerId FROM CustomerDetails").toString(), QStringLiteral("srv-cust"));
 }
 
 // A cancelled order: status and log in one go, uploaded as "CancelByPos", and once the back

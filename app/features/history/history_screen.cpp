@@ -16,6 +16,8 @@
 #include "features/bill/print_controller.h"
 #include "features/history/transaction_info.h"
 #include "shared/ui/assets.h"
+#include "shared/ui/common_dialogs.h"
+#include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 #include "shared/widgets/log_widgets.h"
 #include "domain/entities/record/converters.h"
@@ -400,7 +402,12 @@ QWidget* HistoryScreen::buildSearchRow()
     appType_ = combo(kAppTypes, 5, QStringLiteral("history-app-type"), false);
     thirdParty_ = new QCheckBox(QStringLiteral("Third Party Order"));
     thirdParty_->setObjectName(QStringLiteral("history-third-party"));
-    thirdParty_->setStyleSheet(QStringLiteral("QCheckBox { font-size: 14px; }"));
+    // A switch before its text, in the main colour when on.
+    thirdParty_->setStyleSheet(QStringLiteral("QCheckBox { font-size: 14px; spacing: 8px; }"
+                                              "QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px;"
+                                              " border: 2px solid #9E9E9E; background: #E0E0E0; }"
+                                              "QCheckBox::indicator:checked { background: %1; border-color: %1; }")
+                                   .arg(AppColor::css(AppColor::mainColor())));
     connect(thirdParty_, &QCheckBox::toggled, this, [this](bool on) {
         HistoryFilter f = controller_.filter.get();
         f.thirdPartyOnly = on;
@@ -1352,8 +1359,13 @@ QCoro::Task<> HistoryScreen::sendBillNow(QString orderId, nlohmann::ordered_json
     auto* ok = panel->findChild<QPushButton*>(QStringLiteral("send-bill-ok"));
     if (ok)
         ok->setEnabled(false);
+    // The progress indicator covers the dialog while the back office answers, so "Ok" is
+    // pressed once; it closes first, whatever the answer.
+    QPointer<DialogRoute> progress = Utils::showLoaderDialog(this);
     auto sending = controller_.sendBillApi(this, orderId, body);
     const ApiResponse answer = co_await std::move(sending);
+    if (progress)
+        progress->dismiss();
     if (!self)
         co_return;
     if (answer.isOffline || answer.statusCode == -2) {

@@ -1054,6 +1054,41 @@ TEST_F(History, NoCustomerDetailReachesTheLogs)
     EXPECT_FALSE(all.contains("412555018"));
 }
 
+// While the back office is asked to send a bill, a progress indicator covers the panel, so "Ok"
+// cannot be pressed twice; it closes with the answer, and a sent bill closes the panel too.
+TEST_F(History, SendingABillShowsTheProgressUntilTheAnswer)
+{
+    auto screen = shownScreen(true);
+    HistoryController& controller = screen->controller();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.showOnlineOrders.get() && !controller.isDetailLoading.get(); }));
+    for (const Datum& d : controller.onlineOrders.get())
+        if (d.orderId.value_or(QString()) == "BO-0902")
+            QCoro::waitFor(controller.select(d, screen.get()));
+    screen->openSendBill(QStringLiteral("BO-0902"));
+    auto* ok = screen->findChild<QPushButton*>(QStringLiteral("send-bill-ok"));
+    ASSERT_NE(ok, nullptr);
+    auto* email = [&]() -> QLineEdit* {
+        for (QLineEdit* field : screen->findChildren<QLineEdit*>())
+            if (field->placeholderText() == "Enter Email id")
+                return field;
+        return nullptr;
+    }();
+    ASSERT_NE(email, nullptr);
+    email->setText(QStringLiteral("sam@example.com"));
+    ok->click();
+    DialogRoute* progress = DialogRoute::topmost(screen.get());
+    ASSERT_NE(progress, nullptr);
+    EXPECT_NE(progress->findChild<QWidget*>(QStringLiteral("loaderDialog")), nullptr);
+    EXPECT_FALSE(ok->isEnabled());
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->findChild<QPushButton*>(QStringLiteral("send-bill-ok")); }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        for (DialogRoute* route : DialogRoute::openRoutes(screen.get()))
+            if (route->findChild<QWidget*>(QStringLiteral("loaderDialog")) && route->isVisible())
+                return false;
+        return true;
+    }));
+}
+
 TEST(HistoryKot, AServerOrdersLinesAreShapedAsStoredLines)
 {
     struct Case {

@@ -171,6 +171,7 @@ struct CartRows {
     DbRows lines;
     DbRows options;
     DbRows taxes;
+    std::optional<qint64> sno;  // the order's serial number; none without an order row or a number
 };
 
 // A line of an order with the option cells ("optionItems" texts) stored for it.

@@ -1148,6 +1148,12 @@ QCoro::Task<DbResult<CartRows>> CartLineRepository::cartRows(QString orderId)
         if (!taxes)
             return taxes.error();
         out.taxes = std::move(*taxes);
+        auto sno = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1").arg(n(Orders::sno), n(Orders::table), n(Orders::orderId)),
+                           {orderId});
+        if (!sno)
+            return sno.error();
+        if (!sno->empty() && !sno->front().value(n(Orders::sno)).isNull())
+            out.sno = sno->front().value(n(Orders::sno)).toInt(0);
         return out;
     };
     co_return co_await runJob(helper_, std::move(job));

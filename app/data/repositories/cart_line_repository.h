@@ -171,6 +171,7 @@ struct CartRows {
     DbRows lines;
     DbRows options;
     DbRows taxes;
+    std::optional<qint64> sno;  // the order's serial number; none without an order row or a number
 };
 
 // How the lines of an order without a punch time get one.

@@ -107,18 +107,25 @@ void TableActions::deleteOrder(const OrderRow& order)
     options.title = phone_ ? QStringLiteral("Delete Order") : home::deleteTitle(order);
     options.removeFromList = &services_.tables;
     QPointer<TableActions> self(this);
-    const int delayMs = phone_ ? 1500 : 0;
-    options.afterDelete = [self, delayMs](bool) {
-        if (!self)
-            return;
-        QTimer::singleShot(delayMs, self.data(), [self] {
-            if (self) {
-                auto refresh = self->loading_.callApiData();
-                Q_UNUSED(refresh);
-            }
-        });
+    options.afterDelete = [self](bool) {
+        if (self) {
+            auto refresh = self->refreshAfterDeletion();
+            Q_UNUSED(refresh);
+        }
     };
     order_entry::OrderDeleteService::showDeleteConfirmation(screen_, services_.menu, orderId, std::move(options));
+}
+
+QCoro::Task<> TableActions::refreshAfterDeletion()
+{
+    // The card left the list when the deletion was confirmed; the lists are read again a moment
+    // later, once the cancellation has had time to reach the back office.
+    auto wait = Clock::instance().delayWhile(this, kRefreshAfterDeletionMs);
+    const bool passed = co_await std::move(wait);
+    if (!passed)
+        co_return;
+    auto refresh = loading_.callApiData();
+    co_await std::move(refresh);
 }
 
 void TableActions::tableTapped(const FloorTableList& table)

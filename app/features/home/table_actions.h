@@ -54,6 +54,8 @@ public:
     bool phone() const { return phone_; }
 
 private:
+    static constexpr qint64 kRefreshAfterDeletionMs = 1500;
+    QCoro::Task<> refreshAfterDeletion();
     int width() const;
     // Opens an order of a table's list: no surcharge carried over, the table's number as the
     // cart's title.

@@ -51,6 +51,7 @@ QCoro::Task<DbResult<cartport::CartSnapshot>> LocalCartLoader::loadCart(QString 
             cartline::cents(row.value(QStringLiteral("taxAmount")).toDouble());
     cartport::CartSnapshot snapshot;
     snapshot.orderId = orderId;
+    snapshot.sno = rows->sno;
     std::vector<money::LineAmounts> amounts;
     for (const DbRow& row : lines) {
         RowMap line = cartline::rowMapOf(row);

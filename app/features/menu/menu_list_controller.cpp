@@ -408,6 +408,9 @@ bool MenuListController::applyCart(const cartport::CartSnapshot& snapshot)
     cartItems.set(std::move(lines));
     cartTaxTotal.set(snapshot.taxTotal);
     cartSurchargeTotal.set(snapshot.surchargeTotal);
+    // The serial number is learnt once per order: 0 means not yet known.
+    if (orderSno.get() == 0 && !snapshot.orderId.isEmpty())
+        orderSno.set(static_cast<int>(snapshot.sno.value_or(0)));
     cartTotals().recompute();
     return true;
 }

@@ -94,6 +94,7 @@ struct CartSnapshot {
     RowMaps lines;
     double taxTotal = 0.0;
     double surchargeTotal = 0.0;
+    std::optional<qint64> sno;  // the order's serial number, when it has one
 };
 
 class CartLoaderPort {

@@ -261,11 +261,6 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
         }
         co_return result;
     }
-    if (answer.isOffline) {
-        // Not sent because the link is down: no failure row, no hold; the order waits.
-        result.outcome = UploadOutcome::offline;
-        co_return result;
-    }
     OrderSyncFailureKind kind = OrderSyncFailureKind::rejected;
     QString fallback = QStringLiteral("Order sync failed");
     if (answer.statusCode == 1) {

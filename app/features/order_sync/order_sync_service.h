@@ -4,8 +4,8 @@
 // order (its id, invoice number and sync time) into the order's row, keeps the order-sync
 // failure log in step, and on a conflict starts the fetch of the back office's copy.
 //
-// Being offline is not a refusal: a request that was not sent leaves no failure row and no hold;
-// the order simply waits for the link.
+// A request that was not sent because the till may not reach the back office is refused like any
+// other answer: its row carries error code -2 and the client's "Offline - request not sent".
 
 #include "core/network/api_response.h"
 #include "core/reactive/observable.h"
@@ -23,7 +23,7 @@ namespace tabrune::order_sync {
 
 using Json = nlohmann::ordered_json;
 
-enum class UploadOutcome { accepted, conflict, invalidJson, transport, refused, offline };
+enum class UploadOutcome { accepted, conflict, invalidJson, transport, refused };
 
 struct UploadResult {
     UploadOutcome outcome = UploadOutcome::refused;

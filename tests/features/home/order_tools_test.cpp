@@ -18,6 +18,7 @@
 #include "features/menu/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/order_entry/tax_info_dialog.h"
+#include "support/manual_clock.h"
 #include "features/tables/customer_request_service.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/text_builders.h"
@@ -470,6 +471,8 @@ TEST_F(OrderTools, TheHomeCardDeletesWithItsTitleTakesTheOrderOffTheListAndReads
     // The cart's own open order took lines moved out of it: only the order screen's deletion
     // prints their tickets, a card's deletion leaves them to the order screen.
     cart->movedToOrderIds = {QStringLiteral("o-9")};
+    test::ManualClock clock;
+    clock.install();
     screen->actions().deleteOrder(first);
     QWidget* box = DialogRoute::topmost(window.get());
     ASSERT_NE(box, nullptr);
@@ -482,6 +485,20 @@ TEST_F(OrderTools, TheHomeCardDeletesWithItsTitleTakesTheOrderOffTheListAndReads
     EXPECT_EQ(navigator->top(), screen) << "the home screen stays";
     EXPECT_EQ(cart->movedToOrderIds, QSet<QString>{QStringLiteral("o-9")});
     cart->movedToOrderIds.clear();
+    // The lists are read again 1.5 s after the deletion, not at once: an order stored meanwhile
+    // shows only then.
+    order(QStringLiteral("o-3"), QStringLiteral("DineIn"));
+    auto listed = [&] {
+        for (const OrderRow& row : controller.openOrders.get())
+            if (row.value(QStringLiteral("orderId")).toString() == QLatin1String("o-3"))
+                return true;
+        return false;
+    };
+    clock.advance(1499);
+    test::waitUntil([] { return false; }, 50);
+    EXPECT_FALSE(listed()) << "not before 1.5 s";
+    clock.advance(1);
+    EXPECT_TRUE(test::waitUntil(listed)) << "read again after 1.5 s";
 }
 
 TEST(TaxBreakdown, GroupsByTitleInFirstSeenOrderAndSumsWhatIsThere)

@@ -44,6 +44,27 @@ TEST_F(CartLoaderServiceTest, OrderItemsCarryTheSumOfTheirTaxRowsAndAnEmptyIdRea
     EXPECT_TRUE(none->empty());
 }
 
+// Reloading the open cart learns the order's serial number when the cart does not know it yet,
+// and leaves a known one alone.
+TEST_F(CartLoaderServiceTest, ReloadingTheCartLearnsItsOrdersSerialNumberOnce)
+{
+    MenuListController& c = tabrune::test::cart();
+    order("order-1", "Ordered", {{"sno", tabrune::DbValue(qint64(27))}});
+    line("order-1", 1, "L1", 10.0, 0.0);
+    c.orderId.set(QStringLiteral("order-1"));
+    ASSERT_TRUE(QCoro::waitFor(c.fetchCartData()).ok());
+    EXPECT_EQ(c.orderSno.get(), 27);
+    exec(QStringLiteral("UPDATE OrderTable SET sno = 28 WHERE orderId = 'order-1'"));
+    ASSERT_TRUE(QCoro::waitFor(c.fetchCartData()).ok());
+    EXPECT_EQ(c.orderSno.get(), 27) << "a known serial stays";
+    order("order-2", "Ordered", {{"sno", tabrune::DbValue()}});
+    line("order-2", 2, "L2", 10.0, 0.0);
+    c.orderId.set(QStringLiteral("order-2"));
+    c.orderSno.set(0);
+    ASSERT_TRUE(QCoro::waitFor(c.fetchCartData()).ok());
+    EXPECT_EQ(c.orderSno.get(), 0) << "an order without a serial leaves 0";
+}
+
 TEST_F(CartLoaderServiceTest, AnOpenOrderWithoutLinesIsDroppedOneWithLinesStays)
 {
     MenuListController& c = tabrune::test::cart();

@@ -205,15 +205,20 @@ TEST_F(OrderSyncServiceTest, AMissingSyncTimeIsAConflictNamingTheOrder)
     EXPECT_EQ(second.result().outcome, UploadOutcome::refused);
 }
 
-TEST_F(OrderSyncServiceTest, OfflineLeavesNoFailureRowAndNoHold)
+// A request the gate kept from going out is never repeated and is refused with the client's text.
+TEST_F(OrderSyncServiceTest, ARequestNotSentIsRefusedOnceWithTheOfflineReason)
 {
     NetworkGate* gate = registerGate();
     QCoro::waitFor(gate->setManualOnline(false));
     auto upload = startUpload();
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
-    EXPECT_EQ(upload.result().outcome, UploadOutcome::offline);
+    EXPECT_EQ(upload.result().outcome, UploadOutcome::refused);
     EXPECT_EQ(sends(), 0);
-    EXPECT_EQ(failureRows(QStringLiteral("order-1")), 0);
+    const DbRow row = failure(QStringLiteral("order-1"));
+    EXPECT_EQ(row.value("FailureKind").toString(), QStringLiteral("REJECTED"));
+    EXPECT_EQ(row.value("ErrorCode").toInt(), -2);
+    EXPECT_EQ(row.value("Reason").toString(), QStringLiteral("Offline - request not sent"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable").toInt(), 1);
 }
 
 TEST_F(OrderSyncServiceTest, BadAnswersAreRecordedWithTheirReasonAndTheOrderStays)

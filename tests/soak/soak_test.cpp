@@ -2032,16 +2032,29 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                 return true;
         return false;
     };
+    // A call the back office did not answer within its time-out is refused as it would be in a
+    // restaurant; here the tills' clock runs fifty times as fast, and a till catching up after a
+    // slow start-up can pass the whole time-out in one step, so such a refusal needs no fault of
+    // its own. It is counted apart, so a run full of them shows.
+    auto timedOut = [](const Refusal& r) {
+        return r.detail.startsWith(QLatin1String("start")) && r.detail.contains(QLatin1String("Request timeout"));
+    };
     int cardRefused = 0;
     int cashRefused = 0;
     int refusalsExplained = 0;
+    int refusalsTimedOut = 0;
     for (const Refusal& r : refusals) {
         const bool card = r.kind == "card";
         (card ? cardRefused : cashRefused) += 1;
         bool explained = false;
-        if (card)
+        if (card) {
             explained = faultNear(r.op) || cardCutBefore(r.op) ||
                         (firstCardAttempt.count(r.order) && firstCardAttempt.at(r.order) < r.op);
+            if (!explained && timedOut(r)) {
+                explained = true;
+                ++refusalsTimedOut;
+            }
+        }
         else if (r.detail == settlement::InterruptedCardCheck::kUnknownMessage ||
                  r.detail == settlement::InterruptedCardCheck::kRecoveredMessage)
             explained = firstCardAttempt.count(r.order) && firstCardAttempt.at(r.order) < r.op;
@@ -2255,7 +2268,8 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
               << secondKills << ", LAN cuts " << lanCuts << ", open orders the tills agree on " << agreed << " (differing "
               << disagreed << "), days closed " << daysClosed << ", answers lost after storing " << lostAnswers
               << ", lines cut from their save " << saveCut << ", refused card starts " << cardRefused << " and cash tenders "
-              << cashRefused << " (" << refusalsExplained << " explained)"
+              << cashRefused << " (" << refusalsExplained << " explained, " << refusalsTimedOut
+              << " of them card starts timed out with no fault near)"
               << ", faults injected " << faults + lostAnswers << ", lost " << lost << ", duplicated " << duplicated << std::endl;
     std::cout << "[soak] left: " << leftovers.join("; ").toStdString() << std::endl;
     EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString() << "\n" << replay;

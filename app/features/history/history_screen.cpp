@@ -17,6 +17,7 @@
 #include "features/history/transaction_info.h"
 #include "shared/ui/assets.h"
 #include "shared/ui/common_dialogs.h"
+#include "shared/ui/input_builders.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 #include "shared/widgets/log_widgets.h"
@@ -403,11 +404,8 @@ QWidget* HistoryScreen::buildSearchRow()
     thirdParty_ = new QCheckBox(QStringLiteral("Third Party Order"));
     thirdParty_->setObjectName(QStringLiteral("history-third-party"));
     // A switch before its text, in the main colour when on.
-    thirdParty_->setStyleSheet(QStringLiteral("QCheckBox { font-size: 14px; spacing: 8px; }"
-                                              "QCheckBox::indicator { width: 40px; height: 22px; border-radius: 11px;"
-                                              " border: 2px solid #9E9E9E; background: #E0E0E0; }"
-                                              "QCheckBox::indicator:checked { background: %1; border-color: %1; }")
-                                   .arg(AppColor::css(AppColor::mainColor())));
+    thirdParty_->setStyleSheet(QStringLiteral("QCheckBox { font-size: 14px; spacing: 8px; }") +
+                               Utils::switchIndicatorStyle(40, 22));
     connect(thirdParty_, &QCheckBox::toggled, this, [this](bool on) {
         HistoryFilter f = controller_.filter.get();
         f.thirdPartyOnly = on;

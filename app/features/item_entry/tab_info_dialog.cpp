@@ -14,6 +14,7 @@
 #include "features/tables/table_controller.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
+#include "shared/ui/input_builders.h"
 #include "shared/ui/scroll_area.h"
 #include "shared/ui/toasts.h"
 
@@ -84,10 +85,7 @@ QCheckBox* optionalToggle(const QString& title, int pixelSize, bool on, QWidget*
     toggle->setAccessibleName(title);
     toggle->setChecked(on);
     toggle->setMinimumSize(56, 40);
-    toggle->setStyleSheet(QStringLiteral("QCheckBox::indicator{width:44px;height:26px;border-radius:13px;border:2px solid #9E9E9E;"
-                                         "background:#E0E0E0;}"
-                                         "QCheckBox::indicator:checked{background:%1;border-color:%1;}")
-                              .arg(AppColor::css(AppColor::mainColor())));
+    toggle->setStyleSheet(Utils::switchIndicatorStyle(44, 26));
     row->addWidget(toggle);
     column->addLayout(row);
     QObject::connect(toggle, &QCheckBox::toggled, owner, [onOff = std::move(onOff)](bool checked) {

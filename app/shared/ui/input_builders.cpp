@@ -212,6 +212,17 @@ QWidget* customTextField(TextController* controller, const QColor& fillColor, in
     return box;
 }
 
+QString switchIndicatorStyle(int width, int height)
+{
+    return QStringLiteral("QCheckBox::indicator { width: %1px; height: %2px; border-radius: %3px;"
+                          " border: 2px solid #9E9E9E; background: #E0E0E0; }"
+                          "QCheckBox::indicator:checked { background: %4; border-color: %4; }")
+        .arg(width)
+        .arg(height)
+        .arg(height / 2)
+        .arg(AppColor::css(AppColor::mainColor()));
+}
+
 QWidget* imageIcon(const QString& assetPath)
 {
     auto* label = new QLabel;

@@ -83,6 +83,9 @@ QWidget* customTextField(TextController* controller, const QColor& fillColor, in
 QWidget* imageIcon(const QString& assetPath);
 // Takes the keyboard focus away from every field of the window holding `context`.
 void keyWordFoucus(QWidget* context);
+// The style that draws a check box's indicator as a switch, `width` by `height`: a grey pill
+// when off, filled with the main colour when on.
+QString switchIndicatorStyle(int width, int height);
 
 }  // namespace Utils
 }  // namespace tabrune

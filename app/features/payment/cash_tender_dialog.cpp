@@ -66,13 +66,16 @@ DialogRoute* CashTenderDialog::open(QWidget* context, const CashDialogSpec& spec
 
     auto* entryRow = new QWidget;
     auto* entryLayout = new QHBoxLayout(entryRow);
-    entryLayout->setContentsMargins(12, 0, 12, 0);
-    entryRow->setStyleSheet(QStringLiteral("background: white; border: 1px solid #363636; border-radius: 8px;"));
+    // The frame is the row's alone: the sign and the field sit inside its border, transparent,
+    // so neither paints over the outline.
+    entryLayout->setContentsMargins(12, 1, 12, 1);
+    entryRow->setObjectName(QStringLiteral("cashEntryRow"));
+    entryRow->setStyleSheet(QStringLiteral("#cashEntryRow { background: white; border: 1px solid #363636; border-radius: 8px; }"));
     auto* symbol = new QLabel(spec.currencySymbol + QLatin1Char(' '));
-    symbol->setStyleSheet(QStringLiteral("border: none; font-size: 24px;"));
+    symbol->setStyleSheet(QStringLiteral("border: none; background: transparent; font-size: 24px;"));
     auto* entry = new QLineEdit;
     entry->setObjectName(QStringLiteral("cashEntry"));
-    entry->setStyleSheet(QStringLiteral("border: none; font-size: 24px;"));
+    entry->setStyleSheet(QStringLiteral("border: none; background: transparent; font-size: 24px;"));
     entry->setMinimumHeight(52);
     entry->setMaxLength(10);
     entry->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^\\d*\\.?\\d{0,2}$")), entry));

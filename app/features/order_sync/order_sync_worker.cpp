@@ -207,6 +207,9 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
         co_return;
     drainTotal.set(total);
     drainDone.set(0);
+    // Taken now: an upload's answer can arrive after the worker is gone, and its order is still
+    // removed then.
+    const auto beforeRemoved = neighbours_.beforeFinishedRemoved;
     qint64 done = 0;
     for (const QString& id : *ids) {
         if (!workerLinkUp())
@@ -219,7 +222,7 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
                 AppErrors::report(e, QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::recoverable);
             }
             if (accepted)
-                co_await removeAccepted(id);
+                co_await removeAccepted(id, beforeRemoved);
         }
         if (!self)
             co_return;
@@ -229,10 +232,9 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
     drainDone.set(0);
 }
 
-QCoro::Task<> OrderSyncWorker::removeAccepted(QString id)
+QCoro::Task<> OrderSyncWorker::removeAccepted(QString id, std::function<QCoro::Task<>(QString)> beforeRemoved)
 {
-    // A copy: an accepted order is removed even when the worker goes during its kitchen cancel.
-    const auto beforeRemoved = neighbours_.beforeFinishedRemoved;
+    // Reads nothing of the worker: it may have gone while the upload or the kitchen cancel ran.
     if (beforeRemoved) {
         try {
             auto announce = beforeRemoved(id);
@@ -272,6 +274,7 @@ QCoro::Task<> OrderSyncWorker::drainEveryFinished()
         co_return;
     }
     const std::vector<Json>& orders = *built;
+    const auto beforeRemoved = neighbours_.beforeFinishedRemoved;  // the worker may go during an upload
     const qint64 total = static_cast<qint64>(orders.size());
     drainTotal.set(total);
     drainDone.set(0);
@@ -300,7 +303,7 @@ QCoro::Task<> OrderSyncWorker::drainEveryFinished()
                 AppErrors::report(e, QStringLiteral("SyncScreen.upSyncApiCall"), ErrorSeverity::recoverable);
             }
             if (accepted && !ids[i].isEmpty())
-                co_await removeAccepted(ids[i]);
+                co_await removeAccepted(ids[i], beforeRemoved);
             if (!self)
                 co_return;
             drainDone.set(++done);

@@ -80,9 +80,10 @@ private:
     QCoro::Task<> cycle(bool force);
     QCoro::Task<> drainFinished(bool force);
     QCoro::Task<> drainEveryFinished();
-    // After the back office accepted the finished order `localOrderId`: its kitchen cancel, then
-    // the removal of its rows.
-    QCoro::Task<> removeAccepted(QString localOrderId);
+    // After the back office accepted the finished order `localOrderId`: its kitchen cancel
+    // (`beforeRemoved`, the worker's hook taken before the upload), then the removal of its rows.
+    // Static: the worker may be gone by the time the back office answered.
+    static QCoro::Task<> removeAccepted(QString localOrderId, std::function<QCoro::Task<>(QString)> beforeRemoved);
     QCoro::Task<> uploadOpen(bool force);
     QCoro::Task<bool> uploadOne(QString localOrderId) { return uploadStoredOrder(std::move(localOrderId)); }
 

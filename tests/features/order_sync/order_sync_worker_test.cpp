@@ -93,6 +93,37 @@ TEST_F(OrderOutboxTest, FinishedOrdersGoOldestFirstAndAreDeletedOnceAccepted)
     EXPECT_EQ(worker.lastDrainAt.get(), std::optional<qint64>(clock.nowMs()));
 }
 
+// The till's outbox worker goes (a sign-out, the till closing) while the back office is still
+// answering a finished order's upload. The answer arrives after the worker is gone: the order
+// the back office accepted still leaves the till, after its kitchen hook, and nothing reads
+// the worker that is gone (under the sanitizers that read is a use after free).
+TEST_F(OrderOutboxTest, AFinishedOrderAcceptedAfterTheWorkerWentStillLeavesTheTill)
+{
+    backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest& r) {
+        const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
+        Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-1"},
+                  {"orderSyncedDateTimestamp", 1700000009000}};
+        return std::optional<ScriptedResponse>(BackOfficeStandIn::envelope(copy).after(5'000));
+    });
+    order("done", "Delivered", {{"orderSettledDateTime", "100"}});
+    line("done", 1, "D1", 5, 0, {{"itemSequenceNo", qint64(1700000000600)}});
+    auto announced = std::make_shared<QStringList>();
+    OrderSyncWorker::Neighbours neighbours;
+    neighbours.openOrderIds = [] { return QSet<QString>(); };
+    neighbours.beforeFinishedRemoved = [announced](QString id) -> QCoro::Task<> {
+        announced->append(id);
+        co_return;
+    };
+    auto worker = std::make_unique<OrderSyncWorker>(neighbours);
+    auto drained = tabrune::test::start(worker->drainToEnd(false));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return backOffice.server().count("POST", kSyncOrder) == 1; }));
+    worker.reset();
+    clock.advance(5'000);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return scalar("SELECT COUNT(*) FROM OrderTable").toInt() == 0; }));
+    EXPECT_EQ(*announced, QStringList{QStringLiteral("done")});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderItemTable").toInt(), 0);
+}
+
 // An order download is under way with the back office's copy of an order from before its
 // finish reached the back office. The finish is accepted meanwhile: the order leaves the till
 // only after the download stored its copy, so the older copy never brings it back open.

@@ -1264,6 +1264,37 @@ TEST_F(History, AnOrdersAccountDiscountComesFromItsOwnSettlementsOnly)
     EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 0.0);  // never the order shown before
 }
 
+// A server order's account discount is what this till's own settlements of it hold; only without
+// them do the back office's "Account" entries count, never its other tenders.
+TEST_F(History, AServerOrdersAccountDiscountIsTheTillsOwnElseItsAccountEntries)
+{
+    bool readable = true;
+    HistoryServices s = services(true);
+    s.canReadServer = [&readable] { return readable; };
+    s.savedCopy = [](QString orderId) -> QCoro::Task<std::optional<OrderDetailModel>> {
+        QString error;
+        co_return OrderDetailModel::tryFromJson(
+            Json{{"orderId", orderId.toStdString()}, {"localOrderId", "L-9"}, {"orderTotal", 2850},
+                 {"orderBillSettlementList", Json::array({{{"settlementType", "Cash"}, {"accountDiscountAmount", 500}},
+                                                          {{"settlementType", "Account"}, {"accountDiscountAmount", 150}}})}},
+            &error);
+    };
+    HistoryController controller(s);
+    QCoro::waitFor(controller.load(nullptr));
+    Datum server;
+    for (const Datum& d : controller.onlineOrders.get())
+        if (d.orderId.value_or(QString()) == "BO-0902")
+            server = d;
+    ASSERT_TRUE(server.orderId);
+    readable = false;
+    QCoro::waitFor(controller.select(server, nullptr));
+    EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 1.50) << "the Account entry alone, in cents";
+    insert("OrderBillSettlement", {{"seqId", qint64(3)}, {"orderId", QStringLiteral("L-9")}, {"settlementType", QStringLiteral("Account")},
+                                   {"amount", QStringLiteral("5")}, {"accountDiscountAmount", 2.25}});
+    QCoro::waitFor(controller.select(server, nullptr));
+    EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 2.25) << "the till's own settlement first";
+}
+
 TEST_F(History, TheListShowsAPageOfRowsAndLoadMoreAddsTheNext)
 {
     for (int i = 0; i < 65; ++i)

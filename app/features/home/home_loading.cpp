@@ -3,7 +3,9 @@
 #include "core/errors/app_errors.h"
 #include "core/session/session.h"
 #include "data/repositories/delivery_provider_repository.h"
+#include "data/repositories/server_repositories.h"
 #include "features/auth/device_screen.h"
+#include "features/customer/customer_controller.h"
 #include "features/home/home_cells.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/sync/delivery_provider_sync.h"
@@ -45,6 +47,22 @@ QCoro::Task<bool> HomeLoading::callApi()
         } else {
             services_.menu.deliveryProviders.set({});
         }
+    }
+    // The stored calling codes and token prefixes, each with its first entry chosen, for the
+    // customer and token forms of the orders started here.
+    auto codes = co_await CustomerRepository::getIsdList();
+    if (!self)
+        co_return false;
+    if (codes && !codes->isEmpty()) {
+        services_.customers.isdCodeList.set(*codes);
+        services_.customers.selectedIsdCode.set(codes->front());
+    }
+    auto prefixes = co_await CustomerRepository::getTokenPrefixList();
+    if (!self)
+        co_return false;
+    if (prefixes && !prefixes->isEmpty()) {
+        services_.customers.tokenPrefixList.set(*prefixes);
+        services_.customers.selectedTokenPrefix.set(prefixes->front());
     }
     const DbStatus orders = co_await services_.tables.printAllOrders();
     if (!orders)

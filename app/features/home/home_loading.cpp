@@ -50,20 +50,20 @@ QCoro::Task<bool> HomeLoading::callApi()
     }
     // The stored calling codes and token prefixes, each with its first entry chosen, for the
     // customer and token forms of the orders started here.
+    const auto offer = [](const DbResult<QStringList>& stored, Observable<QStringList>& list, Observable<QString>& chosen) {
+        if (stored && !stored->isEmpty()) {
+            list.set(*stored);
+            chosen.set(stored->front());
+        }
+    };
     auto codes = co_await CustomerRepository::getIsdList();
     if (!self)
         co_return false;
-    if (codes && !codes->isEmpty()) {
-        services_.customers.isdCodeList.set(*codes);
-        services_.customers.selectedIsdCode.set(codes->front());
-    }
+    offer(codes, services_.customers.isdCodeList, services_.customers.selectedIsdCode);
     auto prefixes = co_await CustomerRepository::getTokenPrefixList();
     if (!self)
         co_return false;
-    if (prefixes && !prefixes->isEmpty()) {
-        services_.customers.tokenPrefixList.set(*prefixes);
-        services_.customers.selectedTokenPrefix.set(prefixes->front());
-    }
+    offer(prefixes, services_.customers.tokenPrefixList, services_.customers.selectedTokenPrefix);
     const DbStatus orders = co_await services_.tables.printAllOrders();
     if (!orders)
         AppErrors::report(orders.error().message, {}, QStringLiteral("TabsScreen.callApi"), ErrorSeverity::recoverable);

@@ -1008,6 +1008,16 @@ TEST_F(Road, ATakeawayChargedToAStaffAccountPrintsTheChargeOnItsBill)
         return sync.ok() && sync->size() == 1 && sync->front().value("syncStatus").toString() == QLatin1String("SYNCED");
     };
     EXPECT_TRUE(driver.waitFor(pushed, 60000)) << dump(QStringLiteral("SELECT * FROM accountTransactionTable"));
+
+    // The order history shows the same account discount for it: 1.49, the 10 % off the 14.90.
+    const QString orderId = QString::fromStdString(stored.value("orderId", ""));
+    ASSERT_FALSE(orderId.isEmpty()) << stored.dump(1);
+    const ::testing::AssertionResult opened = historyOpensOn(orderId);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("total-Account discount")) == QStringList{QStringLiteral("$1.49")}; }))
+        << driver.labelTexts(QStringLiteral("total-Account discount")).join(u'|').toStdString() << ' ' << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("history-close")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
 }
 
 // Runs after the staff charge, in the same day: Harbour Rowing Club pays 10.00 in cash off its

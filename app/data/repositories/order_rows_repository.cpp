@@ -199,6 +199,21 @@ QCoro::Task<DbResult<double>> OrderRowsRepository::couponDiscount(QString orderI
     co_return co_await runJob(helper_, std::move(job));
 }
 
+QCoro::Task<DbResult<double>> OrderRowsRepository::accountDiscount(QString orderId)
+{
+    if (orderId.isEmpty())
+        co_return 0.0;
+    auto job = [orderId](SqliteConnection& c) -> DbResult<double> {
+        auto v = c.scalar(QStringLiteral("SELECT SUM(%1) FROM %2 WHERE %3 = ?")
+                              .arg(n(rows_st::accountDiscountAmount), n(rows_st::table), n(rows_st::orderId)),
+                          {orderId});
+        if (!v)
+            return v.error();
+        return v->isNull() ? 0.0 : v->toDouble(0.0);
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 QCoro::Task<OrderBuildSettings> OrderRowsRepository::buildSettings()
 {
     OrderBuildSettings settings;

@@ -75,6 +75,9 @@ public:
     QCoro::Task<DbResult<std::optional<OrderRows>>> read(QString orderId);
     // The order's stored coupon discount: 0 when missing or no number.
     QCoro::Task<DbResult<double>> couponDiscount(QString orderId);
+    // The sum of the account discounts of the order's settlements (currency units): 0 when it has
+    // none, and for an empty id, without asking the database.
+    QCoro::Task<DbResult<double>> accountDiscount(QString orderId);
     // The stored restaurant detail and currency symbol.
     QCoro::Task<OrderBuildSettings> buildSettings();
     // Writes the back office's answer to an upload on the order's row: its server id, invoice

@@ -8,6 +8,7 @@
 #include "features/bill/bill_settings_source.h"
 #include "features/bill/history_bill.h"
 #include "shared/format/format_utils.h"
+#include "shared/pricing/net_gst.h"
 
 #include <QDebug>
 
@@ -116,6 +117,12 @@ QCoro::Task<BillPrintResult> BillPrintService::printHistoryBill(records::orderde
         }
         if (charge)
             facts.charge = std::make_shared<const AccountChargeLine>(*charge);
+        std::vector<std::optional<QString>> discountIds;
+        discountIds.push_back(order.localOrderId);
+        discountIds.push_back(order.orderId);
+        discountIds.push_back(orderId);
+        auto discounting = NetGst::forHistory(helper_, std::move(discountIds), settlements, now.unitSubdivision);
+        facts.accountDiscount = co_await std::move(discounting);
 
         const HistoryBill bill = layOutHistoryBill(order, orderId, paymentMode, now, facts, key, Clock::instance().now());
         kitchen::SingleJob job;

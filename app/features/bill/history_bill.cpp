@@ -55,21 +55,6 @@ QString hbCustomerDetailText(const HbJson& detail, const char* key)
     return detail.is_object() ? records::jsonText(detail.value(key, HbJson())) : QString();
 }
 
-// The account discount of the order's own settlements (minor units summed), in currency units.
-double hbAccountDiscountOfSettlements(const HbJson& settlements, double divisor)
-{
-    if (!settlements.is_array())
-        return 0;
-    double minor = 0;
-    for (const HbJson& s : settlements)
-        if (s.is_object()) {
-            const double d = hbNumberOr0(s.value("accountDiscountAmount", HbJson()));
-            if (d > 0)
-                minor += d;
-        }
-    return minor / divisor;
-}
-
 }  // namespace
 
 HistoryBill layOutHistoryBill(const OrderDetailModel& order, const QString& orderId, const QString& paymentMode,
@@ -170,7 +155,7 @@ HistoryBill layOutHistoryBill(const OrderDetailModel& order, const QString& orde
     const bool hasYearInvoice = !order.fyInvoiceNumber.value_or(QString()).isEmpty();
     ReceiptOptions options;
     options.accountCharge = facts.charge;
-    options.accountDiscount = hbAccountDiscountOfSettlements(order.orderBillSettlementList, D);
+    options.accountDiscount = facts.accountDiscount;
     options.botItems = items;
     options.captain = facts.staff.captainLine();
     options.cashier = facts.staff.cashier;

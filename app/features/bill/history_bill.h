@@ -28,6 +28,7 @@ struct HistoryBillFacts {
     QString deliveryProvider;
     QString deliveryAddress;
     double roundOff = 0;  // currency units
+    double accountDiscount = 0;  // currency units
     OrderStaff staff;
     std::shared_ptr<const AccountChargeLine> charge;
 };

@@ -8,6 +8,7 @@
 #include "data/repositories/kitchen_ticket_repository.h"
 #include "data/repositories/order_history_repository.h"
 #include "features/history/history_kot.h"
+#include "shared/pricing/net_gst.h"
 #include "shared/ui/toasts.h"
 #include "domain/entities/record/converters.h"
 
@@ -24,18 +25,6 @@ using Json = nlohmann::ordered_json;
 double looseNumber(const Json& v)
 {
     return records::convert::realOrNone(v).value_or(0.0);
-}
-
-// The account discount of a server detail's own settlements, in major units.
-double accountDiscountOf(const Json& settlements, int subdivision)
-{
-    if (!settlements.is_array())
-        return 0.0;
-    double minor = 0;
-    for (const Json& s : settlements)
-        if (s.is_object())
-            minor += looseNumber(s.value("accountDiscountAmount", Json()));
-    return minor / (subdivision < 1 ? 100.0 : static_cast<double>(subdivision));
 }
 
 // The ids a list of the back office's entries names: their orderIds and their local ones.
@@ -366,6 +355,18 @@ QCoro::Task<> HistoryController::ensureSelection(QWidget* context)
     co_await std::move(selecting);
 }
 
+QCoro::Task<double> HistoryController::shownAccountDiscount(Datum entry, OrderDetailModel detail)
+{
+    DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
+    const int subdivision = store_.unitSubdivision;
+    std::vector<std::optional<QString>> ids;
+    ids.push_back(detail.localOrderId);
+    ids.push_back(entry.localOrderId);
+    ids.push_back(entry.orderId);
+    auto reading = NetGst::forHistory(db, std::move(ids), detail.orderBillSettlementList, subdivision);
+    co_return co_await std::move(reading);
+}
+
 QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
 {
     const quint64 generation = ++selectGeneration_;
@@ -384,10 +385,9 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
     double roundOff = 0;
     double accountDiscount = 0;
 
-    // A server detail's label, account discount and round-off come with it.
-    const auto serverValues = [&mode, &accountDiscount, &roundOff, &store](const OrderDetailModel& d) {
+    // A server detail's label and round-off come with it.
+    const auto serverValues = [&mode, &roundOff, &store](const OrderDetailModel& d) {
         mode = settlementLabel(d.orderBillSettlementList);
-        accountDiscount = accountDiscountOf(d.orderBillSettlementList, store.unitSubdivision);
         roundOff = static_cast<double>(static_cast<qint64>(looseNumber(d.orderRoundOffAmount)))
                    / (store.unitSubdivision < 1 ? 100.0 : static_cast<double>(store.unitSubdivision));
     };
@@ -401,6 +401,10 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
         if (detail) {
             qDebug().noquote() << QStringLiteral("[HISTORY] showing the saved copy of order ") + id;
             serverValues(*detail);
+            auto discounting = shownAccountDiscount(entry, *detail);
+            accountDiscount = co_await std::move(discounting);
+            if (!self || generation != selectGeneration_)
+                co_return;
             orderDetail.set(*detail);
             paymentMode.set(mode);
             roundOffAmount.set(roundOff);
@@ -436,7 +440,6 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
                 local.orderId = id;
             detail = local;
             mode = LocalOrderDetail::paymentMode((*rows)->settlements);
-            accountDiscount = LocalOrderDetail::accountDiscount((*rows)->settlements);
             roundOff = LocalOrderDetail::roundOff((*rows)->order, store.unitSubdivision);
         } else if (!rows) {
             AppErrors::report(rows.error().message, QString(),
@@ -459,6 +462,10 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
         mode = settlementLabel(settlements);
         detail = shown;
     }
+    auto discounting = shownAccountDiscount(entry, *detail);
+    accountDiscount = co_await std::move(discounting);
+    if (!self || generation != selectGeneration_)
+        co_return;
     orderDetail.set(*detail);
     paymentMode.set(mode);
     roundOffAmount.set(roundOff);

@@ -128,6 +128,9 @@ public:
 
 private:
     QCoro::Task<> ensureSelection(QWidget* context);
+    // The account discount of the order shown for `entry`: what the till's own settlements of it
+    // hold (by the ids the detail and the entry name), else its Account settlements in `detail`.
+    QCoro::Task<double> shownAccountDiscount(Datum entry, OrderDetailModel detail);
     void applyMerged(MergedHistory merged);
     // The search the database runs for the filter as it is now.
     data::LocalHistorySearch localSearch() const;

@@ -3,7 +3,9 @@
 #include "core/errors/app_errors.h"
 #include "core/session/session.h"
 #include "data/repositories/delivery_provider_repository.h"
+#include "data/repositories/server_repositories.h"
 #include "features/auth/device_screen.h"
+#include "features/customer/customer_controller.h"
 #include "features/home/home_cells.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/sync/delivery_provider_sync.h"
@@ -46,6 +48,22 @@ QCoro::Task<bool> HomeLoading::callApi()
             services_.menu.deliveryProviders.set({});
         }
     }
+    // The stored calling codes and token prefixes, each with its first entry chosen, for the
+    // customer and token forms of the orders started here.
+    const auto offer = [](const DbResult<QStringList>& stored, Observable<QStringList>& list, Observable<QString>& chosen) {
+        if (stored && !stored->isEmpty()) {
+            list.set(*stored);
+            chosen.set(stored->front());
+        }
+    };
+    auto codes = co_await CustomerRepository::getIsdList();
+    if (!self)
+        co_return false;
+    offer(codes, services_.customers.isdCodeList, services_.customers.selectedIsdCode);
+    auto prefixes = co_await CustomerRepository::getTokenPrefixList();
+    if (!self)
+        co_return false;
+    offer(prefixes, services_.customers.tokenPrefixList, services_.customers.selectedTokenPrefix);
     const DbStatus orders = co_await services_.tables.printAllOrders();
     if (!orders)
         AppErrors::report(orders.error().message, {}, QStringLiteral("TabsScreen.callApi"), ErrorSeverity::recoverable);

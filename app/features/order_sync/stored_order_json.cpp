@@ -296,7 +296,8 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
 
         auto found = rowId.isNull() ? optionsByLine.constEnd() : optionsByLine.constFind(rowId.toInt(-1));
         auto groups = optionGroupsOf(found == optionsByLine.constEnd() ? none : *found, groupCache,
-                                     QStringLiteral("OrderJsonBuilder.syncConstructOrderJson1.decodeOptionItems"),
+                                     live ? QStringLiteral("OrderJsonBuilder.constructOrderJson1.decodeOptionItems")
+                                          : QStringLiteral("OrderJsonBuilder.syncConstructOrderJson1.decodeOptionItems"),
                                      groupDefinition);
         if (!groups)
             return groups.error();
@@ -552,7 +553,9 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
     j["orderTaxTotal"] = minor(netTax);
     j["orderTaxDiscountAmount"] = asStored(at(o, ot::orderTaxDiscountAmount));
     j["couponCodeId"] = textOrNull(o, ot::couponCodeUuid);
-    j["couponCode"] = s(txt(o, ot::couponCode));
+    // The order being paid names no coupon with null; the stored-rows copy with an empty text.
+    const QString couponCode = txt(o, ot::couponCode);
+    j["couponCode"] = live && couponCode.isEmpty() ? Json(nullptr) : Json(s(couponCode));
     j["discountType"] = asStored(at(o, ot::discountType));
     j["discountValue"] = asStored(at(o, ot::discountValue));
     j["couponDiscountAmount"] = minor(*coupon);

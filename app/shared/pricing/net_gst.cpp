@@ -1,6 +1,8 @@
 #include "shared/pricing/net_gst.h"
 
+#include "data/repositories/order_rows_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
+#include "domain/entities/record/json_value.h"
 
 #include <cmath>
 
@@ -75,6 +77,49 @@ double NetGst::accountDiscountOf(const std::vector<DbRow>& settlements)
             sum += v;
     }
     return sum;
+}
+
+QCoro::Task<DbResult<double>> NetGst::accountDiscountFor(DatabaseHelper& db, QString localOrderId)
+{
+    co_return co_await data::OrderRowsRepository(db).accountDiscount(std::move(localOrderId));
+}
+
+QCoro::Task<double> NetGst::forHistory(DatabaseHelper& db, std::vector<std::optional<QString>> ids,
+                                       nlohmann::ordered_json settlements, int unitSubdivision)
+{
+    try {
+        double value = 0.0;
+        for (const std::optional<QString>& id : ids) {
+            if (!id || id->isEmpty())
+                continue;
+            auto reading = accountDiscountFor(db, *id);
+            const DbResult<double> found = co_await std::move(reading);
+            if (!found)
+                co_return 0.0;
+            value = *found;
+            if (value > 0)
+                break;
+        }
+        if (!(value > 0) && settlements.is_array()) {
+            const double divisor = unitSubdivision > 0 ? static_cast<double>(unitSubdivision) : 100.0;
+            for (const nlohmann::ordered_json& entry : settlements) {
+                if (!entry.is_object())
+                    continue;
+                const auto type = entry.find("settlementType");
+                if (type == entry.end() || !type->is_string() || type->get<std::string>() != "Account")
+                    continue;
+                const auto amount = entry.find("accountDiscountAmount");
+                if (amount == entry.end())
+                    continue;
+                const std::optional<double> minor = records::parseRealText(records::jsonText(*amount));
+                if (minor && *minor > 0)
+                    value += *minor / divisor;
+            }
+        }
+        co_return std::isfinite(value) ? round2(value) : 0.0;
+    } catch (const std::exception&) {
+        co_return 0.0;
+    }
 }
 
 }  // namespace tabrune

@@ -1,9 +1,16 @@
 #pragma once
 // How much goods-and-services tax an order's payable amount contains once discounts are taken
 // off, how much tax a tip contains or must carry, and the two-decimal rounding of these figures.
-// Money is in currency units; rates are percentages (15 means 15 %). Pure functions.
+// Money is in currency units; rates are percentages (15 means 15 %). Pure functions, besides the
+// two that read an order's settlements from the till's database.
 
+#include "core/database/database_helper.h"
+#include "core/database/db_result.h"
 #include "core/database/db_value.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <vector>
@@ -27,6 +34,18 @@ struct NetGst {
 
     // The sum of the positive `accountDiscountAmount` values of settlement rows.
     static double accountDiscountOf(const std::vector<DbRow>& settlements);
+
+    // The account discount of the stored order `localOrderId` (the sum over its settlements):
+    // 0 for an empty id, without a query; a database failure is handed back.
+    static QCoro::Task<DbResult<double>> accountDiscountFor(DatabaseHelper& db, QString localOrderId);
+
+    // The account discount of a past order: the till's own settlements of the first of `ids`
+    // (none and empty ones skipped) whose sum is positive; when none is, the positive
+    // `accountDiscountAmount` of the entries of the back office's `settlements` whose
+    // `settlementType` is exactly "Account", in minor units of `unitSubdivision` (100 when not
+    // positive). Two decimals; any failure gives 0.
+    static QCoro::Task<double> forHistory(DatabaseHelper& db, std::vector<std::optional<QString>> ids,
+                                          nlohmann::ordered_json settlements, int unitSubdivision);
 };
 
 }  // namespace tabrune

@@ -419,6 +419,32 @@ TEST_F(BillPrintTest, TheBillOfAnOrderThisTillNeverHeldPrintsFromTheBackOfficesC
     EXPECT_EQ(scalar("SELECT orderBillPrintCount FROM OrderTable WHERE orderId = 'order-1'").toInt(), 0);
 }
 
+// The GST of a past order's bill takes off the order's account discount: the till's own record
+// of it first, else the back office's "Account" entries; another tender's field never counts.
+TEST_F(BillPrintTest, AHistoryBillsGstTakesOffOnlyTheOrdersAccountDiscount)
+{
+    addPrinter("p-bill", true);
+    int printed_ = 0;
+    const auto gstPrinted = [this, &printed_](const nlohmann::ordered_json& settlements, const char* localId) {
+        records::orderdetail::OrderDetailModel order = serverOrder();
+        order.orderBillSettlementList = settlements;
+        if (localId)
+            order.localOrderId = QString::fromLatin1(localId);
+        const BillPrintResult result = await(service->printHistoryBill(order, "BO-77", "Card", PrintAction::historyBot,
+                                                                       QStringLiteral("k-") + QString::number(++printed_)));
+        EXPECT_EQ(result.status, BillPrintStatus::queued) << result.message.toStdString();
+        const QRegularExpression gst(QStringLiteral("GST Amount[^0-9]+([0-9.]+)"));
+        return result.jobId ? gst.match(QString::fromLatin1(printed(*result.jobId))).captured(1) : QString();
+    };
+    using J = nlohmann::ordered_json;
+    EXPECT_EQ(gstPrinted(J::array({{{"settlementType", "Card"}, {"amount", 2550}}}), nullptr), "2.67");
+    EXPECT_EQ(gstPrinted(J::array({{{"settlementType", "Card"}, {"amount", 2550}, {"accountDiscountAmount", 500}}}), nullptr), "2.67");
+    const QString lowered = gstPrinted(J::array({{{"settlementType", "Account"}, {"amount", 2050}, {"accountDiscountAmount", 500}}}), nullptr);
+    EXPECT_NE(lowered, "2.67");
+    exec("INSERT INTO OrderBillSettlement (orderId, settlementType, amount, accountDiscountAmount) VALUES ('L-77', 'Account', 20.5, 5.0)");
+    EXPECT_EQ(gstPrinted(J::array({{{"settlementType", "Card"}, {"amount", 2550}}}), "L-77"), lowered) << "the till's own record";
+}
+
 // A home delivery known only from the back office's copy: its address, one line or by its
 // parts, shows on the bill and is kept for the order, so the next print finds it without the copy.
 TEST_F(BillPrintTest, ADeliveryAddressOnlyInTheBackOfficesCopyShowsAndIsKeptForTheNextPrint)

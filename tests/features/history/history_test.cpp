@@ -52,6 +52,15 @@ Datum entry(const char* orderId, qint64 settledAt, const char* localOrderId = nu
     return d;
 }
 
+// The back office's entry of `orderId` in the history's list; an empty one when it is not listed.
+Datum onlineEntry(const HistoryController& controller, const char* orderId)
+{
+    for (const Datum& d : controller.onlineOrders.get())
+        if (d.orderId.value_or(QString()) == QLatin1String(orderId))
+            return d;
+    return Datum();
+}
+
 QStringList ids(const std::vector<Datum>& entries)
 {
     QStringList out;
@@ -656,10 +665,7 @@ TEST_F(History, TheBackOfficeHistoryIsMergedWithTheLocalOrdersAndTheFirstIsSelec
     EXPECT_EQ(controller.orderDetail.get().foodOrderItems.size(), 3);
 
     // a server order's detail comes from the back office
-    Datum server;
-    for (const Datum& d : controller.onlineOrders.get())
-        if (d.orderId.value_or(QString()) == "BO-0902")
-            server = d;
+    Datum server = onlineEntry(controller, "BO-0902");
     QCoro::waitFor(controller.select(server, nullptr));
     EXPECT_TRUE(controller.isOnlineOrder.get());
     EXPECT_EQ(controller.orderDetail.get().foodOrderItems.size(), 2);
@@ -695,10 +701,7 @@ TEST_F(History, AServerOrderShownOfflineComesFromItsSavedCopy)
     };
     HistoryController controller(s);
     QCoro::waitFor(controller.load(nullptr));
-    Datum server;
-    for (const Datum& d : controller.onlineOrders.get())
-        if (d.orderId.value_or(QString()) == "BO-0902")
-            server = d;
+    Datum server = onlineEntry(controller, "BO-0902");
     ASSERT_TRUE(server.orderId);
     readable = false;  // the link went down after the list was read
     // A reload while the back office cannot be read keeps its entries listed, their copies shown.
@@ -1201,10 +1204,7 @@ TEST_F(History, TheBillOfAServerOnlyOrderPrintsFromTheBackOfficesCopy)
                             {"ipAddress", QStringLiteral("127.0.0.1")}});
     HistoryController controller(services(true));
     QCoro::waitFor(controller.load(nullptr));
-    Datum server;
-    for (const Datum& d : controller.onlineOrders.get())
-        if (d.orderId.value_or(QString()) == "BO-0902")
-            server = d;
+    Datum server = onlineEntry(controller, "BO-0902");
     QCoro::waitFor(controller.select(server, nullptr));
     ASSERT_EQ(controller.orderDetail.get().foodOrderItems.size(), 2);
     kitchen::PrintQueueManager queue(DatabaseHelper::instance());
@@ -1262,6 +1262,34 @@ TEST_F(History, AnOrdersAccountDiscountComesFromItsOwnSettlementsOnly)
     QCoro::waitFor(controller.select(plain, nullptr));
     EXPECT_EQ(controller.selectedOrderId.get(), "L-7");
     EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 0.0);  // never the order shown before
+}
+
+// A server order's account discount is what this till's own settlements of it hold; only without
+// them do the back office's "Account" entries count, never its other tenders.
+TEST_F(History, AServerOrdersAccountDiscountIsTheTillsOwnElseItsAccountEntries)
+{
+    bool readable = true;
+    HistoryServices s = services(true);
+    s.canReadServer = [&readable] { return readable; };
+    s.savedCopy = [](QString orderId) -> QCoro::Task<std::optional<OrderDetailModel>> {
+        QString error;
+        co_return OrderDetailModel::tryFromJson(
+            Json{{"orderId", orderId.toStdString()}, {"localOrderId", "L-9"}, {"orderTotal", 2850},
+                 {"orderBillSettlementList", Json::array({{{"settlementType", "Cash"}, {"accountDiscountAmount", 500}},
+                                                          {{"settlementType", "Account"}, {"accountDiscountAmount", 150}}})}},
+            &error);
+    };
+    HistoryController controller(s);
+    QCoro::waitFor(controller.load(nullptr));
+    Datum server = onlineEntry(controller, "BO-0902");
+    ASSERT_TRUE(server.orderId);
+    readable = false;
+    QCoro::waitFor(controller.select(server, nullptr));
+    EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 1.50) << "the Account entry alone, in cents";
+    insert("OrderBillSettlement", {{"seqId", qint64(3)}, {"orderId", QStringLiteral("L-9")}, {"settlementType", QStringLiteral("Account")},
+                                   {"amount", QStringLiteral("5")}, {"accountDiscountAmount", 2.25}});
+    QCoro::waitFor(controller.select(server, nullptr));
+    EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 2.25) << "the till's own settlement first";
 }
 
 TEST_F(History, TheListShowsAPageOfRowsAndLoadMoreAddsTheNext)

@@ -493,6 +493,27 @@ TEST_F(Home, ATablesOrdersAreAllThatHoldItNewestFirstWithoutTheTillsOwnCancellat
     EXPECT_EQ(menu.cartSurchargeTotal.get(), 0.0);
 }
 
+// The start-up hands the stored calling codes and token prefixes to the order forms, the first of
+// each chosen; a till without them keeps what the forms hold.
+TEST_F(Home, TheStartUpLoadsTheStoredCallingCodesAndTokenPrefixesWithTheFirstChosen)
+{
+    QCoro::waitFor(screen->callApi());
+    EXPECT_TRUE(customers.tokenPrefixList.get().isEmpty());
+    customers.selectedIsdCode.set(QStringLiteral("+1"));
+    QCoro::waitFor(screen->callApi());
+    EXPECT_EQ(customers.selectedIsdCode.get(), "+1");
+    DatabaseHelper& db = DatabaseHelper::instance();
+    ASSERT_TRUE(QCoro::waitFor(db.insert(QStringLiteral("isdCode"), DbValues({{QStringLiteral("uuid"), QStringLiteral("i")},
+                                                                                  {QStringLiteral("isdCodeList"), QStringLiteral(R"(["+64","+61"])")}}))).ok());
+    ASSERT_TRUE(QCoro::waitFor(db.insert(QStringLiteral("tokenPrefix"), DbValues({{QStringLiteral("uuid"), QStringLiteral("t")},
+                                                                                      {QStringLiteral("tokenPrefixList"), QStringLiteral(R"(["A","B"])")}}))).ok());
+    QCoro::waitFor(screen->callApi());
+    EXPECT_EQ(customers.isdCodeList.get(), (QStringList{"+64", "+61"}));
+    EXPECT_EQ(customers.selectedIsdCode.get(), "+64");
+    EXPECT_EQ(customers.tokenPrefixList.get(), (QStringList{"A", "B"}));
+    EXPECT_EQ(customers.selectedTokenPrefix.get(), "A");
+}
+
 TEST_F(Home, TheToggleSwitchesBetweenTheFloorAndTheListBothWays)
 {
     auto* list = screen->findChild<QPushButton*>(QStringLiteral("toggleList"));

@@ -7,6 +7,7 @@
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/payment_controller.h"
 #include "support/installed_cart.h"
+#include "support/report_capture.h"
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -94,6 +95,34 @@ TEST_F(OrderJsonBuilderTest, TheScreensValuesGoOnlyIntoTheOpenOrderAnyOtherIsBui
     EXPECT_FALSE(other.contains("holidaySurchargeId"));
     EXPECT_EQ(other["orderSettleByEmployeeUuid"], "emp-other");
     tabrune::test::cart().employeeUuid.set(QString());
+}
+
+// The open order without a coupon names none (null); its unreadable options are reported as the
+// open order's build. The stored-rows copy of the same order keeps its own forms.
+TEST_F(OrderJsonBuilderTest, TheOpenOrderNamesNoCouponWithNullAndReportsItsUnreadableOptionsAsItsOwn)
+{
+    currency();
+    order("open-1", "Ordered");
+    line("open-1", 1, "L1", 10.0, 0.0);
+    insert("ItemCustomizationTable", {{"itemId", qint64(1)}, {"optionItems", "{not json"}});
+    openOrder("open-1");
+    struct Case { bool open; Json couponCode; const char* reason; };
+    for (const Case& c : {Case{true, Json(nullptr), "OrderJsonBuilder.constructOrderJson1.decodeOptionItems"},
+                          Case{false, Json(""), "OrderJsonBuilder.syncConstructOrderJson1.decodeOptionItems"}}) {
+        tabrune::test::ReportCapture capture;
+        Json j;
+        if (c.open) {
+            j = built("open-1");
+        } else {
+            auto background = QCoro::waitFor(OrderJsonBuilder::syncConstructOrderJson1(QStringLiteral("open-1")));
+            ASSERT_TRUE(background.ok() && background->has_value());
+            j = **background;
+        }
+        EXPECT_EQ(j["couponCode"], c.couponCode) << c.open;
+        ASSERT_EQ(capture.reports.size(), 1) << c.open;
+        EXPECT_TRUE(capture.reports[0].toMap().value(QStringLiteral("reason")).toString().startsWith(QLatin1String(c.reason)))
+            << capture.reports[0].toMap().value(QStringLiteral("reason")).toString().toStdString();
+    }
 }
 
 TEST_F(OrderJsonBuilderTest, ALineThatFailsToBuildIsLeftOutWithNothingOfItInTheSums)

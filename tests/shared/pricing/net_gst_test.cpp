@@ -1,6 +1,8 @@
 // The net tax of an order and the tax of a tip.
 #include "shared/pricing/net_gst.h"
 
+#include "data/repositories/repository_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,4 +58,52 @@ TEST(NetGst, AccountDiscountsCountOnlyPositiveReadableValues)
     for (DbValue v : {DbValue(2.5), DbValue("1.5"), DbValue("abc"), DbValue(-3.0), DbValue()})
         rows.push_back(DbRow({{QStringLiteral("accountDiscountAmount"), v}}));
     EXPECT_DOUBLE_EQ(NetGst::accountDiscountOf(rows), 4.0);
+}
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A past order's account discount: the till's own settlements of the first id that holds one,
+// else the back office's Account entries in minor units.
+class PastOrderAccountDiscount : public tabrune::testing::RepositoryTest {
+protected:
+    void settlement(const char* orderId, const char* type, double accountDiscount)
+    {
+        exec(QStringLiteral("INSERT INTO OrderBillSettlement (orderId, settlementType, amount, accountDiscountAmount) "
+                            "VALUES (?, ?, 10, ?)"),
+             {QString::fromLatin1(orderId), QString::fromLatin1(type), accountDiscount});
+    }
+    double forHistory(std::vector<std::optional<QString>> ids, Json list, int subdivision = 100)
+    {
+        return tabrune::testing::await(NetGst::forHistory(helper(), std::move(ids), std::move(list), subdivision));
+    }
+};
+
+}  // namespace
+
+TEST_F(PastOrderAccountDiscount, TheTillsOwnSettlementsComeFirstAndOnlyExactAccountEntriesOfTheListCount)
+{
+    settlement("L-1", "Account", 2.0);
+    settlement("L-1", "Account", 1.5);
+    settlement("L-2", "Cash", 0.0);
+    const Json list = Json::array({Json{{"settlementType", "Account"}, {"accountDiscountAmount", 900}},
+                                   Json{{"settlementType", "account"}, {"accountDiscountAmount", 100}},
+                                   Json{{"settlementType", "Cash"}, {"accountDiscountAmount", "40"}},
+                                   Json{{"settlementType", "Account"}, {"accountDiscountAmount", "-50"}},
+                                   Json{{"settlementType", "Account"}, {"accountDiscountAmount", "350"}}, Json("Account")});
+    struct Case { std::vector<std::optional<QString>> ids; Json list; int subdivision; double out; const char* what; };
+    const Case cases[] = {
+        {{QStringLiteral("L-1")}, list, 100, 3.50, "the till's own rows, the list unread"},
+        {{std::nullopt, QString(), QStringLiteral("L-2"), QStringLiteral("L-1")}, list, 100, 3.50, "first id with a discount"},
+        {{QStringLiteral("L-2")}, list, 100, 12.50, "Account entries only, positive ones"},
+        {{QStringLiteral("none")}, list, 0, 12.50, "no subdivision counts hundredths"},
+        {{QStringLiteral("none")}, list, 1000, 1.25, "thousandths"},
+        {{}, Json::array({Json{{"settlementType", "Account"}, {"accountDiscountAmount", 350}}}), 100, 3.50, "no ids"},
+        {{}, Json{{"settlementType", "Account"}}, 100, 0.0, "not a list"},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(forHistory(c.ids, c.list, c.subdivision), c.out) << c.what;
+    EXPECT_DOUBLE_EQ(tabrune::testing::await(NetGst::accountDiscountFor(helper(), QString())).value(), 0.0);
+    EXPECT_DOUBLE_EQ(tabrune::testing::await(NetGst::accountDiscountFor(helper(), QStringLiteral("L-1"))).value(), 3.5);
 }

@@ -50,6 +50,7 @@ public:
     static QString selectedPaymentBG() { return svgAsset("selectedPaymentBG"); }
     static QString summaryBG() { return svgAsset("summaryBG"); }
     static QString checkoutIcon() { return svgAsset("checkout"); }
+    static QString dtIcon() { return svgAsset("dt"); }
     static QString billBG() { return svgAsset("billBG"); }
     static QString accountBG() { return svgAsset("accountBG"); }
     static QString deviceImg() { return png() + QStringLiteral("deviceImg.png"); }

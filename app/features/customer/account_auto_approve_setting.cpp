@@ -2,11 +2,17 @@
 
 #include "core/settings/shared_pref.h"
 
+#include <QDebug>
 #include <QSettings>
 
 namespace tabrune {
 
-bool AccountAutoApproveSetting::isEnabled() { return SharedPref::flag(kKey, true); }
+bool AccountAutoApproveSetting::isEnabled()
+{
+    if (!SharedPref::preferences())
+        qDebug().noquote() << "[ACCOUNT-AUTO-APPROVE] read failed, treating as on: the preferences are not loaded";
+    return SharedPref::flag(kKey, true);
+}
 
 std::optional<bool> AccountAutoApproveSetting::read()
 {

@@ -30,6 +30,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -47,7 +48,7 @@ namespace tabrune {
 
 namespace {
 
-const QString kDateTimePattern = QStringLiteral("d MMM yyyy, h:mm a");
+const QString kDateTimePattern = QStringLiteral("d MMM yyyy, h:mm AP");  // "5 Mar 2027, 7:05 PM"
 
 int sw(double share) { return static_cast<int>(Dimen::dynamicScreenWidth() * share); }
 int sh(double share) { return static_cast<int>(Dimen::dynamicScreenHeight() * share); }
@@ -73,6 +74,36 @@ QLineEdit* boundField(TextController& controller, const QString& hint, QWidget* 
     });
     return field;
 }
+
+// A read-only field that runs `onTap` when it is tapped (or Enter or Space is pressed on it).
+class FieldTap : public QObject {
+public:
+    FieldTap(QLineEdit* field, std::function<void()> onTap) : QObject(field), onTap_(std::move(onTap))
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            onTap_();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                onTap_();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> onTap_;
+};
 
 QPushButton* mainButton(const QString& label)
 {
@@ -292,11 +323,11 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(MenuListController& cart, CustomerC
         QLineEdit* when = boundField(form.dateTimeField, QStringLiteral("Delivery/Pickup DT"), this);
         when->setObjectName(QStringLiteral("customerDateTime"));
         when->setReadOnly(true);
-        auto* pick = new QToolButton;
-        pick->setText(QStringLiteral("Pick"));
-        pick->setAccessibleName(QStringLiteral("Pick date and time"));
-        pick->setFixedSize(56, 48);
-        connect(pick, &QToolButton::clicked, this, [this] { pickDateTime(); });
+        when->setCursor(Qt::PointingHandCursor);
+        when->setAccessibleDescription(QStringLiteral("Tap to choose the date and time"));
+        // The field is the control: a tap on it opens the date and time choice.
+        when->addAction(QIcon(assets::pixmap(Constant::dtIcon(), QSize(20, 20))), QLineEdit::LeadingPosition);
+        new FieldTap(when, [this] { pickDateTime(); });
         // On the phone the time has a row of its own, so the name keeps the whole width.
         QHBoxLayout* whenRow = nameRow;
         if (phone_) {
@@ -304,7 +335,6 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(MenuListController& cart, CustomerC
             whenRow = new QHBoxLayout;
         }
         whenRow->addWidget(when, 1);
-        whenRow->addWidget(pick);
         if (phone_)
             nameRow = whenRow;
     }

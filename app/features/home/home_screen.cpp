@@ -16,6 +16,7 @@
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/tables/customer_request_service.h"
 #include "features/tables/quick_order_service.h"
+#include "shared/ui/dimen.h"
 #include "shared/ui/text_builders.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/toasts.h"
@@ -114,6 +115,9 @@ HomeScreen::HomeScreen(Options options, HomeServices services, QWidget* parent)
       actions_(new TableActions(services_, options.phone, this, *opening_, *loading_)),
       orders_(nullptr)
 {
+    // The screen's sizes are shares of the window as it is now (a window turned to the phone
+    // size builds a new home screen).
+    Dimen::record(nullptr);
     setObjectName(options.phone ? routes::homeMobile : routes::home);
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("HomeScreen, TabScreen, TabMobileScreen { background: #F5F5F5; }"));

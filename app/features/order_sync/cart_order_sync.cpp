@@ -115,7 +115,13 @@ QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString 
     auto cancel = settle.cancelOrder(orderId, note.isEmpty() ? std::nullopt : std::optional<QString>(note),
                                      employee.isEmpty() ? std::nullopt : std::optional<QString>(employee));
     const DbResult<bool> cancelled = co_await std::move(cancel);
-    if (!cancelled || !*cancelled) {
+    const bool closed = cancelled && *cancelled;
+    // The status-log entry is written in the close's own transaction: it stands exactly when the
+    // order was closed.
+    if (closed)
+        qDebug().noquote() << QStringLiteral("[ORDER-DELETE] Audit log written (employeeUuid=%1)").arg(employee);
+    qDebug().noquote() << QStringLiteral("[ORDER-DELETE] markOrderAsDelivered returned ok=%1").arg(closed ? "true" : "false");
+    if (!closed) {
         AppErrors::report(cancelled ? QStringLiteral("No open order %1 to delete").arg(orderId) : cancelled.error().message, {},
                           QStringLiteral("OrderDeleteService.deleteOrder"), ErrorSeverity::recoverable);
         if (showToast) {
@@ -131,6 +137,7 @@ QCoro::Task<DbResult<bool>> CartOrderSync::cancelOrder(QString orderId, QString 
         // On a slave till whose master answers: whether the master relays to the back office
         // (the gate asks the master's road first); on any other till the direct road.
         const bool online = NetworkGate::allows();
+        qDebug().noquote() << QStringLiteral("[ORDER-DELETE] SUCCESS \u2014 online=%1").arg(online ? "true" : "false");
         Utils::showToast(online ? QStringLiteral("Order deleted successfully")
                                 : QStringLiteral("Order deleted. Will sync when online."));
     }

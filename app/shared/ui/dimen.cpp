@@ -38,6 +38,7 @@ QSize Dimen::kept()
 
 int Dimen::dynamicScreenWidth() { return kept().width(); }
 int Dimen::dynamicScreenHeight() { return kept().height(); }
+void Dimen::record(const QWidget* context) { g_kept = screenOf(context); }
 void Dimen::resetForTests() { g_kept.reset(); }
 
 }  // namespace tabrune

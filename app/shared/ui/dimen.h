@@ -10,10 +10,13 @@ namespace tabrune {
 
 class Dimen {
 public:
-    // The window's size, read on first use from the navigator's window and kept: later
-    // changes of the window size are not seen.
+    // The window's size, read on first use from the navigator's window and kept until a
+    // screen records the size again when it is built (`record`); a size change in between is
+    // not seen, so nothing sized from it makes the window grow.
     static int dynamicScreenWidth();
     static int dynamicScreenHeight();
+    // Keeps the size of the window that holds `context` now (a screen being built).
+    static void record(const QWidget* context);
 
     static QMargins paddingHorizontal20() { return {20, 0, 20, 0}; }
     static QMargins paddingHorizontal10() { return {10, 0, 10, 0}; }

@@ -11,8 +11,10 @@
 #include "core/platform/platform_channels.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/dimen.h"
+#include "shared/ui/schedule_date_time_picker.h"
 #include "shared/ui/toasts.h"
 #include "support/async_helpers.h"
+#include "support/manual_clock.h"
 #include "support/navigator_window.h"
 
 #include <QCheckBox>
@@ -153,6 +155,51 @@ TEST_F(CustomerDialogTest, ClosingWithoutCheckoutPutsTheScheduleBack)
     EXPECT_FALSE(done);
     EXPECT_EQ(cart->scheduleDateTime.get(), std::optional<QDateTime>(before));
     EXPECT_EQ(form->dateTimeField.text(), QStringLiteral("20 Dec 2026, 6:00 PM"));
+}
+
+TEST_F(CustomerDialogTest, ATapOnTheDateTimeFieldChoosesTheTimeAndThePhoneConfirmsIt)
+{
+    ManualClock clock(QDateTime(QDate(2026, 12, 19), QTime(14, 0)).toMSecsSinceEpoch());
+    clock.install();
+    RestaurentDetailModel detail = cart->restaurantDetail.get();
+    detail.scheduleOrder = true;
+    cart->restaurantDetail.set(detail);
+    const struct {
+        QSize window;
+        bool phone;
+    } layouts[] = {{{1280, 720}, false}, {{400, 720}, true}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.phone ? "phone" : "till");
+        window->resize(layout.window);
+        Dimen::resetForTests();
+        cart->scheduleDateTime.set(std::nullopt);
+        form->dateTimeField.clear();
+        QString& type = handedType;
+        QString& mobile = handedMobile;
+        bool& done = dialogDone;
+        TakeawayDeliveryPanel* panel = openDialog(true, &type, &mobile, &done);
+        ASSERT_NE(panel, nullptr);
+        auto* when = panel->findChild<QLineEdit*>(QStringLiteral("customerDateTime"));
+        ASSERT_NE(when, nullptr);
+        EXPECT_TRUE(when->isReadOnly());
+        QTest::mouseClick(when, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        DialogRoute* top = DialogRoute::topmost(window.get());
+        auto* picker = top ? top->findChild<ScheduleDateTimePicker*>() : nullptr;
+        ASSERT_NE(picker, nullptr) << "a tap on the field opens the date and time choice";
+        QTest::mouseClick(picker->findChild<QAbstractButton*>(QStringLiteral("minuteUp")), Qt::LeftButton);
+        QTest::mouseClick(picker->findChild<QAbstractButton*>(QStringLiteral("pickerConfirm")), Qt::LeftButton);
+        const QDateTime chosen(QDate(2026, 12, 19), QTime(14, 5));
+        ASSERT_TRUE(waitUntil([&] { return cart->scheduleDateTime.get() == std::optional<QDateTime>(chosen); }));
+        EXPECT_EQ(form->dateTimeField.text(), QStringLiteral("19 Dec 2026, 2:05 PM"));
+        EXPECT_EQ(ToastHost::visibleSnackBars(screen).contains(QStringLiteral("Selected: 2026-12-19 14:05:00.000")), layout.phone);
+        Utils::hideCurrentSnackBar(screen);
+        ASSERT_TRUE(DialogRoute::popTop(window.get()));
+        ASSERT_TRUE(waitUntil([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return DialogRoute::topmost(window.get()) == nullptr;
+        }));
+    }
 }
 
 TEST_F(CustomerDialogTest, AnAddressSavedInTheAddAddressDialogIsListedAndSelected)

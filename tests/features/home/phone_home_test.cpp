@@ -17,6 +17,7 @@
 #include "features/tables/customer_request_service.h"
 #include "features/till_sync/pos_receiver.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/ui/dimen.h"
 #include "shared/ui/toasts.h"
 #include "support/async_helpers.h"
 #include "support/home_services_for.h"
@@ -187,6 +188,31 @@ TEST_P(PhoneHome, ATakeawayCheckoutWithOnlyAStoredNumberTakesThatCustomersName)
     EXPECT_EQ(tabrune::test::cart().customerName.get(), QStringLiteral("Aroha"));
     navigator->pop();
     ASSERT_TRUE(test::waitUntil([&] { return !screen->navigating(); }));
+}
+
+TEST_P(PhoneHome, AHomeScreenBuiltAfterTheWindowTurnedToPhoneSizeSizesItsDialogsToTheWindow)
+{
+    // The till started in a large window; the window then took a handheld's size and the phone
+    // home was built for it.
+    Dimen::resetForTests();
+    window->resize(1280, 740);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Dimen::dynamicScreenWidth(), 1280);
+    window->resize(GetParam(), 740);
+    QCoreApplication::processEvents();
+    auto* rebuilt = new HomeScreen(HomeScreen::Options{.phone = true, .startOnShow = false},
+                                   test::homeServicesFor(controller, requests, customers));
+    navigator->push(rebuilt, routes::homeMobile);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Dimen::dynamicScreenWidth(), GetParam());
+    auto detail = tabrune::test::cart().restaurantDetail.get();
+    detail.delivery = true;
+    tabrune::test::cart().restaurantDetail.set(detail);
+    rebuilt->opening().phoneOrderKind(QStringLiteral("Delivery Order"));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<TakeawayDeliveryPanel*>(); }));
+    auto* panel = dialog()->findChild<TakeawayDeliveryPanel*>();
+    EXPECT_LE(panel->mapTo(window.get(), QPoint(panel->width(), 0)).x(), window->width()) << "the delivery dialog fits the window";
+    expectInsideWindow(dialog());
 }
 
 TEST_P(PhoneHome, TheTabDialogRefusesCoversZeroAndTakesAnythingElse)

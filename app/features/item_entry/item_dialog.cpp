@@ -284,7 +284,7 @@ QWidget* ItemDialog::variationChips()
                                    (variations.size() >= 2 ? QStringLiteral(" (Select one)") : QString())));
     QList<QWidget*> chips;
     for (int i = 0; i < static_cast<int>(variations.size()); ++i) {
-        const Variation& v = variations[static_cast<std::size_t>(i)];
+        const ItemVariation& v = variations[i];
         auto* button = chip(v.title, QStringLiteral("+") + controller_.currencySymbol.get() + money2(v.price),
                             draft_.variation.chosen() == std::optional<int>(i));
         button->setObjectName(QStringLiteral("variation-%1").arg(i));

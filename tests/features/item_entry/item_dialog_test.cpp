@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -316,8 +317,12 @@ TEST_F(ItemDialogTest, TheMiscDialogOffersThePrintersAndTicksTheLinesStoredChoic
         auto opened = test::start(MiscItemDialog::misDialog(&window, controller(), {}, localItemId));
         MiscItemDialog* panel = nullptr;
         ASSERT_TRUE(test::waitUntil([&] {
-            panel = window.findChild<MiscItemDialog*>();
-            return panel && panel->findChild<QCheckBox*>(QStringLiteral("misc-printer-3"));
+            panel = nullptr;
+            for (auto* open : window.findChildren<MiscItemDialog*>())
+                if (open->isVisible())
+                    panel = open;
+            auto* last = panel ? panel->findChild<QCheckBox*>(QStringLiteral("misc-printer-3")) : nullptr;
+            return last && last->isVisibleTo(panel);
         }));
         QStringList offered;
         QStringList ticked;
@@ -331,9 +336,9 @@ TEST_F(ItemDialogTest, TheMiscDialogOffersThePrintersAndTicksTheLinesStoredChoic
         EXPECT_EQ(offered, (QStringList{QStringLiteral("b (Default)"), QStringLiteral("A"), QStringLiteral("c")}));
         EXPECT_EQ(ticked, c.ticked) << (c.stored ? c.stored : "new");
         EXPECT_EQ(panel->entry().printerIds, c.ticked);
+        QPointer<MiscItemDialog> shown(panel);
         Q_EMIT panel->closeRequested();
-        ASSERT_TRUE(test::waitUntil([&] { return opened.done(); }));
-        test::drainPosted();
+        ASSERT_TRUE(test::waitUntil([&] { return opened.done() && (!shown || !shown->isVisible()); }));
     }
 }
 

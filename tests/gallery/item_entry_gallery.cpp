@@ -131,14 +131,14 @@ TABRUNE_GALLERY("misc-item-dialog", [](Stage& s) {
     entry.description = QStringLiteral("Brought in by the guests");
     entry.taxes = {gst};
     auto* panel = new MiscItemDialog(controller, entry, {}, s.phone(), false);
-    MiscPrinters printers;
+    MiscPrinterSelection printers;
     printers.printers = {RowMap{{QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("name"), QStringLiteral("Kitchen")},
                                 {QStringLiteral("defaultPrinter"), 1}},
                          RowMap{{QStringLiteral("id"), QStringLiteral("3")}, {QStringLiteral("name"), QStringLiteral("Bar")},
                                 {QStringLiteral("defaultPrinter"), 0}},
                          RowMap{{QStringLiteral("id"), QStringLiteral("7")}, {QStringLiteral("name"), QStringLiteral("Pastry")},
                                 {QStringLiteral("defaultPrinter"), 0}}};
-    printers.chosen = {QStringLiteral("3"), QStringLiteral("7")};
+    printers.selected = {QStringLiteral("3"), QStringLiteral("7")};
     panel->setPrinters(printers);
     openSizedDialog(s.screen, panel, dialogOptions(s.screen, 0.5, 0.9, 0.95, false));
 });

@@ -327,57 +327,102 @@ DbStatus CartLineRepository::rebuildOrderTaxesIn(SqliteConnection& c, const QStr
     return {};
 }
 
-DbResult<std::optional<DbRow>> CartLineRepository::findEqualLineIn(SqliteConnection& c, const AddLineRequest& add)
+CartLineAdd CartLineAdd::of(const AddLineRequest& add)
 {
-    const NewOrderLine& line = add.line;
-    if (line.orderId.isEmpty() || line.itemUuid.isEmpty())
-        return std::optional<DbRow>();
-    auto candidates = c.query(kLiveLinesOfItemSql,
-                              {line.orderId, line.itemUuid});
-    if (!candidates)
-        return candidates.error();
+    CartLineAdd out;
+    out.itemUuid = add.line.itemUuid;
+    out.instruction = add.line.itemSpecialInstruction;
+    out.packed = add.line.pack;
+    out.lineServeType = add.line.itemServeType;
+    out.removedIngredientList = add.removedIngredients;
+    out.variation = add.line.variation;
+    out.optionList = add.chosenOptions;
+    return out;
+}
+
+bool cartLineMatches(const DbRow& line, const CartLineAdd& add, const std::vector<OJson>& storedOptions)
+{
+    if (line.value(n(Items::itemUuid)).toString() != add.itemUuid)
+        return false;
+    if (isTrueFlag(line.value(n(Items::deleteFlag))) || isTrueFlag(line.value(n(Items::miscellaneousItem))))
+        return false;
+    if (line.value(n(Items::itemSpecialInstruction)).toString().trimmed() != add.instruction.trimmed())
+        return false;
+    if (isTrueFlag(line.value(n(Items::pack))) != add.packed)
+        return false;
+    if (line.value(n(Items::itemServeType)).toString() != add.lineServeType)
+        return false;
+    QStringList storedIngredients = ingredientNames(line.value(n(Items::removeItemIngredientList)).toString());
     QStringList wantedIngredients;
-    for (const QString& name : add.removedIngredients)
+    for (const QString& name : add.removedIngredientList)
         if (!name.trimmed().isEmpty())
             wantedIngredients << name.trimmed();
+    storedIngredients.sort();
     wantedIngredients.sort();
-    QStringList wantedOptions;
-    for (const DbRow& option : add.chosenOptions)
-        wantedOptions << optionKeyOfStoredRow(option);
-    wantedOptions.sort();
-    const QString wantedVariationUuid = line.variation ? line.variation->itemVariationUuid : QString();
-    const QString wantedVariationTitle = line.variation ? line.variation->variationTitle : QString();
+    if (storedIngredients != wantedIngredients)
+        return false;
+    const QString storedVariationTitle = line.value(n(Items::variationTitle)).toString();
+    const QString storedVariationUuid =
+        storedVariationTitle.isEmpty() ? QString() : line.value(n(Items::itemVariationUuid)).toString();
+    if (storedVariationUuid != (add.variation ? add.variation->itemVariationUuid : QString()))
+        return false;
+    if (storedVariationTitle != (add.variation ? add.variation->variationTitle : QString()))
+        return false;
+    QStringList storedKeys;
+    for (const OJson& option : storedOptions)
+        storedKeys << optionKeyOfOption(option);
+    QStringList wantedKeys;
+    for (const DbRow& option : add.optionList)
+        wantedKeys << optionKeyOfStoredRow(option);
+    storedKeys.sort();
+    wantedKeys.sort();
+    return storedKeys == wantedKeys;
+}
+
+DbResult<std::optional<DbRow>> CartLineMerge::findLine(SqliteConnection& c, const QString& orderId, const CartLineAdd& add)
+{
+    if (orderId.isEmpty() || add.itemUuid.isEmpty())
+        return std::optional<DbRow>();
+    auto candidates = c.query(kLiveLinesOfItemSql, {orderId, add.itemUuid});
+    if (!candidates)
+        return candidates.error();
     for (const DbRow& row : *candidates) {
-        if (isPlacedLineRow(row) || isTrueFlag(row.value(n(Items::miscellaneousItem))))
+        if (isPlacedLineRow(row))
             continue;
-        if (row.value(n(Items::itemSpecialInstruction)).toString().trimmed() != line.itemSpecialInstruction.trimmed())
-            continue;
-        if (isTrueFlag(row.value(n(Items::pack))) != line.pack)
-            continue;
-        if (row.value(n(Items::itemServeType)).toString() != line.itemServeType)
-            continue;
-        QStringList storedIngredients = ingredientNames(row.value(n(Items::removeItemIngredientList)).toString());
-        storedIngredients.sort();
-        if (storedIngredients != wantedIngredients)
-            continue;
-        const QString storedVariationTitle = row.value(n(Items::variationTitle)).toString();
-        const QString storedVariationUuid =
-            storedVariationTitle.isEmpty() ? QString() : row.value(n(Items::itemVariationUuid)).toString();
-        if (storedVariationUuid != wantedVariationUuid || storedVariationTitle != wantedVariationTitle)
-            continue;
-        auto optionRows = c.query(kOptionCellsSql,
-                                  {row.value(n(Items::itemId))});
+        auto optionRows = c.query(kOptionCellsSql, {row.value(n(Items::itemId))});
         if (!optionRows)
             return optionRows.error();
-        QStringList storedOptions;
-        for (const OJson& option : decodeOptionCells(*optionRows))
-            storedOptions << optionKeyOfOption(option);
-        storedOptions.sort();
-        if (storedOptions != wantedOptions)
-            continue;
-        return std::optional<DbRow>(row);
+        if (cartLineMatches(row, add, decodeOptionCells(*optionRows)))
+            return std::optional<DbRow>(row);
     }
     return std::optional<DbRow>();
+}
+
+DbResult<qint64> CartLineMerge::mergeInto(SqliteConnection& c, qint64 addedQuantity, const DbRow& line,
+                                         const QString& taxUuids, double addedGross, double percentage,
+                                         bool inclusive, double surchargePerUnit, const QString& modifiedAt)
+{
+    const qint64 itemId = wholeOf(line.value(n(Items::itemId)), 0);
+    const QString localItemId = line.value(n(Items::localItemId)).toString();
+    const qint64 had = wholeOf(line.value(n(Items::quantity)), 0);
+    const qint64 now = had + addedQuantity;
+    const double perUnit = addedQuantity < 1 ? 0.0 : addedGross / static_cast<double>(addedQuantity);
+    const double gross = centRound(perUnit * static_cast<double>(now));
+    TABRUNE_DB_TRY(c.update(n(Items::table),
+                            DbValues({{n(Items::quantity), now},
+                                      {n(Items::itemSurchargeAmount), centRound(surchargePerUnit * static_cast<double>(now))},
+                                      {n(Items::modifiedAt), modifiedAt}}),
+                            kLineById, {itemId}));
+    auto priced = CartLineRepository::priceLineIn(c, line.value(n(Items::orderId)).toString(), localItemId, taxUuids,
+                                                  itemId, gross, percentage, inclusive);
+    if (!priced)
+        return priced.error();
+    qDebug().noquote() << QStringLiteral("[CART-MERGE] itemId=%1 qty %2 \u2192 %3 (line taxable %4)")
+                              .arg(itemId)
+                              .arg(had)
+                              .arg(now)
+                              .arg(QString::number(gross, 'f', 2));
+    return now;
 }
 
 // ---- single operations ----
@@ -565,36 +610,22 @@ QCoro::Task<DbResult<AddLineOutcome>> CartLineRepository::addLine(AddLineRequest
             return created.error();
         outcome.orderNumber = *created;
         const NewOrderLine& line = request.line;
-        std::optional<DbRow> equal;
         if (request.mergeIntoEqualLine) {
-            auto found = findEqualLineIn(c, request);
-            if (!found)
-                return found.error();
-            equal = *found;
-        }
-        if (equal) {
-            const qint64 itemId = wholeOf(equal->value(n(Items::itemId)), 0);
-            const qint64 had = wholeOf(equal->value(n(Items::quantity)), 0);
-            const qint64 q = line.quantity;
-            const qint64 now = had + q;
-            const double merged = q < 1 ? 0.0 : centRound(request.lineAmount / static_cast<double>(q) *
-                                                          static_cast<double>(now));
-            TABRUNE_DB_TRY(c.update(
-                n(Items::table),
-                DbValues({{n(Items::quantity), now},
-                          {n(Items::itemSurchargeAmount), centRound(request.surchargePerUnit * static_cast<double>(now))},
-                          {n(Items::modifiedAt), line.modifiedAt}}),
-                kLineById, {itemId}));
-            auto priced = priceLineIn(c, line.orderId, equal->value(n(Items::localItemId)).toString(),
-                                      request.taxUuids, itemId, merged, line.aggregateTaxPercentage, request.inclusive);
-            if (!priced)
-                return priced.error();
-            qDebug().noquote() << "[CART-MERGE] itemId=" << itemId << "qty" << had << "->" << now << "amount" << merged;
-            TABRUNE_DB_TRY(stampOrderTimes(c, line.orderId, line.modifiedAt));
-            outcome.itemId = itemId;
-            outcome.merged = true;
-            outcome.quantity = now;
-            return outcome;
+            auto equal = CartLineMerge::findLine(c, line.orderId, CartLineAdd::of(request));
+            if (!equal)
+                return equal.error();
+            if (*equal) {
+                auto now = CartLineMerge::mergeInto(c, line.quantity, **equal, request.taxUuids, request.lineAmount,
+                                                    line.aggregateTaxPercentage, request.inclusive,
+                                                    request.surchargePerUnit, line.modifiedAt);
+                if (!now)
+                    return now.error();
+                TABRUNE_DB_TRY(stampOrderTimes(c, line.orderId, line.modifiedAt));
+                outcome.itemId = wholeOf((*equal)->value(n(Items::itemId)), 0);
+                outcome.merged = true;
+                outcome.quantity = *now;
+                return outcome;
+            }
         }
         auto itemId = OrderEntryRepository::insertOrderItemIn(c, line);
         if (!itemId)

@@ -11,6 +11,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QSet>
+
+#include <nlohmann/json.hpp>
 #include <QStringList>
 
 #include <functional>
@@ -71,6 +73,40 @@ struct AddLineRequest {
     QStringList removedIngredients;
     bool mergeIntoEqualLine = true;      // the till merges; the phone always adds a line
     double surchargePerUnit = 0.0;       // the line's surcharge for one unit (a merge scales it)
+};
+
+// A line about to be added, as the merge compares it with the order's stored lines.
+struct CartLineAdd {
+    QString itemUuid;
+    QString instruction;
+    bool packed = false;
+    QString lineServeType;                      // "DineIn", "TakeAway" or "HomeDelivery"
+    QStringList removedIngredientList;
+    std::optional<OrderLineVariation> variation;
+    std::vector<DbRow> optionList;              // the chosen customizationOptionsTable rows
+
+    static CartLineAdd of(const AddLineRequest& add);
+};
+
+// Whether the stored line `line` (with its decoded options `storedOptions`) is the line about to
+// be added: same item, live, not miscellaneous, same instruction (trimmed, letter case counts),
+// pack flag, serve type, removed ingredients (as a multiset), variation and options (as a
+// multiset of their keys: id, else uuid, else title).
+bool cartLineMatches(const DbRow& line, const CartLineAdd& add, const std::vector<nlohmann::ordered_json>& storedOptions);
+
+// Raising the quantity of an equal unplaced line instead of adding a second one. Both steps run
+// inside the caller's transaction (the add's), so nothing changes the line between them.
+class CartLineMerge {
+public:
+    // The oldest unplaced live line of `orderId` equal to `add`, or none (also for an empty
+    // order id or item uuid).
+    static DbResult<std::optional<DbRow>> findLine(SqliteConnection& c, const QString& orderId, const CartLineAdd& add);
+    // Adds `addedQuantity` units whose gross is `addedGross` to the stored `line`: its quantity,
+    // surcharge (`surchargePerUnit` per unit) and time, then its taxes and the order's, priced
+    // on the new line gross. Answers the new quantity.
+    static DbResult<qint64> mergeInto(SqliteConnection& c, qint64 addedQuantity, const DbRow& line,
+                                      const QString& taxUuids, double addedGross, double percentage, bool inclusive,
+                                      double surchargePerUnit, const QString& modifiedAt);
 };
 
 struct AddLineOutcome {
@@ -264,8 +300,6 @@ public:
                                               double percentage, bool inclusive);
     // Replaces the order's OrderTaxTable rows by the sums of its lines' ItemTaxTable rows.
     static DbStatus rebuildOrderTaxesIn(SqliteConnection& c, const QString& orderId);
-    // The first unplaced line of the order equal to what is being added, or none.
-    static DbResult<std::optional<DbRow>> findEqualLineIn(SqliteConnection& c, const AddLineRequest& add);
     // Stores the order's sub-total, tax total, surcharge and total from its live lines
     // (`orderTotalsOf`), and its modification time.
     static DbStatus storeOrderTotalsIn(SqliteConnection& c, const QString& orderId);

@@ -4,6 +4,7 @@
 #include "domain/entities/money/decimal_rounding.h"
 #include "data/repositories/customer_store.h"
 #include "features/customer/customer_lookup_service.h"
+#include "shared/format/format_utils.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -27,7 +28,7 @@ std::optional<QString> customerProblem(const CustomerController& form, bool deli
         return QStringLiteral("Please enter number");
     if (detailsRequired && form.nameField.text().isEmpty())
         return QStringLiteral("Please add name");
-    if (!form.emailField.text().isEmpty() && !isPlainEmail(form.emailField.text()))
+    if (!form.emailField.text().isEmpty() && !Utils::isValidEmail1(form.emailField.text()))
         return QStringLiteral("Please enter valid Email id");
     if (detailsRequired && form.selectedIsdCode.get().isEmpty())
         return QStringLiteral("Please select country code");

@@ -5,7 +5,6 @@
 #include "data/repositories/server_repositories.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 
 namespace tabrune {
 
@@ -71,13 +70,6 @@ std::optional<QString> mobileNumberProblem(const QString& mobile)
     if (mobile.size() > 15)
         return QStringLiteral("Number must not exceed 15 digits");
     return std::nullopt;
-}
-
-bool isPlainEmail(const QString& email)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^[A-Za-z0-9._%+\-]+@[A-Za-z0-9](?:[A-Za-z0-9\-]*[A-Za-z0-9])?(?:\.[A-Za-z0-9](?:[A-Za-z0-9\-]*[A-Za-z0-9])?)*\.[A-Za-z]{2,}$)"));
-    return email.size() <= 254 && pattern.match(email).hasMatch();
 }
 
 }  // namespace tabrune

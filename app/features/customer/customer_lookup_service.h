@@ -23,7 +23,5 @@ public:
 
 // A mobile number the look-up accepts: 7 to 15 characters. The refusal text, or none.
 std::optional<QString> mobileNumberProblem(const QString& mobile);
-// An e-mail address of plain form (name@domain.tld), checked without the network.
-bool isPlainEmail(const QString& email);
 
 }  // namespace tabrune

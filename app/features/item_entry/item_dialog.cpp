@@ -3,6 +3,7 @@
 #include "data/repositories/order_store_support.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/item_entry/dialog_parts.h"
+#include "features/menu/menu_queries.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/input_builders.h"
 #include "shared/ui/toasts.h"
@@ -32,19 +33,6 @@ public:
 };
 
 QString money2(double value) { return money::fixed(value, 2, money::Rounding::decimal); }
-
-QStringList condiments(const DbRow& item)
-{
-    QStringList out;
-    for (const QString& part : item.value(QStringLiteral("condimentList")).toString().split(QLatin1Char(','))) {
-        QString text = part;
-        text.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-        text = text.trimmed();
-        if (!text.isEmpty())
-            out << text;
-    }
-    return out;
-}
 
 QStringList removableIngredients(const DbRow& item)
 {
@@ -170,7 +158,7 @@ void ItemDialog::rebuildBody()
 
     if (!controller_.dietLabels.get().isEmpty())
         column->addWidget(tagRow(QStringLiteral("Dietary Tags:"), controller_.dietLabels.get(), columns));
-    const QStringList condimentList = condiments(item);
+    const QStringList condimentList = splitStoredList(item.value(QStringLiteral("condimentList")).toString());
     if (!condimentList.isEmpty())
         column->addWidget(tagRow(QStringLiteral("Condiments:"), condimentList, columns));
     if (QWidget* ingredients = ingredientChips())
@@ -284,7 +272,7 @@ QWidget* ItemDialog::variationChips()
                                    (variations.size() >= 2 ? QStringLiteral(" (Select one)") : QString())));
     QList<QWidget*> chips;
     for (int i = 0; i < static_cast<int>(variations.size()); ++i) {
-        const Variation& v = variations[static_cast<std::size_t>(i)];
+        const ItemVariation& v = variations[i];
         auto* button = chip(v.title, QStringLiteral("+") + controller_.currencySymbol.get() + money2(v.price),
                             draft_.variation.chosen() == std::optional<int>(i));
         button->setObjectName(QStringLiteral("variation-%1").arg(i));

@@ -371,15 +371,6 @@ std::variant<MiscValues, QString> checkMiscEntry(const MiscEntry& entry)
     return MiscValues{price, quantity};
 }
 
-QString encodeMiscPrinters(const QStringList& chosen, const QString& defaultPrinterId)
-{
-    if (chosen.isEmpty())
-        return {};
-    if (chosen.size() == 1 && chosen.front() == defaultPrinterId)
-        return {};
-    return QLatin1Char('[') + chosen.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
 QCoro::Task<EntryOutcome> storeMiscItem(MenuListController& controller, MiscEntry entry, ItemHeader header, bool phone)
 {
     controller.serveType.set(controller.orderType.get());
@@ -401,12 +392,6 @@ QCoro::Task<EntryOutcome> storeMiscItem(MenuListController& controller, MiscEntr
         if (!tax.uuid.isEmpty())
             taxIds << tax.uuid;
     }
-    QString defaultPrinter;
-    for (const RowMap& printer : controller.miscPrinterOptions.get())
-        if (printer.value(QStringLiteral("defaultPrinter")).toInt() == 1) {
-            defaultPrinter = printer.value(QStringLiteral("id")).toString();
-            break;
-        }
 
     MiscLineRequest request;
     request.replaceLocalItemId = entry.replaceLocalItemId;
@@ -448,7 +433,7 @@ QCoro::Task<EntryOutcome> storeMiscItem(MenuListController& controller, MiscEntr
     line.itemSurchargeAmount = surcharge;
     line.itemServeType = controller.orderType.get();
     line.pack = entry.pack;
-    line.printerId = phone ? QString() : encodeMiscPrinters(entry.printerIds, defaultPrinter);
+    line.printerId = phone ? QString() : MiscPrinterChoice::encode(entry.printerIds, MiscPrinterChoice::defaultIdOf(controller.miscPrinterOptions.get()));
     line.orderCreatedByUserUuid = controller.employeeUuid.get();
     line.createdAt = now;
     line.modifiedAt = now;

@@ -110,9 +110,6 @@ struct MiscValues {
 
 // The checks of a misc confirm: the values, or the message of the first that fails.
 std::variant<MiscValues, QString> checkMiscEntry(const MiscEntry& entry);
-// The printerId text of a misc line: empty for none or the default printer alone, else
-// "[3, 7]".
-QString encodeMiscPrinters(const QStringList& chosen, const QString& defaultPrinterId);
 QCoro::Task<EntryOutcome> storeMiscItem(MenuListController& controller, MiscEntry entry, ItemHeader header, bool phone);
 
 // The tab information dialog's update: refuses covers "0" and texts that are no whole number

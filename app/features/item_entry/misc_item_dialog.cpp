@@ -44,58 +44,7 @@ QLabel* label(const QString& text, bool phone)
     return l;
 }
 
-QStringList printerIdsOf(const QString& text)
-{
-    QString trimmed = text.trimmed();
-    if (trimmed.startsWith(QLatin1Char('[')))
-        trimmed.remove(0, 1);
-    if (trimmed.endsWith(QLatin1Char(']')))
-        trimmed.chop(1);
-    QStringList out;
-    for (const QString& part : trimmed.split(QLatin1Char(','))) {
-        const QString id = part.trimmed();
-        if (!id.isEmpty())
-            out << id;
-    }
-    return out;
-}
-
 }  // namespace
-
-QCoro::Task<MiscPrinters> loadMiscPrinters(QString printerIdText)
-{
-    MiscPrinters result;
-    data::CartLookupRepository lookups(DatabaseHelper::instance());
-    auto rows = co_await lookups.getAllPrinters();
-    if (!rows) {
-        qDebug().noquote() << "[MISC-PRINTER] load failed, default printer only:" << rows.error().message;
-        co_return result;
-    }
-    QString defaultId;
-    for (const DbRow& row : *rows) {
-        RowMap printer{{QStringLiteral("id"), row.value(QStringLiteral("id")).toString()},
-                       {QStringLiteral("name"), row.value(QStringLiteral("name")).toString()},
-                       {QStringLiteral("defaultPrinter"), data::wholeOf(row.value(QStringLiteral("defaultPrinter")), 0)}};
-        if (printer.value(QStringLiteral("defaultPrinter")).toInt() == 1 && defaultId.isEmpty())
-            defaultId = printer.value(QStringLiteral("id")).toString();
-        result.printers << printer;
-    }
-    std::stable_sort(result.printers.begin(), result.printers.end(), [](const RowMap& a, const RowMap& b) {
-        const bool aDefault = a.value(QStringLiteral("defaultPrinter")).toInt() == 1;
-        const bool bDefault = b.value(QStringLiteral("defaultPrinter")).toInt() == 1;
-        if (aDefault != bDefault)
-            return aDefault;
-        return a.value(QStringLiteral("name")).toString().compare(b.value(QStringLiteral("name")).toString(),
-                                                                  Qt::CaseInsensitive) < 0;
-    });
-    for (const QString& id : printerIdsOf(printerIdText))
-        for (const RowMap& printer : result.printers)
-            if (printer.value(QStringLiteral("id")).toString() == id && !result.chosen.contains(id))
-                result.chosen << id;
-    if (result.chosen.isEmpty() && !defaultId.isEmpty())
-        result.chosen << defaultId;
-    co_return result;
-}
 
 // ---- tax choice ----
 
@@ -256,7 +205,7 @@ MiscItemDialog::MiscItemDialog(MenuListController& controller, MiscEntry entry, 
 
     if (taxes_.isEmpty() && controller_.taxList.get().size() == 1)
         taxes_ = controller_.taxList.get();
-    printers_.chosen = entry.printerIds;
+    printers_.selected = entry.printerIds;
     refreshTaxField();
 }
 
@@ -270,7 +219,7 @@ MiscEntry MiscItemDialog::entry() const
     e.instruction = instruction_->text();
     e.pack = pack_->isChecked();
     e.taxes = taxes_;
-    e.printerIds = phone_ ? QStringList() : printers_.chosen;
+    e.printerIds = phone_ ? QStringList() : printers_.selected;
     e.replaceLocalItemId = replaceLocalItemId_;
     return e;
 }
@@ -283,13 +232,13 @@ void MiscItemDialog::refreshTaxField()
     taxField_->setText(titles.isEmpty() ? QStringLiteral("Select tax") : titles.join(QStringLiteral(", ")));
 }
 
-void MiscItemDialog::setPrinters(const MiscPrinters& printers)
+void MiscItemDialog::setPrinters(const MiscPrinterSelection& printers)
 {
     if (phone_)
         return;
     printers_ = printers;
     controller_.miscPrinterOptions.set(printers.printers);
-    controller_.miscSelectedPrinterIds.set(printers.chosen);
+    controller_.miscSelectedPrinterIds.set(printers.selected);
     rebuildPrinters();
 }
 
@@ -315,15 +264,15 @@ void MiscItemDialog::rebuildPrinters()
         auto* box = new QCheckBox(name);
         box->setObjectName(QStringLiteral("misc-printer-") + id);
         box->setMinimumHeight(48);
-        box->setChecked(printers_.chosen.contains(id));
+        box->setChecked(printers_.selected.contains(id));
         connect(box, &QCheckBox::clicked, this, [this, id] {
-            if (printers_.chosen.contains(id)) {
-                if (printers_.chosen.size() == 1)
+            if (printers_.selected.contains(id)) {
+                if (printers_.selected.size() == 1)
                     Utils::showToast(QStringLiteral("Select at least one printer for the KOT"));
                 else
-                    printers_.chosen.removeAll(id);
+                    printers_.selected.removeAll(id);
             } else {
-                printers_.chosen << id;
+                printers_.selected << id;
             }
             rebuildPrinters();
         });
@@ -402,7 +351,7 @@ QCoro::Task<> MiscItemDialog::openMiscDialog(QPointer<QWidget> screen, MenuListC
                                              QString localItemId, bool phone)
 {
     MiscEntry entry;
-    QString printerIdText;
+    QString miscUuid;
     if (!localItemId.isEmpty()) {
         data::CartLineRepository lines(DatabaseHelper::instance());
         auto found = co_await lines.miscLine(localItemId);
@@ -420,7 +369,7 @@ QCoro::Task<> MiscItemDialog::openMiscDialog(QPointer<QWidget> screen, MenuListC
         entry.description = line.value(QStringLiteral("description")).toString();
         entry.instruction = line.value(QStringLiteral("itemSpecialInstruction")).toString();
         entry.pack = line.value(QStringLiteral("pack")).toString() == QLatin1String("true");
-        printerIdText = line.value(QStringLiteral("printerId")).toString();
+        miscUuid = line.value(QStringLiteral("miscUuid")).toString();
         for (const DbRow& row : (*found)->second) {
             TaxModel tax;
             tax.uuid = row.value(QStringLiteral("taxUuid")).toString();
@@ -443,7 +392,7 @@ QCoro::Task<> MiscItemDialog::openMiscDialog(QPointer<QWidget> screen, MenuListC
             route->closeWith(true);
     });
     if (!phone) {
-        MiscPrinters printers = co_await loadMiscPrinters(printerIdText);
+        MiscPrinterSelection printers = co_await MiscPrinterChoice::load(miscUuid);
         if (guardedPanel)
             guardedPanel->setPrinters(printers);
     }

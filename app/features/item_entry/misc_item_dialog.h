@@ -5,6 +5,7 @@
 // opened for. Each confirm is one transaction, and a second tap while it runs does nothing.
 
 #include "features/item_entry/item_entry_service.h"
+#include "features/menu/menu_queries.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -18,14 +19,6 @@ class QVBoxLayout;
 
 namespace tabrune::item_entry {
 
-// The store's printers for a misc line (the default first, the others by name) and the ids to
-// tick: the line's recorded printers that still exist, else the default printer.
-struct MiscPrinters {
-    RowMaps printers;
-    QStringList chosen;
-};
-QCoro::Task<MiscPrinters> loadMiscPrinters(QString printerIdText);
-
 class MiscItemDialog : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +30,7 @@ public:
     MiscItemDialog(MenuListController& controller, MiscEntry entry, ItemHeader header, bool phone, bool update);
 
     MiscEntry entry() const;
-    void setPrinters(const MiscPrinters& printers);
+    void setPrinters(const MiscPrinterSelection& printers);
     QCoro::Task<> confirm();
 
 Q_SIGNALS:
@@ -60,7 +53,7 @@ private:
     bool busy_ = false;
     QString replaceLocalItemId_;
     QList<TaxModel> taxes_;
-    MiscPrinters printers_;
+    MiscPrinterSelection printers_;
     QLineEdit* name_ = nullptr;
     QLineEdit* price_ = nullptr;
     QLineEdit* quantity_ = nullptr;

@@ -139,11 +139,6 @@ QString tooManyOptionsMessage(qint64 maximum)
     return QStringLiteral("You can select only %1 options. Unselect one first.").arg(maximum);
 }
 
-QString missingVariationMessage(const QString& label)
-{
-    return QStringLiteral("Please select a ") + label + QStringLiteral(" option");
-}
-
 OptionSelection::OptionSelection(std::vector<OptionGroup> groups) : groups_(std::move(groups))
 {
     chosen_.resize(groups_.size());
@@ -284,51 +279,21 @@ std::vector<DbRow> OptionSelection::chosenRows() const
 
 // ---- variations ----
 
-ItemVariationSelection ItemVariationSelection::fromItem(const DbRow& item, const std::optional<DbRow>& line)
+ItemVariationSelection ItemVariationSelection::fromItem(const DbRow& item, const std::optional<DbRow>& lineRow)
 {
     ItemVariationSelection choice;
     choice.itemVariationUuid_ = item.value(QStringLiteral("itemVariationUuid")).toString();
     const QString label = item.value(QStringLiteral("itemVariationTitle")).toString();
     choice.label_ = label.isEmpty() ? QStringLiteral("Variant") : label;
-    auto list = readJsonText(item.value(QStringLiteral("itemVariationRefList")).toString());
-    if (list && list->is_array()) {
-        for (const OJson& entry : *list) {
-            if (!entry.is_object())
-                continue;
-            Variation v;
-            if (entry.contains("sequenceNumber") && entry["sequenceNumber"].is_number())
-                v.sequenceNumber = entry["sequenceNumber"].get<qint64>();
-            v.title = entry.contains("title") ? records::jsonFieldText(entry["title"]) : QString();
-            if (entry.contains("price") && entry["price"].is_number())
-                v.price = entry["price"].get<double>();
-            if (entry.contains("dishPreparationTime") && entry["dishPreparationTime"].is_number())
-                v.dishPreparationTime = entry["dishPreparationTime"].get<double>();
-            if (entry.contains("itemCustomizationUuids") && entry["itemCustomizationUuids"].is_array())
-                for (const OJson& c : entry["itemCustomizationUuids"])
-                    v.customizationUuids << (c.is_object() && c.contains("uuid") ? records::jsonFieldText(c["uuid"]) : records::jsonFieldText(c));
-            choice.variations_.push_back(std::move(v));
-        }
-    }
-    std::stable_sort(choice.variations_.begin(), choice.variations_.end(),
-                     [](const Variation& a, const Variation& b) { return a.sequenceNumber < b.sequenceNumber; });
-    const int n = static_cast<int>(choice.variations_.size());
-    if (line) {
-        const QString title = line->value(QStringLiteral("variationTitle")).toString();
-        for (int i = 0; i < n && !title.isEmpty(); ++i)
-            if (choice.variations_[static_cast<std::size_t>(i)].title == title) {
-                choice.chosen_ = i;
-                return choice;
-            }
-        const DbValue seq = line->value(QStringLiteral("variationSequenceNumber"));
-        for (int i = 0; i < n && !seq.isNull(); ++i)
-            if (choice.variations_[static_cast<std::size_t>(i)].sequenceNumber == wholeOf(seq, -1)) {
-                choice.chosen_ = i;
-                return choice;
-            }
-    }
-    if (n == 1)
-        choice.chosen_ = 0;
+    choice.variations_ = ItemVariation::decodeList(item.value(QStringLiteral("itemVariationRefList")).toVariant());
+    choice.chosen_ = initialIndex(choice.variations_, lineRow);
     return choice;
+}
+
+std::optional<int> ItemVariationSelection::initialIndex(const QList<ItemVariation>& variations,
+                                                        const std::optional<DbRow>& lineRow)
+{
+    return initialVariationIndex(variations, lineRow ? std::optional<RowMap>(cartline::rowMapOf(*lineRow)) : std::nullopt);
 }
 
 bool ItemVariationSelection::itemHasVariations(const DbRow& item)
@@ -338,25 +303,25 @@ bool ItemVariationSelection::itemHasVariations(const DbRow& item)
 
 void ItemVariationSelection::select(int index)
 {
-    if (index >= 0 && index < static_cast<int>(variations_.size()))
+    if (index >= 0 && index < variations_.size())
         chosen_ = index;
 }
 
 double ItemVariationSelection::price() const
 {
-    return chosen_ ? variations_[static_cast<std::size_t>(*chosen_)].price : 0.0;
+    return chosen_ ? variations_[*chosen_].price : 0.0;
 }
 
 QStringList ItemVariationSelection::customizationUuids() const
 {
-    return chosen_ ? variations_[static_cast<std::size_t>(*chosen_)].customizationUuids : QStringList();
+    return chosen_ ? variations_[*chosen_].customizationUuids() : QStringList();
 }
 
 std::optional<data::OrderLineVariation> ItemVariationSelection::line() const
 {
     if (!chosen_)
         return std::nullopt;
-    const Variation& v = variations_[static_cast<std::size_t>(*chosen_)];
+    const ItemVariation& v = variations_[*chosen_];
     return data::OrderLineVariation{itemVariationUuid_, label_, v.title, v.sequenceNumber, v.price};
 }
 
@@ -364,7 +329,7 @@ std::optional<double> ItemVariationSelection::dishPreparationTime(const DbRow& i
 {
     if (!chosen_)
         return std::nullopt;
-    const Variation& v = variations_[static_cast<std::size_t>(*chosen_)];
+    const ItemVariation& v = variations_[*chosen_];
     if (v.dishPreparationTime)
         return v.dishPreparationTime;
     return optionalNumber(item.value(QStringLiteral("dishPreparationTime")));

@@ -6,6 +6,7 @@
 
 #include "core/database/db_value.h"
 #include "data/repositories/order_entry_repository.h"
+#include "features/menu/item_variation.h"
 
 #include <QHash>
 #include <QString>
@@ -54,8 +55,6 @@ QString groupHeading(const OptionGroup& group);
 
 // "You can select only 2 options. Unselect one first."
 QString tooManyOptionsMessage(qint64 maximum);
-// "Please select a Size option"
-QString missingVariationMessage(const QString& label);
 
 struct OptionTap {
     bool changed = false;
@@ -91,29 +90,23 @@ private:
     std::vector<std::vector<qint64>> chosen_;   // per group, the chosen ids
 };
 
-// One variation of an item, from its "itemVariationRefList".
-struct Variation {
-    qint64 sequenceNumber = 0;
-    QString title;
-    double price = 0.0;
-    std::optional<double> dishPreparationTime;
-    QStringList customizationUuids;
-};
-
 // The variation choice of an item dialog.
 class ItemVariationSelection {
 public:
     ItemVariationSelection() = default;
-    // The item's variations by sequence number; chosen at opening: with a stored line, the one
-    // of the line's variationTitle, else of its variationSequenceNumber; without one, the only
+    // The item's variations by sequence number (none when its list cannot be read whole), with
+    // the initial choice of `initialIndex`.
+    static ItemVariationSelection fromItem(const DbRow& item, const std::optional<DbRow>& lineRow = std::nullopt);
+    // With a stored line, its variation by title, else by sequence number; otherwise the only
     // variation when there is exactly one.
-    static ItemVariationSelection fromItem(const DbRow& item, const std::optional<DbRow>& line = std::nullopt);
+    static std::optional<int> initialIndex(const QList<ItemVariation>& variations,
+                                           const std::optional<DbRow>& lineRow = std::nullopt);
     static bool itemHasVariations(const DbRow& item);
     // The option groups of the variation an add dialog opens with (none when none is chosen).
     static QStringList openingCustomizations(const DbRow& item) { return fromItem(item).customizationUuids(); }
 
     bool hasVariations() const { return !variations_.empty(); }
-    const std::vector<Variation>& variations() const { return variations_; }
+    const QList<ItemVariation>& variations() const { return variations_; }
     std::optional<int> chosen() const { return chosen_; }
     void select(int index);
     QString label() const { return label_; }
@@ -128,7 +121,7 @@ public:
 private:
     QString itemVariationUuid_;
     QString label_;
-    std::vector<Variation> variations_;
+    QList<ItemVariation> variations_;
     std::optional<int> chosen_;
 };
 

@@ -116,7 +116,7 @@ ThemedBackground::ThemedBackground(QWidget* parent) : QWidget(parent)
 void ThemedBackground::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    Utils::paintAppTheme(painter, rect());
+    Utils::appThemeBoxDecoration(painter, rect());
 }
 
 namespace Utils {
@@ -134,7 +134,7 @@ QToolButton* iconButton(const char* icon, int side, const QColor& color, const Q
     return button;
 }
 
-void paintAppTheme(QPainter& painter, const QRect& rect)
+void appThemeBoxDecoration(QPainter& painter, const QRect& rect)
 {
     painter.fillRect(rect, AppColor::mainColor());
     static QImage picture;

@@ -40,8 +40,9 @@ QWidget* customAppBar(const QColor& background, std::function<void()> onBack, QW
 // customAppBar in pink whose back pops the navigator's top screen, titled in white at 16 on
 // one line; a tap on the title takes the keyboard focus away from any field.
 QWidget* customAppBarSubWidget(const QString& title);
-// Paints the themed background into `rect`.
-void paintAppTheme(QPainter& painter, const QRect& rect);
+// Paints the themed background into `rect`: the main colour covered by the edition's splash
+// picture at 80 % opacity, scaled to cover.
+void appThemeBoxDecoration(QPainter& painter, const QRect& rect);
 
 }  // namespace Utils
 }  // namespace tabrune

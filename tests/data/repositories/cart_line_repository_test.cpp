@@ -2,6 +2,7 @@
 #include "order_store_fixtures.h"
 
 #include "data/repositories/cart_line_repository.h"
+#include "support/log_capture.h"
 
 #include <QUuid>
 
@@ -178,6 +179,118 @@ INSTANTIATE_TEST_SUITE_P(
         EqualLineCase{"a_voided_line", [](AddLineRequest&) {}, "UPDATE OrderItemTable SET deleteFlag = 'true'", false},
         EqualLineCase{"a_placed_line", [](AddLineRequest&) {}, "UPDATE OrderItemTable SET punchAt = '5'", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The comparison of a stored line with a new one, for what the stored texts may hold.
+struct MatchCase {
+    const char* name;
+    std::function<void(DbRow&, data::CartLineAdd&, std::vector<nlohmann::ordered_json>&)> change;
+    bool equal;
+};
+
+class LineMatch : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(LineMatch, ComparesTheStoredLineWithTheNewOne)
+{
+    DbRow stored({{QStringLiteral("itemUuid"), QStringLiteral("burger")},
+                  {QStringLiteral("itemSpecialInstruction"), QStringLiteral("well done")},
+                  {QStringLiteral("pack"), QStringLiteral("false")},
+                  {QStringLiteral("itemServeType"), QStringLiteral("DineIn")},
+                  {QStringLiteral("removeItemIngredientList"), QStringLiteral("[\"onion\", \"garlic\"]")}});
+    data::CartLineAdd add;
+    add.itemUuid = QStringLiteral("burger");
+    add.instruction = QStringLiteral("well done");
+    add.lineServeType = QStringLiteral("DineIn");
+    add.removedIngredientList = {QStringLiteral("garlic"), QStringLiteral("onion")};
+    std::vector<nlohmann::ordered_json> options;
+    GetParam().change(stored, add, options);
+    EXPECT_EQ(data::cartLineMatches(stored, add, options), GetParam().equal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineMatch,
+    ::testing::Values(
+        MatchCase{"quoted_ingredients_in_another_order", [](DbRow&, data::CartLineAdd&, auto&) {}, true},
+        MatchCase{"an_ingredient_twice_on_one_side",
+                  [](DbRow& s, data::CartLineAdd& a, auto&) {
+                      s.set(QStringLiteral("removeItemIngredientList"), QStringLiteral("[onion, onion]"));
+                      a.removedIngredientList = {QStringLiteral("onion")};
+                  },
+                  false},
+        MatchCase{"null_stored_ingredients_and_none_new",
+                  [](DbRow& s, data::CartLineAdd& a, auto&) {
+                      s.set(QStringLiteral("removeItemIngredientList"), QStringLiteral("null"));
+                      a.removedIngredientList = {QStringLiteral(" ")};
+                  },
+                  true},
+        MatchCase{"an_option_without_an_id_by_its_title",
+                  [](DbRow&, data::CartLineAdd& a, auto& o) {
+                      o.push_back({{"uuid", ""}, {"title", "Cheese"}});
+                      a.optionList = {DbRow({{QStringLiteral("title"), QStringLiteral("Cheese")}})};
+                  },
+                  true},
+        MatchCase{"another_variation_of_the_item",
+                  [](DbRow& s, data::CartLineAdd& a, auto&) {
+                      s.set(QStringLiteral("itemVariationUuid"), QStringLiteral("size"));
+                      s.set(QStringLiteral("variationTitle"), QStringLiteral("Small"));
+                      a.variation = data::OrderLineVariation{"size", "Size", "Large", 2, 1.5};
+                  },
+                  false},
+        MatchCase{"a_variation_against_none",
+                  [](DbRow& s, data::CartLineAdd&, auto&) {
+                      s.set(QStringLiteral("itemVariationUuid"), QStringLiteral("size"));
+                      s.set(QStringLiteral("variationTitle"), QStringLiteral("Small"));
+                  },
+                  false},
+        MatchCase{"a_misc_line", [](DbRow& s, data::CartLineAdd&, auto&) {
+                      s.set(QStringLiteral("miscellaneousItem"), QStringLiteral("true"));
+                  },
+                  false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A merge goes into the oldest equal unplaced line; the new line gross is the added units'
+// gross per unit times the new quantity (nothing for no units), and the merge is logged.
+TEST_F(CartLineRepositoryTest, AMergeRaisesTheOldestEqualLineAtTheAddedUnitsPrice)
+{
+    struct Case {
+        qint64 added;
+        double gross;
+        qint64 quantity;
+        double lineGross;
+        const char* log;
+    };
+    for (const Case& c : {Case{2, 10.0, 5, 25.0, "[CART-MERGE] itemId=%1 qty 3 \u2192 5 (line taxable 25.00)"},
+                          Case{0, 10.0, 3, 0.0, "[CART-MERGE] itemId=%1 qty 3 \u2192 3 (line taxable 0.00)"}}) {
+        for (const char* table : {"OrderItemTable", "ItemTaxTable", "OrderTable"})
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        order("o");
+        for (int i = 0; i < 2; ++i)
+            exec(QStringLiteral("INSERT INTO OrderItemTable (orderId, localItemId, itemUuid, quantity, itemPrice, "
+                                "itemServeType, pack) VALUES ('o', ?, 'tea', 3, 15, 'DineIn', 'false')"),
+                 {QStringLiteral("l%1").arg(i)});
+        const qint64 oldest = scalar(QStringLiteral("SELECT MIN(itemId) FROM OrderItemTable")).toInt();
+        AddLineRequest add;
+        add.order.orderId = QStringLiteral("o");
+        add.order.orderType = QStringLiteral("DineIn");
+        add.context.tillUuid = QStringLiteral("till-1");
+        add.line.orderId = QStringLiteral("o");
+        add.line.localItemId = QStringLiteral("new");
+        add.line.itemUuid = QStringLiteral("tea");
+        add.line.itemServeType = QStringLiteral("DineIn");
+        add.line.quantity = c.added;
+        add.line.modifiedAt = QStringLiteral("300");
+        add.lineAmount = c.gross;
+        CartLineRepository repository(*helper_);
+        test::LogCapture log;
+        auto added = await(repository.addLine(add));
+        ASSERT_TRUE(added.ok()) << added.error().message.toStdString();
+        EXPECT_TRUE(added->merged);
+        EXPECT_EQ(added->itemId, oldest);
+        EXPECT_EQ(added->quantity, c.quantity);
+        EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT itemPrice FROM OrderItemTable WHERE itemId = ?"), {oldest}).toDouble(),
+                         c.lineGross);
+        EXPECT_TRUE(log.lines().contains(QString::fromUtf8(c.log).arg(oldest))) << log.all().toStdString();
+    }
+}
 
 }  // namespace
 }  // namespace tabrune::testing

@@ -2,6 +2,7 @@
 #include "features/customer/customer_forms.h"
 #include "features/customer/customer_lookup_service.h"
 #include "features/customer/customer_sync_service.h"
+#include "shared/format/format_utils.h"
 #include "features/menu/cart_fakes.h"
 
 #include <gtest/gtest.h>
@@ -223,9 +224,9 @@ TEST(CustomerInput, NumbersAndMailAreCheckedWithoutTheNetwork)
     EXPECT_EQ(mobileNumberProblem(QStringLiteral("123456")), QStringLiteral("Number must be at least 7 digits"));
     EXPECT_FALSE((mobileNumberProblem(QStringLiteral("1234567"))).has_value());
     EXPECT_EQ(mobileNumberProblem(QString(16, QLatin1Char('1'))), QStringLiteral("Number must not exceed 15 digits"));
-    EXPECT_TRUE(isPlainEmail(QStringLiteral("ana@example.co.nz")));
-    EXPECT_FALSE(isPlainEmail(QStringLiteral("ana.example.nz")));
-    EXPECT_FALSE(isPlainEmail(QStringLiteral("ana@localhost")));
+    EXPECT_TRUE(Utils::isValidEmail1(QStringLiteral("ana@example.co.nz")));
+    EXPECT_FALSE(Utils::isValidEmail1(QStringLiteral("ana.example.nz")));
+    EXPECT_FALSE(Utils::isValidEmail1(QStringLiteral("ana@localhost")));
 }
 
 }  // namespace

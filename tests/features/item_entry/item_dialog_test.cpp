@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -292,14 +293,63 @@ TEST_F(ItemDialogTest, TheMoveDialogFiltersAndKeepsItsChoice)
     EXPECT_EQ(requested, QStringLiteral("b"));
 }
 
+// The misc dialog offers the default printer first, then the others by name, and ticks the
+// printers its line was stored with that still exist, or else the default printer.
+TEST_F(ItemDialogTest, TheMiscDialogOffersThePrintersAndTicksTheLinesStoredChoice)
+{
+    exec(QStringLiteral("INSERT INTO PrinterTable (id, name, defaultPrinter, ipAddress) VALUES "
+                        "(1, 'b', 1, '10.0.0.1'), (2, 'A', 0, '10.0.0.2'), (3, 'c', 0, '10.0.0.3')"));
+    struct Case {
+        const char* stored;   // printerId of the misc line; null: a new misc item
+        QStringList ticked;
+    };
+    for (const Case& c : {Case{nullptr, {QStringLiteral("1")}}, Case{"[3, 9]", {QStringLiteral("3")}},
+                          Case{"[9]", {QStringLiteral("1")}}}) {
+        QString localItemId;
+        if (c.stored) {
+            localItemId = QStringLiteral("misc-line");
+            exec(QStringLiteral("DELETE FROM OrderItemTable"));
+            exec(QStringLiteral("INSERT INTO OrderItemTable (orderId, localItemId, miscUuid, miscellaneousItem, itemTitle, "
+                                "quantity, itemPrice, printerId) VALUES ('order-1', ?, '1700000000000', 'true', 'Cake', 1, "
+                                "5, ?)"),
+                 {localItemId, QString::fromLatin1(c.stored)});
+        }
+        auto opened = test::start(MiscItemDialog::misDialog(&window, controller(), {}, localItemId));
+        MiscItemDialog* panel = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            panel = nullptr;
+            for (auto* open : window.findChildren<MiscItemDialog*>())
+                if (open->isVisible())
+                    panel = open;
+            auto* last = panel ? panel->findChild<QCheckBox*>(QStringLiteral("misc-printer-3")) : nullptr;
+            return last && last->isVisibleTo(panel);
+        }));
+        QStringList offered;
+        QStringList ticked;
+        for (auto* box : panel->findChildren<QCheckBox*>()) {
+            if (!box->objectName().startsWith(QStringLiteral("misc-printer-")) || !box->isVisibleTo(panel))
+                continue;
+            offered << box->text();
+            if (box->isChecked())
+                ticked << box->objectName().mid(13);
+        }
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("b (Default)"), QStringLiteral("A"), QStringLiteral("c")}));
+        EXPECT_EQ(ticked, c.ticked) << (c.stored ? c.stored : "new");
+        EXPECT_EQ(panel->entry().printerIds, c.ticked);
+        QPointer<MiscItemDialog> shown(panel);
+        Q_EMIT panel->closeRequested();
+        ASSERT_TRUE(test::waitUntil([&] { return opened.done() && (!shown || !shown->isVisible()); }));
+    }
+}
+
 TEST_F(ItemDialogTest, TheMiscDialogKeepsOnePrinterAndTheTaxChoiceRefusesNone)
 {
     auto* panel = new MiscItemDialog(controller(), MiscEntry{}, {}, false, false);
     DialogRoute::open(&window, panel, {});
-    MiscPrinters printers;
+    MiscPrinterSelection printers;
     printers.printers = {RowMap{{QStringLiteral("id"), QStringLiteral("1")}, {QStringLiteral("name"), QStringLiteral("Kitchen")},
                                 {QStringLiteral("defaultPrinter"), 1}}};
-    printers.chosen = {QStringLiteral("1")};
+    printers.selected = {QStringLiteral("1")};
     panel->setPrinters(printers);
     QCoreApplication::processEvents();
     auto* kitchen = panel->findChild<QCheckBox*>(QStringLiteral("misc-printer-1"));

@@ -227,6 +227,25 @@ TEST(ItemVariationSelectionTest, SeveralVariationsStartUnchosenAndAskForOne)
               QStringLiteral("Please select a Variant option"));
 }
 
+// A stored variation list the dialog cannot read whole offers no variation at all, so the
+// item is added without asking for one; a line whose variation was renamed keeps the one of
+// its sequence number.
+TEST(ItemVariationSelectionTest, AListThatCannotBeReadWholeOffersNoVariation)
+{
+    for (const char* list : {R"([{"sequenceNumber":1,"title":"Small","price":"1.50"}])", "not json",
+                             R"({"title":"Small"})", R"([{"sequenceNumber":1,"title":"Small","price":0},
+                                                         {"sequenceNumber":"2","title":"Large","price":1}])"}) {
+        const ItemVariationSelection choice = ItemVariationSelection::fromItem(itemWithVariations(list));
+        EXPECT_FALSE(choice.hasVariations()) << list;
+        EXPECT_FALSE(choice.isMissingSelection()) << list;
+    }
+    DbRow line;
+    line.set(QStringLiteral("variationTitle"), QStringLiteral("Medium"));
+    line.set(QStringLiteral("variationSequenceNumber"), 2);
+    const DbRow item = itemWithVariations(R"([{"sequenceNumber":1,"title":"Small"},{"sequenceNumber":2,"title":"Mid"}])");
+    EXPECT_EQ(ItemVariationSelection::fromItem(item, line).chosen(), std::optional<int>(1));
+}
+
 TEST(PricingTest, ServeTypePricesFallBackAsTheMenuSays)
 {
     DbRow item;

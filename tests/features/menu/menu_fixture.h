@@ -6,9 +6,8 @@
 #include "core/database/database_helper.h"
 #include "core/database/schema/columns.h"
 #include "data/data_fixture.h"
+#include "support/log_capture.h"
 
-#include <QLoggingCategory>
-#include <QMutex>
 #include <QStringList>
 
 namespace tabrune::test {
@@ -64,46 +63,6 @@ inline Json sampleMasterData(double couponValue = 10)
                                        {"id": "p2", "name": "Bar", "defaultPrinter": false, "ipAddress": "10.0.0.8"}])");
     return data;
 }
-
-// Collects the till's debug and warning lines while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        QLoggingCategory::setFilterRules(QStringLiteral("tabrune.*.debug=true"));
-        current() = this;
-        previous_ = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture()
-    {
-        qInstallMessageHandler(previous_);
-        current() = nullptr;
-        QLoggingCategory::setFilterRules(QString());
-    }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&mutex_);
-        return lines_;
-    }
-    QString all() const { return lines().join(QLatin1Char('\n')); }
-
-private:
-    static LogCapture*& current()
-    {
-        static LogCapture* capture = nullptr;
-        return capture;
-    }
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message)
-    {
-        if (LogCapture* capture = current()) {
-            QMutexLocker lock(&capture->mutex_);
-            capture->lines_ << message;
-        }
-    }
-    mutable QMutex mutex_;
-    QStringList lines_;
-    QtMessageHandler previous_ = nullptr;
-};
 
 class MenuFixture : public DataFixture {
 protected:

@@ -508,7 +508,7 @@ TEST(SampleRestaurantData, ASizeCostsTheItemsPricePlusWhatTheSizeAdds)
         item_entry::ItemVariationSelection choice = item_entry::ItemVariationSelection::fromItem(*row);
         std::optional<int> index;
         for (int i = 0; i < int(choice.variations().size()); ++i)
-            if (choice.variations()[std::size_t(i)].title == QLatin1String(c.size))
+            if (choice.variations()[i].title == QLatin1String(c.size))
                 index = i;
         ASSERT_TRUE(index) << c.item << " has no " << c.size;
         choice.select(*index);

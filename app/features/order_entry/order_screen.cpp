@@ -1148,7 +1148,7 @@ QCoro::Task<> OrderScreen::openTabInfo()
     screen.mobileNumber = args_.mobileNo;
     screen.cookingInstruction = args_.cookingInstruction;
     screen.tableInstruction = args_.tableInstruction;
-    services_.openTabInfo(this, tabInfoShown(*stored, menu_, screen));
+    services_.openTabInfo(this, tabInfoShown(*stored, menu_, screen), layout_ == OrderLayout::tablet);
 }
 
 void OrderScreen::refreshPhoneBar()

@@ -359,7 +359,11 @@ TEST_F(OrderScreenTest, TheTabInformationOpensWithWhatTheOrderStored)
     opening.cookingInstruction = QStringLiteral("No nuts");
     opening.covers = 2;
     std::optional<data::TabInfoValues> shown;
-    services->openTabInfo = [&shown](QWidget*, data::TabInfoValues values) { shown = values; };
+    std::optional<bool> synced;
+    services->openTabInfo = [&shown, &synced](QWidget*, data::TabInfoValues values, bool syncAfter) {
+        shown = values;
+        synced = syncAfter;
+    };
     OrderScreen* screen = openScreen(opening);
     QCoreApplication::processEvents();
     menu().orderType.set(QStringLiteral("DineIn"));
@@ -396,6 +400,7 @@ TEST_F(OrderScreenTest, TheTabInformationOpensWithWhatTheOrderStored)
         EXPECT_EQ(shown->mobileNumber, QLatin1String(c.mobile));
         EXPECT_EQ(shown->cookingInstruction, QLatin1String(c.cooking));
         EXPECT_EQ(shown->tableInstruction, QLatin1String(c.table));
+        EXPECT_EQ(synced, std::optional<bool>(true)) << "the till syncs a saved edit";
     }
     menu().covers.set(QString());
     shown.reset();
@@ -410,6 +415,18 @@ TEST_F(OrderScreenTest, TheTabInformationOpensWithWhatTheOrderStored)
     ASSERT_TRUE(test::waitUntil([&] { return shown.has_value(); }));
     EXPECT_EQ(shown->customerName, QStringLiteral("Cart name"));
     EXPECT_EQ(shown->tableInstruction, QString());
+
+    // The phone pages' "Edit" sends nothing after the dialog confirms.
+    menu().orderId.set(QStringLiteral("order-1"));
+    for (const OrderLayout layout : {OrderLayout::phoneMenu, OrderLayout::phoneCart}) {
+        auto* page = openScreen(opening, layout);
+        QCoreApplication::processEvents();
+        shown.reset();
+        synced.reset();
+        page->editButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return shown.has_value(); }));
+        EXPECT_EQ(synced, std::optional<bool>(false));
+    }
 }
 
 TEST_F(OrderScreenTest, TheTablePickerOffersOnlyFreeTablesInOrder)

@@ -69,6 +69,15 @@ protected:
     {
         return test::waitUntil([&] { return menu().cartItems.get().size() == lines && !menu().isCartLoading.get(); });
     }
+    // The order's row refuses every change of `column` until the trigger `name` is dropped.
+    void refuseUpdatesOf(const QString& name, const QString& column)
+    {
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                       QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON OrderTable "
+                                                      "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END")
+                                           .arg(name, column)))
+                        .ok());
+    }
     bool toastStarting(const QString& prefix)
     {
         for (const QString& t : ToastHost::visibleToasts(window.get()) + ToastHost::visibleToasts(ToastHost::window()))
@@ -286,10 +295,7 @@ TEST_F(OrderScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
         << "the special instruction of the order type left behind stays";
 
     // A tab name the order's row refuses keeps the dialog open with what was typed and says so.
-    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral(
-                                   "CREATE TRIGGER refusing_name BEFORE UPDATE OF customerName ON OrderTable "
-                                   "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END")))
-                    .ok());
+    refuseUpdatesOf(QStringLiteral("refusing_name"), QStringLiteral("customerName"));
     screen->tapTabName();
     auto* name = window->findChild<QLineEdit*>(QStringLiteral("tabNameField"));
     ASSERT_NE(name, nullptr);
@@ -336,10 +342,7 @@ TEST_F(OrderScreenTest, AnOrderTypeTheOrderRowRefusesIsSaidSo)
 {
     OrderScreen* screen = openTill();
     add(QStringLiteral("cola"));
-    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral(
-                                   "CREATE TRIGGER refusing_type BEFORE UPDATE OF orderType ON OrderTable "
-                                   "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END")))
-                    .ok());
+    refuseUpdatesOf(QStringLiteral("refusing_type"), QStringLiteral("orderType"));
     screen->tapOrderStrip();
     QPushButton* dineIn = window->findChild<QPushButton*>(QStringLiteral("orderType-DineIn"));
     ASSERT_NE(dineIn, nullptr);

@@ -167,17 +167,22 @@ QCoro::Task<> syncDetails(MenuListController* menu, bool prePaid)
 // placing would: the document of the target's unsent lines, marked sent on the target only once
 // every display answered 200, retried while one did not. With automatic kitchen tickets off, or
 // the displays switched off, the skipped send is logged instead.
-// The tab details of the open order, edited in the tab information dialog; a saved edit is synced.
-QCoro::Task<> editTabInfo(QWidget* context, MenuListController* menu, CustomerController* customers, data::TabInfoValues shown)
+// The tab details of the open order, edited in the tab information dialog; a saved edit is
+// synced when `syncAfter` is set.
+QCoro::Task<> editTabInfo(QWidget* context, MenuListController* menu, CustomerController* customers, data::TabInfoValues shown,
+                          bool syncAfter)
 {
     auto fields = std::make_shared<item_entry::TabInfoFields>();
     item_entry::InfoSetDialog dialog(*menu, *customers);
+    std::function<void()> onConfirmed;
+    if (syncAfter)
+        onConfirmed = [menu] {
+            auto sync = syncDetails(menu, menu->isPrePaidOrder());
+            Q_UNUSED(sync);
+        };
     co_await dialog.infoSetDialog(context, fields->tabName, shown.customerName, shown.covers, shown.mobileNumber,
                                   shown.tableInstruction, shown.cookingInstruction, fields->covers, fields->special,
-                                  fields->tableInstruction, fields->mobile, [menu] {
-                                      auto sync = syncDetails(menu, menu->isPrePaidOrder());
-                                      Q_UNUSED(sync);
-                                  });
+                                  fields->tableInstruction, fields->mobile, std::move(onConfirmed));
 }
 
 QCoro::Task<> sendMovedLinesToKds(MenuListController* menu, QString target)
@@ -450,8 +455,8 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
         auto open = item_entry::MiscItemDialog::misDialog(context, *menu, headerOf(*menu));
         Q_UNUSED(open);
     };
-    services.openTabInfo = [menu, customers = &services.customers](QWidget* context, data::TabInfoValues shown) {
-        auto open = editTabInfo(context, menu, customers, std::move(shown));
+    services.openTabInfo = [menu, customers = &services.customers](QWidget* context, data::TabInfoValues shown, bool syncAfter) {
+        auto open = editTabInfo(context, menu, customers, std::move(shown), syncAfter);
         Q_UNUSED(open);
     };
     services.openCustomerDialog = [menu, customers = &services.customers](QWidget* screen, QString orderType) {

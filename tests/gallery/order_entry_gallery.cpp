@@ -104,7 +104,9 @@ void sampleOrder(bool withLines = true)
     detail.kot = true;
     detail.autoPrintKot = true;
     detail.takeAwayPostPaid = true;
+    detail.scheduleOrder = false;
     menu.restaurantDetail.set(detail);
+    menu.isOrderScheduled.set(false);
     RowMaps lines;
     if (withLines)
         lines << line(1, "Harbour Burger", 2, 25.0, "options") << line(2, "Fish and Chips with Mushy Peas and Tartare Sauce", 1, 15.0, "removed")
@@ -130,6 +132,17 @@ void orderScreen(Stage& s)
                           QStringLiteral("MenuScreen"));
 }
 
+// The phone cart page over the sample order.
+void cartPage(Stage& s)
+{
+    order_entry::OrderEntryArgs cart;
+    cart.customerName = QStringLiteral("Annabel");
+    cart.orderId = QStringLiteral("gallery-order");
+    cart.tableNumber = QStringLiteral("default");
+    s.navigator->push(new order_entry::OrderScreen(services(), cart, order_entry::OrderLayout::phoneCart),
+                      QStringLiteral("CartMobileScreen"));
+}
+
 TABRUNE_GALLERY("order-entry", [](Stage& s) {
     sampleOrder();
     orderScreen(s);
@@ -142,12 +155,17 @@ TABRUNE_GALLERY("order-entry-empty-cart", [](Stage& s) {
 
 TABRUNE_GALLERY("order-entry-cart-mobile", [](Stage& s) {
     sampleOrder();
-    order_entry::OrderEntryArgs cart;
-    cart.customerName = QStringLiteral("Annabel");
-    cart.orderId = QStringLiteral("gallery-order");
-    cart.tableNumber = QStringLiteral("default");
-    s.navigator->push(new order_entry::OrderScreen(services(), cart, order_entry::OrderLayout::phoneCart),
-                      QStringLiteral("CartMobileScreen"));
+    cartPage(s);
+});
+
+TABRUNE_GALLERY("order-entry-cart-mobile-schedule", [](Stage& s) {
+    sampleOrder();
+    MenuListController& menu = tabrune::test::cart();
+    auto detail = menu.restaurantDetail.get();
+    detail.scheduleOrder = true;
+    menu.restaurantDetail.set(detail);
+    menu.isOrderScheduled.set(true);
+    cartPage(s);
 });
 
 TABRUNE_GALLERY("dialog-order-type", [](Stage& s) {

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
@@ -70,13 +69,6 @@ QLineEdit* field(const QString& text, const QString& hint)
     f->setMinimumHeight(48);
     f->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #363636;border-radius:6px;padding:0 10px;font-size:16px;}"));
     return f;
-}
-
-// Token fields take the characters a token is made of, and at most 20 of them.
-void limitToTokenText(QLineEdit* field)
-{
-    static const QRegularExpression tokenText(QStringLiteral("[A-Za-z0-9-]{0,20}"));
-    field->setValidator(new QRegularExpressionValidator(tokenText, field));
 }
 
 QPushButton* filled(const QString& text)
@@ -296,8 +288,8 @@ DialogRoute* showTokenOrTableDialog(QWidget* context, OrderEntryServices& servic
     }
     QLineEdit* number = field(parts.number, QStringLiteral("Enter token number"));
     number->setObjectName(QStringLiteral("tokenField"));
+    // A numeric keyboard, but the field takes any text: the token is stored as typed, trimmed.
     number->setInputMethodHints(Qt::ImhDigitsOnly);
-    limitToTokenText(number);
     row->addWidget(number, 1);
     form->addLayout(row);
     QPushButton* save = filled(QStringLiteral("Save"));

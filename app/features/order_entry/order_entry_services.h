@@ -82,8 +82,9 @@ struct OrderEntryServices {
     std::function<void(QWidget* context, RowMap line)> moveLine;
     // The "MISC" tile. Empty: nothing.
     std::function<void(QWidget* context)> openMiscItem;
-    // "Edit" of a dine-in order: the tab information dialog, opened with `shown`. Empty: nothing.
-    std::function<void(QWidget* context, data::TabInfoValues shown)> openTabInfo;
+    // "Edit" of a dine-in order: the tab information dialog, opened with `shown`; `syncAfter`:
+    // a saved edit is synced (the till screen; the phone pages send nothing). Empty: nothing.
+    std::function<void(QWidget* context, data::TabInfoValues shown, bool syncAfter)> openTabInfo;
     // "Edit" of another order type: the customer dialog; true when it confirmed.
     std::function<QCoro::Task<bool>(QWidget* context, QString orderType)> openCustomerDialog;
     // The save of the order buttons. Empty: `saveOrderLocally`.

@@ -334,6 +334,15 @@ QCoro::Task<DbStatus> storeScheduleChoice(QString orderId, bool scheduled, std::
     co_return co_await orders.storeSchedule(orderId, flag, when);
 }
 
+QCoro::Task<DbStatus> storeScheduleTick(QString orderId, bool scheduled)
+{
+    const DbValues values({{col(OT::isOrderSchedule), scheduled ? QStringLiteral("true") : QStringLiteral("false")}});
+    auto rows = co_await updateOrderRow(orderId, values);
+    if (!rows)
+        co_return rows.error();
+    co_return DbStatus();
+}
+
 namespace {
 
 // The order's schedule row as read for an opening screen; `current` is false when the controller

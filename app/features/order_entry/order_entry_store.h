@@ -67,6 +67,9 @@ using PlainItemContext = ItemTapHeader;
 // The footer's "Schedule" box: the order row's isOrderSchedule ("true"/"false") and its
 // scheduleDateTimestamp (milliseconds, empty without a time).
 QCoro::Task<DbStatus> storeScheduleChoice(QString orderId, bool scheduled, std::optional<QDateTime> at);
+// The phone cart page's "Schedule" box: the order row's isOrderSchedule alone; the time is
+// asked for when the order is paid.
+QCoro::Task<DbStatus> storeScheduleTick(QString orderId, bool scheduled);
 // When an order screen opens: the order row's schedule flag (ticked and chosen) and time back
 // into the controller; then, for a store that schedules orders with a schedule chosen (from the
 // row, or as the tables screen left it for an order without a row), the box stays ticked and

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QVariantAnimation>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -389,10 +390,27 @@ void ItemCard::paintEvent(QPaintEvent*)
     if (!box.isEmpty()) {
         const QImage picture = NetworkImageCache::instance().image(pictureUrl(), pictureDecodeSize());
         if (!picture.isNull()) {
+            if (!pictureSeen_) {
+                pictureSeen_ = true;
+                if (phone_) {
+                    // The phone's picture fades in over 120 ms once it is there.
+                    pictureOpacity_ = 0.0;
+                    auto* fade = new QVariantAnimation(this);
+                    fade->setDuration(120);
+                    fade->setStartValue(0.0);
+                    fade->setEndValue(1.0);
+                    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+                        pictureOpacity_ = v.toDouble();
+                        update();
+                    });
+                    fade->start(QAbstractAnimation::DeleteWhenStopped);
+                }
+            }
             QPainterPath corner;
             corner.addRoundedRect(QRectF(box), 4, 4);
             p.save();
             p.setClipPath(corner);
+            p.setOpacity(pictureOpacity_);
             p.drawImage(box, picture);
             p.restore();
         }

@@ -74,6 +74,8 @@ public:
     // The picture's box (empty when none is shown) and the size its picture is decoded at.
     QRect pictureBox() const;
     QSize pictureDecodeSize() const;
+    // How much of the picture shows: the phone fades a picture in once it is there.
+    double pictureOpacity() const { return pictureOpacity_; }
     QSize sizeHint() const override { return {160, 72}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -89,6 +91,8 @@ private:
     bool hasOptions_;
     bool showImage_ = false;
     bool phone_ = false;
+    bool pictureSeen_ = false;
+    double pictureOpacity_ = 1.0;
     double ratio_ = 1.9;
 };
 

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -251,6 +252,13 @@ OrderScreen::OrderScreen(OrderEntryServices& services, OrderEntryArgs args, Orde
             refreshMenuArea();
         });
         menu_.searchText.listen(this, [this](const QString& text) {
+            // A tap on an item or a cart line ends the search: the field empties with it, and
+            // a search still waiting to run is dropped.
+            if (text.isEmpty() && search_ && !search_->text().isEmpty()) {
+                searchDebounce_.stop();
+                const QSignalBlocker quiet(search_);
+                search_->clear();
+            }
             if (clear_)
                 clear_->setVisible(!text.isEmpty());
             refreshMenuArea();
@@ -299,6 +307,8 @@ OrderScreen::OrderScreen(OrderEntryServices& services, OrderEntryArgs args, Orde
         services_.actions.busy.listen(this, [this](bool) { refreshPhoneCart(); });
         for (Observable<QString>* value : {&menu_.orderType, &menu_.tokenNumber, &menu_.customerName, &menu_.tableTitle})
             value->listen(this, [this](const QString&) { refreshPhoneCart(); });
+        menu_.isOrderScheduled.listen(this, [this](bool) { refreshPhoneCart(); });
+        menu_.restaurantDetail.listen(this, [this](const auto&) { refreshPhoneCart(); });
         refreshPhoneCart();
         break;
     }
@@ -875,16 +885,24 @@ QCoro::Task<> OrderScreen::chooseOrderType(QString type)
         co_return;
     const bool wasPrePaid = prePaid();
     QPointer<OrderScreen> self(this);
+    const auto refused = [](const DbStatus& status) {
+        AppErrors::report(status.error().message, QString(), QStringLiteral("MenuScreen._onOrderTypeChosen"), ErrorSeverity::recoverable);
+        Utils::showErrorToast(QStringLiteral("The order type could not be saved: ") + status.error().message);
+    };
     auto apply = applyOrderType(menu_, type);
     const DbStatus applied = co_await std::move(apply);
+    if (!applied)
+        refused(applied);
     if (!applied || !self)
         co_return;
     // The customer form's special instruction belongs to the order type left behind.
     services_.customers.instructionField.clear();
     auto clear = clearDetailsOnOrderTypeChange(menu_);
     const DbStatus cleared = co_await std::move(clear);
-    if (!cleared)
+    if (!cleared) {
+        refused(cleared);
         co_return;
+    }
     co_await services_.syncDetails(wasPrePaid);
 }
 
@@ -947,7 +965,7 @@ void OrderScreen::keyPressEvent(QKeyEvent* event)
         break;
     }
     case OrderLayout::phoneMenu: back(); break;
-    case OrderLayout::phoneCart: popIfOnTop(); break;
+    case OrderLayout::phoneCart: back(); break;
     }
 }
 
@@ -1072,6 +1090,11 @@ void OrderScreen::buildPhoneCartPage(QVBoxLayout* column)
     cartList_->setFixedHeight(std::max(200, sh(0.47)));
     totals_ = new TotalsBox;
     totals_->setInfoAction([this] { showTaxInfo(); });
+    totals_->onScheduleChanged = [this](bool ticked) {
+        menu_.isOrderScheduled.set(ticked);
+        auto store = storeScheduleTick(args_.orderId, ticked);  // not awaited
+        Q_UNUSED(store);
+    };
     column->addWidget(totals_);
     column->addStretch(1);
     auto* buttons = new QHBoxLayout;
@@ -1125,7 +1148,7 @@ QCoro::Task<> OrderScreen::openTabInfo()
     screen.mobileNumber = args_.mobileNo;
     screen.cookingInstruction = args_.cookingInstruction;
     screen.tableInstruction = args_.tableInstruction;
-    services_.openTabInfo(this, tabInfoShown(*stored, menu_, screen));
+    services_.openTabInfo(this, tabInfoShown(*stored, menu_, screen), layout_ == OrderLayout::tablet);
 }
 
 void OrderScreen::refreshPhoneBar()
@@ -1150,6 +1173,7 @@ void OrderScreen::refreshPhoneCart()
     cartList_->setLines(lines, false);
     const CartTotals totals = cartTotals(lines, menu_.cartTaxTotal.get(), menu_.cartSurchargeTotal.get());
     totals_->setTotals(totals, menu_.currencySymbol.get(), menu_.cartSurchargeTotal.get() != 0);
+    totals_->setSchedule(menu_.restaurantDetail.get().scheduleOrder.value_or(false), menu_.isOrderScheduled.get());
     const QString type = menu_.orderType.get();
     if (type == QLatin1String("DineIn"))
         strip_->setText(QStringLiteral("TABLE NO-") + seatedTableNumber(menu_.tableTitle.get()));
@@ -1204,6 +1228,11 @@ QCoro::Task<> OrderScreen::pressPhoneSave()
     auto check = services_.checkNetwork();
     const bool online = co_await std::move(check);
     state.busy.set(false);
+    // A scheduled order asks for its time first; the schedule dialog then leads to the payment.
+    if (menu_.isOrderScheduled.get()) {
+        menu_.scheduleSetDialog(this, args_.orderId);
+        co_return;
+    }
     auto save = saveOrderAction(actionContext());
     const SaveOutcome outcome = co_await std::move(save);
     if (outcome == SaveOutcome::saved && !online)

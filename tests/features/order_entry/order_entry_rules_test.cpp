@@ -347,6 +347,24 @@ TEST(CategoryTiles, PicturesFromTheWebArriveOnceAndAFailedAddressKeepsTheStandIn
     const QRgb inBox = drawn.pixel(box.center());
     EXPECT_EQ(qGreen(inBox), 255);
     EXPECT_EQ(qRed(inBox), 0);
+    EXPECT_EQ(card.pictureOpacity(), 1.0) << "the till shows its picture at once";
+
+    // The phone's card fades its picture in once it is there.
+    ItemCard phone(dish, false);
+    phone.setShowImage(true, true);
+    phone.resize(300, 160);
+    const QRect phoneBox = phone.pictureBox();
+    ASSERT_FALSE(phoneBox.isEmpty());
+    const QString dishUrl = dish.value(QStringLiteral("itemImageUrl")).toString();
+    (void)cache.image(dishUrl, phone.pictureDecodeSize());
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return cache.settled(dishUrl, phone.pictureDecodeSize()); }));
+    const QRgb first = phone.grab().toImage().pixel(phoneBox.center());
+    EXPECT_EQ(phone.pictureOpacity(), 0.0);
+    EXPECT_LT(qGreen(first) - qRed(first), 255) << "the first frame with the picture starts the fade";
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return phone.pictureOpacity() == 1.0; }));
+    const QRgb faded = phone.grab().toImage().pixel(phoneBox.center());
+    EXPECT_EQ(qGreen(faded), 255);
+    EXPECT_EQ(qRed(faded), 0);
 }
 
 }  // namespace

@@ -69,6 +69,22 @@ protected:
     {
         return test::waitUntil([&] { return menu().cartItems.get().size() == lines && !menu().isCartLoading.get(); });
     }
+    // The order's row refuses every change of `column` until the trigger `name` is dropped.
+    void refuseUpdatesOf(const QString& name, const QString& column)
+    {
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                       QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON OrderTable "
+                                                      "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END")
+                                           .arg(name, column)))
+                        .ok());
+    }
+    bool toastStarting(const QString& prefix)
+    {
+        for (const QString& t : ToastHost::visibleToasts(window.get()) + ToastHost::visibleToasts(ToastHost::window()))
+            if (t.startsWith(prefix))
+                return true;
+        return false;
+    }
     void tapCard(MenuArea* area, const QString& title)
     {
         ItemCard* c = card(area, title);
@@ -203,6 +219,31 @@ TEST_F(OrderScreenTest, APlacedLineIsNotEditedAsANewOne)
     EXPECT_NE(screen->cartList()->rows().front()->moveAction(), nullptr);
 }
 
+TEST_F(OrderScreenTest, ATapOnAFoundItemOrOnACartLineEmptiesTheSearchField)
+{
+    OrderScreen* screen = openTill();
+    services->editLine = [](QWidget*, RowMap) {};
+    QLineEdit* field = screen->searchField();
+    screen->tapCategory(1);
+    // Typed, found, then tapped: the grid and the field both leave the search.
+    QTest::keyClicks(field, QStringLiteral("burg"));
+    menu().searchMenuItems();
+    ASSERT_TRUE(test::waitUntil([&] {
+        QCoreApplication::processEvents();
+        return card(screen->menuArea(), QStringLiteral("Harbour Burger")) != nullptr;
+    }));
+    tapCard(screen->menuArea(), QStringLiteral("Harbour Burger"));
+    EXPECT_EQ(menu().searchText.get(), QString());
+    EXPECT_EQ(field->text(), QString());
+    ASSERT_TRUE(waitCart(1));
+    // Typed, then a cart line tapped before the search ran.
+    QTest::keyClicks(field, QStringLiteral("co"));
+    QCoreApplication::processEvents();
+    screen->cartList()->onTap(screen->cartList()->rows().front());
+    EXPECT_EQ(menu().searchText.get(), QString());
+    EXPECT_EQ(field->text(), QString());
+}
+
 TEST_F(OrderScreenTest, DeletingTheOnlyLineEmptiesTheCartAndLeavesTheDeleteButton)
 {
     signInAs(R"({"uuid": "mgr", "drawerAccess": ["deleteOrder"]})");
@@ -254,21 +295,13 @@ TEST_F(OrderScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
         << "the special instruction of the order type left behind stays";
 
     // A tab name the order's row refuses keeps the dialog open with what was typed and says so.
-    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral(
-                                   "CREATE TRIGGER refusing_name BEFORE UPDATE OF customerName ON OrderTable "
-                                   "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END")))
-                    .ok());
+    refuseUpdatesOf(QStringLiteral("refusing_name"), QStringLiteral("customerName"));
     screen->tapTabName();
     auto* name = window->findChild<QLineEdit*>(QStringLiteral("tabNameField"));
     ASSERT_NE(name, nullptr);
     name->setText(QStringLiteral("Refused"));
     emit name->returnPressed();
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (const QString& t : ToastHost::visibleToasts(window.get()) + ToastHost::visibleToasts(ToastHost::window()))
-            if (t.startsWith(QStringLiteral("The tab name could not be saved: ")))
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(test::waitUntil([&] { return toastStarting(QStringLiteral("The tab name could not be saved: ")); }));
     ASSERT_NE(DialogRoute::topmost(window.get()), nullptr);
     EXPECT_EQ(window->findChild<QLineEdit*>(QStringLiteral("tabNameField")), name);
     ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("DROP TRIGGER refusing_name"))).ok());
@@ -292,6 +325,30 @@ TEST_F(OrderScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
     ASSERT_TRUE(test::waitUntil([&] { return screen->tokenChip() == QLatin1String("A-7"); }));
     EXPECT_EQ(rows(QStringLiteral("SELECT tokenNumber FROM OrderTable")).front().value(QStringLiteral("tokenNumber")).toString(),
               QStringLiteral("A-7"));
+
+    // Without prefixes the number is stored as typed, trimmed, whatever its characters.
+    services->customers.tokenPrefixList.set({});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    screen->tapTokenChip();
+    token = window->findChild<QLineEdit*>(QStringLiteral("tokenField"));
+    ASSERT_NE(token, nullptr);
+    token->clear();
+    QTest::keyClicks(token, QStringLiteral(" 12/B "));
+    window->findChild<QPushButton*>(QStringLiteral("tokenSave"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->tokenChip() == QLatin1String("12/B"); }));
+}
+
+TEST_F(OrderScreenTest, AnOrderTypeTheOrderRowRefusesIsSaidSo)
+{
+    OrderScreen* screen = openTill();
+    add(QStringLiteral("cola"));
+    refuseUpdatesOf(QStringLiteral("refusing_type"), QStringLiteral("orderType"));
+    screen->tapOrderStrip();
+    QPushButton* dineIn = window->findChild<QPushButton*>(QStringLiteral("orderType-DineIn"));
+    ASSERT_NE(dineIn, nullptr);
+    dineIn->click();
+    EXPECT_TRUE(test::waitUntil([&] { return toastStarting(QStringLiteral("The order type could not be saved: ")); }));
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("DROP TRIGGER refusing_type"))).ok());
 }
 
 TEST_F(OrderScreenTest, TheTabInformationOpensWithWhatTheOrderStored)
@@ -305,7 +362,11 @@ TEST_F(OrderScreenTest, TheTabInformationOpensWithWhatTheOrderStored)
     opening.cookingInstruction = QStringLiteral("No nuts");
     opening.covers = 2;
     std::optional<data::TabInfoValues> shown;
-    services->openTabInfo = [&shown](QWidget*, data::TabInfoValues values) { shown = values; };
+    std::optional<bool> synced;
+    services->openTabInfo = [&shown, &synced](QWidget*, data::TabInfoValues values, bool syncAfter) {
+        shown = values;
+        synced = syncAfter;
+    };
     OrderScreen* screen = openScreen(opening);
     QCoreApplication::processEvents();
     menu().orderType.set(QStringLiteral("DineIn"));
@@ -342,6 +403,7 @@ TEST_F(OrderScreenTest, TheTabInformationOpensWithWhatTheOrderStored)
         EXPECT_EQ(shown->mobileNumber, QLatin1String(c.mobile));
         EXPECT_EQ(shown->cookingInstruction, QLatin1String(c.cooking));
         EXPECT_EQ(shown->tableInstruction, QLatin1String(c.table));
+        EXPECT_EQ(synced, std::optional<bool>(true)) << "the till syncs a saved edit";
     }
     menu().covers.set(QString());
     shown.reset();
@@ -356,6 +418,18 @@ TEST_F(OrderScreenTest, TheTabInformationOpensWithWhatTheOrderStored)
     ASSERT_TRUE(test::waitUntil([&] { return shown.has_value(); }));
     EXPECT_EQ(shown->customerName, QStringLiteral("Cart name"));
     EXPECT_EQ(shown->tableInstruction, QString());
+
+    // The phone pages' "Edit" sends nothing after the dialog confirms.
+    menu().orderId.set(QStringLiteral("order-1"));
+    for (const OrderLayout layout : {OrderLayout::phoneMenu, OrderLayout::phoneCart}) {
+        auto* page = openScreen(opening, layout);
+        QCoreApplication::processEvents();
+        shown.reset();
+        synced.reset();
+        page->editButton()->click();
+        ASSERT_TRUE(test::waitUntil([&] { return shown.has_value(); }));
+        EXPECT_EQ(synced, std::optional<bool>(false));
+    }
 }
 
 TEST_F(OrderScreenTest, TheTablePickerOffersOnlyFreeTablesInOrder)
@@ -441,8 +515,9 @@ TEST_F(OrderScreenTest, TheMiscTileReadsTheStoresTaxesAfreshAndClearsThePackAndT
     }
 }
 
-// The phone page's back key: with lines it saves the order as the page was opened (its undo
-// settlement flag too) without waiting, and goes back; with none it only goes back.
+// The back key of both phone pages: with lines it saves the order as the page was opened (the
+// menu page's undo settlement flag too; the cart page carries none) without waiting, and goes
+// back; with none it only goes back.
 TEST_F(OrderScreenTest, ThePhoneBackKeySavesAnOrderWithLinesAsOpenedAndGoesBack)
 {
     QStringList saves;
@@ -451,24 +526,31 @@ TEST_F(OrderScreenTest, ThePhoneBackKeySavesAnOrderWithLinesAsOpenedAndGoesBack)
         co_return DbStatus{};
     };
     for (const bool lines : {false, true}) {
-        SCOPED_TRACE(lines ? "with lines" : "empty");
-        if (lines) {
-            // The line is added on the till's window: the phone's add starts a save of its own.
-            openWindow();
-            add(QStringLiteral("burger"));
-            ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) == nullptr; }));
+        for (const OrderLayout layout : {OrderLayout::phoneMenu, OrderLayout::phoneCart}) {
+            SCOPED_TRACE(layout == OrderLayout::phoneMenu ? "menu page" : "cart page");
+            SCOPED_TRACE(lines ? "with lines" : "empty");
+            // One window at a time: the navigator the screens find is the one shown.
+            window.reset();
+            if (lines && menu().cartItems.get().isEmpty()) {
+                // The line is added on the till's window: the phone's add starts a save of its own.
+                openWindow();
+                add(QStringLiteral("burger"));
+                ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) == nullptr; }));
+                window.reset();
+            }
+            openWindow({400, 860});
+            QWidget* below = navigator->currentWidget();
+            auto reopened = args();
+            if (layout == OrderLayout::phoneMenu)
+                reopened.undoSettlement = QStringLiteral("true");
+            auto* page = openScreen(reopened, layout);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(menu().cartItems.get().isEmpty(), !lines);
+            QTest::keyClick(page, Qt::Key_Escape);
+            ASSERT_TRUE(test::waitUntil([&] { return navigator->currentWidget() == below; }));
         }
-        openWindow({400, 860});
-        QWidget* below = navigator->currentWidget();
-        auto reopened = args();
-        reopened.undoSettlement = QStringLiteral("true");
-        auto* page = openScreen(reopened, OrderLayout::phoneMenu);
-        QCoreApplication::processEvents();
-        ASSERT_EQ(menu().cartItems.get().isEmpty(), !lines);
-        QTest::keyClick(page, Qt::Key_Escape);
-        ASSERT_TRUE(test::waitUntil([&] { return navigator->currentWidget() == below; }));
     }
-    EXPECT_EQ(saves, QStringList{QStringLiteral("true")});
+    EXPECT_EQ(saves, (QStringList{QStringLiteral("true"), QString()}));
     services->saveOrder = nullptr;
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -2,7 +2,10 @@
 // the order row with the chosen time (or none).
 #include "order_entry_fixture.h"
 
+#include "shared/ui/dialog_route.h"
+
 #include <QCheckBox>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -11,7 +14,19 @@ using namespace tabrune::order_entry;
 
 namespace {
 
-class ScheduleRowTest : public test::OrderEntryFixture {};
+class ScheduleRowTest : public test::OrderEntryFixture {
+protected:
+    // Waits until order-1's row holds the schedule flag `flag` and the time text `time`.
+    bool rowHolds(const QString& flag, const QString& time)
+    {
+        return test::waitUntil([&] {
+            const DbRows r = rows(QStringLiteral("SELECT isOrderSchedule, scheduleDateTimestamp FROM OrderTable WHERE orderId = ?"),
+                                  {QStringLiteral("order-1")});
+            return !r.empty() && r.front().value(QStringLiteral("isOrderSchedule")).toString() == flag &&
+                   r.front().value(QStringLiteral("scheduleDateTimestamp")).toString() == time;
+        });
+    }
+};
 
 TEST_F(ScheduleRowTest, TheBoxShowsForSchedulingStoresAndATickIsWrittenToTheOrder)
 {
@@ -34,21 +49,11 @@ TEST_F(ScheduleRowTest, TheBoxShowsForSchedulingStoresAndATickIsWrittenToTheOrde
     menu().scheduleDateTime.set(at);
     box->click();
     EXPECT_TRUE(menu().isOrderScheduled.get());
-    ASSERT_TRUE(test::waitUntil([&] {
-        const DbRows r = rows(QStringLiteral("SELECT isOrderSchedule, scheduleDateTimestamp FROM OrderTable WHERE orderId = ?"),
-                              {QStringLiteral("order-1")});
-        return !r.empty() && r.front().value(QStringLiteral("isOrderSchedule")).toString() == QLatin1String("true") &&
-               r.front().value(QStringLiteral("scheduleDateTimestamp")).toString() == QString::number(at.toMSecsSinceEpoch());
-    }));
+    ASSERT_TRUE(rowHolds(QStringLiteral("true"), QString::number(at.toMSecsSinceEpoch())));
 
     menu().scheduleDateTime.set(std::nullopt);
     box->click();
-    ASSERT_TRUE(test::waitUntil([&] {
-        const DbRows r = rows(QStringLiteral("SELECT isOrderSchedule, scheduleDateTimestamp FROM OrderTable WHERE orderId = ?"),
-                              {QStringLiteral("order-1")});
-        return !r.empty() && r.front().value(QStringLiteral("isOrderSchedule")).toString() == QLatin1String("false") &&
-               r.front().value(QStringLiteral("scheduleDateTimestamp")).toString().isEmpty();
-    }));
+    ASSERT_TRUE(rowHolds(QStringLiteral("false"), QString()));
 }
 
 // Reopening an order that was scheduled: the box is ticked again with its time; a store that no
@@ -126,6 +131,40 @@ TEST_F(ScheduleRowTest, ThePhonePageKeepsATimeChosenBeforeItOpened)
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The phone cart page has the box too: a tick writes the order row's flag alone (the time is
+// asked for later), and "Save" of a ticked order asks for the time instead of saving.
+TEST_F(ScheduleRowTest, ThePhoneCartPageTicksTheOrderAndItsSaveAsksForTheTime)
+{
+    add(QStringLiteral("burger"));
+    rows(QStringLiteral("UPDATE OrderTable SET scheduleDateTimestamp = '' WHERE orderId = ?"), {QStringLiteral("order-1")});
+    auto detail = menu().restaurantDetail.get();
+    detail.scheduleOrder = true;
+    menu().restaurantDetail.set(detail);
+    menu().isOrderScheduled.set(false);
+    menu().scheduleDateTime.set(QDateTime(QDate(2026, 12, 24), QTime(19, 15)));
+    int saves = 0;
+    services->saveOrder = [&saves](QString) -> QCoro::Task<DbStatus> {
+        ++saves;
+        co_return DbStatus{};
+    };
+    openWindow({400, 860});
+    auto* cart = openScreen(args(), OrderLayout::phoneCart);
+    QCoreApplication::processEvents();
+    QCheckBox* box = cart->totals()->scheduleBox();
+    ASSERT_TRUE(box->isVisibleTo(cart));
+    EXPECT_FALSE(box->isChecked());
+    box->click();
+    EXPECT_TRUE(menu().isOrderScheduled.get());
+    ASSERT_TRUE(rowHolds(QStringLiteral("true"), QString()));
+
+    QCoro::waitFor(cart->pressSave());
+    ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) != nullptr; }));
+    EXPECT_EQ(saves, 0);
+    services->saveOrder = nullptr;
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

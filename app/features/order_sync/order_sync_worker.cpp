@@ -212,6 +212,9 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
         if (!workerLinkUp())
             break;
         if (!isBackingOff(rowOf(holds, id), Clock::instance().nowMs())) {
+            // Taken before the upload: the worker may be gone once the answer is in, and the
+            // order the back office accepted is still removed.
+            auto beforeRemoved = neighbours_.beforeFinishedRemoved;
             bool accepted = false;
             try {
                 accepted = co_await uploadOne(id);
@@ -219,7 +222,7 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
                 AppErrors::report(e, QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::recoverable);
             }
             if (accepted)
-                co_await removeAccepted(id);
+                co_await removeAccepted(std::move(beforeRemoved), id);
         }
         if (!self)
             co_return;
@@ -229,10 +232,10 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
     drainDone.set(0);
 }
 
-QCoro::Task<> OrderSyncWorker::removeAccepted(QString id)
+QCoro::Task<> OrderSyncWorker::removeAccepted(std::function<QCoro::Task<>(QString)> beforeRemoved, QString id)
 {
-    // A copy: an accepted order is removed even when the worker goes during its kitchen cancel.
-    const auto beforeRemoved = neighbours_.beforeFinishedRemoved;
+    // The hook comes as a copy: an accepted order is removed even when the worker went during
+    // the upload or goes during its kitchen cancel.
     if (beforeRemoved) {
         try {
             auto announce = beforeRemoved(id);
@@ -283,6 +286,7 @@ QCoro::Task<> OrderSyncWorker::drainEveryFinished()
         const std::size_t end = std::min(orders.size(), first + kAtOnce);
         std::vector<QString> ids;
         std::vector<QCoro::Task<bool>> sends;
+        auto beforeRemoved = neighbours_.beforeFinishedRemoved;
         for (std::size_t i = first; i < end; ++i) {
             const Json& order = orders[i];
             const auto text = [&order](const char* key) {
@@ -300,7 +304,7 @@ QCoro::Task<> OrderSyncWorker::drainEveryFinished()
                 AppErrors::report(e, QStringLiteral("SyncScreen.upSyncApiCall"), ErrorSeverity::recoverable);
             }
             if (accepted && !ids[i].isEmpty())
-                co_await removeAccepted(ids[i]);
+                co_await removeAccepted(beforeRemoved, ids[i]);
             if (!self)
                 co_return;
             drainDone.set(++done);

@@ -80,9 +80,9 @@ private:
     QCoro::Task<> cycle(bool force);
     QCoro::Task<> drainFinished(bool force);
     QCoro::Task<> drainEveryFinished();
-    // After the back office accepted the finished order `localOrderId`: its kitchen cancel, then
-    // the removal of its rows.
-    QCoro::Task<> removeAccepted(QString localOrderId);
+    // After the back office accepted the finished order `localOrderId`: `beforeRemoved` (its
+    // kitchen cancel, the other tills told), then the removal of its rows. Needs no worker.
+    static QCoro::Task<> removeAccepted(std::function<QCoro::Task<>(QString)> beforeRemoved, QString localOrderId);
     QCoro::Task<> uploadOpen(bool force);
     QCoro::Task<bool> uploadOne(QString localOrderId) { return uploadStoredOrder(std::move(localOrderId)); }
 

@@ -27,8 +27,10 @@ public:
     // On a fixed port of a loopback address of its own (127.a.b.c, tried until one is free):
     // the stand-in for a printer the till reaches at its fixed port.
     bool listenOnOwnLoopback(quint16 port, Mode mode = Mode::Keep);
-    quint16 port() const { return server_.serverPort(); }
-    QString address() const { return server_.serverAddress().toString(); }
+    // Where it listens, or listened last while closed: a peer configured while it refuses
+    // connections is still given the address it will listen on again.
+    quint16 port() const { return server_.isListening() ? server_.serverPort() : lastPort_; }
+    QString address() const { return server_.isListening() ? server_.serverAddress().toString() : lastAddress_.toString(); }
     void setMode(Mode mode) { mode_ = mode; }
     void close();  // stop listening: later connections are refused
     bool relisten();  // listen again where it listened last

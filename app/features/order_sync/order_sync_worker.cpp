@@ -207,14 +207,14 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
         co_return;
     drainTotal.set(total);
     drainDone.set(0);
-    // Taken now: an upload's answer can arrive after the worker is gone, and its order is still
-    // removed then.
-    const auto beforeRemoved = neighbours_.beforeFinishedRemoved;
     qint64 done = 0;
     for (const QString& id : *ids) {
         if (!workerLinkUp())
             break;
         if (!isBackingOff(rowOf(holds, id), Clock::instance().nowMs())) {
+            // Taken before the upload: the worker may be gone once the answer is in, and the
+            // order the back office accepted is still removed.
+            auto beforeRemoved = neighbours_.beforeFinishedRemoved;
             bool accepted = false;
             try {
                 accepted = co_await uploadOne(id);
@@ -222,7 +222,7 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
                 AppErrors::report(e, QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::recoverable);
             }
             if (accepted)
-                co_await removeAccepted(id, beforeRemoved);
+                co_await removeAccepted(std::move(beforeRemoved), id);
         }
         if (!self)
             co_return;
@@ -232,9 +232,10 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
     drainDone.set(0);
 }
 
-QCoro::Task<> OrderSyncWorker::removeAccepted(QString id, std::function<QCoro::Task<>(QString)> beforeRemoved)
+QCoro::Task<> OrderSyncWorker::removeAccepted(std::function<QCoro::Task<>(QString)> beforeRemoved, QString id)
 {
-    // Reads nothing of the worker: it may have gone while the upload or the kitchen cancel ran.
+    // The hook comes as a copy: an accepted order is removed even when the worker went during
+    // the upload or goes during its kitchen cancel.
     if (beforeRemoved) {
         try {
             auto announce = beforeRemoved(id);
@@ -274,7 +275,6 @@ QCoro::Task<> OrderSyncWorker::drainEveryFinished()
         co_return;
     }
     const std::vector<Json>& orders = *built;
-    const auto beforeRemoved = neighbours_.beforeFinishedRemoved;  // the worker may go during an upload
     const qint64 total = static_cast<qint64>(orders.size());
     drainTotal.set(total);
     drainDone.set(0);
@@ -286,6 +286,7 @@ QCoro::Task<> OrderSyncWorker::drainEveryFinished()
         const std::size_t end = std::min(orders.size(), first + kAtOnce);
         std::vector<QString> ids;
         std::vector<QCoro::Task<bool>> sends;
+        auto beforeRemoved = neighbours_.beforeFinishedRemoved;
         for (std::size_t i = first; i < end; ++i) {
             const Json& order = orders[i];
             const auto text = [&order](const char* key) {
@@ -303,7 +304,7 @@ QCoro::Task<> OrderSyncWorker::drainEveryFinished()
                 AppErrors::report(e, QStringLiteral("SyncScreen.upSyncApiCall"), ErrorSeverity::recoverable);
             }
             if (accepted && !ids[i].isEmpty())
-                co_await removeAccepted(ids[i], beforeRemoved);
+                co_await removeAccepted(beforeRemoved, ids[i]);
             if (!self)
                 co_return;
             drainDone.set(++done);

@@ -80,10 +80,9 @@ private:
     QCoro::Task<> cycle(bool force);
     QCoro::Task<> drainFinished(bool force);
     QCoro::Task<> drainEveryFinished();
-    // After the back office accepted the finished order `localOrderId`: its kitchen cancel
-    // (`beforeRemoved`, the worker's hook taken before the upload), then the removal of its rows.
-    // Static: the worker may be gone by the time the back office answered.
-    static QCoro::Task<> removeAccepted(QString localOrderId, std::function<QCoro::Task<>(QString)> beforeRemoved);
+    // After the back office accepted the finished order `localOrderId`: `beforeRemoved` (its
+    // kitchen cancel, the other tills told), then the removal of its rows. Needs no worker.
+    static QCoro::Task<> removeAccepted(std::function<QCoro::Task<>(QString)> beforeRemoved, QString localOrderId);
     QCoro::Task<> uploadOpen(bool force);
     QCoro::Task<bool> uploadOne(QString localOrderId) { return uploadStoredOrder(std::move(localOrderId)); }
 

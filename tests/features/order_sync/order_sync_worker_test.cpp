@@ -12,6 +12,8 @@
 #include <QCoro/QCoroSignal>
 #include <QTimer>
 
+#include <malloc.h>
+
 using namespace tabrune;
 using namespace tabrune::order_sync;
 using tabrune::records::logs::OrderSyncFailureKind;
@@ -91,37 +93,6 @@ TEST_F(OrderOutboxTest, FinishedOrdersGoOldestFirstAndAreDeletedOnceAccepted)
     EXPECT_EQ(scalar("SELECT itemSequenceNo FROM OrderItemTable WHERE localItemId = 'O1'").toInt(), clock.nowMs());
     EXPECT_EQ(worker.pendingCount.get(), 0);
     EXPECT_EQ(worker.lastDrainAt.get(), std::optional<qint64>(clock.nowMs()));
-}
-
-// The till's outbox worker goes (a sign-out, the till closing) while the back office is still
-// answering a finished order's upload. The answer arrives after the worker is gone: the order
-// the back office accepted still leaves the till, after its kitchen hook, and nothing reads
-// the worker that is gone (under the sanitizers that read is a use after free).
-TEST_F(OrderOutboxTest, AFinishedOrderAcceptedAfterTheWorkerWentStillLeavesTheTill)
-{
-    backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest& r) {
-        const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
-        Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-1"},
-                  {"orderSyncedDateTimestamp", 1700000009000}};
-        return std::optional<ScriptedResponse>(BackOfficeStandIn::envelope(copy).after(5'000));
-    });
-    order("done", "Delivered", {{"orderSettledDateTime", "100"}});
-    line("done", 1, "D1", 5, 0, {{"itemSequenceNo", qint64(1700000000600)}});
-    auto announced = std::make_shared<QStringList>();
-    OrderSyncWorker::Neighbours neighbours;
-    neighbours.openOrderIds = [] { return QSet<QString>(); };
-    neighbours.beforeFinishedRemoved = [announced](QString id) -> QCoro::Task<> {
-        announced->append(id);
-        co_return;
-    };
-    auto worker = std::make_unique<OrderSyncWorker>(neighbours);
-    auto drained = tabrune::test::start(worker->drainToEnd(false));
-    ASSERT_TRUE(tabrune::test::waitUntil([&] { return backOffice.server().count("POST", kSyncOrder) == 1; }));
-    worker.reset();
-    clock.advance(5'000);
-    ASSERT_TRUE(tabrune::test::waitUntil([&] { return scalar("SELECT COUNT(*) FROM OrderTable").toInt() == 0; }));
-    EXPECT_EQ(*announced, QStringList{QStringLiteral("done")});
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderItemTable").toInt(), 0);
 }
 
 // An order download is under way with the back office's copy of an order from before its
@@ -330,6 +301,36 @@ TEST_F(OrderOutboxTest, KicksDuringACycleLeadToOneMoreCycle)
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return first.done(); }));
     EXPECT_EQ(sentIds().size(), 2);
     EXPECT_GE(cycles, 1);
+}
+
+// The worker goes (a logout, the till closing) while the back office's answer to a finished
+// order is on its way: the order the back office accepted still leaves the till, with the other
+// tills told first, and nothing touches the worker that is gone.
+TEST_F(OrderOutboxTest, AFinishedOrderAcceptedAfterTheWorkerWentIsStillRemoved)
+{
+    order("done", "Delivered", {{"orderSettledDateTime", "100"}});
+    backOffice.server().handle("POST", kSyncOrder, [](const tabrune::test::RecordedRequest& r) {
+        const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
+        Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-done"}, {"orderSyncedDateTimestamp", 1700000009000}};
+        return std::optional<ScriptedResponse>(BackOfficeStandIn::envelope(copy).after(5000));
+    });
+    QStringList told;
+    auto worker = std::make_unique<OrderSyncWorker>(OrderSyncWorker::Neighbours{
+        .openOrderIds = [] { return QSet<QString>(); },
+        .beforeFinishedRemoved = [&told](QString id) -> QCoro::Task<> {
+            told << id;
+            co_return;
+        }});
+    auto drained = tabrune::test::start(worker->drainToEnd(false));
+    ASSERT_TRUE(backOffice.server().waitForRequests(1));
+    // Freed memory is overwritten at once, so a read of the worker that went cannot pass unseen.
+    mallopt(M_PERTURB, 0xa5);
+    worker.reset();
+    clock.advance(5000);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return scalar("SELECT COUNT(*) FROM OrderTable").toInt() == 0; }));
+    mallopt(M_PERTURB, 0);
+    EXPECT_EQ(told, QStringList{QStringLiteral("done")});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderItemTable").toInt(), 0);
 }
 
 }  // namespace

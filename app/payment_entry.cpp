@@ -13,6 +13,7 @@
 #include "features/card_terminal/sektor_recovery_query.h"
 #include "features/settlement/account_transaction_service.h"
 #include "features/settlement/bill_print_port.h"
+#include "features/kds/kds_scan.h"
 #include "features/order_sync/order_sync_service.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/payment/card_status_flow.h"
@@ -97,14 +98,33 @@ void openCashDrawerFromHome(kitchen::PrintQueueManager& printQueue)
     Q_UNUSED(opening);
 }
 
+namespace {
+// A display scan keeps its finder alive until it has finished (the screen may close before).
+QCoro::Task<> runDisplayScan(std::shared_ptr<kds::KdsScan> scan)
+{
+    co_await scan->getLocalIP();
+}
+}  // namespace
+
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
                                                                   std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
                                                                   std::function<MenuListController*()> cart,
                                                                   kitchen::PrintQueueManager& printQueue,
-                                                                  AccountsScreenStart accountsStart)
+                                                                  AccountsScreenStart accountsStart,
+                                                                  std::function<std::optional<QString>()> displayLanAddress)
 {
     auto payments = std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>(printQueue),
                                                                  settlement::Notice(), std::move(cart), &printQueue);
+    // Each payment screen looks for the restaurant's kitchen displays on the wired LAN.
+    payments->startDisplayScan = [pc = payments.get(), displayLanAddress]() -> std::shared_ptr<void> {
+        MenuListController* menu = pc->cart();
+        if (!menu)
+            return {};
+        auto scan = std::make_shared<kds::KdsScan>(*menu, displayLanAddress);
+        auto scanning = runDisplayScan(scan);  // not awaited
+        (void)scanning;
+        return scan;
+    };
     // A payment into a customer account goes to its ledger, and its receipt to the bill printer.
     settlement::installAccountTenders(*payments, accountTickets);
     // The "Account" tender charges the open order on the Accounts screen.

@@ -54,12 +54,14 @@ class CashUpPaymentGate;
 // The till's payment controller, printing its bills and opening the cash drawer through the bill
 // service; payments into customer accounts print their receipts through `accountTickets`; `cart`
 // gives the cart of the running start. Bills, receipts and drawer kicks go to `printQueue`, the
-// start's print queue. The "Account" tender opens the Accounts screen with `accountsStart`.
+// start's print queue. The "Account" tender opens the Accounts screen with `accountsStart`. Each
+// payment screen scans the LAN of `displayLanAddress` for kitchen displays (empty: the wired one).
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
                                                                   std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
                                                                   std::function<MenuListController*()> cart,
                                                                   kitchen::PrintQueueManager& printQueue,
-                                                                  AccountsScreenStart accountsStart);
+                                                                  AccountsScreenStart accountsStart,
+                                                                  std::function<std::optional<QString>()> displayLanAddress = {});
 // The recovery of interrupted card payments, asking each gateway's terminal through the
 // payment controller's gateway (Sektor terminals through their own query); staff are told
 // through the controller's notice. Not started.

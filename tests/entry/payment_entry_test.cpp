@@ -31,6 +31,8 @@
 #include "core/network/network_gate.h"
 #include "support/installed_cart.h"
 #include "support/login_slot.h"
+#include "support/scripted_http_server.h"
+#include "features/kds/kds_scan.h"
 #include "support/tcp_sink.h"
 
 #include <QAbstractButton>
@@ -129,7 +131,7 @@ protected:
         // The till's payment controller, printing through the bill service.
         payments = makePaymentController(
             {windcave, adyen, &idleLock, &paymentLog}, std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue, test::installedCartSource()),
-            test::installedCartSource(), *queue, AccountsScreenStart{});
+            test::installedCartSource(), *queue, AccountsScreenStart{}, [] { return std::optional<QString>(QStringLiteral("127.0.0.1")); });
         // The payment screen's opening is recorded instead of shown.
         CartPorts ports = cartPorts(orderActions, pc(), [this] { return cashUp ? cashUp->gate.get() : nullptr; }, nullptr,
                                     *closedElsewhere, *queue);
@@ -157,6 +159,7 @@ protected:
 
     void TearDown() override
     {
+        kds::KdsScan::port = 28082;
         worker->stop();
         EXPECT_TRUE(test::waitUntil([this] { return worker->activeLanes() == 0; }));
         billSettings.reset();
@@ -442,6 +445,21 @@ TEST_F(PaymentEntryTest, TheAccountTenderChargesTheWholeBillToTheChosenAccountAn
     const QList<QByteArray> bills = billsOf("acct-1");
     ASSERT_EQ(bills.size(), 1);
     EXPECT_TRUE(ticketLines(bills.front()).join('|').contains("Account")) << ticketLines(bills.front()).join('|').toStdString();
+}
+
+// Each payment screen looks for the restaurant's kitchen displays as it opens (this till's LAN is
+// loopback here): a display answering there joins the cart's displays, and the scan runs to its
+// end although the screen was closed at once.
+TEST_F(PaymentEntryTest, APaymentScreenLooksForTheKitchenDisplaysAsItOpensAndItsScanOutlivesIt)
+{
+    test::ScriptedHttpServer display;
+    display.on("GET", "/kds-check", test::ScriptedResponse::json(200, R"({"status":"KDS_DEVICE"})"));
+    kds::KdsScan::port = display.port();
+    test::cart().kdsDevices.set({});
+    order("kds-1", "Ordered");
+    line("kds-1", 1, "L1", 10.00, 0.0);
+    delete new payment::PaymentScreen(pc(), "kds-1");
+    EXPECT_TRUE(test::waitUntil([] { return test::cart().kdsDevices.get() == QStringList{QStringLiteral("127.0.0.1")}; }, 20000));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "features/payment/payment_screen.h"
 #include "core/reactive/next_emission.h"
+#include "core/time/clock.h"
 
 #include "features/payment/payment_navigation_service.h"
 
@@ -164,6 +165,9 @@ PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, boo
         auto checking = startDayCheck();
         (void)checking;
     });
+    // The restaurant's kitchen displays are looked for on the LAN, not waited for.
+    if (loadOrder_ && pc_.startDisplayScan)
+        kdsManager_ = pc_.startDisplayScan();
 
     auto opening = openSequence();
     (void)opening;
@@ -282,7 +286,26 @@ QCoro::Task<> PaymentScreen::openSequence()
         itemsSignature_ = itemsSignature(cart->cartItems.get());
     opening_ = false;
     refreshBalance();
+    if (loadOrder_ && !isAccountPayment_ && !id.isEmpty()) {
+        auto rereading = rereadKitchenStamps(self, id);  // not awaited
+        (void)rereading;
+    }
     Q_EMIT openFinished();
+}
+
+QCoro::Task<> PaymentScreen::rereadKitchenStamps(QPointer<PaymentScreen> screen, QString id)
+{
+    // The kitchen tickets sent as the order was placed stamp its lines when they have printed,
+    // often after this screen opened: three seconds on, the lines are read again so that the
+    // KOT button offers a reprint instead of a second first print. The cart is reloaded only
+    // while it still holds this order (another order's unsaved lines stay as they are).
+    co_await Clock::instance().delay(kKitchenStampRereadMs);
+    if (!screen)
+        co_return;
+    if (MenuListController* cart = screen->pc_.cart(); cart && cart->orderId.get() == id)
+        (void)co_await cart->fetchCartData();
+    if (screen)
+        (void)co_await screen->pc_.loadPaymentCart(id);
 }
 
 QCoro::Task<> PaymentScreen::resolveDisplayOrderNumber()
@@ -508,7 +531,8 @@ void PaymentScreen::buildUi()
     auto* title = new QLabel(QStringLiteral("Payment"));
     title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
     h->addWidget(title);
-    h->addStretch(1);
+    if (!isPhone(this))
+        h->addStretch(1);
     orderNumber_ = new QLabel;
     orderNumber_->setObjectName(QStringLiteral("paymentOrderNumber"));
     orderNumber_->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
@@ -527,8 +551,19 @@ void PaymentScreen::buildUi()
     numbers->addStretch(1);
     orderNumber_->hide();
     serialNumber_->hide();
-    h->addLayout(numbers, 2);
-    h->addStretch(1);
+    if (isPhone(this)) {
+        // A phone gives the numbers all the width beside the title, on two lines when needed.
+        orderNumber_->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold;"));
+        orderNumber_->setWordWrap(true);
+        orderNumber_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        serialNumber_->setStyleSheet(QStringLiteral("font-size: 12px; color: #E0E0E0;"));
+        serialNumber_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        h->addSpacing(8);
+        h->addLayout(numbers, 1);
+    } else {
+        h->addLayout(numbers, 2);
+        h->addStretch(1);
+    }
     auto* closeButton = new QPushButton(QStringLiteral("✕"));
     closeButton->setObjectName(QStringLiteral("paymentClose"));
     closeButton->setFixedSize(52, 52);
@@ -807,6 +842,7 @@ QWidget* PaymentScreen::buildRightPanel()
     tabScroll->setFixedHeight(tabStrip->sizeHint().height() + 14);
     tabScroll->setWidget(tabStrip);
     v->addWidget(tabScroll);
+    tabScroll_ = tabScroll;
 
     dueLabel_ = new QLabel;
     dueLabel_->setObjectName(QStringLiteral("amountDue"));
@@ -860,6 +896,11 @@ QWidget* PaymentScreen::buildRightPanel()
 
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(10);
+    // A phone has no width for every bill action in one row: those that come and go with the
+    // section and the print queue take a second row.
+    const bool phone = isPhone(this);
+    QHBoxLayout* second = phone ? new QHBoxLayout : bottom;
+    second->setSpacing(10);
     QPushButton* clear = pill(QStringLiteral("Clear Balance"), QColor(0x6A, 0x1B, 0x9A), QStringLiteral("clearBalance"));
     connect(clear, &QPushButton::clicked, this, [this] { clearBalanceTap(); });
     clearBalanceButton_ = clear;
@@ -890,28 +931,35 @@ QWidget* PaymentScreen::buildRightPanel()
             (void)started;
         });
         bottom->addWidget(bill);
-        addComplementaryButton(bottom);
+        addComplementaryButton(second);
         // Shows itself once the order has a kitchen ticket in the print queue.
         if (pc_.printQueue) {
             auto* kotLogs = new printlog::OrderPrintLogButton(orderId_, printlog::OrderPrintLogService(DatabaseHelper::instance()),
                                                               *pc_.printQueue);
-            kotLogs->setMinimumWidth(170);
-            bottom->addWidget(kotLogs);
+            if (!phone)
+                kotLogs->setMinimumWidth(170);
+            second->addWidget(kotLogs);
         }
     }
-    if (isPhone(this)) {
-        // A phone shares its width among the bill actions.
-        for (int i = 0; i < bottom->count(); ++i)
-            if (bottom->itemAt(i)->spacerItem())
-                bottom->setStretch(i, 0);
-            else if (auto* b = qobject_cast<QPushButton*>(bottom->itemAt(i)->widget())) {
-                b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-                b->setStyleSheet(b->styleSheet().replace(QStringLiteral("padding: 0 18px"), QStringLiteral("padding: 0 6px"))
-                                     .replace(QStringLiteral("font-size: 16px"), QStringLiteral("font-size: 14px")));
-                bottom->setStretch(i, 1);
-            }
+    if (phone) {
+        // A phone shares its width among the bill actions of each row.
+        for (QHBoxLayout* row : {bottom, second})
+            for (int i = 0; i < row->count(); ++i)
+                if (row->itemAt(i)->spacerItem())
+                    row->setStretch(i, 0);
+                else if (auto* b = qobject_cast<QPushButton*>(row->itemAt(i)->widget())) {
+                    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+                    b->setStyleSheet(b->styleSheet().replace(QStringLiteral("padding: 0 18px"), QStringLiteral("padding: 0 6px"))
+                                         .replace(QStringLiteral("font-size: 16px"), QStringLiteral("font-size: 14px")));
+                    row->setStretch(i, 1);
+                } else if (QWidget* w = row->itemAt(i)->widget()) {
+                    w->setSizePolicy(QSizePolicy::Ignored, w->sizePolicy().verticalPolicy());
+                    row->setStretch(i, 1);
+                }
     }
     v->addLayout(bottom);
+    if (second != bottom)
+        v->addLayout(second);
     return right;
 }
 
@@ -920,6 +968,13 @@ void PaymentScreen::refreshSections()
     const int section = pc_.paymentIndex.get();
     for (QPushButton* tab : sectionTabs_)
         tab->setChecked(tab->property("section").toInt() == section);
+    // The chosen tab is scrolled into view (on a phone the row is wider than the screen), once
+    // the row has its size.
+    QTimer::singleShot(0, this, [this] {
+        for (QPushButton* tab : sectionTabs_)
+            if (tab->isChecked() && tabScroll_)
+                tabScroll_->ensureWidgetVisible(tab, 12, 0);
+    });
     if (panels_) {
         int panel = section == Section::partial ? 1 : 0;
         if (!isAccountPayment_ && section == Section::split)

@@ -14,9 +14,12 @@
 
 #include <QCoro/QCoroTask>
 
+#include <memory>
+
 class QBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QTimer;
 class QVBoxLayout;
@@ -28,6 +31,7 @@ class DialogRoute;
 namespace tabrune::cashup {
 class CashUpPaymentGate;
 }
+
 
 namespace tabrune::payment {
 
@@ -83,6 +87,9 @@ private:
     // The heading's order number and till serial as the bill prints them (again when the back
     // office's order number arrives).
     QCoro::Task<> resolveDisplayOrderNumber();
+    // Three seconds after opening the order's lines are read again (kitchen stamps that came late).
+    static QCoro::Task<> rereadKitchenStamps(QPointer<PaymentScreen> screen, QString id);
+    static constexpr qint64 kKitchenStampRereadMs = 3000;
     // An account payment follows its account's balance ("Account updated").
     QCoro::Task<> refreshAccountBalance();
     // Back on top after the screen above it closed: the order comes back into the cart (or,
@@ -143,7 +150,11 @@ private:
     bool editingRemark_ = false;
     QStackedWidget* panels_ = nullptr;
     QList<QPushButton*> sectionTabs_;
+    QScrollArea* tabScroll_ = nullptr;
     QTimer* cartDebounce_ = nullptr;
+    // The screen's own kitchen-display finder: its scan starts as the screen opens and runs to its
+    // end on its own when the screen closed meanwhile.
+    std::shared_ptr<void> kdsManager_;
     QString itemsSignature_;
     QWidget* discountPanel_ = nullptr;
     QWidget* couponPanel_ = nullptr;

@@ -309,10 +309,13 @@ void PrinterHealthWorker::kick()
 void PrinterHealthWorker::arm()
 {
     auto alive = alive_;
-    const qint64 interval = watchers_ > 0 ? kWatchedIntervalMs : PrinterHealthConfig::interval;
-    timer_ = Clock::instance().startTimer(interval, [this, alive] {
+    // A screen watching asks every 10 s for a forced check: every printer not being sent to is
+    // probed, also an offline one still backing off, so the screen sees a printer come back.
+    const bool watched = watchers_ > 0;
+    const qint64 interval = watched ? kWatchedIntervalMs : PrinterHealthConfig::interval;
+    timer_ = Clock::instance().startTimer(interval, [this, alive, watched] {
         if (*alive && started_)
-            cycle(false);
+            cycle(watched);
     });
 }
 

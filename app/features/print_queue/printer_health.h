@@ -84,8 +84,8 @@ public:
     QCoro::Task<> refreshNow();
     // The check a screen asks for: a forced cycle (a stopped worker publishes the stored rows).
     QCoro::Task<> checkForScreen() { return refreshNow(); }
-    // While at least one screen watches, a cycle runs every `kWatchedIntervalMs` instead of
-    // every minute; the watchers are counted, so several screens share the faster pace.
+    // While at least one screen watches, a forced cycle runs every `kWatchedIntervalMs` instead
+    // of a normal one every minute; the watchers are counted, so several screens share the pace.
     void beginWatching();
     void endWatching();
     int watchers() const { return watchers_; }

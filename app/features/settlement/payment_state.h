@@ -203,6 +203,10 @@ public:
     // Asked before a tender that is not a card approval: an interrupted card payment of the
     // order is settled first (set by the entry with the payment recovery; empty: never asked).
     settlement::InterruptedCardCheck interruptedCards;
+    // Each payment screen's own kitchen-display finder: started as the screen opens, it scans the
+    // LAN for the restaurant's displays and runs to its end on its own; the screen holds the
+    // handle until it closes (set by the entry; empty: the screens scan nothing).
+    std::function<std::shared_ptr<void>()> startDisplayScan;
     // How the settlement and the payment screens tell the staff something.
     const settlement::Notice notice;
     // The print queue, given when the state is built (null: none).

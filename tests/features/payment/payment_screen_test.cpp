@@ -12,8 +12,10 @@
 #include "support/navigator_window.h"
 #include "support/async_helpers.h"
 #include "support/installed_cart.h"
+#include "support/manual_clock.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -342,6 +344,65 @@ TEST_F(PaymentScreenTest, AnEarlierVisitsTipIsNotKeptOnAnUnpaidOrder)
     drainDatabaseWork();
     EXPECT_EQ(scalar("SELECT modifiedAt FROM OrderTable WHERE orderId = 's15'").toString(), "1700000000200");
     EXPECT_TRUE(notices.isEmpty()) << notices.join(", ").toStdString();
+}
+
+// The order's kitchen ticket printed just after the screen opened and stamped its line: three
+// seconds on, the lines are read again and the KOT button offers the reprint, not a first print.
+TEST_F(PaymentScreenTest, ThreeSecondsAfterOpeningTheKotButtonFollowsTheKitchenStamps)
+{
+    tabrune::test::ManualClock clock;
+    clock.install();
+    order("s16", "Ordered");
+    line("s16", 1, "L1", 10.00, 0.0, {{"punchAt", "0"}});
+    open("s16");
+    ASSERT_NE(named<QAbstractButton>("printKot"), nullptr);
+    EXPECT_EQ(named<QAbstractButton>("printKot")->text(), "Print KOT");
+    exec(QStringLiteral("UPDATE OrderItemTable SET punchAt = '1700000000900' WHERE localItemId = 'L1'"));
+    clock.advance(2999);
+    drainDatabaseWork();
+    tabrune::test::drainPosted();
+    EXPECT_EQ(named<QAbstractButton>("printKot")->text(), "Print KOT");
+    clock.advance(1);
+    EXPECT_TRUE(tabrune::test::waitUntil([&] { return named<QAbstractButton>("printKot")->text() == "RePrint KOT"; }));
+}
+
+// On a phone every bill action shows its whole name, also "Complementary", and the header shows
+// the whole order number (on two lines when it needs them).
+TEST_F(PaymentScreenTest, OnAPhoneTheBillActionsAndTheOrderNumberShowTheirWholeText)
+{
+    const QSize phone(400, 860);
+    window->resize(phone);
+    order("s17", "Ordered");
+    line("s17", 1, "L1", 10.00, 0.0);
+    printer->orderNumber = QStringLiteral("Order #1042 · Table 7");
+    open("s17");
+    tabrune::test::drainPosted();
+    const auto fits = [](QWidget* w, const QString& text, int padding) {
+        const QFontMetrics metrics = w->fontMetrics();
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->wordWrap()) {
+            for (const QString& word : text.split(' ', Qt::SkipEmptyParts))
+                if (metrics.horizontalAdvance(word) > label->width())
+                    return false;
+            return label->heightForWidth(label->width()) <= label->height();
+        }
+        return metrics.horizontalAdvance(text) + padding <= w->width();
+    };
+    int shown = 0;
+    for (const char* name : {"viewBill", "printKot", "printBill", "complementary"}) {
+        auto* b = named<QPushButton>(name);
+        ASSERT_NE(b, nullptr) << name;
+        ASSERT_TRUE(b->isVisible()) << name;
+        EXPECT_TRUE(fits(b, b->text(), 12)) << name << " " << b->width() << "px for " << b->text().toStdString();
+        const QRect inWindow(b->mapTo(window.get(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(QRect(QPoint(0, 0), phone).contains(inWindow)) << name << " lies outside the phone's screen";
+        ++shown;
+    }
+    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(window->size(), phone) << "the window grew to hold the screen";
+    QLabel* number = named<QLabel>("paymentOrderNumber");
+    ASSERT_TRUE(number->isVisible());
+    EXPECT_EQ(number->text(), "Order #1042 · Table 7");
+    EXPECT_TRUE(fits(number, number->text(), 0)) << number->width() << "x" << number->height();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "features/print_queue/printer_transport.h"
 #include "support/manual_clock.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTcpServer>
 
 namespace tabrune::testing {
@@ -83,6 +85,35 @@ TEST_F(PrinterHealthTest, WithoutWifiOrEthernetTheCycleEndsNoLanWithoutProbing)
     PlatformChannels::instance().removeMethodHandler(QString::fromLatin1(channels::kConnectivity));
     EXPECT_EQ(result.outcome, HealthCycleOutcome::noLan);
     EXPECT_EQ(probes, 0);
+}
+
+// A screen showing printer status has a forced check every 10 s: an offline printer still
+// backing off (3 failures: due 240 s after its last check) is probed and shows online again as
+// soon as it answers.
+TEST_F(PrinterHealthTest, AWatchingScreenSeesAnOfflinePrinterComeBackWithinTenSeconds)
+{
+    test::ManualClock clock(1'765'000'000'000);
+    clock.install();
+    QTcpServer printer;
+    ASSERT_TRUE(printer.listen(QHostAddress::LocalHost));
+    const quint16 port = printer.serverPort();
+    insertRow("PrinterTable", values({{"id", "p"}, {"name", "Kitchen"}, {"defaultPrinter", 1}, {"ipAddress", "127.0.0.1"}}));
+    insertRow("PrinterHealth", values({{"PrinterId", "p"}, {"Online", 0}, {"ConsecutiveFailureCount", 3},
+                                       {"LastCheckedAt", qint64(1'765'000'000'000 - 20'000)},
+                                       {"LastErrorCode", "E_CONNECT_REFUSED"}, {"UpdatedAt", qint64(1'765'000'000'000 - 20'000)}}));
+    PrinterHealthWorker worker(helper());
+    worker.service().lanAvailable = []() -> QCoro::Task<bool> { co_return true; };
+    worker.service().probe = [port](QString ip, quint16) { return TcpPrinterHealthProbe::probe(ip, port, 2000); };
+    await(worker.start());
+    worker.beginWatching();
+    clock.advance(PrinterHealthWorker::kWatchedIntervalMs);
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && scalar("SELECT Online FROM PrinterHealth WHERE PrinterId = 'p'").toInt() != 1)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(scalar("SELECT Online FROM PrinterHealth WHERE PrinterId = 'p'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT ConsecutiveFailureCount FROM PrinterHealth WHERE PrinterId = 'p'").toInt(), 0);
+    worker.endWatching();
+    worker.stop();
 }
 
 }  // namespace

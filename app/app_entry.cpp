@@ -572,11 +572,15 @@ QCoro::Task<> showReplacedOrder(MenuListController* cart, QPointer<TableControll
 
 namespace {
 
-QCoro::Task<> pushWaitingDays(cashup::CashUpController& cashUp)
+// The trading days opened, closed or edited offline go to the back office, when any wait; a
+// cash-up rebuilt meanwhile (a new start) sends nothing more.
+QCoro::Task<> pushWaitingDays(QPointer<cashup::CashUpController> cashUp)
 {
-    cashup::CashUpDaySync& days = cashUp.daySync();
-    if (co_await days.hasPending())
-        co_await days.pushPending();
+    if (!cashUp)
+        co_return;
+    const bool waiting = co_await cashUp->daySync().hasPending();
+    if (waiting && cashUp)
+        co_await cashUp->daySync().pushPending();
 }
 
 // What the back-office client asks of the screens: its dialogs, the reset and logout, the
@@ -993,9 +997,13 @@ void AppEntry::connectScreenHooks()
         lan_ = std::make_unique<LanServices>(*closedElsewhere_);
     // The order outbox's worker, once for the life of the process: it leaves the orders of the
     // open screens to them and announces a cancelled order's kitchen cancel before its rows go.
-    if (!outbox_)
-        outbox_ = std::make_unique<order_sync::OrderSyncWorker>(
-            orderSyncWorkerNeighbours([this] { return services_ ? services_->cart : nullptr; }, [this] { return tillsNow(); }));
+    if (!outbox_) {
+        auto neighbours =
+            orderSyncWorkerNeighbours([this] { return services_ ? services_->cart : nullptr; }, [this] { return tillsNow(); });
+        // Every cycle also sends the days closed offline, through this start's cash-up.
+        neighbours.pushWaitingDays = [this] { return pushWaitingDays(services_ ? services_->cashUp.get() : nullptr); };
+        outbox_ = std::make_unique<order_sync::OrderSyncWorker>(std::move(neighbours));
+    }
     // The cart controller with its ports, and the order screens' services on it.
     buildCart();
     // The one watch over the kitchen displays (those the cart knows), shown by the printers' and
@@ -1266,7 +1274,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
                      return;
                  // The days opened, closed or edited while the till was offline go to the back office now.
                  if (services_->cashUp) {
-                     auto pushing = pushWaitingDays(*services_->cashUp);  // not awaited
+                     auto pushing = pushWaitingDays(services_->cashUp.get());  // not awaited
                      Q_UNUSED(pushing);
                  }
                  // A switch to Online asks about the menu itself, after saying the till is Online.

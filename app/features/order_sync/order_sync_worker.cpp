@@ -154,6 +154,10 @@ QCoro::Task<> OrderSyncWorker::cycle(bool force)
     QPointer<OrderSyncWorker> self(this);
     try {
         co_await refreshCount();
+        // The days closed offline go first, whether or not an order waits; a copy of the hook,
+        // as the worker may go while the days are sent.
+        if (const auto pushDays = neighbours_.pushWaitingDays; self && pushDays && workerLinkUp())
+            co_await pushDays();
         const bool everyFinished = std::exchange(everyFinishedPending_, false);
         if (self && pendingCount.get() > 0 && workerLinkUp()) {
             if (everyFinished)

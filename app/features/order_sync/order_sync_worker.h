@@ -40,6 +40,10 @@ public:
         // Runs once the back office accepted a finished order, before its rows are removed: a
         // cancelled order's kitchen cancel is built from those rows. Empty: nothing runs.
         std::function<QCoro::Task<>(QString)> beforeFinishedRemoved;
+        // Runs at the start of every cycle the till may reach the back office in: sends the
+        // trading days opened, closed or edited offline that wait for it (none waiting: nothing
+        // sent). Empty: nothing runs.
+        std::function<QCoro::Task<>()> pushWaitingDays;
     };
 
     explicit OrderSyncWorker(Neighbours neighbours = {});

@@ -238,6 +238,38 @@ TEST_F(OrderOutboxTest, AnOrderOpenOnAScreenIsLeftToIt)
     EXPECT_TRUE(sentIds().isEmpty());
 }
 
+// The days opened or closed offline go to the back office at the start of each cycle the till
+// may reach it in, also when no order waits; offline, none is sent.
+TEST_F(OrderOutboxTest, EveryCycleOnlineSendsTheDaysWaitingFirst)
+{
+    auto steps = std::make_shared<QStringList>();
+    OrderSyncWorker::Neighbours neighbours;
+    neighbours.openOrderIds = [] { return QSet<QString>(); };
+    neighbours.pushWaitingDays = [steps]() -> QCoro::Task<> {
+        steps->append(QStringLiteral("days"));
+        co_return;
+    };
+    OrderSyncWorker worker(neighbours);
+    runCycle(worker);
+    EXPECT_EQ(*steps, QStringList{QStringLiteral("days")}) << "no order waits: the days go all the same";
+
+    order("order-1", "Delivered");
+    backOffice.server().handle("POST", kSyncOrder, [steps](const tabrune::test::RecordedRequest& r) {
+        steps->append(QStringLiteral("order"));
+        const Json sent = Json::parse(r.body.toStdString(), nullptr, false);
+        Json copy{{"localOrderId", sent.value("localOrderId", "")}, {"orderId", "srv-1"}, {"orderSyncedDateTimestamp", 1700000009000}};
+        return std::optional<ScriptedResponse>(BackOfficeStandIn::envelope(copy));
+    });
+    runCycle(worker);
+    EXPECT_EQ(*steps, (QStringList{"days", "days", "order"})) << "the days go before the orders";
+
+    auto ownGate = std::make_unique<NetworkGate>();
+    NetworkGate::install(ownGate.get());
+    QCoro::waitFor(ownGate->setManualOnline(false));
+    runCycle(worker);
+    EXPECT_EQ(steps->count(QStringLiteral("days")), 2) << "offline no day is sent";
+}
+
 TEST_F(OrderOutboxTest, OfflineNothingIsSentAndNothingIsRecorded)
 {
     order("order-1", "Delivered");

@@ -68,9 +68,7 @@ QWidget* chipRow(QLayout*& row)
 {
     auto* holder = new QWidget;
     row = new WrapLayout(holder, 8);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    policy.setHeightForWidth(true);
-    holder->setSizePolicy(policy);
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     return holder;
 }
 

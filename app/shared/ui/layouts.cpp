@@ -48,7 +48,9 @@ QSize WrapLayout::minimumSize() const
 void WrapLayout::setGeometry(const QRect& rect)
 {
     QLayout::setGeometry(rect);
-    arrange(rect, true);
+    const int height = arrange(rect, true);
+    if (QWidget* holder = parentWidget(); holder && holder->minimumHeight() != height)
+        holder->setMinimumHeight(height);
 }
 
 int WrapLayout::arrange(const QRect& rect, bool place) const

@@ -21,8 +21,10 @@ public:
     QLayoutItem* itemAt(int index) const override;
     QLayoutItem* takeAt(int index) override;
     Qt::Orientations expandingDirections() const override { return {}; }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    // The height the items take at `width`. It is not offered to the layouts around as a height
+    // for width (a window would then grow to fit its narrowest width): the layout sets its own
+    // widget's minimum height each time it places the items.
+    int heightFor(int width) const { return arrange(QRect(0, 0, width, 0), false); }
     QSize minimumSize() const override;
     QSize sizeHint() const override { return minimumSize(); }
     void setGeometry(const QRect& rect) override;

@@ -750,7 +750,7 @@ void AppEntry::buildCashUp()
         std::make_unique<cashup::CashUpPaymentGate>(*services_->cashUp, *services_->dayState, *services_->dayCycle);
     // The Cash Up screen: the drawer's "Cash Up", the payment gate and the sync screen open it.
     AppServices* services = services_.get();
-    RouteRegistry::setFactory(QString::fromLatin1(cashup::CashUpScreen::kRoute), [services]() -> QWidget* {
+    RouteRegistry::setFactory(QString::fromLatin1(cashup::CashUpScreen::kRoute), [this, services]() -> QWidget* {
         cashup::CashUpScreenServices screen{*services->cashUp, *services->dayState, {}, {}, {}};
         kitchen::PrintQueueManager* queue = services->printQueue;
         screen.printDay = [queue, cart = services->cart](records::cashup::CashUpListModel day) -> QCoro::Task<bill::BillPrintResult> {
@@ -764,6 +764,12 @@ void AppEntry::buildCashUp()
             co_return co_await tickets.requestCashDrawer(records::print::PrintAction::cashUpOpenDrawer);
         };
         screen.openMenu = [](QWidget* page) { openDrawerMenu(page); };
+        screen.watchUploads = [this](QObject* context, std::function<void()> onCycle) {
+            if (outbox_)
+                outbox_->lastDrainAt.listen(context, [onCycle](const auto&) { onCycle(); });
+            if (accountSyncWorker_)
+                accountSyncWorker_->lastRun.listen(context, [onCycle](const auto&) { onCycle(); });
+        };
         auto* page = new cashup::CashUpScreen(std::move(screen));
         page->followDayCycle(*services->dayCycle);
         return page;

@@ -382,7 +382,11 @@ TABRUNE_GALLERY("dialog-order-outbox-detail", [](Stage& s) {
 });
 TABRUNE_GALLERY("logs-refund", [](Stage& s) { hubOn(s, LogTab::refund); });
 TABRUNE_GALLERY("logs-refund-opened", [](Stage& s) { refundLogOpened(s); });
-TABRUNE_GALLERY("logs-kds", [](Stage& s) { hubOn(s, LogTab::kds); });
+TABRUNE_GALLERY("logs-kds", [](Stage& s) {
+    hubOn(s, LogTab::kds);
+    if (auto* screen = s.navigator->findChild<KdsLogScreen*>())
+        test::waitUntil([screen] { return !screen->controller().loading.get(); });
+});
 TABRUNE_GALLERY("logs-cash-up", [](Stage& s) {
     auto* hub = new LogsScreen(&sampleTab);
     hub->select(LogTab::cashUp);

@@ -64,8 +64,11 @@ struct CashUpObjects {
             });
             co_return co_await tickets.printCashUp(std::move(day));
         };
+        services.watchUploads = watchUploads;
         return new cashup::CashUpScreen(std::move(services));
     }
+    // What the screens made from now on are told of the upload workers' cycles (none: nothing).
+    std::function<void(QObject*, std::function<void()>)> watchUploads;
     // Registers makeScreen under the screen's route (the payment gate and the sync screen open it).
     void registerScreen()
     {

@@ -1,8 +1,10 @@
 #pragma once
 // The cash-up's one rule for minor and major units of the currency: the back office's day
-// records carry whole minor units, the local day rows hold major units. A subdivision of 0, a
-// negative one or none at all counts as 100 everywhere, and every conversion goes through the
-// money helper (ties away from zero on the decimal the amount stands for).
+// records carry whole minor units, the local day rows hold major units. For the day's figures a
+// subdivision of 0, a negative one or none at all counts as 100; the closing's round-off and the
+// "Other" tenders read a subdivision of 0 as a currency without minor units (factor 1), as the
+// closing wizard reads their amounts. Every conversion goes through the money helper (ties away
+// from zero on the decimal the amount stands for).
 
 #include "domain/entities/money/decimal_rounding.h"
 
@@ -14,6 +16,15 @@ namespace tabrune::cashup_units {
 inline int subdivision(std::optional<int> s)
 {
     return s && *s > 0 ? *s : 100;
+}
+
+// The factor of the closing's round-off and of the "Other" tenders: 0 (no minor units) and
+// below count as 1, none (the currency not loaded yet) as 100.
+inline int unitFactor(std::optional<int> s)
+{
+    if (!s)
+        return 100;
+    return *s > 0 ? *s : 1;
 }
 
 // The decimals a major amount of this subdivision needs (100 → 2, 1000 → 3, 1 → 0).
@@ -53,6 +64,12 @@ inline double exactMinor(double major, int s)
 inline double cents(double major)
 {
     return money::rounded(major, 2, money::Rounding::decimal);
+}
+
+// The back office's round-off of a closed day (minor units) in major units, to the cent.
+inline double closingRoundOff(double minor, std::optional<int> s)
+{
+    return cents(minor / unitFactor(s));
 }
 
 }  // namespace tabrune::cashup_units

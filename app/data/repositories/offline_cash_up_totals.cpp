@@ -251,7 +251,7 @@ QCoro::Task<DbResult<std::map<QString, double>>> OfflineCashUpTotalsService::oth
             return day.error();
         if (!*day)
             return out;
-        const int m = cashup_units::subdivision(subdivision);
+        const int m = cashup_units::unitFactor(subdivision);
         auto settled = c.query(QStringLiteral("SELECT s.otherSettlementType, TOTAL(s.amount) FROM DayTenderRecord s "
                                               "WHERE s.settlementType = 'Other' AND s.otherSettlementType IS NOT NULL AND "
                                               "s.otherSettlementType <> '' AND %1%2 GROUP BY s.otherSettlementType")

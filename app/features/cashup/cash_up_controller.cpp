@@ -450,8 +450,7 @@ void CashUpController::applyServerRoundOff(const Json& data)
     if (!data.is_object() || !data.contains("cashOrderRoundOffAmount"))
         return;
     if (const auto amount = lenient(data["cashOrderRoundOffAmount"])) {
-        const int s = std::max(cashup_units::subdivision(subdivision()), 1);
-        cashRoundOff.set(cashup_units::cents(*amount / s));
+        cashRoundOff.set(cashup_units::closingRoundOff(*amount, subdivision()));
     }
 }
 

@@ -260,7 +260,18 @@ void CashUpScreen::gateChanged(bool open)
     waitingForUploads_ = true;
     lastPendingCount_.reset();
     const int generation = sourceGeneration_;
-    // The uploads report no progress of their own here: the count is looked at again every 5 s.
+    // Each finished cycle of an upload worker counts again at once; between cycles (and without
+    // the workers) the count is looked at again every 5 s.
+    if (services_.watchUploads) {
+        uploadWatch_ = new QObject(this);
+        const QPointer<CashUpScreen> self(this);
+        services_.watchUploads(uploadWatch_, [self, generation] {
+            if (self && self->checkIsCurrent(generation)) {
+                auto checking = self->checkUploads(generation);
+                Q_UNUSED(checking);
+            }
+        });
+    }
     gateRecheckArm(generation);
     auto checking = checkUploads(generation);
     Q_UNUSED(checking);
@@ -321,6 +332,9 @@ void CashUpScreen::stopUploadWait()
     lastPendingCount_.reset();
     uploadWaitTimer_.reset();
     uploadRecheck_.reset();
+    if (uploadWatch_)
+        uploadWatch_->deleteLater();  // a watcher may be running now
+    uploadWatch_ = nullptr;
 }
 
 void CashUpScreen::switchSource()
@@ -1018,6 +1032,7 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
     // The settlement figures are taken once, now: the typed amounts start at what the till
     // recorded and are never overwritten afterwards.
     const int unit = subdivision && *subdivision > 0 ? *subdivision : 1;
+    settlementUnit_ = unit;
     for (const auto& mode : modes) {
         SettlementEntry e;
         e.key = mode.key;
@@ -1304,6 +1319,7 @@ ClosingInputs ClosingScreen::inputs() const
     for (size_t i = 0; i < cards_.size(); ++i)
         in.cards[i] = cards_[i]->text();
     in.settlement = modes_;
+    in.settlementUnit = settlementUnit_;
     for (size_t i = 0; i < modes_.size() && i < modeFields_.size(); ++i)
         in.settlement[i].typed = modeFields_[i]->text();
     return in;

@@ -56,6 +56,9 @@ struct CashUpScreenServices {
     std::function<QCoro::Task<bill::BillPrintResult>()> openDrawer;
     // Opens the navigation drawer over the screen.
     std::function<void(QWidget*)> openMenu;
+    // Calls the given function each time an upload worker (the order outbox, the account sync)
+    // ends a cycle, for as long as the given object lives. None: the uploads are only polled.
+    std::function<void(QObject*, std::function<void()>)> watchUploads;
 };
 
 class CashUpScreen : public QWidget {
@@ -142,6 +145,7 @@ private:
     int sourceGeneration_ = 0;
     std::unique_ptr<ClockTimer> uploadWaitTimer_;
     std::unique_ptr<ClockTimer> uploadRecheck_;
+    QPointer<QObject> uploadWatch_;  // holds the upload workers' watchers during a wait
 };
 
 class ClosingScreen : public QWidget {
@@ -178,6 +182,7 @@ private:
     records::cashup::CashUpModel day_;
     std::optional<records::cashup::CashUpListModel> correction_;
     std::vector<SettlementEntry> modes_;
+    int settlementUnit_ = 1;
     QString symbol_;
     double cashRoundOff_ = 0.0, cashTip_ = 0.0, cardTip_ = 0.0;
     std::array<QLineEdit*, 10> counts_{};

@@ -97,6 +97,16 @@ ClosingTotals closingTotals(const ClosingInputs& in)
         if (!replaced)
             t.settlementCounts.emplace_back(mode.label, typed);
     }
+    if (in.settlement.empty() && day.cashupSettlementModeCount) {
+        // No mode to count them in: what the day took in those modes stands on both sides.
+        const double unit = in.settlementUnit > 0 ? double(in.settlementUnit) : 1.0;
+        double recorded = 0.0;
+        for (const auto& [label, value] : day.cashupSettlementModeCount.json().items())
+            if (value.is_number())
+                recorded += value.get<double>() / unit;
+        t.posSettlement = recorded;
+        t.actualSettlement = recorded;
+    }
     t.settlementDifference = t.posSettlement - t.actualSettlement;
     t.complimentary = figureOrZero(day.complementarySaleCount);
     t.expectedWithout = t.posCash + t.posCard + t.posSettlement;

@@ -8,7 +8,8 @@
 //   actual cash  = drawer count − float + petty cash receipts   (cash-out counted here only)
 //   POS card     = card sales + card account settlements
 //   actual card  = Eftpos + Visa + Master Card + Other Card
-//   settlement   = the modes' POS amounts (minor units ÷ subdivision) against the typed amounts
+//   settlement   = the modes' POS amounts (minor units ÷ subdivision) against the typed amounts;
+//                  with no mode to count them in, the day's recorded amounts on both sides
 //   grand totals = cash + card + settlement (+ complimentary in the stored/sent totals)
 // Differences are POS less actual, signed; a closing is matched below 0.005.
 
@@ -55,6 +56,8 @@ struct ClosingInputs {
     QString actualCashOut;
     std::array<QString, 4> cards;  // Eftpos, Visa, Master Card, Other Card
     std::vector<SettlementEntry> settlement;
+    // Minor units per currency unit of the day's settlement-mode amounts (0 counts as 1).
+    int settlementUnit = 1;
 };
 
 struct ClosingTotals {

@@ -7,6 +7,7 @@
 #include "shared/ui/assets.h"
 #include "shared/ui/button_builders.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/ui/layouts.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -62,20 +63,13 @@ QString chipStyle(bool selected)
                                      "border-radius: 16px; padding: 6px 14px; font-size: 14px; }");
 }
 
-QScrollArea* chipRow(QHBoxLayout*& row)
+// A row of chips that wraps onto further lines when the screen is narrow.
+QWidget* chipRow(QLayout*& row)
 {
     auto* holder = new QWidget;
-    row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setFixedHeight(52);
-    scroll->setWidget(holder);
-    return scroll;
+    row = new WrapLayout(holder, 8);
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return holder;
 }
 
 // The detail dialog's rows: a grey label on four tenths, the value on six.
@@ -310,6 +304,9 @@ KdsLogScreen::KdsLogScreen(kdslog::KdsSendLog log, QWidget* parent) : QWidget(pa
     top->addStretch(1);
     reload_ = logs::reloadButton(QStringLiteral("kds-log-reload"));
     connect(reload_, &QToolButton::clicked, this, [this] { auto loading = controller_->load(); Q_UNUSED(loading); });
+    reloadSpinner_ = new BusySpinner(LogColours::grey(), 2, reload_);
+    reloadSpinner_->setObjectName(QStringLiteral("kds-log-reload-spinner"));
+    reloadSpinner_->setGeometry(13, 13, 22, 22);
     top->addWidget(reload_);
     column->addLayout(top);
 
@@ -342,7 +339,10 @@ KdsLogScreen::KdsLogScreen(kdslog::KdsSendLog log, QWidget* parent) : QWidget(pa
     });
 
     const auto redraw = [this](const auto&) { showList(); };
-    controller_->entries.listen(this, redraw);
+    controller_->entries.listen(this, [this](const auto&) {
+        entriesChanged_ = true;
+        showList();
+    });
     controller_->loading.listen(this, redraw);
     controller_->loadingMore.listen(this, redraw);
     controller_->hasMore.listen(this, redraw);
@@ -372,7 +372,7 @@ KdsLogScreen::~KdsLogScreen() = default;
 
 void KdsLogScreen::buildFilters(QVBoxLayout* column)
 {
-    QHBoxLayout* statusRow = nullptr;
+    QLayout* statusRow = nullptr;
     column->addWidget(chipRow(statusRow));
     for (int i = 0; i <= static_cast<int>(KdsLogStatusFilter::notSent); ++i) {
         const auto value = static_cast<KdsLogStatusFilter>(i);
@@ -383,8 +383,7 @@ void KdsLogScreen::buildFilters(QVBoxLayout* column)
         statusRow->addWidget(chip);
         statusChips_ << chip;
     }
-    statusRow->addStretch(1);
-    QHBoxLayout* actionRow = nullptr;
+    QLayout* actionRow = nullptr;
     column->addWidget(chipRow(actionRow));
     for (int i = -1; i < cartport::kKdsLogActionCount; ++i) {
         const std::optional<kdslog::KdsLogAction> value =
@@ -396,10 +395,15 @@ void KdsLogScreen::buildFilters(QVBoxLayout* column)
         actionRow->addWidget(chip);
         actionChips_ << chip;
     }
-    actionRow->addStretch(1);
 
+    // On a phone the search takes a line of its own above the drop-downs, so that their texts
+    // are not cut; elsewhere all four share one line.
+    searchLine_ = new QHBoxLayout;
+    searchLine_->setSpacing(8);
+    column->addLayout(searchLine_);
     auto* bar = new QHBoxLayout;
     bar->setSpacing(8);
+    filterLine_ = bar;
     searchField_ = new QLineEdit;
     searchField_->setObjectName(QStringLiteral("kds-order-search"));
     searchField_->setPlaceholderText(QStringLiteral("Search POS Order Id / Order Id"));
@@ -543,6 +547,12 @@ void KdsLogScreen::resizeEvent(QResizeEvent* event)
     if (phone == laidOutAsPhone_)
         return;
     laidOutAsPhone_ = phone;
+    searchLine_->removeWidget(searchField_);
+    filterLine_->removeWidget(searchField_);
+    if (phone)
+        searchLine_->addWidget(searchField_, 1);
+    else
+        filterLine_->insertWidget(0, searchField_, 2);
     showList();
 }
 
@@ -618,7 +628,8 @@ void KdsLogScreen::showList()
 {
     const auto& entries = controller_->entries.get();
     reload_->setEnabled(!controller_->loading.get());
-    reload_->setText(controller_->loading.get() ? QStringLiteral("…") : QStringLiteral("⟳"));
+    reload_->setText(controller_->loading.get() ? QString() : QStringLiteral("⟳"));
+    reloadSpinner_->setVisible(controller_->loading.get());
     QString emptyText;
     if (entries.empty()) {
         if (controller_->loading.get())
@@ -638,18 +649,60 @@ void KdsLogScreen::showList()
     scroll_->setVisible(!entries.empty());
     header_->setVisible(!entries.empty() && !(width() > 0 && width() < kLogPhoneWidth));
 
-    clearListColumn(listColumn_);
-    for (const KdsLogEntry& e : entries)
-        listColumn_->addWidget(row(e));
+    showRows();
     PagedListEnd end;
     if (!entries.empty())
         end = addPagedListEnd(listColumn_, controller_->loadingMore.get(), controller_->hasMore.get(), QStringLiteral("%1 entries").arg(entries.size()),
                               {QStringLiteral("kds-load-more"), QStringLiteral("kds-log-footer"), QString()}, this,
                               [this] { auto m = controller_->loadMore(); Q_UNUSED(m); });
+    if (controller_->loadingMore.get() && end.footer) {
+        // A further page on its way: a small spinner in place of the footer's text.
+        end.footer->setText(QString());
+        auto* more = new BusySpinner(LogColours::grey(), 2);
+        more->setObjectName(QStringLiteral("kds-log-loading-more"));
+        more->setFixedSize(24, 24);
+        listColumn_->insertWidget(listColumn_->count() - 1, more, 0, Qt::AlignHCenter);
+        end.footer->hide();
+    }
     footer_ = end.footer;
     more_ = end.more;
     listColumn_->addStretch(1);
     clear_->setEnabled(controller_->isFiltered());
+}
+
+void KdsLogScreen::showRows()
+{
+    const auto& entries = controller_->entries.get();
+    const int phone = width() > 0 && width() < kLogPhoneWidth ? 1 : 0;
+    const auto builtFirst = [&] {
+        if (builtIds_.size() > qsizetype(entries.size()))
+            return false;
+        for (qsizetype i = 0; i < builtIds_.size(); ++i)
+            if (builtIds_[i] != entries[std::size_t(i)].logId)
+                return false;
+        return true;
+    };
+    // The rows stay while only the flags change or a further page was added after them; a new
+    // first page or another layout builds the list again.
+    const bool keep = phone == builtAsPhone_ && builtFirst()
+                      && (!entriesChanged_ || qsizetype(entries.size()) > builtIds_.size());
+    if (keep) {
+        while (listColumn_->count() > builtIds_.size()) {  // the old footer and stretch
+            QLayoutItem* item = listColumn_->takeAt(listColumn_->count() - 1);
+            if (QWidget* w = item->widget())
+                w->deleteLater();
+            delete item;
+        }
+    } else {
+        clearListColumn(listColumn_);
+        builtIds_.clear();
+    }
+    for (std::size_t i = std::size_t(builtIds_.size()); i < entries.size(); ++i) {
+        listColumn_->addWidget(row(entries[i]));
+        builtIds_ << entries[i].logId;
+    }
+    builtAsPhone_ = phone;
+    entriesChanged_ = false;
 }
 
 QList<QWidget*> KdsLogScreen::rows() const

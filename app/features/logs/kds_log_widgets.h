@@ -13,6 +13,7 @@
 #include <memory>
 
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -72,15 +73,19 @@ protected:
 private:
     void buildFilters(QVBoxLayout* column);
     void showList();
+    void showRows();
     void showChips();
     QWidget* row(const kdslog::KdsLogEntry& entry);
     QWidget* header();
 
     kdslog::KdsLogController* controller_ = nullptr;
     QToolButton* reload_ = nullptr;
+    QWidget* reloadSpinner_ = nullptr;  // in place of the reload icon while a load runs
     QList<QPushButton*> statusChips_;
     QList<QPushButton*> actionChips_;
     QLineEdit* searchField_ = nullptr;
+    QHBoxLayout* searchLine_ = nullptr;  // the search on a phone
+    QHBoxLayout* filterLine_ = nullptr;  // the drop-downs and "Clear" (and the search elsewhere)
     QAction* clearSearch_ = nullptr;
     QComboBox* kdsBox_ = nullptr;
     QComboBox* timeBox_ = nullptr;
@@ -96,6 +101,11 @@ private:
     std::unique_ptr<ClockTimer> searchPause_;
     QString pendingSearch_;
     int laidOutAsPhone_ = -1;  // the rows' layout: cards on a phone, columns otherwise
+    // The entries whose rows stand in the list, in its order, and the layout they were built for:
+    // a page that arrives adds its own rows only.
+    QStringList builtIds_;
+    int builtAsPhone_ = -1;
+    bool entriesChanged_ = true;
 };
 
 }  // namespace tabrune::logs

@@ -20,6 +20,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <exception>
+#include <vector>
+
 namespace tabrune::printers {
 
 using kdslog::KdsDeviceStats;
@@ -137,24 +140,35 @@ QCoro::Task<> KdsDevicesTab::refresh()
     const QStringList devices = health_.devices();
     const std::shared_ptr<bool> alive = alive_;
     refreshing_ = true;
-    auto checks = health_.checkAll();
-    kdslog::KdsSendLog log = log_;  // a copy in this frame: the read may outlive the owner
-    try {
-        for (const QString& ip : devices) {
-            KdsDeviceStats stats = co_await log.statsFor(ip);
-            if (!*alive)
-                co_return;
-            stats_[ip] = std::move(stats);
-            rebuild();
+    // The probe run and every display's counts run at once; each display's counts show as they
+    // arrive, and the first failure is passed on once all have ended.
+    std::vector<QCoro::Task<>> runs;
+    runs.reserve(devices.size() + 1);
+    runs.push_back(health_.checkAll());
+    for (const QString& ip : devices)
+        runs.push_back(loadStats(log_, ip, alive));  // a copy of the log: the read may outlive the owner
+    std::exception_ptr failure;
+    for (auto& run : runs) {
+        try {
+            co_await std::move(run);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
         }
-        co_await std::move(checks);
-    } catch (...) {
-        if (*alive)
-            refreshing_ = false;
-        throw;
     }
     if (*alive)
         refreshing_ = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> KdsDevicesTab::loadStats(kdslog::KdsSendLog log, QString ip, std::shared_ptr<bool> alive)
+{
+    KdsDeviceStats stats = co_await log.statsFor(ip);
+    if (!*alive)
+        co_return;
+    stats_[ip] = std::move(stats);
+    rebuild();
 }
 
 QCoro::Task<> KdsDevicesTab::scanNow()

@@ -41,6 +41,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // One display's counts, stored and shown as soon as they arrive.
+    QCoro::Task<> loadStats(kdslog::KdsSendLog log, QString ip, std::shared_ptr<bool> alive);
     void rebuild();
     void showToolbar();
     QWidget* row(const QString& ip);

@@ -270,8 +270,9 @@ TEST_F(CashUpDays, TheDayFiguresPerModeCountOnlyThatDaysRowsOfThisTill)
     EXPECT_DOUBLE_EQ(closed->card(), 20.0);
 }
 
-// The "Other" settlements of the day by their type in whole minor units, each exact at either
-// subdivision: 0.29 is 29 cents, where its double product with 100 is 28.999999999999996.
+// The "Other" settlements of the day by their type in whole minor units, each exact at every
+// subdivision: 0.29 is 29 cents, where its double product with 100 is 28.999999999999996. A
+// currency without a subdivision (0) takes the amounts as they are, as the closing reads them.
 TEST_F(CashUpDays, OtherSettlementsCountEveryMinorUnit)
 {
     ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"))), 0);
@@ -280,15 +281,32 @@ TEST_F(CashUpDays, OtherSettlementsCountEveryMinorUnit)
     qint64 at = kOpened;
     for (const auto& [amount, type] : amounts)
         settle(QStringLiteral("o-%1").arg(type), "Other", amount, ++at, "", 0, QString::fromLatin1(type));
-    for (const int subdivision : {100, 1000}) {
+    for (const auto& [subdivision, factor] : std::vector<std::pair<int, int>>{{100, 100}, {1000, 1000}, {0, 1}}) {
         SCOPED_TRACE(subdivision);
         auto summary = await(totals->otherSettlementSummary(subdivision, QString(), false));
         ASSERT_TRUE(summary.ok());
         for (const auto& [amount, type] : amounts) {
             const double minor = summary->at(QString::fromLatin1(type));
-            EXPECT_EQ(money::scaled(minor, 1, money::Rounding::cut), qint64(std::llround(amount * subdivision))) << type;
+            if (factor == 1)
+                EXPECT_DOUBLE_EQ(minor, amount) << type;
+            else
+                EXPECT_EQ(money::scaled(minor, 1, money::Rounding::cut), qint64(std::llround(amount * factor))) << type;
         }
     }
+}
+
+// The round-off the back office answers a closing with, in minor units: 35 is 0.35 at 100 and
+// 35.00 in a currency without minor units (0); before the currency is known it counts as 100.
+TEST(CashUpUnits, AClosingsRoundOffIsReadInTheCurrencysUnits)
+{
+    const struct {
+        double minor;
+        std::optional<int> subdivision;
+        double major;
+    } cases[] = {{35, 100, 0.35}, {35, 0, 35.0}, {35, std::nullopt, 0.35}, {35, 1000, 0.04}, {-5, 100, -0.05}};
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(cashup_units::closingRoundOff(c.minor, c.subdivision), c.major)
+            << c.minor << " at " << c.subdivision.value_or(-1);
 }
 
 // Open, sell in cash and card, close offline: the closed day carries its own figures per mode,

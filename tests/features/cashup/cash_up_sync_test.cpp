@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -636,6 +637,13 @@ TEST_F(CashUpWithBackOffice, AClosedDayIsCorrectedOnlyWithTheEditRightAndLeavesI
 
 TEST_F(CashUpWithBackOffice, BackOnlineTheScreenKeepsTheTillsFiguresWhileOfflineWorkUploads)
 {
+    // The upload workers' cycles, as the start passes them to the screen.
+    QPointer<QObject> watching;
+    std::function<void()> cycleEnded;
+    cash->watchUploads = [&](QObject* context, std::function<void()> onCycle) {
+        watching = context;
+        cycleEnded = std::move(onCycle);
+    };
     cash->online = false;
     ASSERT_TRUE(openByHand(100.0));  // kept on the till, waiting to upload
     auto* screen = showScreen(*cash, navigator);
@@ -662,6 +670,23 @@ TEST_F(CashUpWithBackOffice, BackOnlineTheScreenKeepsTheTillsFiguresWhileOffline
     EXPECT_FALSE(screen->waitingForUploads());
     ASSERT_TRUE(test::waitUntil([&] { return *loaded; }, 10000));
     EXPECT_EQ(screen->online(), true);
+
+    // The link goes and comes back with the day still waiting; once an upload cycle has taken it,
+    // the back office's figures come at once, not at the next look at the count.
+    screen->gateChanged(false);
+    cash->settle();
+    screen->gateChanged(true);
+    cash->settle();
+    EXPECT_TRUE(screen->waitingForUploads());
+    ASSERT_TRUE(watching);
+    push();
+    *loaded = false;
+    cycleEnded();
+    cash->settle();
+    EXPECT_FALSE(screen->waitingForUploads());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(watching);  // the wait's watchers went with it
+    ASSERT_TRUE(test::waitUntil([&] { return *loaded; }, 10000));
 
     // The link goes and comes back once the day has reached the back office: server figures at once.
     screen->gateChanged(false);

@@ -106,6 +106,34 @@ TEST(ClosingTotals, TheExpectedTakeOfEachTenderCountsItsAccountPayments)
     }
 }
 
+// With no settlement mode to count them in, what the day took in those modes (minor units) stands
+// on both sides of the grand totals: 1250 + 300 is 15.50 at 100, 1550 without minor units (0).
+TEST(ClosingTotals, SettlementAmountsWithoutAModeCountOnBothSides)
+{
+    for (const auto& [unit, recorded] : {std::pair{100, 15.5}, std::pair{0, 1550.0}}) {
+        SCOPED_TRACE(unit);
+        ClosingInputs in;
+        in.day.cashupSettlementModeCount = records::Map(Json{{"Uber", 1250}, {"Menulog", 300}});
+        in.settlementUnit = unit;
+        in.day.cashSaleCount = 10.0;
+        in.counts[4] = QStringLiteral("2");  // 2 × 5: the cash as recorded
+        const ClosingTotals t = closingTotals(in);
+        EXPECT_DOUBLE_EQ(t.posSettlement, recorded);
+        EXPECT_DOUBLE_EQ(t.actualSettlement, recorded);
+        EXPECT_DOUBLE_EQ(t.expected, 10.0 + recorded);
+        EXPECT_DOUBLE_EQ(t.counted, 10.0 + recorded);
+        EXPECT_TRUE(t.matched());
+    }
+    // Listed modes are counted as typed: the recorded amounts of other labels add nothing.
+    ClosingInputs listed = sampleDay();
+    listed.day.cashupSettlementModeCount = records::Map(Json{{"Uber", 1250}});
+    listed.settlementUnit = 100;
+    listed.settlement[0].typed = QStringLiteral("12.50");
+    const ClosingTotals t = closingTotals(listed);
+    EXPECT_DOUBLE_EQ(t.posSettlement, 12.5);
+    EXPECT_DOUBLE_EQ(t.actualSettlement, 12.5);
+}
+
 TEST(ClosingTotals, BadCountsCountNothingAndBigCountsCountInFull)
 {
     struct Case {

@@ -17,9 +17,11 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTcpServer>
 
 #include <nlohmann/json.hpp>
@@ -388,14 +390,33 @@ TEST_F(KdsSendLogTest, TheLogTabListsTheLastHourAndSearchesAfterAPause)
     }
     many(70, kStart - 69 * 60'000LL);  // one a minute: 61 within the last hour
     logs::KdsLogScreen screen(*log);
+    // Until the first page is in, the reload button is a spinner and cannot be pressed.
+    auto* reload = screen.findChild<QToolButton*>(QStringLiteral("kds-log-reload"));
+    auto* reloading = screen.findChild<QWidget*>(QStringLiteral("kds-log-reload-spinner"));
+    ASSERT_NE(reload, nullptr);
+    ASSERT_NE(reloading, nullptr);
+    EXPECT_FALSE(reloading->isHidden());
+    EXPECT_TRUE(reload->text().isEmpty());
+    EXPECT_FALSE(reload->isEnabled());
     ASSERT_TRUE(test::waitUntil([&] { return !screen.controller().loading.get(); }));
+    EXPECT_TRUE(reloading->isHidden());
+    EXPECT_TRUE(reload->isEnabled());
     EXPECT_EQ(screen.rows().size(), 20);
     EXPECT_EQ(screen.footerText(), QStringLiteral("Load More  ▾"));
     const KdsLogEntry newest = screen.controller().entries.get().front();
     EXPECT_EQ(screen.rows().front()->objectName(), QStringLiteral("kds-log-row-") + newest.logId);
-    for (int i = 0; i < 3 && screen.controller().hasMore.get(); ++i)
-        await(screen.controller().loadMore());
+    // Each further page adds its own rows: the rows already shown stay as they were built.
+    const QList<QWidget*> firstPage = screen.rows();
+    for (int i = 0; i < 3 && screen.controller().hasMore.get(); ++i) {
+        auto more = screen.controller().loadMore();
+        if (i == 0) {
+            auto* spinner = screen.findChild<QWidget*>(QStringLiteral("kds-log-loading-more"));
+            EXPECT_TRUE(spinner && !spinner->isHidden()) << "a small spinner ends the list while a page loads";
+        }
+        await(std::move(more));
+    }
     EXPECT_EQ(screen.rows().size(), 61);
+    EXPECT_EQ(screen.rows().mid(0, 20), firstPage);
     EXPECT_EQ(screen.footerText(), QStringLiteral("61 entries"));
     // "All (48 h)" counts as a filter and shows every row.
     auto* time = screen.findChild<QComboBox*>(QStringLiteral("kds-date-filter"));
@@ -424,6 +445,33 @@ TEST_F(KdsSendLogTest, TheLogTabListsTheLastHourAndSearchesAfterAPause)
         auto* caption = screen.findChild<QLabel*>(QString::fromLatin1(box) + QStringLiteral("-label"));
         ASSERT_NE(caption, nullptr) << box;
         EXPECT_EQ(caption->text(), QString::fromLatin1(label));
+    }
+}
+
+// On a phone the chip rows wrap inside the screen and the search has a line of its own, so the
+// drop-downs keep room for their texts; a tablet keeps the search beside them.
+TEST_F(KdsSendLogTest, OnAPhoneTheChipsWrapAndTheSearchTakesALineOfItsOwn)
+{
+    for (const auto& [width, phone] : {std::pair{400, true}, std::pair{1200, false}}) {
+        SCOPED_TRACE(width);
+        logs::KdsLogScreen screen(*log);
+        screen.resize(width, 800);
+        screen.show();
+        ASSERT_TRUE(test::waitUntil([&] { return !screen.controller().loading.get(); }));
+        QCoreApplication::processEvents();
+        auto* first = screen.findChild<QPushButton*>(QStringLiteral("kds-action-chip-0"));
+        auto* last = screen.findChild<QPushButton*>(QStringLiteral("kds-action-chip-%1").arg(cartport::kKdsLogActionCount));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(last, nullptr);
+        const QRect lastOnScreen(last->mapTo(&screen, QPoint(0, 0)), last->size());
+        EXPECT_LE(lastOnScreen.right(), width) << "the last action chip lies outside the screen";
+        EXPECT_EQ(last->mapTo(&screen, QPoint(0, 0)).y() > first->mapTo(&screen, QPoint(0, 0)).y(), phone);
+        auto* search = screen.findChild<QLineEdit*>(QStringLiteral("kds-order-search"));
+        auto* time = screen.findChild<QWidget*>(QStringLiteral("kds-date-filter-frame"));
+        ASSERT_NE(time, nullptr);
+        EXPECT_EQ(search->mapTo(&screen, QPoint(0, 0)).y() < time->mapTo(&screen, QPoint(0, 0)).y(), phone);
+        auto* box = screen.findChild<QComboBox*>(QStringLiteral("kds-date-filter"));
+        EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(QStringLiteral("Last 1 Hour")) + 16);
     }
 }
 

@@ -2,6 +2,7 @@
 // and the kitchen displays with their send counts from the send log.
 
 #include "core/di/container.h"
+#include "data/repositories/db_jobs.h"
 #include "data/repositories/printer_health_repository.h"
 #include "data/repositories/repository_fixtures.h"
 #include "features/kds_log/kds_send_log.h"
@@ -10,10 +11,14 @@
 #include "features/printers/printers_screen.h"
 #include "support/async_helpers.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QToolButton>
 
 #include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <future>
 #include "support/stored_printers.h"
 
 namespace tabrune::testing {
@@ -100,6 +105,45 @@ TEST_F(PrintersScreenTest, TheKdsTabCountsEachDisplaysSendsAndSaysWhenNoneIsKnow
     EXPECT_EQ(first.failedCount, 1);
     EXPECT_EQ(kdsSuccessRate(first), "75.0%");
     EXPECT_EQ(kdsSuccessRate(tab.stats().at("10.9.0.2")), "—");
+    menu.kdsDevices.set({});
+}
+
+// A refresh asks for every display's counts at once: with the database worker held, all three
+// reads are queued before a read the test queues afterwards, so once that read is answered every
+// display's counts are there.
+TEST_F(PrintersScreenTest, TheKdsTabAsksForEveryDisplaysCountsAtOnce)
+{
+    kdslog::KdsSendLog log(helper(), {});
+    log.menu = [] { return static_cast<MenuListController*>(nullptr); };
+    ASSERT_TRUE(await(helper().database()).ok());
+    MenuListController menu;
+    kds::KdsHealth kdsHealth(menu);
+    menu.kdsDevices.set({QStringLiteral("127.0.0.201"), QStringLiteral("127.0.0.202"), QStringLiteral("127.0.0.203")});
+
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    std::atomic<bool> held{false};
+    auto hold = data::runJob(helper(), [gate, &held](SqliteConnection&) -> DbResult<int> {
+        held = true;
+        gate.wait();
+        return 0;
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return held.load(); }));
+
+    KdsDevicesTab tab(kdsHealth, log);
+    tab.resize(1000, 600);
+    tab.show();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    std::size_t shownWhenAnswered = 0;
+    auto marker = data::runJob(helper(), [](SqliteConnection&) -> DbResult<int> { return 0; }).then([&](const DbResult<int>&) {
+        shownWhenAnswered = tab.stats().size();
+    });
+    release.set_value();
+    await(std::move(hold));
+    await(std::move(marker));
+    EXPECT_EQ(shownWhenAnswered, 3u);
+    ASSERT_TRUE(test::waitUntil([&] { return tab.stats().size() == 3; }));
     menu.kdsDevices.set({});
 }
 

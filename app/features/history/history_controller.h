@@ -47,8 +47,9 @@ struct HistoryStore {
 struct HistoryServices {
     HistoryApi* api = nullptr;
     DatabaseHelper* database = nullptr;
-    // Whether the back office may be read now (through the master till on a slave).
-    std::function<bool()> canReadServer;
+    // Whether the back office may be read now (through the master till on a slave, or directly
+    // while the master cannot carry the reads).
+    std::function<QCoro::Task<bool>()> canReadServer;
     // The store's currency and switches, read at each load.
     std::function<HistoryStore()> store;
     // The copy of a server order this till saved when it showed it before (an account's charged
@@ -128,6 +129,8 @@ public:
 
 private:
     QCoro::Task<> ensureSelection(QWidget* context);
+    // Whether the back office may be read now (no: it is not asked).
+    QCoro::Task<bool> serverReadable() const;
     void applyMerged(MergedHistory merged);
     // The search the database runs for the filter as it is now.
     data::LocalHistorySearch localSearch() const;

@@ -391,7 +391,7 @@ protected:
         HistoryServices s;
         s.api = &historyReads;
         s.database = &DatabaseHelper::instance();
-        s.canReadServer = [readable] { return readable; };
+        s.canReadServer = [readable]() -> QCoro::Task<bool> { co_return readable; };
         s.store = [] {
             HistoryStore store;
             store.tillName = QStringLiteral("Counter");
@@ -680,7 +680,7 @@ TEST_F(History, AServerOrderShownOfflineComesFromItsSavedCopy)
 {
     bool readable = true;
     HistoryServices s = services(true);
-    s.canReadServer = [&readable] { return readable; };
+    s.canReadServer = [&readable]() -> QCoro::Task<bool> { co_return readable; };
     QStringList asked;
     s.savedCopy = [&asked](QString orderId) -> QCoro::Task<std::optional<OrderDetailModel>> {
         asked << orderId;

@@ -184,7 +184,7 @@ QVBoxLayout* shareColumn(QHBoxLayout* line, int share)
 
 // The shares of the list's columns: five on a tablet (a gap before the fourth), three on a phone.
 constexpr int kTabletShares[] = {27, 17, 17, 22, 12};
-constexpr int kPhoneShares[] = {40, 37, 23};
+constexpr int kPhoneShares[] = {37, 35, 28};
 constexpr int kGapBeforeStatus = 20;
 constexpr int kRowSidePx = 12;  // the rows' and the header's inner margin
 

@@ -496,7 +496,7 @@ history::HistoryScreenServices historyScreenServices(HistoryApi& api, MenuListCo
     history::HistoryScreenServices services;
     services.data.api = &api;
     services.data.database = &DatabaseHelper::instance();
-    services.data.canReadServer = [] { return till_sync::MasterPos::canSyncNow(); };
+    services.data.canReadServer = [] { return till_sync::MasterRelay::canRead(); };
     services.data.store = [cart = &cart] {
         const auto& detail = cart->restaurantDetail.get();
         history::HistoryStore store;
@@ -743,6 +743,7 @@ void AppEntry::buildCashUp()
     DatabaseHelper& db = database_ ? *database_ : DatabaseHelper::instance();
     cashup::CashUpServices cashUp{db, *services_->cart, [] { return till_sync::MasterPos::canSyncNow(); },
                                   [] { return Navigator::instance() ? Navigator::instance()->top() : nullptr; }};
+    cashUp.canRead = [] { return till_sync::MasterRelay::canRead(); };
     services_->cashUp = std::make_unique<cashup::CashUpController>(std::move(cashUp));
     services_->dayState = std::make_unique<cashup::DayStateService>(*services_->cashUp);
     services_->dayCycle = std::make_unique<cashup::DayAutoCycleService>(*services_->cashUp, *services_->dayState);

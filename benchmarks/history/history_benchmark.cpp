@@ -156,7 +156,7 @@ struct HistoryOfOrders {
     {
         history::HistoryServices s;
         s.database = helper.get();
-        s.canReadServer = [] { return false; };
+        s.canReadServer = []() -> QCoro::Task<bool> { co_return false; };
         s.store = [] {
             history::HistoryStore store;
             store.tillName = QStringLiteral("Counter");

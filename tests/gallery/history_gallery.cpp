@@ -99,7 +99,7 @@ HistoryScreen* page(Stage& s, int tab, bool refunds = false, int moreLocal = 0, 
         services.refunds = idleRefunds();
         services.employeeMayRefund = [] { return true; };
     }
-    services.data.canReadServer = [] { return false; };
+    services.data.canReadServer = []() -> QCoro::Task<bool> { co_return false; };
     services.data.store = [] {
         history::HistoryStore store;
         store.tillName = QStringLiteral("Counter");

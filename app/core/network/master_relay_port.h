@@ -33,6 +33,8 @@ public:
     // It belongs to the master and the master reports itself online.
     virtual bool wouldRelay(const QString& url) const = 0;
     virtual QCoro::Task<RelayOutcome> tryRelay(QString method, QString url, HeaderList headers, QByteArray body) = 0;
+    // This till is a slave whose master answers (whether or not the master can carry calls).
+    virtual bool reachesMaster() const { return false; }
 };
 
 class NoMasterRelay final : public MasterRelayPort {

@@ -1,12 +1,27 @@
 #include "core/network/relay_policy.h"
 
 #include "core/network/network_gate.h"
+#include "core/network/networking_manager.h"
 
 namespace tabrune {
 
 RelayPolicy::RelayPolicy(std::shared_ptr<MasterRelayPort> port, bool ignoreSwitch, bool forcedDirect)
     : port_(port ? std::move(port) : std::make_shared<NoMasterRelay>()), ignoreSwitch_(ignoreSwitch), forcedDirect_(forcedDirect)
 {
+}
+
+bool RelayPolicy::readsGoDirect()
+{
+    return NetworkingManager::relay().reachesMaster() && !NetworkGate::allows() && NetworkGate::allowsDirect();
+}
+
+QCoro::Task<bool> RelayPolicy::canRead()
+{
+    if (co_await NetworkGate::check())
+        co_return true;
+    if (NetworkingManager::relay().reachesMaster())
+        co_return co_await NetworkGate::checkDirect();
+    co_return false;
 }
 
 QCoro::Task<RelayPolicy::Road> RelayPolicy::chooseRoad(QString url) const

@@ -5,6 +5,7 @@
 
 #include "core/network/http_exchange.h"
 #include "core/network/master_relay_port.h"
+#include "core/network/network_gate.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -36,6 +37,30 @@ public:
         co_return co_await std::move(task);
     }
     static bool forcedDirect() { return directDepth_ > 0; }
+
+    // True on a slave whose master answers but cannot carry calls now while this till could call
+    // the back office itself: its reads then go direct.
+    static bool readsGoDirect();
+    // A read of the back office: direct when `readsGoDirect`, else as any call (through the
+    // master on a slave that reaches it).
+    template <class T>
+    static QCoro::Task<T> read(std::function<QCoro::Task<T>()> operation)
+    {
+        if (readsGoDirect())
+            return direct<T>(std::move(operation));
+        return operation();
+    }
+    // A payment call: a read made even while the till is switched Offline, the switch ignored
+    // also where it is decided whether the read goes direct.
+    template <class T>
+    static QCoro::Task<T> payment(std::function<QCoro::Task<T>()> operation)
+    {
+        std::function<QCoro::Task<T>()> asRead = [operation = std::move(operation)] { return read<T>(operation); };
+        return NetworkGate::ignoringSwitch<T>(std::move(asRead));
+    }
+    // Whether a read may reach the back office now: the gate's check, or on a slave whose master
+    // answers, this till's own direct check.
+    static QCoro::Task<bool> canRead();
 
     // Before anything is sent.
     QCoro::Task<Road> chooseRoad(QString url) const;

@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "core/network/network_gate.h"
 #include "core/network/networking_manager.h"
+#include "core/network/relay_policy.h"
 #include "data/sync/sync_json_log.h"
 
 namespace tabrune {
@@ -53,13 +54,14 @@ QCoro::Task<ApiResponse> sendUpload(QByteArray method, QString url, QString body
     co_return mapped.response;
 }
 
-// A payment call: made even while the till is switched Offline.
+// A payment call: made even while the till is switched Offline, and on a slave till straight to
+// the back office while its master cannot carry it.
 QCoro::Task<ApiResponse> sendPayment(QString url, QString body, bool showLoader, QWidget* context)
 {
     std::function<QCoro::Task<ApiResponse>()> call = [url, body, showLoader, context] {
         return NetworkingManager::callAPIJson(QStringLiteral("post"), url, body, showLoader, context, true);
     };
-    return NetworkGate::ignoringSwitch<ApiResponse>(std::move(call));
+    return RelayPolicy::payment<ApiResponse>(std::move(call));
 }
 
 // The two down-sync calls keep the data of their answers in the sync payload log.

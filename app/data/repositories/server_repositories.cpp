@@ -6,6 +6,7 @@
 #include "core/network/app_url.h"
 #include "core/network/network_gate.h"
 #include "core/network/networking_manager.h"
+#include "core/network/relay_policy.h"
 #include "data/repositories/document_tables.h"
 
 namespace tabrune {
@@ -26,6 +27,16 @@ QCoro::Task<ApiResponse> send(const char* method, QString url, QString body, boo
 {
     return NetworkingManager::callAPIJson(QString::fromLatin1(method), std::move(url), std::move(body), loader, context,
                                           true);
+}
+
+// A read of the back office: on a slave till straight to the back office while its master answers
+// but cannot carry calls, else as any call.
+QCoro::Task<ApiResponse> sendRead(const char* method, QString url, QString body, bool loader, QWidget* context)
+{
+    std::function<QCoro::Task<ApiResponse>()> call = [method, url = std::move(url), body = std::move(body), loader, context] {
+        return send(method, url, body, loader, context);
+    };
+    return RelayPolicy::read<ApiResponse>(std::move(call));
 }
 
 // The list as JSON text in place of the stored one (a second store never leaves the first
@@ -66,7 +77,7 @@ QCoro::Task<DbResult<QStringList>> readList(QString table, QString column)
 
 QCoro::Task<ApiResponse> SyncRepository::updateDeviceDetail(QString deviceDetailsJson)
 {
-    return send("put", AppUrl::deviceDetailUpdate(), std::move(deviceDetailsJson), false, nullptr);
+    return sendRead("put", AppUrl::deviceDetailUpdate(), std::move(deviceDetailsJson), false, nullptr);
 }
 
 QCoro::Task<ApiResponse> SyncRepository::fetchLiveOrders(QWidget* context)
@@ -90,7 +101,7 @@ QCoro::Task<ApiResponse> SyncRepository::getCardTransactionId(QWidget* context, 
     std::function<QCoro::Task<ApiResponse>()> call = [url, requestJson, context] {
         return NetworkingManager::callAPIJson(QStringLiteral("post"), url, requestJson, false, context, true);
     };
-    return NetworkGate::ignoringSwitch<ApiResponse>(std::move(call));
+    return RelayPolicy::payment<ApiResponse>(std::move(call));
 }
 
 QCoro::Task<ApiResponse> SyncRepository::raiseCustomerRequest(QWidget* context, QString requestJson)
@@ -236,17 +247,17 @@ QCoro::Task<ApiResponse> CashUpRepository::postDayClosing(QWidget* context, QStr
 
 QCoro::Task<ApiResponse> CashUpRepository::getEmployeeCashUpList(QWidget* context, QString employeeUuid)
 {
-    return send("post", AppUrl::empCashUpList(employeeUuid), {}, false, context);
+    return sendRead("post", AppUrl::empCashUpList(employeeUuid), {}, false, context);
 }
 
 QCoro::Task<ApiResponse> CashUpRepository::getDayOpeningClosingDetail(QWidget* context, QString employeeUuid)
 {
-    return send("get", AppUrl::dayOpeningClosingDetailApi(employeeUuid), {}, false, context);
+    return sendRead("get", AppUrl::dayOpeningClosingDetailApi(employeeUuid), {}, false, context);
 }
 
 QCoro::Task<ApiResponse> CashUpRepository::getCashUpSettlement(QWidget* context)
 {
-    return send("get", AppUrl::getCashUpSettlement(), {}, false, context);
+    return sendRead("get", AppUrl::getCashUpSettlement(), {}, false, context);
 }
 
 QCoro::Task<ApiResponse> CashUpRepository::syncDayOpenClose(QWidget* context, Json dayRecord)

@@ -45,6 +45,9 @@ struct CashUpServices {
     // The screen shown now, none while no screen is shown.
     std::function<QWidget*()> currentContext;
     QTimeZone zone = QTimeZone::systemTimeZone();
+    // The back office may be read now: as `canSync`, and on a slave whose master cannot carry
+    // calls, this till's own road. None: `canSync` decides.
+    std::function<QCoro::Task<bool>()> canRead;
 };
 
 class CashUpController;

@@ -366,7 +366,14 @@ QCoro::Task<> CashUpScreen::callApi()
     if (closingButton_)
         closingButton_->setEnabled(false);
     // While work done offline still uploads, the till's own figures are the complete ones.
-    const bool online = !waitingForUploads_ && c.services().canSync && c.services().canSync();
+    bool online = false;
+    if (!waitingForUploads_ && c.services().canRead) {
+        online = co_await c.services().canRead();
+        if (!self)
+            co_return;
+    } else {
+        online = !waitingForUploads_ && c.services().canSync && c.services().canSync();
+    }
     online_ = online;
     QList<CashUpListModel> days;
     try {

@@ -9,6 +9,7 @@
 #include "data/repositories/order_history_repository.h"
 #include "features/history/history_kot.h"
 #include "shared/pricing/net_gst.h"
+#include "features/till_sync/master_relay.h"
 #include "shared/ui/toasts.h"
 #include "domain/entities/record/converters.h"
 
@@ -163,8 +164,9 @@ QCoro::Task<std::optional<std::vector<Datum>>> HistoryController::serverHistory(
     if (!services_.api)
         co_return std::nullopt;
     const Json body = {{"pageNumber", 0}, {"pageSize", kPageSize}, {"search", ""}};
-    auto asking = services_.api->getOrderHistory(context, body);
-    const ApiResponse answer = co_await std::move(asking);
+    HistoryApi* api = services_.api;
+    std::function<QCoro::Task<ApiResponse>()> call = [api, context, body] { return api->getOrderHistory(context, body); };
+    const ApiResponse answer = co_await till_sync::MasterRelay::read<ApiResponse>(std::move(call));
     if (answer.statusCode != 200 || !answer.status) {
         if (answer.statusCode != -1 && !answer.isOffline && !answer.message.isEmpty())
             Utils::showToast(answer.message);
@@ -188,7 +190,9 @@ QCoro::Task<std::optional<OrderDetailModel>> HistoryController::serverDetail(QWi
 {
     if (!services_.api || orderId.isEmpty())
         co_return std::nullopt;
-    auto asking = services_.api->getOrderHistoryDetail(context, orderId);
+    HistoryApi* api = services_.api;
+    std::function<QCoro::Task<ApiResponse>()> call = [api, context, orderId] { return api->getOrderHistoryDetail(context, orderId); };
+    auto asking = till_sync::MasterRelay::read<ApiResponse>(std::move(call));
     const ApiResponse answer = co_await std::move(asking);
     if (answer.statusCode != 200 || !answer.status || !answer.data.is_object())
         co_return std::nullopt;
@@ -198,6 +202,13 @@ QCoro::Task<std::optional<OrderDetailModel>> HistoryController::serverDetail(QWi
         AppErrors::report(error, QString(), QStringLiteral("HistoryDataService.orderHistoryDetail"),
                           ErrorSeverity::recoverable);
     co_return detail;
+}
+
+QCoro::Task<bool> HistoryController::serverReadable() const
+{
+    if (!services_.canReadServer)
+        co_return false;
+    co_return co_await services_.canReadServer();
 }
 
 QCoro::Task<ApiResponse> HistoryController::sendBillApi(QWidget* context, QString orderId, Json recipient)
@@ -226,9 +237,12 @@ QCoro::Task<QList<QVariantMap>> HistoryController::reprintLines(QWidget* context
             lines << reprintLineOf(row);
         co_return lines;
     }
-    if (context && services_.canReadServer && services_.canReadServer()) {
-        auto asking = OrderSyncApi::getOrderForDownSync(context, orderId);
-        const ApiResponse answer = co_await std::move(asking);
+    QPointer<HistoryController> self(this);
+    if (context && co_await serverReadable() && self) {
+        std::function<QCoro::Task<ApiResponse>()> call = [context, orderId] {
+            return OrderSyncApi::getOrderForDownSync(context, orderId);
+        };
+        const ApiResponse answer = co_await till_sync::MasterRelay::read<ApiResponse>(std::move(call));
         if (answer.statusCode == 200 && answer.status && answer.data.is_object())
             lines = reprintLinesOfServerOrder(answer.data);
     }
@@ -257,7 +271,9 @@ QCoro::Task<> HistoryController::load(QWidget* context)
     }
 
     std::optional<std::vector<Datum>> server;
-    const bool readable = services_.canReadServer && services_.canReadServer();
+    const bool readable = co_await serverReadable();
+    if (!self || generation != loadGeneration_)
+        co_return;
     if (readable) {
         auto asking = serverHistory(context);
         server = co_await std::move(asking);
@@ -412,7 +428,10 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
             isDetailLoading.set(false);
         }
     }
-    if (online && services_.canReadServer && services_.canReadServer()) {
+    const bool readable = online && co_await serverReadable();
+    if (!self || generation != selectGeneration_)
+        co_return;
+    if (readable) {
         auto asking = serverDetail(context, id);
         std::optional<OrderDetailModel> fresh = co_await std::move(asking);
         if (!self || generation != selectGeneration_)

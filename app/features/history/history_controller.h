@@ -47,8 +47,9 @@ struct HistoryStore {
 struct HistoryServices {
     HistoryApi* api = nullptr;
     DatabaseHelper* database = nullptr;
-    // Whether the back office may be read now (through the master till on a slave).
-    std::function<bool()> canReadServer;
+    // Whether the back office may be read now (through the master till on a slave, or directly
+    // while the master cannot carry the reads).
+    std::function<QCoro::Task<bool>()> canReadServer;
     // The store's currency and switches, read at each load.
     std::function<HistoryStore()> store;
     // The copy of a server order this till saved when it showed it before (an account's charged
@@ -131,6 +132,8 @@ private:
     // The account discount of the order shown for `entry`: what the till's own settlements of it
     // hold (by the ids the detail and the entry name), else its Account settlements in `detail`.
     QCoro::Task<double> shownAccountDiscount(Datum entry, OrderDetailModel detail);
+    // Whether the back office may be read now (no: it is not asked).
+    QCoro::Task<bool> serverReadable() const;
     void applyMerged(MergedHistory merged);
     // The search the database runs for the filter as it is now.
     data::LocalHistorySearch localSearch() const;

@@ -18,6 +18,7 @@
 #include "shared/ui/assets.h"
 #include "shared/ui/common_dialogs.h"
 #include "shared/ui/input_builders.h"
+#include "shared/ui/pull_to_refresh.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 #include "shared/widgets/log_widgets.h"
@@ -35,6 +36,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -165,8 +167,30 @@ QString pill(bool on, bool phone)
 
 bool phoneSized(const QWidget* w) { return qMin(w->width(), w->height()) < 600 && w->width() > 0; }
 
+// One column of the order list's line: exactly its share of the line, whatever its content asks,
+// so the header's columns and every row's stand at the same places. A text too long is cut.
+QVBoxLayout* shareColumn(QHBoxLayout* line, int share)
+{
+    auto* cell = new QWidget;
+    cell->setObjectName(QStringLiteral("history-column"));
+    cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* column = new QVBoxLayout(cell);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    line->addWidget(cell, share);
+    return column;
+}
+
+// The shares of the list's columns: five on a tablet (a gap before the fourth), three on a phone.
+constexpr int kTabletShares[] = {27, 17, 17, 22, 12};
+constexpr int kPhoneShares[] = {37, 35, 28};
+constexpr int kGapBeforeStatus = 20;
+constexpr int kRowSidePx = 12;  // the rows' and the header's inner margin
+
 // The dark bar over the order rows: each column's bold title over its small sub-title, in the
-// shares of the rows' columns (on a phone the rows' three columns).
+// shares of the rows' columns. On a phone the rows' three columns carry the titles, and the first
+// column's sub-title takes the bar's width on a line of its own, so it reads on one line.
 QWidget* orderTableHeaders(bool phone)
 {
     auto* bar = new QFrame;
@@ -176,38 +200,44 @@ QWidget* orderTableHeaders(bool phone)
         "QLabel { background: transparent; color: white; }"
         "QLabel#history-header-title { font-size: 13px; font-weight: 700; }"
         "QLabel#history-header-sub { font-size: 11px; color: #CFD8DC; }"));
-    auto* line = new QHBoxLayout(bar);
-    line->setContentsMargins(12, 6, 12, 6);
+    auto* lines = new QVBoxLayout(bar);
+    lines->setContentsMargins(kRowSidePx, 6, kRowSidePx, 6);
+    lines->setSpacing(0);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
-    const auto stackedHeading = [line](const QString& title, const QString& sub, int share, Qt::Alignment align) {
-        auto* column = new QVBoxLayout;
-        column->setSpacing(0);
+    lines->addLayout(line);
+    const auto subTitle = [](const QString& sub, Qt::Alignment align) {
+        auto* below = new QLabel(sub);
+        below->setObjectName(QStringLiteral("history-header-sub"));
+        below->setAlignment(align);
+        return below;
+    };
+    const auto stackedHeading = [line, subTitle](const QString& title, const QString& sub, int share, Qt::Alignment align) {
+        QVBoxLayout* column = shareColumn(line, share);
         auto* head = new QLabel(title);
         head->setObjectName(QStringLiteral("history-header-title"));
         head->setAlignment(align);
         column->addWidget(head);
-        if (!sub.isEmpty()) {
-            auto* below = new QLabel(sub);
-            below->setObjectName(QStringLiteral("history-header-sub"));
-            below->setAlignment(align);
-            below->setWordWrap(true);
-            column->addWidget(below);
-        }
+        if (!sub.isEmpty())
+            column->addWidget(subTitle(sub, align));
         column->addStretch(1);
-        line->addLayout(column, share);
     };
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignTop;
-    stackedHeading(QStringLiteral("Order Id"), QStringLiteral("Order Id · POS · Table · Token"), phone ? 40 : 27, left);
+    const QString firstSub = QStringLiteral("Order Id · POS · Table · Token");
     if (phone) {
-        stackedHeading(QStringLiteral("Order Type"), QString(), 37, left);
-        stackedHeading(QStringLiteral("Order Total"), QString(), 23, left);
+        stackedHeading(QStringLiteral("Order Id"), QString(), kPhoneShares[0], left);
+        stackedHeading(QStringLiteral("Order Type"), QString(), kPhoneShares[1], left);
+        stackedHeading(QStringLiteral("Order Total"), QString(), kPhoneShares[2], left);
+        lines->addWidget(subTitle(firstSub, left));
         return bar;
     }
-    stackedHeading(QStringLiteral("App"), QStringLiteral("Order Type"), 17, left);
-    stackedHeading(QStringLiteral("Order Total"), QString(), 17, left);
-    line->addSpacing(20);
-    stackedHeading(QStringLiteral("Order Status"), QStringLiteral("Settled At"), 22, left);
-    stackedHeading(QStringLiteral("Action"), QString(), 12, Qt::AlignRight | Qt::AlignTop);
+    stackedHeading(QStringLiteral("Order Id"), firstSub, kTabletShares[0], left);
+    stackedHeading(QStringLiteral("App"), QStringLiteral("Order Type"), kTabletShares[1], left);
+    stackedHeading(QStringLiteral("Order Total"), QString(), kTabletShares[2], left);
+    line->addSpacing(kGapBeforeStatus);
+    stackedHeading(QStringLiteral("Order Status"), QStringLiteral("Settled At"), kTabletShares[3], left);
+    stackedHeading(QStringLiteral("Action"), QString(), kTabletShares[4], Qt::AlignRight | Qt::AlignTop);
     return bar;
 }
 
@@ -269,6 +299,14 @@ HistoryScreen::HistoryScreen(HistoryScreenServices services, QWidget* parent)
     listBody_->setStyleSheet(orderRowSheet());
     scroll->setWidget(listBody_);
     listColumn->addWidget(scroll, 1);
+    listScroll_ = scroll;
+    // The header bar stands over the rows' width: beside a shown scroll bar it leaves its room.
+    scroll->verticalScrollBar()->installEventFilter(this);
+    // Pulled down at its top, the list loads again (each pull, even while a load runs).
+    new PullToRefresh(scroll, [self = QPointer<HistoryScreen>(this)] {
+        if (self)
+            self->handleRefresh();
+    });
 
     detailPane_ = new QWidget;
     detailPane_->setObjectName(QStringLiteral("history-detail"));
@@ -471,6 +509,12 @@ void HistoryScreen::showEvent(QShowEvent* event)
 
 HistoryScreen::~HistoryScreen() = default;
 
+void HistoryScreen::handleRefresh()
+{
+    auto running = reload();  // not awaited: the pull's indicator goes on its own time
+    Q_UNUSED(running);
+}
+
 QCoro::Task<> HistoryScreen::reload()
 {
     QPointer<HistoryScreen> self(this);
@@ -546,6 +590,11 @@ bool HistoryScreen::eventFilter(QObject* watched, QEvent* event)
             if (generation == listGeneration_)
                 addLaterRows();
         });
+    }
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && listScroll_ &&
+        watched == listScroll_->verticalScrollBar()) {
+        const int room = event->type() == QEvent::Show ? listScroll_->verticalScrollBar()->width() : 0;
+        listHeaderSlot_->setContentsMargins(0, 4, room, 0);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -711,11 +760,13 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
     row->setProperty("historySelected", selected);  // its colours come from the list's sheet
     // The columns, and on a phone the time on a line of its own under them (never cut short).
     auto* rowColumn = new QVBoxLayout(row);
-    rowColumn->setContentsMargins(12, 6, 12, 6);
+    rowColumn->setContentsMargins(kRowSidePx, 6, kRowSidePx, 6);
     rowColumn->setSpacing(0);
     auto* line = new QHBoxLayout;
     line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
     rowColumn->addLayout(line);
+    const bool phone = phoneSized(this);
 
     const QString sno = d.sno ? QString::number(*d.sno) : QString();
     QString number;
@@ -729,7 +780,7 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
         if (!store.showYearInvoiceNumber && number.size() > 13)
             number = number.left(13) + QStringLiteral("...");
     }
-    auto* first = new QVBoxLayout;
+    QVBoxLayout* first = shareColumn(line, phone ? kPhoneShares[0] : kTabletShares[0]);
     first->addWidget(rowPart(number, "history-row-number"));
     if (!offline)
         first->addWidget(rowPart(pos, "history-row-pos"));
@@ -737,7 +788,6 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
     const QString tableOrToken = !table.isEmpty() ? QStringLiteral("Table-") + table : d.tokenNumber.value_or(QString()).trimmed();
     if (!tableOrToken.isEmpty())
         first->addWidget(rowPart(tableOrToken, "history-row-table"));
-    const bool phone = phoneSized(this);
     const auto settledAt = d.orderSettledDateTimestamp ? d.orderSettledDateTimestamp : d.createdAtTimestamp;
     // On a phone the time and the status chip sit under the row's columns, and the app is left out.
     QHBoxLayout* under = nullptr;
@@ -748,35 +798,33 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
         under->addStretch(1);
         rowColumn->addLayout(under);
     }
-    line->setSpacing(8);
-    line->addLayout(first, phone ? 40 : 27);
-
-    auto* second = new QVBoxLayout;
+    QVBoxLayout* second = shareColumn(line, phone ? kPhoneShares[1] : kTabletShares[1]);
     if (!phone)
         second->addWidget(rowPart(d.pointOfSell.value_or(QStringLiteral("PosApp")), "history-row-app"));
     second->addWidget(rowPart(orderTypeLabel(d.orderType.value_or(QString())), "history-row-type"));
     if (!d.deliveryProvider.value_or(QString()).trimmed().isEmpty())
         second->addWidget(rowPart(d.deliveryProvider->trimmed(), "history-row-chip"), 0, Qt::AlignLeft);
-    line->addLayout(second, phone ? 37 : 17);
     // A row is as tall as its tallest column (three lines with a table or a delivery provider).
     const int lines = std::max(first->count(), second->count()) + (phone ? 1 : 0);
     row->setMinimumHeight(std::max(64, 14 + 19 * lines));
 
     const QString amount = historyRowAmount(d, offline, store.unitSubdivision);
-    auto* total = rowPart(store.currencySymbol + amount, "history-row-total");
-    line->addWidget(total, phone ? 23 : 17);
+    QVBoxLayout* third = shareColumn(line, phone ? kPhoneShares[2] : kTabletShares[2]);
+    third->addWidget(rowPart(store.currencySymbol + amount, "history-row-total"), 0, Qt::AlignLeft | Qt::AlignVCenter);
 
     if (phone) {
         if (!d.orderStatus.value_or(QString()).isEmpty())
             under->addWidget(rowPart(*d.orderStatus, "history-row-chip"));
     } else {
-        auto* fourth = new QVBoxLayout;
+        line->addSpacing(kGapBeforeStatus);
+        QVBoxLayout* fourth = shareColumn(line, kTabletShares[3]);
         if (!d.orderStatus.value_or(QString()).isEmpty())
             fourth->addWidget(rowPart(*d.orderStatus, "history-row-chip"), 0, Qt::AlignLeft);
         fourth->addWidget(rowPart(historyTimeText(settledAt), "history-row-time"));
-        line->addSpacing(20);
-        line->addLayout(fourth, 22);
     }
+    // The send icon stands in the last column at its right edge (on a phone at the end of the line
+    // under the columns); a row without it keeps the column empty.
+    QVBoxLayout* fifth = phone ? nullptr : shareColumn(line, kTabletShares[4]);
 
     if (store.sendBillOnMessage && !offline) {
         auto* send = new QPushButton(QStringLiteral("✉"));
@@ -794,9 +842,10 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
             auto running = opening(QPointer<HistoryScreen>(this), d);
             Q_UNUSED(running);
         });
-        line->addWidget(send, 0, Qt::AlignRight);
-    } else {
-        line->addStretch(12);
+        if (fifth)
+            fifth->addWidget(send, 0, Qt::AlignRight | Qt::AlignVCenter);
+        else
+            under->addWidget(send, 0, Qt::AlignRight);
     }
     connect(row, &QPushButton::clicked, this, [this, d] {
         auto selecting = controller_.select(d, this);  // not awaited: a later tap wins

@@ -21,6 +21,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tabrune {
@@ -110,6 +111,8 @@ protected:
 
 private:
     void buildTopBar(QVBoxLayout* root);
+    // A pull of the list: loads the lists again, not awaited.
+    void handleRefresh();
     QWidget* buildSearchRow();
     void rebuildList();
     // Shows a new selection on the order rows without building the list again.
@@ -155,6 +158,7 @@ private:
     QWidget* listBody_ = nullptr;
     QVBoxLayout* listLayout_ = nullptr;
     QVBoxLayout* listHeaderSlot_ = nullptr;
+    QScrollArea* listScroll_ = nullptr;
     QPointer<QWidget> listHeader_;  // the Orders tab's header bar over the rows
     bool headerForPhone_ = false;
     QWidget* detailPane_ = nullptr;

@@ -606,15 +606,61 @@ QCoro::Task<QStringList> OrderActionsService::postToEach(QStringList devices, Js
     co_return failed;
 }
 
+QCoro::Task<cartport::KdsDeviceResult> OrderActionsService::sendJsonToDevice(QString address, Json message,
+                                                                          cartport::KdsSendContext context)
+{
+    std::shared_ptr<bool> alive = d_->alive;
+    cartport::KdsDeviceResult result;
+    result.address = address;
+    if (const std::shared_ptr<cartport::KitchenDisplayPort> display = owner_.ports().kitchenDisplay)
+        result = co_await display->postToDevice(address, std::move(message), context);
+    if (!*alive)
+        co_return result;
+    std::map<QString, QString> status = deviceSendStatus.get();
+    status[address] = result.ok() ? QStringLiteral("Success") : QStringLiteral("Failed");
+    deviceSendStatus.set(std::move(status));
+    co_return result;
+}
+
+QCoro::Task<QList<cartport::KdsDeviceResult>> OrderActionsService::sendJsonToAllDevices(QStringList devices, Json message,
+                                                                                    cartport::KdsSendContext context)
+{
+    std::shared_ptr<bool> alive = d_->alive;
+    qDebug().noquote() << QStringLiteral("Sending data to %1 devices...").arg(devices.size());
+    std::map<QString, QString> status;
+    for (const QString& address : devices)
+        status[address] = QStringLiteral("Sending...");
+    deviceSendStatus.set(std::move(status));
+    // Every post starts before the first is awaited: the displays take the message side by side.
+    std::vector<QCoro::Task<cartport::KdsDeviceResult>> sends;
+    sends.reserve(static_cast<size_t>(devices.size()));
+    for (const QString& address : devices)
+        sends.push_back(sendJsonToDevice(address, message, context));
+    QList<cartport::KdsDeviceResult> results;
+    int ok = 0;
+    for (auto& send : sends) {
+        cartport::KdsDeviceResult result = co_await std::move(send);
+        if (!*alive)
+            co_return results;
+        ok += result.ok() ? 1 : 0;
+        results.push_back(std::move(result));
+    }
+    qDebug().noquote() << QStringLiteral("Send complete! Success: %1, Failed: %2").arg(ok).arg(results.size() - ok);
+    co_return results;
+}
+
 QCoro::Task<> OrderActionsService::deliverToDisplays(QString orderId, Json message, QStringList devices,
                                                      cartport::KdsSendContext context)
 {
     std::shared_ptr<bool> alive = d_->alive;
     const QStringList localIds = liveLocalIdsOfMessage(message);
-    QList<cartport::KdsDeviceResult> results;
-    const QStringList failed = co_await postToEach(devices, message, context, &results);
+    const QList<cartport::KdsDeviceResult> results = co_await sendJsonToAllDevices(devices, message, context);
     if (!*alive)
         co_return;
+    QStringList failed;
+    for (const cartport::KdsDeviceResult& result : results)
+        if (!result.ok())
+            failed << result.address;
     if (const auto display = owner_.ports().kitchenDisplay)
         display->showSendResult(results);
     co_await retryDisplays(orderId, message, failed, context, localIds, std::nullopt);

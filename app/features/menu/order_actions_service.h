@@ -9,6 +9,7 @@
 // are applied to the controller only while that order is still the open one.
 
 #include "core/database/db_result.h"
+#include "core/reactive/observable.h"
 #include "features/menu/cart_line.h"
 #include "features/menu/order_ports.h"
 
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -108,6 +110,9 @@ public:
     void scheduleSetDialog(QWidget* context, QString orderId, bool isPrePaid = false, QString undoSettle = {});
 
     KdsRetryPolicy retryPolicy;
+    // During a send of new lines to every display: each display's address with "Sending...",
+    // then "Success" or "Failed" as its answer comes.
+    Observable<std::map<QString, QString>> deviceSendStatus;
     // Kitchen display sends still waiting for a retry.
     int pendingKdsRetries() const;
 
@@ -119,7 +124,13 @@ private:
     // Posts the message to each display in turn; the displays that did not answer 200.
     QCoro::Task<QStringList> postToEach(QStringList devices, cartport::Json message, cartport::KdsSendContext context,
                                         QList<cartport::KdsDeviceResult>* results);
-    // New lines: posts the message to each display and shows the result; the lines are marked
+    // Posts the message to every display at once and waits for all of them, `deviceSendStatus`
+    // following each; the results in the displays' order.
+    QCoro::Task<QList<cartport::KdsDeviceResult>> sendJsonToAllDevices(QStringList devices, cartport::Json message,
+                                                                       cartport::KdsSendContext context);
+    QCoro::Task<cartport::KdsDeviceResult> sendJsonToDevice(QString address, cartport::Json message,
+                                                            cartport::KdsSendContext context);
+    // New lines: posts the message to every display and shows the result; the lines are marked
     // sent once every display took it (at once or on a retry).
     QCoro::Task<> deliverToDisplays(QString orderId, cartport::Json message, QStringList devices,
                                     cartport::KdsSendContext context);

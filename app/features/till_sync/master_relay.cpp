@@ -125,20 +125,7 @@ bool MasterRelay::wouldRelay(const QString& url) const
     return mustUseMaster(url) && MasterPos::relayAvailable();
 }
 
-bool MasterRelay::readsGoDirect()
-{
-    return MasterPos::isSlave() && MasterPos::masterReachable().get() && !NetworkGate::allows() &&
-           NetworkGate::allowsDirect();
-}
-
-QCoro::Task<bool> MasterRelay::canRead()
-{
-    if (co_await NetworkGate::check())
-        co_return true;
-    if (MasterPos::isSlave() && MasterPos::masterReachable().get())
-        co_return co_await NetworkGate::checkDirect();
-    co_return false;
-}
+bool MasterRelay::reachesMaster() const { return MasterPos::isSlave() && MasterPos::masterReachable().get(); }
 
 QCoro::Task<RelayOutcome> MasterRelay::tryRelay(QString method, QString url, HeaderList headers, QByteArray body)
 {

@@ -36,6 +36,7 @@ public:
     bool mustUseMaster(const QString& url) const override;
     bool wouldRelay(const QString& url) const override;
     QCoro::Task<RelayOutcome> tryRelay(QString method, QString url, HeaderList headers, QByteArray body) override;
+    bool reachesMaster() const override;
 
     // Runs `operation` with its back-office calls sent straight to the back office, never
     // through the master (the floor plan's reloads).
@@ -47,19 +48,24 @@ public:
 
     // True on a slave whose master answers but cannot carry calls now while this till could
     // call the back office itself: its reads then go direct.
-    static bool readsGoDirect();
+    static bool readsGoDirect() { return RelayPolicy::readsGoDirect(); }
     // Runs a read of the back office: direct when `readsGoDirect`, else as any call (through
     // the master on a slave that reaches it).
     template <class T>
     static QCoro::Task<T> read(std::function<QCoro::Task<T>()> operation)
     {
-        if (readsGoDirect())
-            co_return co_await direct<T>(std::move(operation));
-        co_return co_await operation();
+        return RelayPolicy::read<T>(std::move(operation));
+    }
+    // Runs a payment call (card transactions, refunds): a read that goes out also while the till
+    // is switched Offline.
+    template <class T>
+    static QCoro::Task<T> payment(std::function<QCoro::Task<T>()> operation)
+    {
+        return RelayPolicy::payment<T>(std::move(operation));
     }
     // Whether a read may reach the back office now: the gate's check, or on a slave whose
     // master answers, this till's own direct check.
-    static QCoro::Task<bool> canRead();
+    static QCoro::Task<bool> canRead() { return RelayPolicy::canRead(); }
 
     // Master side: queue and carry one relayed call; none when it cannot be carried.
     static QCoro::Task<std::optional<nlohmann::ordered_json>> carry(nlohmann::ordered_json request);

@@ -179,7 +179,7 @@ protected:
         HistoryScreenServices s;
         s.data.api = &refundHistoryReads;
         s.data.database = &DatabaseHelper::instance();
-        s.data.canReadServer = [] { return true; };
+        s.data.canReadServer = []() -> QCoro::Task<bool> { co_return true; };
         s.data.store = [storeAllows] {
             HistoryStore store;
             store.refundAllowed = storeAllows;
@@ -309,7 +309,7 @@ TEST_F(HistoryRefund, WithoutTheRightOrTheStoresSwitchNoRefundIsOffered)
     HistoryScreenServices svc;
     svc.data.api = &refundHistoryReads;
     svc.data.database = &DatabaseHelper::instance();
-    svc.data.canReadServer = [] { return true; };
+    svc.data.canReadServer = []() -> QCoro::Task<bool> { co_return true; };
     svc.data.store = [] {
         HistoryStore st;
         st.refundAllowed = true;

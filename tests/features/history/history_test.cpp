@@ -17,6 +17,7 @@
 #include "features/history/local_order_detail.h"
 #include "features/history/transaction_info.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/ui/pull_to_refresh.h"
 #include "shared/ui/text_builders.h"
 #include "support/manual_clock.h"
 #include "support/report_capture.h"
@@ -30,6 +31,7 @@
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -400,7 +402,7 @@ protected:
         HistoryServices s;
         s.api = &historyReads;
         s.database = &DatabaseHelper::instance();
-        s.canReadServer = [readable] { return readable; };
+        s.canReadServer = [readable]() -> QCoro::Task<bool> { co_return readable; };
         s.store = [] {
             HistoryStore store;
             store.tillName = QStringLiteral("Counter");
@@ -686,7 +688,7 @@ TEST_F(History, AServerOrderShownOfflineComesFromItsSavedCopy)
 {
     bool readable = true;
     HistoryServices s = services(true);
-    s.canReadServer = [&readable] { return readable; };
+    s.canReadServer = [&readable]() -> QCoro::Task<bool> { co_return readable; };
     QStringList asked;
     s.savedCopy = [&asked](QString orderId) -> QCoro::Task<std::optional<OrderDetailModel>> {
         asked << orderId;
@@ -1339,6 +1341,138 @@ TEST_F(History, TheListShowsAPageOfRowsAndLoadMoreAddsTheNext)
     screen->findChild<QLineEdit*>(QStringLiteral("history-search"))->clear();
     EXPECT_TRUE(shows(HistoryScreen::kRowsPerPage)) << rows();
     delete screen;
+}
+
+// The order rows stand in the header bar's columns to the pixel, with or without their send icon
+// and whatever their texts, at tablet size; on a phone the first column's sub-title reads on one
+// line.
+TEST_F(History, TheRowsStandInTheHeadersColumns)
+{
+    storeLocalOrder(QStringLiteral("L-4"), 11, 1'700'000'300'000);
+    for (const QSize size : {QSize(1280, 800), QSize(400, 860)}) {
+        SCOPED_TRACE(size.width());
+        HistoryScreenServices s;
+        s.data = services(true);
+        s.data.store = [] {
+            HistoryStore store;
+            store.tillName = QStringLiteral("Counter");
+            store.sendBillOnMessage = true;  // the online rows carry the send icon
+            return store;
+        };
+        auto screen = std::make_unique<HistoryScreen>(s);
+        screen->resize(size);
+        screen->show();
+        ASSERT_TRUE(test::waitUntil([&] { return !screen->controller().historyOrders.get().empty() && !screen->controller().isDetailLoading.get(); }));
+        test::waitUntil([] { return false; }, 100);
+        auto* header = screen->findChild<QWidget*>(QStringLiteral("history-list-header"));
+        ASSERT_TRUE(header && header->isVisibleTo(screen.get()));
+        const auto edges = [&](QWidget* line) {
+            QList<int> out;
+            for (auto* column : line->findChildren<QWidget*>(QStringLiteral("history-column"), Qt::FindDirectChildrenOnly))
+                out << column->mapTo(screen.get(), QPoint(0, 0)).x() << column->mapTo(screen.get(), QPoint(column->width(), 0)).x();
+            return out;
+        };
+        const QList<int> wanted = edges(header);
+        ASSERT_EQ(wanted.size(), size.width() > 600 ? 10 : 6);
+        int online = 0;
+        int offline = 0;
+        for (auto* row : screen->findChildren<QPushButton*>(QStringLiteral("history-row"))) {
+            if (!row->isVisibleTo(screen.get()))
+                continue;
+            const bool withSend = row->findChild<QPushButton*>(QStringLiteral("history-send-bill")) != nullptr;
+            (withSend ? online : offline) += 1;
+            EXPECT_EQ(edges(row), wanted) << row->property("orderId").toString().toStdString();
+        }
+        EXPECT_GT(online, 0);
+        EXPECT_GT(offline, 0);
+        auto* sub = header->findChild<QLabel*>(QStringLiteral("history-header-sub"));
+        ASSERT_TRUE(sub);
+        EXPECT_EQ(sub->text(), "Order Id · POS · Table · Token");
+        EXPECT_LE(sub->height(), sub->fontMetrics().height() + 2) << "one line";
+        EXPECT_GE(sub->width(), sub->fontMetrics().horizontalAdvance(sub->text())) << "not cut";
+    }
+}
+
+// A downward drag or flick that starts at the top of the order list loads the lists again, by
+// mouse and by touch: the spinner shows while it pulls and for two seconds after, and the row the
+// drag started on is not chosen. A drag too short to pull loads nothing.
+TEST_F(History, PullingTheListDownAtItsTopLoadsTheOrdersAgain)
+{
+    test::ManualClock clock;
+    clock.install();
+    storeLocalOrder(QStringLiteral("L-3"), 10, 1'700'000'200'000);
+    storeLocalOrder(QStringLiteral("L-4"), 11, 1'700'000'300'000);
+    auto screen = shownScreen(false);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->controller().historyOrders.get().size() == 2 && !screen->controller().isDetailLoading.get(); }));
+    test::waitUntil([] { return false; }, 100);
+    const QString selected = screen->controller().selectedOrderId.get();
+    ASSERT_EQ(selected, "L-4");
+    auto* indicator = screen->findChild<QWidget*>(QStringLiteral("pull-to-refresh"));
+    ASSERT_TRUE(indicator);
+    EXPECT_FALSE(indicator->isVisible());
+    const auto listed = [&](const QString& id) {
+        for (const Datum& d : screen->controller().historyOrders.get())
+            if (d.orderId.value_or(QString()) == id)
+                return true;
+        return false;
+    };
+    const auto rowOf = [&](const QString& id) -> QPushButton* {
+        for (auto* row : screen->findChildren<QPushButton*>(QStringLiteral("history-row")))
+            if (row->isVisibleTo(screen.get()) && row->property("orderId").toString() == id)
+                return row;
+        return nullptr;
+    };
+    QPointingDevice* finger = QTest::createTouchDevice();
+    struct Case {
+        const char* what;
+        bool touch;
+        int down;  // how far the drag goes, in steps of 20
+        bool loads;
+    } cases[] = {
+        {"a mouse drag", false, 140, true},
+        {"a touch flick", true, 120, true},
+        {"a mouse drag too short", false, 40, false},
+    };
+    int sno = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString id = QStringLiteral("L-%1").arg(sno);
+        storeLocalOrder(id, sno, 1'700'000'300'000 + sno * 1000);
+        ++sno;
+        QPushButton* row = rowOf(QStringLiteral("L-3"));
+        ASSERT_TRUE(row);
+        const QPoint from(row->width() / 2, 10);
+        if (c.touch) {
+            QTest::touchEvent(row, finger).press(0, from, row);
+            for (int y = 20; y <= c.down; y += 20)
+                QTest::touchEvent(row, finger).move(0, from + QPoint(0, y), row);
+            QTest::touchEvent(row, finger).release(0, from + QPoint(0, c.down), row);
+        } else {
+            QTest::mousePress(row, Qt::LeftButton, {}, from);
+            for (int y = 20; y <= c.down; y += 20)
+                QTest::mouseMove(row, from + QPoint(0, y));
+            QTest::mouseRelease(row, Qt::LeftButton, {}, from + QPoint(0, c.down));
+        }
+        if (c.loads) {
+            EXPECT_TRUE(indicator->isVisible()) << "the spinner shows while the load runs";
+            EXPECT_TRUE(test::waitUntil([&] { return listed(id); })) << "the new order is listed";
+            clock.advance(PullToRefresh::kHoldMs - 1);
+            EXPECT_TRUE(indicator->isVisible());
+            clock.advance(1);
+            EXPECT_FALSE(indicator->isVisible()) << "two seconds after the pull";
+        } else {
+            test::waitUntil([] { return false; }, 100);
+            EXPECT_FALSE(listed(id));
+            EXPECT_FALSE(indicator->isVisible());
+        }
+        test::waitUntil([] { return false; }, 50);
+        EXPECT_EQ(screen->controller().selectedOrderId.get(), selected) << "the row under the drag was not chosen";
+    }
+    // A tap is still a tap.
+    QPushButton* row = rowOf(QStringLiteral("L-3"));
+    ASSERT_TRUE(row);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() / 2, 10));
+    EXPECT_TRUE(test::waitUntil([&] { return screen->controller().selectedOrderId.get() == "L-3"; }));
 }
 
 }  // namespace

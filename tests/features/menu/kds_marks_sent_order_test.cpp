@@ -4,6 +4,9 @@
 #include "features/menu/cart_fakes.h"
 #include "features/menu/order_actions_service.h"
 #include "support/async_helpers.h"
+#include "support/scripted_http_server.h"
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,39 @@ TEST_F(KdsMarksTest, ARetryThatSucceedsAfterAnotherOrderWasOpenedMarksTheOrderIt
     for (const DbRow& row : lines(QStringLiteral("o-now")))
         EXPECT_NE(row.value(QStringLiteral("isKotSend")).toString(), QStringLiteral("true")) << "the open order was never sent";
     EXPECT_EQ(cart->orderId.get(), QStringLiteral("o-now"));
+}
+
+// New lines go to every display at once: the second display has the message while the first
+// still keeps its answer, each display's state reads "Sending..." until its own answer, and then
+// "Success" or "Failed"; one display refusing leaves the lines unmarked.
+TEST_F(KdsMarksTest, NewLinesGoToEveryDisplayAtOnceAndEachDisplaysStateFollowsItsAnswer)
+{
+    ScriptedHttpServer kitchen;
+    ScriptedHttpServer bar;
+    kitchen.on("POST", "/receive-data", ScriptedResponse::json(200, "{}").after(1'000));
+    bar.queue("POST", "/receive-data", ScriptedResponse::json(500, "{}").after(2'000));
+    bar.on("POST", "/receive-data", ScriptedResponse::json(503, "{}"));
+    cart->kdsDevices.set({kitchen.baseUrl(), bar.baseUrl()});
+    OrderActionsService& actions = cart->orderActions();
+    std::vector<std::map<QString, QString>> seen;
+    QObject::connect(actions.deviceSendStatus.notifier(), &ObservableNotifier::changed, actions.deviceSendStatus.notifier(),
+                     [&] { seen.push_back(actions.deviceSendStatus.get()); });
+    openOrder(QStringLiteral("o-both"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    QCoro::waitFor(cart->payTap(true, QStringLiteral("Save"), QString()));
+    EXPECT_TRUE(waitUntil([&] { return kitchen.count("POST", "/receive-data") == 1 && bar.count("POST", "/receive-data") == 1; }))
+        << "both displays are asked before either answers";
+    const std::map<QString, QString> sending{{kitchen.baseUrl(), "Sending..."}, {bar.baseUrl(), "Sending..."}};
+    EXPECT_EQ(actions.deviceSendStatus.get(), sending);
+    clock.advance(1'000);
+    const std::map<QString, QString> firstIn{{kitchen.baseUrl(), "Success"}, {bar.baseUrl(), "Sending..."}};
+    EXPECT_TRUE(waitUntil([&] { return actions.deviceSendStatus.get() == firstIn; }));
+    clock.advance(1'000);
+    const std::map<QString, QString> done{{kitchen.baseUrl(), "Success"}, {bar.baseUrl(), "Failed"}};
+    EXPECT_TRUE(waitUntil([&] { return actions.deviceSendStatus.get() == done; }));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), sending);
+    EXPECT_FALSE(allSent(QStringLiteral("o-both"))) << "the bar's display refused";
 }
 
 }  // namespace

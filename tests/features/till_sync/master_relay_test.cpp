@@ -3,6 +3,10 @@
 
 #include "core/di/container.h"
 #include "core/network/app_url.h"
+#include "core/network/network_gate.h"
+#include "core/network/networking_manager.h"
+#include "data/api/back_office_api.h"
+#include "data/repositories/server_repositories.h"
 #include "core/reactive/next_emission.h"
 #include "core/reactive/observable.h"
 #include "features/till_sync/master_pos.h"
@@ -164,6 +168,75 @@ TEST_F(MasterRelayTest, NoTokenGoesToAMasterThatHasNotProvenTheKeyLately)
     EXPECT_FALSE(out.answer.has_value());
     EXPECT_FALSE(out.directAllowed);
     EXPECT_EQ(master.count("POST", "/pos-sync/relay"), 0);
+}
+
+// A slave whose master answers but reports itself offline, while this till reaches the back office
+// and is switched Offline: the card-transaction and refund calls go straight to the back office;
+// an ordinary call on the same road stays unsent, and so does a payment call once this till loses
+// the back office too.
+TEST_F(MasterRelayTest, PaymentCallsGoDirectWhileTheMasterCannotCarryThem)
+{
+    NetworkingManager::setRelay(std::make_shared<MasterRelay>(discovery));  // as the start installs it
+    Session::instance().isLoaded = true;
+    Session::instance().authToken = QStringLiteral("tok-B");
+    auto ownGate = std::make_unique<NetworkGate>([] { return MasterPos::gateRoad(); });
+    NetworkGate::install(ownGate.get());
+    QCoro::waitFor(ownGate->setManualOnline(false));
+    ownGate->hasNetwork.set(true);
+    ownGate->serverReachable.set(true);
+    master.handle("GET", "/pos-check", [](const RecordedRequest& r) {
+        return std::optional(signedAnswer(r, 200, R"({"type":"POS","deviceId":"till-A","deviceName":"Front","online":false})"));
+    });
+    const int settled = MasterPos::probesSettled();
+    MasterPos::watch();  // as the start does: the gate follows the master's report
+    ASSERT_TRUE(pumpUntil([settled] { return MasterPos::probesSettled() > settled; }));
+    ASSERT_TRUE(MasterPos::masterReachable().get());
+    auto tills = discovery->tills.get();
+    for (NearbyTill& till : tills)
+        till.online = false;  // the master reports itself offline
+    discovery->tills.set(tills);
+    ASSERT_TRUE(relay.mustUseMaster(url));
+    ASSERT_FALSE(relay.wouldRelay(url));
+    backOffice.setFallback(ScriptedResponse::json(200, R"({"errorCode":0,"responsePacket":{"ok":true}})"));
+    using Call = std::function<QCoro::Task<ApiResponse>()>;
+    const struct {
+        const char* what;
+        QString url;
+        Call call;
+    } payments[] = {
+        {"card transaction id", AppUrl::getCardTransactionId(),
+         [] { return SyncRepository::getCardTransactionId(nullptr, QStringLiteral("{}")); }},
+        {"card transaction update", AppUrl::updateCardTransaction(),
+         [] { return OrderSyncApi::updateCardTransaction(nullptr, nlohmann::ordered_json::object(), false); }},
+        {"refund initiation", AppUrl::initiateRefund(),
+         [] { return OrderSyncApi::initiateRefund(nullptr, nlohmann::ordered_json::object()); }},
+        {"refund status", AppUrl::updateRefundStatus(),
+         [] { return OrderSyncApi::updateRefundStatus(nullptr, nlohmann::ordered_json::object()); }},
+    };
+    const auto run = [](const Call& call) {
+        auto t = start(call());
+        EXPECT_TRUE(pumpUntil([&] { return t.done(); }));
+        return t.done() ? t.result() : ApiResponse{};
+    };
+    for (const auto& p : payments) {
+        SCOPED_TRACE(p.what);
+        const ApiResponse answer = run(p.call);
+        EXPECT_EQ(answer.statusCode, 200) << answer.message.toStdString();
+        EXPECT_EQ(backOffice.count("POST", QUrl(p.url).path().toUtf8()), 1) << "sent to the back office itself";
+    }
+    EXPECT_EQ(master.count("POST", "/pos-sync/relay"), 0);
+    // An ordinary call belongs to the master, which cannot carry it now: not sent.
+    const ApiResponse plain = run([] { return SyncRepository::fetchLiveOrders(nullptr); });
+    EXPECT_NE(plain.statusCode, 200);
+    EXPECT_EQ(backOffice.count("GET", QUrl(AppUrl::getLiveOrder()).path().toUtf8()), 0);
+    // Without the back office, a payment call is not sent either.
+    ownGate->serverReachable.set(false);
+    run(payments[1].call);
+    EXPECT_EQ(backOffice.count("POST", QUrl(AppUrl::updateCardTransaction()).path().toUtf8()), 1);
+    MasterPos::unwatch();
+    NetworkGate::install(nullptr);
+    NetworkingManager::setRelay(nullptr);
+    Session::instance().authToken.clear();
 }
 
 }  // namespace

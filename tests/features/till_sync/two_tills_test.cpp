@@ -5,6 +5,7 @@
 #include "core/di/container.h"
 #include "core/network/app_url.h"
 #include "core/network/network_gate.h"
+#include "core/network/networking_manager.h"
 #include "core/json/bounded_json.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/master_relay.h"
@@ -314,6 +315,7 @@ TEST_F(TwoTillsTest, WhetherBackgroundWorkMayReachTheBackOfficeFollowsTheSwitchA
     // The till's gate, as the start installs it: on a slave that reaches its master, the master's road.
     auto ownGate = std::make_unique<NetworkGate>([] { return MasterPos::gateRoad(); });
     NetworkGate::install(ownGate.get());
+    NetworkingManager::setRelay(std::make_shared<MasterRelay>(discovery));  // as the start installs it
     NetworkGate* gate = ownGate.get();
     MasterPos::watch();
     ASSERT_TRUE(MasterPos::canSyncRx().get());
@@ -352,6 +354,7 @@ TEST_F(TwoTillsTest, WhetherBackgroundWorkMayReachTheBackOfficeFollowsTheSwitchA
 
     MasterPos::unwatch();
     NetworkGate::install(nullptr);
+    NetworkingManager::setRelay(nullptr);
 }
 
 }  // namespace

@@ -1272,7 +1272,7 @@ TEST_F(History, AServerOrdersAccountDiscountIsTheTillsOwnElseItsAccountEntries)
 {
     bool readable = true;
     HistoryServices s = services(true);
-    s.canReadServer = [&readable] { return readable; };
+    s.canReadServer = [&readable]() -> QCoro::Task<bool> { co_return readable; };
     s.savedCopy = [](QString orderId) -> QCoro::Task<std::optional<OrderDetailModel>> {
         QString error;
         co_return OrderDetailModel::tryFromJson(

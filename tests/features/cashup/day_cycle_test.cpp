@@ -1,6 +1,7 @@
 #include "data/data_fixture.h"
 
 #include "core/session/session.h"
+#include "data/repositories/db_jobs.h"
 #include "core/settings/shared_pref.h"
 #include "features/cashup/day_session.h"
 #include "features/menu/menu_list_controller.h"
@@ -9,6 +10,9 @@
 #include "support/installed_cart.h"
 
 #include <QSettings>
+
+#include <atomic>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -206,11 +210,23 @@ TEST_F(DayCycle, TheAutomaticCloseLogsTheClosedDaysEmployee)
 TEST_F(DayCycle, ASecondCallerWaitsForTheRepairAlreadyRunning)
 {
     cashup::DayStateService state(*cash->controller);
+    // The database is kept busy, so the first repair's read stays under way while the second
+    // question comes (a read that is quick enough would otherwise end before the second starts).
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    std::atomic<bool> held{false};
+    auto hold = test::start(data::runJob(DatabaseHelper::instance(), [gate, &held](SqliteConnection&) -> DbResult<int> {
+        held = true;
+        gate.wait();
+        return 0;
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return held.load(); }));
     auto first = test::start(state.repairDuplicateOpenRows());
     auto second = test::start(state.repairDuplicateOpenRows());
     EXPECT_FALSE(first.done());
     EXPECT_FALSE(second.done());
-    ASSERT_TRUE(test::waitUntil([&] { return first.done() && second.done(); }));
+    release.set_value();
+    ASSERT_TRUE(test::waitUntil([&] { return hold.done() && first.done() && second.done(); }));
     auto third = test::start(state.repairDuplicateOpenRows());
     EXPECT_TRUE(third.done());
 }

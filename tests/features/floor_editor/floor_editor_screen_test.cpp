@@ -528,7 +528,8 @@ TEST_F(FloorEditor, AnAddedFloorIsCreatedOnTheBackOfficeAndChosen)
     const QString patio = editor.canvasFloor()->uuid.value_or(QString());
     EXPECT_EQ(editor.editorFloorUuid.get(), patio);
     EXPECT_EQ(editor.editorLastFloorUuid, patio);
-    EXPECT_TRUE(screen->tiles().isEmpty());
+    // The canvas is drawn again for the new floor on the next turns of the event loop.
+    EXPECT_TRUE(test::waitUntil([&] { return screen->tiles().isEmpty(); }));
 }
 
 TEST_F(FloorEditor, ADeletedFloorGoesWithItsTablesAndTheLastFloorIsChosen)

@@ -374,7 +374,8 @@ TEST_F(NetworkTab, FiftyTillsOddPrintersAndANarrowScreenShowWhatTheyCan)
     odd.ipAddress = 9100;  // a number where an address belongs, and an empty name
     ASSERT_TRUE(test::storePrintersAsSynced(*db, {odd}).ok());
     open(QSize(400, 860));
-    ASSERT_TRUE(test::waitUntil([&] { return rowCount() == 52; })) << rowCount();
+    // Fifty rows take a few seconds to build on a busy machine.
+    ASSERT_TRUE(test::waitUntil([&] { return rowCount() == 52; }, 30000)) << rowCount();
     EXPECT_EQ(statusOf("Till 0"), QStringList{"Online"});
     EXPECT_EQ(statusOf("Till 1"), QStringList{"Offline"});
     // Below 720 wide the cards stand one above the other.

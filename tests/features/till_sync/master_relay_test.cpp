@@ -9,6 +9,7 @@
 #include "data/repositories/server_repositories.h"
 #include "core/reactive/next_emission.h"
 #include "core/reactive/observable.h"
+#include "features/history/history_controller.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/master_relay.h"
 #include "lan_fixture.h"
@@ -17,6 +18,8 @@
 
 using namespace tabrune;
 using namespace tabrune::till_sync;
+using tabrune::history::HistoryController;
+using tabrune::history::HistoryServices;
 using namespace tabrune::test;
 
 namespace {
@@ -60,6 +63,36 @@ protected:
         MasterPos::clear();
         resetContainer();
         LanTest::TearDown();
+    }
+
+    // This till as the start makes it a slave of the master above, with its own gate (switched
+    // Online or Offline) reaching the back office; the master reports itself online or offline.
+    // Null when the master's report does not arrive.
+    std::unique_ptr<NetworkGate> slaveOfAMasterThatIsOnline(bool masterOnline, bool switchedOnline)
+    {
+        NetworkingManager::setRelay(std::make_shared<MasterRelay>(discovery));  // as the start installs it
+        Session::instance().isLoaded = true;
+        Session::instance().authToken = QStringLiteral("tok-B");
+        auto ownGate = std::make_unique<NetworkGate>([] { return MasterPos::gateRoad(); });
+        NetworkGate::install(ownGate.get());
+        QCoro::waitFor(ownGate->setManualOnline(switchedOnline));
+        ownGate->hasNetwork.set(true);
+        ownGate->serverReachable.set(true);
+        const QByteArray report = masterOnline
+            ? R"({"type":"POS","deviceId":"till-A","deviceName":"Front","online":true})"
+            : R"({"type":"POS","deviceId":"till-A","deviceName":"Front","online":false})";
+        master.handle("GET", "/pos-check", [report](const RecordedRequest& r) {
+            return std::optional(signedAnswer(r, 200, report));
+        });
+        const int settled = MasterPos::probesSettled();
+        MasterPos::watch();  // as the start does: the gate follows the master's report
+        if (!pumpUntil([settled] { return MasterPos::probesSettled() > settled; }) || !MasterPos::masterReachable().get())
+            return nullptr;
+        auto tills = discovery->tills.get();
+        for (NearbyTill& till : tills)
+            till.online = masterOnline;
+        discovery->tills.set(tills);
+        return ownGate;
     }
 
     RelayOutcome run()
@@ -176,25 +209,8 @@ TEST_F(MasterRelayTest, NoTokenGoesToAMasterThatHasNotProvenTheKeyLately)
 // the back office too.
 TEST_F(MasterRelayTest, PaymentCallsGoDirectWhileTheMasterCannotCarryThem)
 {
-    NetworkingManager::setRelay(std::make_shared<MasterRelay>(discovery));  // as the start installs it
-    Session::instance().isLoaded = true;
-    Session::instance().authToken = QStringLiteral("tok-B");
-    auto ownGate = std::make_unique<NetworkGate>([] { return MasterPos::gateRoad(); });
-    NetworkGate::install(ownGate.get());
-    QCoro::waitFor(ownGate->setManualOnline(false));
-    ownGate->hasNetwork.set(true);
-    ownGate->serverReachable.set(true);
-    master.handle("GET", "/pos-check", [](const RecordedRequest& r) {
-        return std::optional(signedAnswer(r, 200, R"({"type":"POS","deviceId":"till-A","deviceName":"Front","online":false})"));
-    });
-    const int settled = MasterPos::probesSettled();
-    MasterPos::watch();  // as the start does: the gate follows the master's report
-    ASSERT_TRUE(pumpUntil([settled] { return MasterPos::probesSettled() > settled; }));
-    ASSERT_TRUE(MasterPos::masterReachable().get());
-    auto tills = discovery->tills.get();
-    for (NearbyTill& till : tills)
-        till.online = false;  // the master reports itself offline
-    discovery->tills.set(tills);
+    auto ownGate = slaveOfAMasterThatIsOnline(false, false);
+    ASSERT_TRUE(ownGate);
     ASSERT_TRUE(relay.mustUseMaster(url));
     ASSERT_FALSE(relay.wouldRelay(url));
     backOffice.setFallback(ScriptedResponse::json(200, R"({"errorCode":0,"responsePacket":{"ok":true}})"));
@@ -235,6 +251,79 @@ TEST_F(MasterRelayTest, PaymentCallsGoDirectWhileTheMasterCannotCarryThem)
     EXPECT_EQ(backOffice.count("POST", QUrl(AppUrl::updateCardTransaction()).path().toUtf8()), 1);
     MasterPos::unwatch();
     NetworkGate::install(nullptr);
+    NetworkingManager::setRelay(nullptr);
+    Session::instance().authToken.clear();
+}
+
+// Whether the read came back with the back office's answer.
+QCoro::Task<bool> answered(QCoro::Task<ApiResponse> asking)
+{
+    const ApiResponse answer = co_await std::move(asking);
+    co_return answer.statusCode == 200;
+}
+
+QCoro::Task<bool> listed(HistoryController* history)
+{
+    const auto entries = co_await history->serverHistory(nullptr);
+    co_return entries.has_value();
+}
+
+// The order history's back-office list and the cash-up's three reads of a slave: straight to the
+// back office while the master answers but reports itself offline; through the master while it
+// carries calls.
+TEST_F(MasterRelayTest, HistoryAndCashUpReadsGoDirectOnlyWhileTheMasterCannotCarryThem)
+{
+    HistoryApi historyReads;
+    HistoryServices services;
+    services.api = &historyReads;
+    HistoryController history(services);
+    using Call = std::function<QCoro::Task<bool>()>;
+    const struct {
+        const char* what;
+        QString url;
+        Call call;
+    } reads[] = {
+        {"history list", AppUrl::orderHistory(),
+         [&history] { return listed(&history); }},
+        {"cash-up list", AppUrl::empCashUpList(QStringLiteral("emp-1")),
+         [] { return answered(CashUpRepository::getEmployeeCashUpList(nullptr, QStringLiteral("emp-1"))); }},
+        {"day opening and closing", AppUrl::dayOpeningClosingDetailApi(QStringLiteral("emp-1")),
+         [] { return answered(CashUpRepository::getDayOpeningClosingDetail(nullptr, QStringLiteral("emp-1"))); }},
+        {"cash-up settlement", AppUrl::getCashUpSettlement(),
+         [] { return answered(CashUpRepository::getCashUpSettlement(nullptr)); }},
+    };
+    const QByteArray ok = R"({"errorCode":0,"responsePacket":{"data":[]}})";
+    backOffice.setFallback(ScriptedResponse::json(200, ok));
+    master.handle("POST", "/pos-sync/relay", [ok](const RecordedRequest& r) {
+        const QByteArray carried = QByteArray(R"({"status":200,"body":)") + nlohmann::ordered_json(ok.toStdString()).dump().c_str() + "}";
+        return std::optional(signedAnswer(r, 200, carried));
+    });
+    const auto run = [](const Call& call) {
+        auto t = start(call());
+        EXPECT_TRUE(pumpUntil([&] { return t.done(); }));
+        return t.done() && t.result();
+    };
+    const auto directCount = [this](const QString& u) {
+        const QByteArray path = QUrl(u).path().toUtf8();
+        return backOffice.count("GET", path) + backOffice.count("POST", path);
+    };
+
+    for (const bool masterOnline : {false, true}) {
+        SCOPED_TRACE(masterOnline ? "the master carries calls" : "the master cannot carry calls");
+        auto ownGate = slaveOfAMasterThatIsOnline(masterOnline, true);
+        ASSERT_TRUE(ownGate);
+        ASSERT_EQ(relay.wouldRelay(AppUrl::orderHistory()), masterOnline);
+        for (const auto& read : reads) {
+            SCOPED_TRACE(read.what);
+            const int relayed = master.count("POST", "/pos-sync/relay");
+            const int direct = directCount(read.url);
+            EXPECT_TRUE(run(read.call));
+            EXPECT_EQ(directCount(read.url) - direct, masterOnline ? 0 : 1) << "sent to the back office itself";
+            EXPECT_EQ(master.count("POST", "/pos-sync/relay") - relayed, masterOnline ? 1 : 0) << "carried by the master";
+        }
+        MasterPos::unwatch();
+        NetworkGate::install(nullptr);
+    }
     NetworkingManager::setRelay(nullptr);
     Session::instance().authToken.clear();
 }

@@ -165,18 +165,6 @@ QString addressText(const AddressModel& a)
     return pin.trimmed().isEmpty() ? parts.join(QStringLiteral(", ")) : parts.join(QStringLiteral(", ")) + QStringLiteral(" - ") + pin;
 }
 
-// The glyph standing for the address type's icon.
-QString addressGlyph(const QString& type)
-{
-    const QString t = type.toLower();
-    if (t == QLatin1String("home"))
-        return QStringLiteral("\u2302");
-    if (t == QLatin1String("work") || t == QLatin1String("office"))
-        return QStringLiteral("\u25A4");
-    return QStringLiteral("\u2022");
-}
-
-
 // A row of the order history: a tap on it (not on the tick box in it) runs `onTap`.
 class TapRow : public QWidget {
 public:
@@ -475,8 +463,13 @@ void TakeawayDeliveryPanel::rebuildAddresses()
                           addressText(*form.selectedAddress.get()) == addressText(a));
         connect(radio, &QRadioButton::clicked, this, [this, a] { form_.selectedAddress.set(a); });
         line->addWidget(radio, 0, Qt::AlignTop);
-        auto* words = new QLabel(QStringLiteral("<b>%1 %2</b><br>%3")
-                                     .arg(addressGlyph(text(a.addressType)), type.toHtmlEscaped(), addressText(a).toHtmlEscaped()));
+        auto* picture = new QLabel;
+        picture->setObjectName(QStringLiteral("addressTypeIcon"));
+        picture->setFixedSize(20, 20);
+        picture->setPixmap(assets::tinted(QStringLiteral("assets/icons/") + addressIcon(text(a.addressType)), {20, 20},
+                                          QColor(0x21, 0x21, 0x21)));
+        line->addWidget(picture, 0, Qt::AlignTop);
+        auto* words = new QLabel(QStringLiteral("<b>%1</b><br>%2").arg(type.toHtmlEscaped(), addressText(a).toHtmlEscaped()));
         words->setWordWrap(true);
         words->setStyleSheet(QStringLiteral("font-size:14px;color:#212121;"));
         line->addWidget(words, 1);
@@ -1011,6 +1004,16 @@ QCoro::Task<bool> AddAddressPanel::save()
     if (self)
         Q_EMIT self->saved();
     co_return true;
+}
+
+QString addressIcon(const QString& addressType)
+{
+    const QString type = addressType.toLower();
+    if (type == QLatin1String("home"))
+        return QStringLiteral("homeIcon.svg");
+    if (type == QLatin1String("work") || type == QLatin1String("office"))
+        return QStringLiteral("officeIcon.svg");
+    return QStringLiteral("3dots.svg");
 }
 
 QCoro::Task<bool> showAddAddressDialog(QWidget* context, CustomerController& form)

@@ -100,6 +100,10 @@ private:
 // the checkout step has run). True when "Checkout" closed it.
 QCoro::Task<bool> showTakeawayDeliveryDialog(QWidget* context, MenuListController& cart, CustomerController& form,
                                              CustomerDialogRequest request, CustomerCheckout checkout);
+// The picture of an address type, compared lower-cased: "homeIcon.svg" for "home",
+// "officeIcon.svg" for "work" or "office", else (or none) "3dots.svg"; one of "assets/icons/".
+QString addressIcon(const QString& addressType);
+
 // Opens the add-address dialog over `context` on the entries of `form`; true after "Save".
 QCoro::Task<bool> showAddAddressDialog(QWidget* context, CustomerController& form);
 

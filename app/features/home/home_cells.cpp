@@ -26,16 +26,6 @@ QString mobileDigits(const QString& typed)
     return digits;
 }
 
-QString addressIcon(const QString& addressType)
-{
-    const QString type = addressType.toLower();
-    if (type == QLatin1String("home"))
-        return QStringLiteral("homeIcon.svg");
-    if (type == QLatin1String("work") || type == QLatin1String("office"))
-        return QStringLiteral("officeIcon.svg");
-    return QStringLiteral("3dots.svg");
-}
-
 bool digitsOnly(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\d+$"));

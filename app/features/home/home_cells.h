@@ -1,6 +1,6 @@
 #pragma once
 // Small building blocks of the home screens: names shortened for cards and cells, the
-// digits-only rule of mobile numbers, address pictures, order times, and what a card shows
+// digits-only rule of mobile numbers, order times, and what a card shows
 // for an order row that may miss any field.
 
 #include "core/database/db_value.h"
@@ -19,8 +19,6 @@ QString formatCustomerName(const QString& name);
 bool coversRefused(const QString& covers);
 // Only the digits, at most 15.
 QString mobileDigits(const QString& typed);
-// "homeIcon.svg", "officeIcon.svg" or "3dots.svg" for an address type.
-QString addressIcon(const QString& addressType);
 // A text made of decimal digits only (a time in milliseconds).
 bool digitsOnly(const QString& text);
 // "hh:mm a" of a createdAt in milliseconds; empty when it is not digits only.

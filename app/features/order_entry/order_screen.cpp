@@ -8,7 +8,7 @@
 #include "features/access/drawer_access.h"
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
-#include "data/repositories/order_deletion_repository.h"
+#include "features/order_sync/cart_loader_service.h"
 #include "data/repositories/menu_repository.h"
 #include "data/repositories/order_merge_repository.h"
 #include "features/customer/customer_controller.h"
@@ -147,12 +147,13 @@ QCoro::Task<> openAndLoad(MenuListController* menu, OrderEntryArgs args, OrderLa
     menu->isLoading.set(false);
 }
 
-// Drops an order that never got a line nor a payment, on its own: the screen that asked may be
-// gone before the database has answered. Nothing is said either way (the order is empty).
-QCoro::Task<> dropEmptyOrder(QString orderId)
+// Drops the cart's order when it never got a line nor a payment, on its own: the screen that
+// asked may be gone before the database has answered. Nothing is said either way (the order is
+// empty).
+QCoro::Task<> dropEmptyOrder(MenuListController& cart)
 {
-    data::OrderDeletionRepository orders(DatabaseHelper::instance());
-    const DbResult<bool> dropped = co_await orders.deleteEmptyOrder(orderId);
+    auto loader = std::make_shared<order_sync::CartLoaderService>(cart);
+    const DbStatus dropped = co_await loader->clearOrderId();
     Q_UNUSED(dropped);
 }
 
@@ -1255,9 +1256,7 @@ QCoro::Task<> OrderScreen::pressCloseTab()
 void OrderScreen::pressDelete()
 {
     // Drops an order that never got a line nor a payment, with its own rows, in one job.
-    const QString orderId = menu_.orderId.get();
-    menu_.cartTaxTotal.set(0);
-    auto dropping = dropEmptyOrder(orderId);  // not awaited
+    auto dropping = dropEmptyOrder(menu_);  // not awaited
     Q_UNUSED(dropping);
     popIfOnTop();
 }

@@ -113,7 +113,8 @@ QCoro::Task<DbStatus> CartLoaderService::clearOrderId()
     auto dropped = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteEmptyOrder(id);
     if (!dropped)
         co_return dropped.error();
-    if (*dropped) {
+    // The cart may hold another order by now (a screen opened meanwhile): that one is left alone.
+    if (*dropped && c.orderId.get() == id) {
         c.cartItems.set(RowMaps{});
         if (c.orderSno.get() != 0 && !id.isEmpty())
             c.orderSno.set(0);

@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -200,6 +201,43 @@ TEST_F(CustomerDialogTest, ATapOnTheDateTimeFieldChoosesTheTimeAndThePhoneConfir
             return DialogRoute::topmost(window.get()) == nullptr;
         }));
     }
+}
+
+// Each saved address shows the picture of its type: home, office (or work), else the three dots.
+TEST_F(CustomerDialogTest, TheAddressListShowsThePictureOfEachAddressType)
+{
+    const struct {
+        const char* type;
+        const char* picture;
+    } cases[] = {{"home", "homeIcon.svg"}, {"OFFICE", "officeIcon.svg"}, {"Work", "officeIcon.svg"},
+                 {"boat", "3dots.svg"},    {"", "3dots.svg"}};
+    QList<records::customer::AddressModel> list;
+    for (const auto& c : cases) {
+        EXPECT_EQ(addressIcon(QString::fromLatin1(c.type)), QString::fromLatin1(c.picture)) << c.type;
+        records::customer::AddressModel a;
+        a.uuid = QStringLiteral("a%1").arg(list.size());
+        a.addressLine1 = QStringLiteral("%1 Quay St").arg(list.size() + 1);
+        if (*c.type)
+            a.addressType = QString::fromLatin1(c.type);
+        list << a;
+    }
+    form->addressList.set(list);
+    TakeawayDeliveryPanel* panel = openDialog(true, &handedType, &handedMobile, &dialogDone);
+    ASSERT_NE(panel, nullptr);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // rows of earlier rebuilds
+    QList<QImage> shown;
+    for (QWidget* row : panel->findChildren<QWidget*>(QStringLiteral("addressEntry"))) {
+        auto* picture = row->findChild<QLabel*>(QStringLiteral("addressTypeIcon"));
+        ASSERT_NE(picture, nullptr);
+        ASSERT_FALSE(picture->pixmap().isNull());
+        shown << picture->pixmap().toImage();
+    }
+    ASSERT_EQ(shown.size(), 5);
+    EXPECT_NE(shown[0], shown[1]);  // home and office differ
+    EXPECT_EQ(shown[1], shown[2]);  // office and work are one picture
+    EXPECT_NE(shown[1], shown[3]);
+    EXPECT_EQ(shown[3], shown[4]);  // an unknown type and none are "other"
 }
 
 TEST_F(CustomerDialogTest, AnAddressSavedInTheAddAddressDialogIsListedAndSelected)

@@ -4,7 +4,7 @@
 
 using namespace tabrune::home;
 
-TEST(HomeCells, NamesNumbersAndPictures)
+TEST(HomeCells, NamesAndNumbers)
 {
     EXPECT_EQ(formatCustomerName(QStringLiteral("  fifteen chars!  ")), QStringLiteral("fifteen chars!"));
     EXPECT_EQ(formatCustomerName(QStringLiteral("exactly15chars_")), QStringLiteral("exactly15chars_"));
@@ -12,10 +12,6 @@ TEST(HomeCells, NamesNumbersAndPictures)
     EXPECT_EQ(formatCustomerName(QString(200, QLatin1Char('x'))).size(), 18);
     EXPECT_EQ(mobileDigits(QStringLiteral("+61 412 345 678")), QStringLiteral("61412345678"));
     EXPECT_EQ(mobileDigits(QStringLiteral("12345678901234567890")), QStringLiteral("123456789012345"));
-    EXPECT_EQ(addressIcon(QStringLiteral("OFFICE")), QStringLiteral("officeIcon.svg"));
-    EXPECT_EQ(addressIcon(QStringLiteral("home")), QStringLiteral("homeIcon.svg"));
-    EXPECT_EQ(addressIcon(QStringLiteral("boat")), QStringLiteral("3dots.svg"));
-    EXPECT_EQ(addressIcon(QString()), QStringLiteral("3dots.svg"));
 }
 
 TEST(HomeCells, OrderCardsReadEveryRowEvenWithMissingFields)

@@ -724,4 +724,31 @@ TEST_F(OrderScreenTest, AnEmptyOrderOffersDeleteOnlyToStaffWithTheDeleteRight)
     signInAs(nullptr);
 }
 
+// "Delete" on the phone's empty cart page drops the order's row and gives its serial number back.
+TEST_F(OrderScreenTest, DeleteOnAnEmptyCartDropsTheOrderAndResetsItsSerialNumber)
+{
+    signInAs(R"({"uuid": "mgr", "drawerAccess": ["deleteOrder"]})");
+    openWindow({400, 860});
+    OrderScreen* till = openScreen(args(), OrderLayout::phoneCart);
+    QCoreApplication::processEvents();
+    const QString id = menu().orderId.get();
+    ASSERT_FALSE(id.isEmpty());
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                   QStringLiteral("INSERT INTO OrderTable (orderId) SELECT ?1 "
+                                                  "WHERE NOT EXISTS (SELECT 1 FROM OrderTable WHERE orderId = ?1)"),
+                                   {id}))
+                    .ok());
+    menu().orderSno.set(7);
+    QPushButton* del = button(till, "cartFirst");
+    ASSERT_NE(del, nullptr);
+    ASSERT_EQ(del->text(), QStringLiteral("Delete"));
+    del->click();
+    EXPECT_TRUE(test::waitUntil([&] { return menu().orderSno.get() == 0; }));
+    auto left = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+        QStringLiteral("SELECT COUNT(*) AS n FROM OrderTable WHERE orderId = ?"), {id}));
+    ASSERT_TRUE(left.ok());
+    EXPECT_EQ(left->front().value(QStringLiteral("n")).toInt(), 0);
+    signInAs(nullptr);
+}
+
 }  // namespace

@@ -51,6 +51,8 @@ protected:
         window = tabrune::test::navigatorWindow(navigator);
         window->resize(1280, 720);
         window->show();
+        // Screens take the window's size as they are built: wait until the window has it.
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return window->width() == 1280; }));
         screen = new HomeScreen(HomeScreen::Options{.phone = false, .startOnShow = false},
                                 test::homeServicesFor(controller, requests, customers));
         navigator->push(screen, routes::home);

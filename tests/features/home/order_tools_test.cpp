@@ -85,6 +85,8 @@ protected:
         window = test::navigatorWindow(navigator);
         window->resize(1280, 720);
         window->show();
+        // Screens take the window's size as they are built: wait until the window has it.
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return window->width() == 1280; }));
         signInAs(R"({"uuid": "emp-1", "drawerAccess": ["deleteOrder"]})");
     }
     void TearDown() override

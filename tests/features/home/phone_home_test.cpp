@@ -65,6 +65,9 @@ protected:
         window = test::navigatorWindow(navigator);
         window->resize(GetParam(), 740);
         window->show();
+        // The home screen takes the window's size as it is built: built before a busy machine
+        // delivered the size, it would take a new window's 640.
+        ASSERT_TRUE(test::waitUntil([&] { return window->width() == GetParam(); }));
         screen = new HomeScreen(HomeScreen::Options{.phone = true, .startOnShow = false}, test::homeServicesFor(controller, requests, customers));
         navigator->push(screen, routes::homeMobile);
         refresh();
@@ -195,11 +198,12 @@ TEST_P(PhoneHome, AHomeScreenBuiltAfterTheWindowTurnedToPhoneSizeSizesItsDialogs
     // The till started in a large window; the window then took a handheld's size and the phone
     // home was built for it.
     Dimen::resetForTests();
+    // A busy machine delivers a window's new size a few turns of the event loop later.
     window->resize(1280, 740);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Dimen::dynamicScreenWidth(), 1280);
+    ASSERT_TRUE(test::waitUntil([&] { return window->width() == 1280 && Dimen::dynamicScreenWidth() == 1280; }))
+        << Dimen::dynamicScreenWidth();
     window->resize(GetParam(), 740);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntil([&] { return window->width() == GetParam(); }));
     auto* rebuilt = new HomeScreen(HomeScreen::Options{.phone = true, .startOnShow = false},
                                    test::homeServicesFor(controller, requests, customers));
     navigator->push(rebuilt, routes::homeMobile);

@@ -140,7 +140,7 @@ TEST_F(PrintersScreenTest, TheKdsTabAsksForEveryDisplaysCountsAtOnce)
         shownWhenAnswered = tab.stats().size();
     });
     release.set_value();
-    await(std::move(hold));
+    EXPECT_TRUE(await(std::move(hold)).ok());
     await(std::move(marker));
     EXPECT_EQ(shownWhenAnswered, 3u);
     ASSERT_TRUE(test::waitUntil([&] { return tab.stats().size() == 3; }));

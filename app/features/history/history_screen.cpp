@@ -188,6 +188,21 @@ constexpr int kPhoneShares[] = {37, 35, 28};
 constexpr int kGapBeforeStatus = 20;
 constexpr int kRowSidePx = 12;  // the rows' and the header's inner margin
 
+// The frame of the header and of every order row: the same side margins and one line of columns,
+// so the columns of both stand at the same places. Returns the line; `lines` takes further lines.
+QHBoxLayout* columnLine(QWidget* on, QVBoxLayout** lines)
+{
+    auto* frame = new QVBoxLayout(on);
+    frame->setContentsMargins(kRowSidePx, 6, kRowSidePx, 6);
+    frame->setSpacing(0);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    frame->addLayout(line);
+    *lines = frame;
+    return line;
+}
+
 // The dark bar over the order rows: each column's bold title over its small sub-title, in the
 // shares of the rows' columns. On a phone the rows' three columns carry the titles, and the first
 // column's sub-title takes the bar's width on a line of its own, so it reads on one line.
@@ -200,13 +215,8 @@ QWidget* orderTableHeaders(bool phone)
         "QLabel { background: transparent; color: white; }"
         "QLabel#history-header-title { font-size: 13px; font-weight: 700; }"
         "QLabel#history-header-sub { font-size: 11px; color: #CFD8DC; }"));
-    auto* lines = new QVBoxLayout(bar);
-    lines->setContentsMargins(kRowSidePx, 6, kRowSidePx, 6);
-    lines->setSpacing(0);
-    auto* line = new QHBoxLayout;
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
-    lines->addLayout(line);
+    QVBoxLayout* lines = nullptr;
+    QHBoxLayout* line = columnLine(bar, &lines);
     const auto subTitle = [](const QString& sub, Qt::Alignment align) {
         auto* below = new QLabel(sub);
         below->setObjectName(QStringLiteral("history-header-sub"));
@@ -759,13 +769,8 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
     row->setMinimumHeight(64);
     row->setProperty("historySelected", selected);  // its colours come from the list's sheet
     // The columns, and on a phone the time on a line of its own under them (never cut short).
-    auto* rowColumn = new QVBoxLayout(row);
-    rowColumn->setContentsMargins(kRowSidePx, 6, kRowSidePx, 6);
-    rowColumn->setSpacing(0);
-    auto* line = new QHBoxLayout;
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(8);
-    rowColumn->addLayout(line);
+    QVBoxLayout* rowColumn = nullptr;
+    QHBoxLayout* line = columnLine(row, &rowColumn);
     const bool phone = phoneSized(this);
 
     const QString sno = d.sno ? QString::number(*d.sno) : QString();

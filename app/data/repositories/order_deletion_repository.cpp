@@ -404,6 +404,21 @@ QCoro::Task<DbResult<QSet<QString>>> OrderDeletionRepository::getLocalBackendOrd
     co_return ids;
 }
 
+QCoro::Task<DbResult<QSet<QString>>> OrderDeletionRepository::getLocalOrderIdsWithoutBackendId()
+{
+    auto rows = co_await helper_.rawQuery(
+        QStringLiteral("SELECT %1 FROM %2 WHERE TRIM(IFNULL(%3, '')) = ''").arg(n(ot::orderId), n(ot::table), n(ot::orderId1)));
+    if (!rows)
+        co_return rows.error();
+    QSet<QString> ids;
+    for (const DbRow& row : *rows) {
+        const QString id = row.value(n(ot::orderId)).toString();
+        if (!id.isEmpty())
+            ids.insert(id);
+    }
+    co_return ids;
+}
+
 QCoro::Task<DbResult<std::optional<QString>>> OrderDeletionRepository::findLocalOrderIdByBackendId(QString backendOrderId)
 {
     const QString id = backendOrderId.trimmed();

@@ -83,6 +83,8 @@ public:
     QCoro::Task<DbResult<QHash<QString, OrderIdentity>>> orderIdentitiesByBackendIds(QStringList backendOrderIds);
     QCoro::Task<DbResult<std::optional<OrderIdentity>>> orderIdentityAndStatus(QString localOrderId);
     QCoro::Task<DbResult<QSet<QString>>> getLocalBackendOrderIds();
+    // Local ids of the orders that have no server id yet.
+    QCoro::Task<DbResult<QSet<QString>>> getLocalOrderIdsWithoutBackendId();
     QCoro::Task<DbResult<std::optional<QString>>> findLocalOrderIdByBackendId(QString backendOrderId);
 
 private:

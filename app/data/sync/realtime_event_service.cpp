@@ -23,6 +23,7 @@ namespace {
 
 const QString kMaster = QStringLiteral("master");
 const QString kBackgroundSource = QStringLiteral("FCM-background");
+constexpr qsizetype kClosedCopiesReadLimit = 5000;
 
 const QSet<QString>& closedStatuses()
 {
@@ -88,6 +89,7 @@ void RealtimeEventService::resetForTests()
     layoutFetchRunning_ = false;
     layoutFetchAgain_ = false;
     menuPromptOpen_ = false;
+    closedCopiesRead_.clear();
 }
 
 void RealtimeEventService::reportBadInput(const QString& what)
@@ -599,6 +601,49 @@ QCoro::Task<> RealtimeEventService::processOrderBulkSync()
             }
         }
 
+        // An order another till uploaded only once it was finished is held here as the copy that
+        // till sent over the LAN, without a server id, so the map's server id names nothing here.
+        // The back office's copy of a closed order this till does not hold by server id names the
+        // till's own order id; each copy is read once.
+        if (!closed.isEmpty()) {
+            auto heldCall = store->localBackendOrderIds();
+            const QSet<QString> held = co_await std::move(heldCall);
+            QStringList unread;
+            for (const auto& entry : closed)
+                if (!held.contains(entry.first) && !closedCopiesRead_.contains(entry.first))
+                    unread << entry.first;
+            if (!unread.isEmpty()) {
+                auto withoutCall = store->localOrdersWithoutBackendId();
+                const QSet<QString> withoutId = co_await std::move(withoutCall);
+                if (!withoutId.isEmpty()) {
+                    auto copiesCall = copyStatusesOf(unread);
+                    const std::optional<QList<ServerCopyStatus>> copies = co_await std::move(copiesCall);
+                    if (!copies) {
+                        // Asked again at the next sync: the cut-off stays where it is.
+                        qCDebug(lcRealtime) << "Closed orders' copies unavailable — the bulk order sync ends here";
+                        co_return;
+                    }
+                    rememberCopiesRead(unread);
+                    QList<QPair<QString, QString>> byLocalId;
+                    for (const ServerCopyStatus& copy : *copies)
+                        if (!copy.localOrderId.isEmpty() && withoutId.contains(copy.localOrderId) &&
+                            closedStatuses().contains(copy.status))
+                            byLocalId.append({copy.localOrderId, copy.status});
+                    if (!byLocalId.isEmpty()) {
+                        qCDebug(lcRealtime).noquote() << "Closing " + QString::number(byLocalId.size()) +
+                                                             " orders held without a server id";
+                        auto closing = store->closeByLocalIds(byLocalId);
+                        const QStringList kept = co_await std::move(closing);
+                        if (!kept.isEmpty())
+                            AppErrors::report(QStringLiteral("Orders closed elsewhere kept, they hold unsent work: ") +
+                                                  kept.join(QStringLiteral(", ")),
+                                              {}, QStringLiteral("RealtimeEventService._processOrderBulkSync.keepUnsent"),
+                                              ErrorSeverity::recoverable);
+                    }
+                }
+            }
+        }
+
         if (!closed.isEmpty()) {
             QStringList ids;
             for (const auto& entry : closed)
@@ -626,6 +671,7 @@ QCoro::Task<> RealtimeEventService::processOrderBulkSync()
                 co_await std::move(note);
                 auto remove = store->deleteOrders(deleteIds);
                 co_await std::move(remove);
+                rememberCopiesRead(deleteIds);  // gone from here: the map's next naming asks no copy
             }
         }
 
@@ -648,6 +694,14 @@ QCoro::Task<> RealtimeEventService::processOrderBulkSync()
     }
 }
 
+void RealtimeEventService::rememberCopiesRead(const QStringList& backendIds)
+{
+    if (closedCopiesRead_.size() + backendIds.size() > kClosedCopiesReadLimit)
+        closedCopiesRead_.clear();
+    for (const QString& id : backendIds)
+        closedCopiesRead_.insert(id);
+}
+
 QCoro::Task<QStringList> RealtimeEventService::liveOrdersMissingLocally(QStringList knownIds)
 {
     auto compare = compareWithLiveOrders(std::move(knownIds));
@@ -658,12 +712,24 @@ QCoro::Task<QStringList> RealtimeEventService::liveOrdersMissingLocally(QStringL
 QCoro::Task<QList<QPair<QString, QString>>> RealtimeEventService::statusesOf(QStringList backendIds)
 {
     QList<QPair<QString, QString>> out;
+    auto call = copyStatusesOf(std::move(backendIds));
+    const std::optional<QList<ServerCopyStatus>> copies = co_await std::move(call);
+    if (copies)
+        for (const ServerCopyStatus& copy : *copies)
+            out.append({copy.backendId, copy.status});
+    co_return out;
+}
+
+QCoro::Task<std::optional<QList<RealtimeEventService::ServerCopyStatus>>> RealtimeEventService::copyStatusesOf(
+    QStringList backendIds)
+{
+    QList<ServerCopyStatus> out;
     try {
         auto call = OrderSyncApi::getOrdersForDownSync(nullptr, orderIdsBody(backendIds));
         const ApiResponse answer = co_await std::move(call);
         if (answer.statusCode != 200 || !answer.data.is_array()) {
-            qCDebug(lcRealtime).noquote() << "Orders no longer live: copies unavailable (" + answer.message + ")";
-            co_return out;
+            qCDebug(lcRealtime).noquote() << "Order copies unavailable (" + answer.message + ")";
+            co_return std::nullopt;
         }
         const QSet<QString> asked(backendIds.begin(), backendIds.end());
         for (const EventMap& copy : answer.data) {
@@ -672,11 +738,12 @@ QCoro::Task<QList<QPair<QString, QString>>> RealtimeEventService::statusesOf(QSt
             const QString id = idText(copy["orderId"]).trimmed();
             if (!asked.contains(id))
                 continue;  // never one this till did not ask for
-            out.append({id, QString::fromStdString(copy["orderStatus"].get<std::string>())});
+            const QString localId = copy.contains("localOrderId") ? idText(copy["localOrderId"]).trimmed() : QString();
+            out.append({id, localId, QString::fromStdString(copy["orderStatus"].get<std::string>())});
         }
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("RealtimeEventService.statusesOf"), ErrorSeverity::recoverable);
-        out.clear();
+        co_return std::nullopt;
     }
     co_return out;
 }

@@ -96,6 +96,14 @@ public:
     QCoro::Task<LiveComparison> compareWithLiveOrders(QStringList knownIds);
     // The back office's status of each of these orders, from their copies (those it returns).
     QCoro::Task<QList<QPair<QString, QString>>> statusesOf(QStringList backendIds);
+    // One order as the back office's copy names it.
+    struct ServerCopyStatus {
+        QString backendId;
+        QString localOrderId;
+        QString status;
+    };
+    // The copies of these orders (those the back office returns); nullopt when it did not answer.
+    QCoro::Task<std::optional<QList<ServerCopyStatus>>> copyStatusesOf(QStringList backendIds);
 
     // ---- background push channel ----
     void didChangeAppLifecycleState(AppLifecycleState state);
@@ -146,6 +154,7 @@ private:
     void onBackgroundEnvelope(const QString& envelope);
     void bufferBackgroundEvent(const EventMap& event);
     void reportBadInput(const QString& what);
+    void rememberCopiesRead(const QStringList& backendIds);
 
     static const Neighbours& neighbours() { return Link::current(); }
     OrderDownSyncQueue downloads_;
@@ -162,6 +171,9 @@ private:
     bool menuPromptOpen_ = false;
     bool channelOpen_ = false;
     QList<EventMap> backgroundBuffer_;
+    // Server ids of closed orders whose copy was already read for the till's own order id (an
+    // order another till uploaded only once finished); bounded.
+    QSet<QString> closedCopiesRead_;
 };
 
 // The named in-process channel between the background push handler and the running

@@ -26,6 +26,13 @@ public:
     virtual QCoro::Task<> noteRemoteClose(QList<QPair<QString, QString>> idsAndStatuses) = 0;
     // Deletes the local orders with these server ids, with all their rows.
     virtual QCoro::Task<> deleteOrders(QStringList backendIds) = 0;
+    // Local ids of the orders held here without a server id: this till's own not yet uploaded,
+    // and copies another till sent over the LAN before it uploaded them.
+    virtual QCoro::Task<QSet<QString>> localOrdersWithoutBackendId() = 0;
+    // Closes the orders held under these local ids (local id, server status): each is noted as
+    // closed elsewhere and deleted, except one that still holds work not yet uploaded, which
+    // stays. Returns the local ids kept.
+    virtual QCoro::Task<QStringList> closeByLocalIds(QList<QPair<QString, QString>> idsAndStatuses) = 0;
     // Downloads the listed orders ({"orderIds": ids}) and stores each; moves the down-sync
     // cut-off to startMs - 60000 when every order was stored. True when all were stored.
     virtual QCoro::Task<bool> downloadAndStore(QStringList backendIds, nlohmann::ordered_json body, qint64 startMs) = 0;

@@ -745,6 +745,37 @@ QCoro::Task<> DownSyncOrderStore::deleteOrders(QStringList backendIds)
                           ErrorSeverity::recoverable);
 }
 
+QCoro::Task<QSet<QString>> DownSyncOrderStore::localOrdersWithoutBackendId()
+{
+    auto ids = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).getLocalOrderIdsWithoutBackendId();
+    if (!ids)
+        AppErrors::report(ids.error().message, QString(), QStringLiteral("DownSyncOrderStore.localOrdersWithoutBackendId"),
+                          ErrorSeverity::recoverable);
+    co_return ids ? *ids : QSet<QString>();
+}
+
+QCoro::Task<QStringList> DownSyncOrderStore::closeByLocalIds(QList<QPair<QString, QString>> idsAndStatuses)
+{
+    QStringList kept;
+    for (const auto& [localId, status] : idsAndStatuses) {
+        const DbResult<bool> unsent = co_await holdsUnsentWork(localId);
+        if (!unsent || *unsent) {
+            // When in doubt, kept.
+            if (!unsent)
+                AppErrors::report(unsent.error().message, QString(), QStringLiteral("DownSyncOrderStore.closeByLocalIds"),
+                                  ErrorSeverity::recoverable);
+            kept << localId;
+            continue;
+        }
+        co_await closedElsewhere_.noteByLocalId(localId, status);
+        const DbStatus deleted = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteEntireOrder(localId);
+        if (!deleted)
+            AppErrors::report(deleted.error().message, QString(), QStringLiteral("DownSyncOrderStore.closeByLocalIds"),
+                              ErrorSeverity::recoverable);
+    }
+    co_return kept;
+}
+
 QCoro::Task<bool> DownSyncOrderStore::downloadAndStore(QStringList backendIds, nlohmann::ordered_json body, qint64 startMs)
 {
     co_return co_await OrderDownSync::orderDetailList(QPointer<QWidget>(), backendIds, body, startMs);

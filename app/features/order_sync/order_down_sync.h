@@ -112,6 +112,8 @@ public:
     QCoro::Task<QStringList> withUnsentWork(QStringList backendIds) override;
     QCoro::Task<> noteRemoteClose(QList<QPair<QString, QString>> idsAndStatuses) override;
     QCoro::Task<> deleteOrders(QStringList backendIds) override;
+    QCoro::Task<QSet<QString>> localOrdersWithoutBackendId() override;
+    QCoro::Task<QStringList> closeByLocalIds(QList<QPair<QString, QString>> idsAndStatuses) override;
     QCoro::Task<bool> downloadAndStore(QStringList backendIds, nlohmann::ordered_json body, qint64 startMs) override;
     QCoro::Task<> refreshAfterSync() override;
 

@@ -49,6 +49,8 @@ public:
             local.remove(id);
         co_return;
     }
+    QCoro::Task<QSet<QString>> localOrdersWithoutBackendId() override { co_return QSet<QString>{}; }
+    QCoro::Task<QStringList> closeByLocalIds(QList<QPair<QString, QString>>) override { co_return QStringList{}; }
     QCoro::Task<bool> downloadAndStore(QStringList ids, Json body, qint64) override
     {
         downloads << ids;

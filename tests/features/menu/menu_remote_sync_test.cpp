@@ -253,6 +253,8 @@ public:
     QCoro::Task<QStringList> withUnsentWork(QStringList) override { co_return QStringList{}; }
     QCoro::Task<> noteRemoteClose(QList<QPair<QString, QString>>) override { co_return; }
     QCoro::Task<> deleteOrders(QStringList) override { co_return; }
+    QCoro::Task<QSet<QString>> localOrdersWithoutBackendId() override { co_return QSet<QString>{}; }
+    QCoro::Task<QStringList> closeByLocalIds(QList<QPair<QString, QString>>) override { co_return QStringList{}; }
     QCoro::Task<bool> downloadAndStore(QStringList ids, nlohmann::ordered_json body, qint64 startMs) override
     {
         asked.push_back({ids, body, startMs});

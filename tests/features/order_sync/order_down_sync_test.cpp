@@ -8,6 +8,7 @@
 #include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/order_store_fixtures.h"
 #include "data/sync/order_down_sync_queue.h"
+#include "data/sync/realtime_event_service.h"
 #include "features/home/home_cells.h"
 #include "features/menu/menu_list_controller.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
@@ -19,6 +20,7 @@
 #include "shared/format/format_utils.h"
 #include "shared/ui/toasts.h"
 #include "support/installed_cart.h"
+#include "support/report_capture.h"
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -418,6 +420,70 @@ TEST_F(OrderDownSyncTest, AnOrderClosedElsewhereIsRememberedAsFinishedAndALiveSe
     EXPECT_FALSE(FinishedOrdersMemo::lookup(QStringLiteral("order-7")));
     EXPECT_TRUE(FinishedOrdersMemo::lookup(QStringLiteral("order-8")));
     FinishedOrdersMemo::clear();
+}
+
+// The first till sent this one its order over the LAN and uploaded it only once it was finished:
+// the copy here has no server id, and the back office's status map names the order by its own
+// id alone. The bulk sync reads the copies of the closed orders it does not hold by server id,
+// closes the one whose copy names this till's order, keeps one of this till's own that still
+// holds a line not yet uploaded, and reads no copy twice.
+TEST_F(OrderDownSyncTest, AnOrderUploadedOnlyOnceFinishedClosesTheCopyAnotherTillSentOverTheLan)
+{
+    constexpr const char* kStatusMap = "/pos/v1/restaurant-employee/get-restaurant-live-order-status-map";
+    order("lan-copy", "Accepted", {{"tillName", "Front Counter"}});
+    line("lan-copy", 1, "L1", 10.0, 1.5, {{"itemSequenceNo", qint64(1700000000500)}, {"punchAt", "1700000000400"}});
+    payment("lan-copy", 1, 11.5);
+    exec("UPDATE OrderBillSettlement SET deviceId = 'till-master' WHERE orderId = 'lan-copy'");
+    order("own-held", "Ordered");
+    line("own-held", 2, "L2", 4.0, 0.6, {{"itemSequenceNo", qint64(0)}, {"punchAt", "1700000000400"}});
+    order("lan-open", "Accepted");
+    line("lan-open", 3, "L3", 4.0, 0.6, {{"itemSequenceNo", qint64(1700000000500)}, {"punchAt", "1700000000400"}});
+    order("held-by-id", "Accepted", {{"orderId1", "BO-4"}});
+
+    QCoro::waitFor(SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("1699999940000")));
+    backOffice.answer("POST", kStatusMap,
+                      BackOfficeStandIn::envelope(Json{{"BO-1", "Delivered"}, {"BO-2", "CancelByPos"}, {"BO-4", "Delivered"},
+                                                       {"BO-9", "Delivered"}}));
+    backOffice.answer("GET", "/pos/v1/restaurant-employee/get-restaurant-live-order-list",
+                      BackOfficeStandIn::envelope(Json::array()));
+    Json copies = Json::array({Json{{"orderId", "BO-1"}, {"localOrderId", "lan-copy"}, {"orderStatus", "Delivered"}},
+                               Json{{"orderId", "BO-2"}, {"localOrderId", "own-held"}, {"orderStatus", "CancelByPos"}},
+                               Json{{"orderId", "BO-9"}, {"localOrderId", "elsewhere"}, {"orderStatus", "Delivered"}},
+                               Json{{"orderId", "BO-7"}, {"localOrderId", "lan-open"}, {"orderStatus", "Delivered"}}});
+
+    // The back office fails to give the copies: nothing closes, and the next sync asks again.
+    backOffice.answerOnce("POST", kDownSyncOrders, BackOfficeStandIn::serverError(500, "down"));
+    tabrune::test::ReportCapture capture;
+    RealtimeEventService events;
+    RealtimeEventService::Neighbours neighbours;
+    neighbours.hasNavigationContext = [] { return true; };
+    neighbours.orderStore = std::make_shared<DownSyncOrderStore>(closedElsewhere);
+    RealtimeEventService::Link link(neighbours);
+    QCoro::waitFor(events.processOrderBulkSync());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'lan-copy'"), 1);
+
+    backOffice.answer("POST", kDownSyncOrders, BackOfficeStandIn::envelope(copies));
+    QCoro::waitFor(events.processOrderBulkSync());
+    const auto asked = backOffice.server().requestsTo("POST", kDownSyncOrders);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].body, QByteArray(R"({"orderIds":["BO-1","BO-2","BO-9"]})"));  // BO-4 is held by its id
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'lan-copy'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'lan-copy'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'lan-copy'"), 0);
+    ASSERT_TRUE(closedElsewhere.noteFor(QStringLiteral("lan-copy")));
+    EXPECT_EQ(closedElsewhere.noteFor(QStringLiteral("lan-copy"))->status, QStringLiteral("Delivered"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'own-held'"), 1);  // its line goes up first
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'lan-open'"), 1);  // BO-7 was never named closed
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'held-by-id'"), 0);
+    bool reported = false;
+    for (const QVariant& r : capture.reports)
+        reported |= r.toMap().value(QStringLiteral("reason")).toString().contains(QStringLiteral("keepUnsent"));
+    EXPECT_TRUE(reported);
+
+    // The same map again: each copy was read once, and an order closed by its server id is not
+    // asked for once it is gone.
+    QCoro::waitFor(events.processOrderBulkSync());
+    EXPECT_EQ(backOffice.server().requestsTo("POST", kDownSyncOrders).size(), 2u);
 }
 
 }  // namespace

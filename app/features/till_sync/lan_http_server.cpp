@@ -112,8 +112,28 @@ struct LanHttpServer::Guard {
     QString address;
     quint64 arrival = 0;  // the order connections came in
     bool keyed = false;   // the request proved the restaurant's key
+    bool keepAlive = false;  // the peer asked to keep the connection for its next request
+    bool idle = false;       // kept after an answer, no byte of the next request yet
     std::unique_ptr<ClockTimer> deadline;
 };
+
+namespace {
+
+// Whether the peer asked to keep the connection: HTTP/1.1 unless its "Connection" says "close",
+// HTTP/1.0 only when it says "keep-alive".
+bool asksKeepAlive(const QByteArray& version, const QByteArray& connection)
+{
+    bool close = false;
+    bool keep = false;
+    for (const QByteArray& token : connection.toLower().split(',')) {
+        const QByteArray t = token.trimmed();
+        close = close || t == "close";
+        keep = keep || t == "keep-alive";
+    }
+    return !close && (version == "HTTP/1.1" || keep);
+}
+
+}  // namespace
 
 // Hands every accepted socket to the guard before Qt's HTTP server sees it, so that the
 // guard's reading slot runs before the parser's on every arrival of bytes.
@@ -135,7 +155,9 @@ protected:
         // A full server makes room by closing the longest waiting connection that has not proved
         // the key and is not being answered: no crowd of idle connections can shut out a till
         // of this restaurant, or a display whose request comes at once.
-        if (fromThere >= owner_->limits_.maxConnectionsPerAddress ||
+        // A peer over its own limit may still replace one of its kept connections that waits
+        // idle for a next request.
+        if ((fromThere >= owner_->limits_.maxConnectionsPerAddress && !owner_->closeLongestWaiting(&address)) ||
             (owner_->openConnections() >= owner_->limits_.maxConnections && !owner_->closeLongestWaiting())) {
             // Over a limit: a clear answer, and the socket never reaches the parser.
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -191,8 +213,41 @@ void LanHttpServer::accept(QTcpSocket* socket, QString address)
     guards_[socket] = std::move(guard);
     ++perAddress_[address];
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onBytes(socket); });
+    // A closed connection gives its place back at once, not only when it is deleted.
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
     connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
     armDeadline(socket, limits_.headerDeadlineMs);
+}
+
+void LanHttpServer::awaitNext(QTcpSocket* socket)
+{
+    const auto it = guards_.find(socket);
+    if (it == guards_.end())
+        return;
+    auto next = std::make_unique<Guard>();
+    next->address = it->second->address;
+    next->arrival = ++arrivals_;  // it waits again from now
+    next->idle = true;
+    it->second = std::move(next);
+    armDeadline(socket, limits_.headerDeadlineMs);
+}
+
+void LanHttpServer::closeQuietly(QTcpSocket* socket)
+{
+    // No answer on an idle kept connection: the peer may be sending its next request right now
+    // and would take any answer for that request's.
+    if (const auto it = guards_.find(socket); it != guards_.end())
+        it->second->refused = true;
+    stopReading(socket);
+    socket->disconnectFromHost();
+}
+
+void LanHttpServer::stopReading(QTcpSocket* socket)
+{
+    // The parser hears nothing more of this connection; what still arrives is dropped.
+    QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->skip(socket->bytesAvailable()); });
+    socket->skip(socket->bytesAvailable());
 }
 
 void LanHttpServer::forget(QTcpSocket* socket)
@@ -206,18 +261,24 @@ void LanHttpServer::forget(QTcpSocket* socket)
     guards_.erase(it);
 }
 
-bool LanHttpServer::closeLongestWaiting()
+bool LanHttpServer::closeLongestWaiting(const QString* idleFrom)
 {
     QTcpSocket* longest = nullptr;
     quint64 arrival = 0;
-    for (const auto& [socket, guard] : guards_)
-        if (!guard->keyed && !guard->dispatched && (!longest || guard->arrival < arrival)) {
+    for (const auto& [socket, guard] : guards_) {
+        const bool candidate = idleFrom ? guard->idle && !guard->refused && guard->address == *idleFrom
+                                        : !guard->keyed && !guard->dispatched;
+        if (candidate && (!longest || guard->arrival < arrival)) {
             longest = socket;
             arrival = guard->arrival;
         }
+    }
     if (!longest)
         return false;
-    if (!guards_[longest]->refused)
+    const Guard& g = *guards_[longest];
+    if (g.idle && !g.refused)
+        closeQuietly(longest);
+    else if (!g.refused)
         refuse(longest, 503, "application/json", R"({"status":"busy"})");
     // Its place is free at once; the socket goes when it is closed.
     forget(longest);
@@ -240,7 +301,11 @@ void LanHttpServer::armDeadline(QTcpSocket* socket, qint64 ms)
         if (!alive)
             return;
         auto g = guards_.find(alive.data());
-        if (g != guards_.end() && !g->second->dispatched && !g->second->refused)
+        if (g == guards_.end() || g->second->dispatched || g->second->refused)
+            return;
+        if (g->second->idle)
+            closeQuietly(alive.data());  // a kept connection with no next request
+        else
             refuse(alive.data(), 408, "application/json", R"({"status":"too slow"})");
     });
 }
@@ -259,10 +324,7 @@ void LanHttpServer::refuse(QTcpSocket* socket, int status, const QByteArray& con
     // The deadline stays armed (this may run inside its own callback); it sees `refused`.
     if (it != guards_.end())
         it->second->refused = true;
-    // The parser hears nothing more of this connection; what still arrives is dropped.
-    QObject::disconnect(socket, &QTcpSocket::readyRead, nullptr, nullptr);
-    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->skip(socket->bytesAvailable()); });
-    socket->skip(socket->bytesAvailable());
+    stopReading(socket);
     socket->write(rawAnswer(status, contentType, body));
     socket->disconnectFromHost();
 }
@@ -276,6 +338,16 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
     if (g.refused)
         return;
     const qint64 available = socket->bytesAvailable();
+    if (g.dispatched) {
+        // The next request before the answer to this one: requests are taken one at a time, so
+        // the connection ends with that answer.
+        if (available > 0) {
+            g.keepAlive = false;
+            stopReading(socket);
+        }
+        return;
+    }
+    g.idle = false;
     if (!g.headersDone) {
         const qint64 room = limits_.maxHeaderBytes + 4 - g.head.size();
         g.head += socket->peek(std::min(available, std::max<qint64>(room, 0)));
@@ -328,6 +400,8 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
             }
             length = *declared;
         }
+        const auto connection = g.headers.find("connection");
+        g.keepAlive = asksKeepAlive(first[2], connection == g.headers.end() ? QByteArray() : connection->second);
         g.isHead = method == "HEAD";
         g.method = g.isHead ? QByteArray("GET") : method;
         g.route = find(g.method, path);
@@ -413,15 +487,20 @@ QCoro::Task<> LanHttpServer::serve(const LanRoute* route, LanRequest request, QP
     }
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         co_return;
+    const auto guard = guards_.find(socket.data());
+    const bool keep = guard != guards_.end() && guard->second->keepAlive && !guard->second->refused;
     if (auth == RouteAuth::tillKey)
         reply.headers.emplace_back("x-pos-key", TillSyncKey::answerProof(nonce, reply.body));
     QHttpServerResponse response(reply.contentType, head ? QByteArray() : reply.body,
                                  static_cast<QHttpServerResponse::StatusCode>(reply.status));
     for (const auto& [name, value] : reply.headers)
         response.addHeader(name, value);
-    response.addHeader(QByteArray("Connection"), QByteArray("close"));
+    response.addHeader(QByteArray("Connection"), keep ? QByteArray("keep-alive") : QByteArray("close"));
     response.write(std::move(*responder));
-    socket->disconnectFromHost();
+    if (keep)
+        awaitNext(socket.data());
+    else
+        socket->disconnectFromHost();
 }
 
 }  // namespace tabrune::till_sync

@@ -3,12 +3,17 @@
 // call, largest body) decides what a request may do before its body is read: a guard in front of
 // Qt's HTTP parser reads the request line and headers itself, refuses a browser (any "Origin"),
 // an unknown route, a missing or wrong till key (403) and a declared body over the route's cap
-// (413) at once, and cuts a connection that sends more than it declared or is too slow. Each
-// connection carries one request and is closed after the answer; at most `maxConnections` are
-// open at a time, at most `maxConnectionsPerAddress` of them from one peer address (a connection
-// over that limit is answered 503 and closed at once). A connection that finds the server full
-// takes the place of the longest waiting one that has neither proved the till key nor been
-// handed to its route (answered 503 and closed); only when there is none is it refused itself.
+// (413) at once, and cuts a connection that sends more than it declared or is too slow. A
+// connection is kept for the peer's next request where it asks (HTTP/1.1 without "Connection:
+// close", HTTP/1.0 with "Connection: keep-alive") and closed after the answer otherwise; requests
+// are taken one at a time (one sent before the answer to the last ends the connection with that
+// answer), and a kept connection that sends no next request within the header deadline is closed
+// without an answer. At most `maxConnections` are open at a time, at most
+// `maxConnectionsPerAddress` of them from one peer address (a connection over that limit takes
+// the place of that peer's longest idle kept connection, or is answered 503 and closed at once).
+// A connection that finds the server full takes the place of the longest waiting one that has
+// neither proved the till key nor been handed to its route (answered 503 and closed, or closed
+// without an answer when it is idle); only when there is none is it refused itself.
 
 #include "core/time/clock.h"
 #include "features/till_sync/lan_routes.h"
@@ -50,7 +55,12 @@ private:
     class Listener;
     void accept(QTcpSocket* socket, QString address);
     void forget(QTcpSocket* socket);
-    bool closeLongestWaiting();
+    // Closes the longest waiting connection that has neither proved the key nor been handed to
+    // its route, or with `idleFrom` that peer's longest idle kept connection; false: none.
+    bool closeLongestWaiting(const QString* idleFrom = nullptr);
+    void awaitNext(QTcpSocket* socket);
+    void closeQuietly(QTcpSocket* socket);
+    void stopReading(QTcpSocket* socket);
     void onBytes(QTcpSocket* socket);
     void refuse(QTcpSocket* socket, int status, const QByteArray& contentType, const QByteArray& body);
     void armDeadline(QTcpSocket* socket, qint64 ms);

@@ -240,7 +240,7 @@ void TillDiscoveryService::applyScan(const std::vector<NearbyTill>& found)
     for (const NearbyTill& till : found)
         foundKeys.insert(till.key());
     std::vector<NearbyTill> next = found;
-    for (const NearbyTill& old : tills.get()) {
+    for (const NearbyTill& old : listNow()) {
         const QString key = old.key();
         if (foundKeys.contains(key)) {
             misses_.erase(key);
@@ -256,7 +256,7 @@ void TillDiscoveryService::applyScan(const std::vector<NearbyTill>& found)
     }
     while (next.size() > kMaxTills)
         next.pop_back();
-    tills.set(std::move(next));
+    publish(std::move(next));
 }
 
 // ---- probes ----
@@ -345,7 +345,7 @@ void TillDiscoveryService::noteTill(NearbyTill till)
     if (!till.deviceId.isEmpty())
         lastSeenById[till.deviceId] = till;
     remember(till);
-    std::vector<NearbyTill> list = tills.get();
+    std::vector<NearbyTill> list = listNow();
     const auto same = std::find_if(list.begin(), list.end(), [&](const NearbyTill& t) {
         return (t.ip == till.ip && t.port == till.port) || t.key() == till.key();
     });
@@ -361,16 +361,61 @@ void TillDiscoveryService::noteTill(NearbyTill till)
                                       (till.online ? QStringLiteral("ONLINE") : QStringLiteral("OFFLINE"));
         if (!till.provenAtMs)
             till.provenAtMs = same->provenAtMs;
+        NearbyTill renewed = *same;
+        renewed.provenAtMs = till.provenAtMs;
+        const bool onlyRenewed = renewed == till;
         *same = std::move(till);
+        if (onlyRenewed) {
+            // The same till again, with nothing new but its last proof (every request of another
+            // till notes it): kept at once, told to the list's listeners at a gentler pace.
+            untold_ = std::move(list);
+            tellRenewal();
+            return;
+        }
     }
-    const bool changed = tills.set(std::move(list));
-    if (!changed)
-        tills.refresh();
+    tell(std::move(list));
+}
+
+const std::vector<NearbyTill>& TillDiscoveryService::listNow() const
+{
+    return untold_ ? *untold_ : tills.get();
+}
+
+bool TillDiscoveryService::publish(std::vector<NearbyTill> list)
+{
+    // This notification carries any renewal still untold. (A timer is not destroyed from within
+    // its own callback, where it is no longer active.)
+    if (renewalTimer_ && renewalTimer_->isActive())
+        renewalTimer_.reset();
+    untold_.reset();
+    lastToldAt_ = Clock::instance().monotonicMs();
+    return tills.set(std::move(list));
+}
+
+void TillDiscoveryService::tell(std::vector<NearbyTill> list)
+{
+    if (!publish(std::move(list)))
+        tills.refresh();  // a notification even when nothing differs
+}
+
+void TillDiscoveryService::tellRenewal()
+{
+    const qint64 now = Clock::instance().monotonicMs();
+    if (!lastToldAt_ || now - *lastToldAt_ >= kTellRenewalsEveryMs || now < *lastToldAt_) {
+        tell(std::move(*untold_));
+        return;
+    }
+    if (renewalTimer_ && renewalTimer_->isActive())
+        return;  // the notification already due carries this renewal too
+    renewalTimer_ = Clock::instance().startTimer(*lastToldAt_ + kTellRenewalsEveryMs - now, [this] {
+        if (untold_)
+            tell(std::move(*untold_));
+    });
 }
 
 std::optional<NearbyTill> TillDiscoveryService::find(const QString& deviceId) const
 {
-    for (const NearbyTill& t : tills.get())
+    for (const NearbyTill& t : listNow())
         if (!deviceId.isEmpty() && t.deviceId == deviceId)
             return t;
     return std::nullopt;
@@ -378,7 +423,7 @@ std::optional<NearbyTill> TillDiscoveryService::find(const QString& deviceId) co
 
 void TillDiscoveryService::reset()
 {
-    tills.set({});
+    publish({});
     lastSeenById.clear();
     misses_.clear();
     saved_.clear();
@@ -399,7 +444,7 @@ QCoro::Task<> TillDiscoveryService::beat()
         co_await checkSavedTills();
         if (!self)
             co_return;
-        const std::vector<NearbyTill> snapshot = tills.get();
+        const std::vector<NearbyTill> snapshot = listNow();
         std::vector<QCoro::Task<Probe>> probes;
         probes.reserve(snapshot.size());
         for (const NearbyTill& till : snapshot)
@@ -421,9 +466,9 @@ QCoro::Task<> TillDiscoveryService::beat()
                                           answer.failure + QLatin1Char(')');
             } else {
                 misses_.erase(key);
-                std::vector<NearbyTill> list = tills.get();
+                std::vector<NearbyTill> list = listNow();
                 std::erase_if(list, [&key](const NearbyTill& t) { return t.key() == key; });
-                tills.set(std::move(list));
+                publish(std::move(list));
                 qDebug().noquote() << QStringLiteral("[TILL-SYNC] ") + till.text() + QStringLiteral(" stopped answering (") +
                                           answer.failure + QStringLiteral(") — dropped");
             }

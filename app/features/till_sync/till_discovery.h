@@ -118,6 +118,10 @@ public:
     bool beating() const { return beating_; }
 
     // Adds or refreshes a till (same address or same key); the list keeps at most `kMaxTills`.
+    // The list's listeners hear of every note: at once of one that changes the list in more than
+    // a till's last proof, and of one that only renews it (or changes nothing) at the next
+    // `kTellRenewalsEveryMs` mark after the last notification, once for all renewals meanwhile;
+    // until then `tills` holds the proof times of that notification and `find` the latest.
     void noteTill(NearbyTill till);
     // GET "/pos-check" at the address; the till that answered genuinely (also noted), or none.
     QCoro::Task<std::optional<NearbyTill>> probeOne(QString ip, quint16 port = 28083, qint64 timeoutMs = kProbeTimeoutMs);
@@ -143,6 +147,9 @@ public:
     static constexpr std::size_t kMaxSaved = 20;
     static constexpr qint64 kSavedKeptForMs = 1'209'600'000;  // 14 days
     static constexpr qint64 kSavedCheckEveryMs = 30'000;
+    // A till that calls this one many times a second would otherwise start the list's listeners
+    // (the catch-up check among them) for each of its requests.
+    static constexpr qint64 kTellRenewalsEveryMs = 1'000;
 
 private:
     TillDiscoveryInputs inputs_;
@@ -160,6 +167,13 @@ private:
     void remember(const NearbyTill& till);
     // Writes the remembered addresses now, or when a minute has passed since the last write.
     void scheduleSave();
+    // The list with the renewals not told yet.
+    const std::vector<NearbyTill>& listNow() const;
+    // Makes `list` the told list at once; whether it differed.
+    bool publish(std::vector<NearbyTill> list);
+    // The same, with a notification even when nothing differs.
+    void tell(std::vector<NearbyTill> list);
+    void tellRenewal();
     QCoro::Task<> persistSaved();
     QCoro::Task<> loadSaved();
     QCoro::Task<> checkSavedTills();
@@ -175,6 +189,9 @@ private:
     std::unique_ptr<ClockTimer> beatTimer_;
     std::unique_ptr<ClockTimer> saveTimer_;
     std::optional<qint64> lastSaveAt_;
+    std::optional<std::vector<NearbyTill>> untold_;  // the list with renewals not told yet
+    std::unique_ptr<ClockTimer> renewalTimer_;
+    std::optional<qint64> lastToldAt_;  // monotonic time the list's listeners were last told
     bool beating_ = false;
     bool closed_ = false;
     QMetaObject::Connection gateWatch_;

@@ -82,7 +82,23 @@ inline bool pumpUntil(const std::function<bool()>& done, int realMs = 5000)
     return done();
 }
 
-// Sends raw bytes and reads the answer until the peer closes (bounded by real time).
+// Whether `raw` holds a whole answer: its headers and as many bytes after them as its
+// "Content-Length" says (a connection kept for the next request is not closed after it).
+inline bool wholeAnswer(const QByteArray& raw)
+{
+    const qsizetype end = raw.indexOf("\r\n\r\n");
+    if (end < 0)
+        return false;
+    for (const QByteArray& line : raw.left(end).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+            return raw.size() - end - 4 >= line.mid(colon + 1).trimmed().toLongLong();
+    }
+    return false;
+}
+
+// Sends raw bytes and reads the answer until it is whole or the peer closes (bounded by real
+// time).
 inline QByteArray rawExchange(quint16 port, const QByteArray& bytes, int realMs = 5000)
 {
     QTcpSocket socket;
@@ -93,7 +109,7 @@ inline QByteArray rawExchange(quint16 port, const QByteArray& bytes, int realMs 
     socket.flush();
     QByteArray answer;
     QDeadlineTimer deadline(realMs);
-    while (socket.state() == QAbstractSocket::ConnectedState && !deadline.hasExpired()) {
+    while (socket.state() == QAbstractSocket::ConnectedState && !wholeAnswer(answer) && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         socket.waitForReadyRead(5);
         answer += socket.readAll();

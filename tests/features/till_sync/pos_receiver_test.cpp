@@ -43,7 +43,11 @@ struct Exchange {
         timer.start();
         socket.bind(from, 0);
         QObject::connect(&socket, &QTcpSocket::connected, &socket, [this, bytes] { socket.write(bytes); });
-        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { answer += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] {
+            answer += socket.readAll();
+            if (answeredMs < 0 && wholeAnswer(answer))
+                answeredMs = timer.elapsed();
+        });
         QObject::connect(&socket, &QTcpSocket::disconnected, &socket, [this] {
             answer += socket.readAll();
             if (answeredMs < 0)
@@ -461,6 +465,111 @@ TEST_F(PosReceiverTest, AMessageWithALineNoReaderCanTakeIsKeptButNotHandedOn)
     }
 }
 
+// One connection that carries several requests, one after the other.
+struct KeptConnection {
+    explicit KeptConnection(quint16 port, const QHostAddress& from = QHostAddress::LocalHost)
+    {
+        socket.bind(from, 0);
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        socket.waitForConnected(5000);
+    }
+    // Sends a request and reads its whole answer (or what came before the server closed).
+    QByteArray ask(const QByteArray& bytes)
+    {
+        QByteArray answer;
+        socket.write(bytes);
+        pumpUntil([&] {
+            answer += socket.readAll();
+            return wholeAnswer(answer) || socket.state() != QAbstractSocket::ConnectedState;
+        });
+        return answer + socket.readAll();
+    }
+    bool closedByServer()
+    {
+        return pumpUntil([&] { return socket.state() == QAbstractSocket::UnconnectedState; });
+    }
+    QTcpSocket socket;
+};
+
+QByteArray headerOf(const QByteArray& raw, const QByteArray& lowerName)
+{
+    for (const QByteArray& line : raw.left(raw.indexOf("\r\n\r\n")).split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().toLower() == lowerName)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+TEST_F(PosReceiverTest, AConnectionIsKeptForTheNextRequestWhereThePeerAsksAndClosedOtherwise)
+{
+    struct Case {
+        const char* name;
+        QByteArray version;
+        QList<QByteArray> extra;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1", "HTTP/1.1", {}, true},
+        {"HTTP/1.1 with close", "HTTP/1.1", {"Connection: close"}, false},
+        {"HTTP/1.1 with Keep-Alive, Close", "HTTP/1.1", {"Connection: Keep-Alive, Close"}, false},
+        {"HTTP/1.0", "HTTP/1.0", {}, false},
+        {"HTTP/1.0 with keep-alive", "HTTP/1.0", {"Connection: Keep-Alive"}, true},
+    };
+    LanHttpServer* server = receiver->tillServer();
+    const QHostAddress here(QStringLiteral("127.0.0.1"));
+    for (const Case& c : cases) {
+        KeptConnection peer(till);
+        auto ask = [&] {
+            QByteArray bytes = request("GET", "/pos-check", {}, c.extra, true);
+            bytes.replace(" HTTP/1.1\r\n", " " + c.version + "\r\n");
+            return peer.ask(bytes);
+        };
+        const QByteArray first = ask();
+        EXPECT_EQ(statusOf(first), 200) << c.name;
+        EXPECT_EQ(headerOf(first, "connection"), c.kept ? "keep-alive" : "close") << c.name;
+        if (!c.kept) {
+            EXPECT_TRUE(peer.closedByServer()) << c.name;
+            continue;
+        }
+        // The next requests on the same connection, keyed and each with its own proof; then the
+        // connection waits idle, holding one place.
+        for (int i = 0; i < 2; ++i) {
+            const QByteArray next = ask();
+            EXPECT_EQ(statusOf(next), 200) << c.name << ", request " << i + 2;
+            EXPECT_TRUE(bodyOf(next).contains("\"type\":\"POS\"")) << c.name;
+        }
+        EXPECT_EQ(peer.socket.state(), QAbstractSocket::ConnectedState) << c.name;
+        EXPECT_EQ(server->openConnectionsFrom(here), 1) << c.name;
+        // No next request within the header deadline: closed, without an answer the peer could
+        // take for a request it is sending just then.
+        clock.advance(receiver->limits.headerDeadlineMs);
+        EXPECT_TRUE(peer.closedByServer()) << c.name;
+        EXPECT_TRUE(peer.socket.readAll().isEmpty()) << c.name;
+        EXPECT_EQ(server->openConnectionsFrom(here), 0) << c.name;
+    }
+}
+
+TEST_F(PosReceiverTest, APeerOverItsLimitTakesThePlaceOfItsOwnLongestIdleConnection)
+{
+    LanHttpServer* server = receiver->tillServer();
+    const QHostAddress here(QStringLiteral("127.0.0.1"));
+    std::vector<std::unique_ptr<KeptConnection>> kept;
+    for (int i = 0; i < receiver->limits.maxConnectionsPerAddress; ++i) {
+        kept.push_back(std::make_unique<KeptConnection>(till));
+        ASSERT_EQ(statusOf(kept.back()->ask(request("GET", "/pos-check", {}, {}, true))), 200) << i;
+    }
+    EXPECT_EQ(server->openConnectionsFrom(here), receiver->limits.maxConnectionsPerAddress);
+    // One more from the same address is answered; the first of the idle ones gives up its place,
+    // closed without an answer; the others stay and answer again.
+    KeptConnection extra(till);
+    EXPECT_EQ(statusOf(extra.ask(request("GET", "/pos-check", {}, {}, true))), 200);
+    EXPECT_TRUE(kept.front()->closedByServer());
+    EXPECT_TRUE(kept.front()->socket.readAll().isEmpty());
+    EXPECT_EQ(server->openConnectionsFrom(here), receiver->limits.maxConnectionsPerAddress);
+    EXPECT_EQ(statusOf(kept[1]->ask(request("GET", "/pos-check", {}, {}, true))), 200);
+}
+
 TEST_F(PosReceiverTest, IdleConnectionsFromOneAddressLeaveRoomForTheOtherTillsAndDisplays)
 {
     // 300 connections from one address that never send a byte.
@@ -489,12 +598,12 @@ TEST_F(PosReceiverTest, IdleConnectionsFromOneAddressLeaveRoomForTheOtherTillsAn
 
     // Another till, at another address, is still answered; so is a display on the other port.
     const QHostAddress other(QStringLiteral("127.0.0.2"));
-    Exchange probe(till, request("GET", "/pos-check", {}, {}, true), other);
-    Exchange display(kds, request("GET", "/kds-check"), other);
+    Exchange probe(till, request("GET", "/pos-check", {}, {"Connection: close"}, true), other);
+    Exchange display(kds, request("GET", "/kds-check", {}, {"Connection: close"}), other);
     ASSERT_TRUE(pumpUntil([&] { return probe.done() && display.done(); }, 10000));
     EXPECT_EQ(statusOf(probe.answer), 200) << probe.answer.left(200).constData();
     EXPECT_EQ(statusOf(display.answer), 200);
-    EXPECT_EQ(server->openConnectionsFrom(other), 0);
+    EXPECT_TRUE(pumpUntil([&] { return server->openConnectionsFrom(other) == 0; }));
 
     // The idle ones are cut when their time is up; then the address has its places again.
     clock.advance(receiver->limits.headerDeadlineMs + 1);

@@ -522,11 +522,76 @@ TEST_F(TillDiscoveryTest, NotingATillIgnoresItselfAndRefreshesInPlace)
     discovery->tills.listen(&context, [&](const auto&) { ++notifications; });
     b.online = true;
     discovery->noteTill(b);
-    discovery->noteTill(b);  // unchanged: still a notification
+    discovery->noteTill(b);  // unchanged: still a notification, at the next mark
+    EXPECT_EQ(notifications, 1);
+    clock.advance(TillDiscoveryService::kTellRenewalsEveryMs);
     EXPECT_EQ(notifications, 2);
     EXPECT_EQ(idsOf(discovery->tills.get()), (std::vector<QString>{QStringLiteral("till-B"), QStringLiteral("till-C")}));
     EXPECT_TRUE(discovery->tills.get().front().online);
     EXPECT_EQ(discovery->lastSeenById.at(QStringLiteral("till-B")).online, true);
+}
+
+TEST_F(TillDiscoveryTest, ATillThatCallsManyTimesASecondIsToldToTheListenersOnceASecondAndAChangeAtOnce)
+{
+    NearbyTill b;
+    b.ip = QStringLiteral("10.0.0.6");
+    b.deviceId = QStringLiteral("till-B");
+    b.provenAtMs = 0;
+    int told = 0;
+    QObject context;
+    discovery->tills.listen(&context, [&](const auto&) { ++told; });
+    discovery->noteTill(b);  // a new till: told at once
+    EXPECT_EQ(told, 1);
+
+    // A hundred requests of that till within the second: each proof kept at once, the listeners
+    // told once, at the end of the second after the last notification.
+    for (qint64 at = 1; at <= 100; ++at) {
+        b.provenAtMs = at;
+        discovery->noteTill(b);
+        clock.advance(5);
+    }
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(discovery->find(QStringLiteral("till-B"))->provenAtMs, 100);
+    clock.advance(TillDiscoveryService::kTellRenewalsEveryMs - 500 - 1);
+    EXPECT_EQ(told, 1);
+    clock.advance(1);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(discovery->tills.get().front().provenAtMs, 100);
+    clock.advance(TillDiscoveryService::kTellRenewalsEveryMs * 3);
+    EXPECT_EQ(told, 2);  // nothing untold is left
+
+    struct Case {
+        const char* name;
+        std::function<void(NearbyTill&)> change;
+    };
+    const Case changes[] = {
+        {"goes offline", [](NearbyTill& t) { t.online = !t.online; }},
+        {"moves", [](NearbyTill& t) { t.ip = QStringLiteral("10.0.0.9"); }},
+        {"is renamed", [](NearbyTill& t) { t.name = QStringLiteral("Bar"); }},
+        {"reports its latency", [](NearbyTill& t) { t.latencyMs = 40; }},
+        {"reports its link", [](NearbyTill& t) { t.linkQuality = LinkQuality::good; }},
+    };
+    for (const Case& c : changes) {
+        // A renewal just after a notification waits for the mark; a change comes at once and
+        // carries it.
+        for (int i = 0; i < 2; ++i) {
+            b.provenAtMs = *b.provenAtMs + 1;
+            discovery->noteTill(b);
+        }
+        const int before = told;
+        c.change(b);
+        discovery->noteTill(b);
+        EXPECT_EQ(told, before + 1) << c.name;
+        clock.advance(TillDiscoveryService::kTellRenewalsEveryMs);
+        EXPECT_EQ(told, before + 1) << c.name << ": the renewal was told with the change";
+        EXPECT_EQ(discovery->tills.get().size(), 1u) << c.name;
+    }
+    // A renewal long after the last notification is told at once.
+    clock.advance(TillDiscoveryService::kTellRenewalsEveryMs);
+    const int before = told;
+    b.provenAtMs = *b.provenAtMs + 1;
+    discovery->noteTill(b);
+    EXPECT_EQ(told, before + 1);
 }
 
 }  // namespace

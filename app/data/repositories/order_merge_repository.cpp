@@ -86,7 +86,7 @@ DbValue numberAsReceived(const Json& v, DbValue fallback)
 {
     if (v.is_number())
         return dbValueOfJson(v);
-    if (const auto n = looseNumber(v))
+    if (const auto n = records::convert::realOrNone(v))
         return *n;
     return fallback;
 }
@@ -95,7 +95,7 @@ DbStatus checkAmount(const Json& v, const char* what)
 {
     if (v.is_number_float() && !std::isfinite(v.get<double>()))
         return DbError{1, QStringLiteral("The server order has an amount that is not a number (%1)").arg(QLatin1String(what))};
-    if (const auto n = looseNumber(v); n && std::fabs(*n) > kMaxServerMinorUnits)
+    if (const auto n = records::convert::realOrNone(v); n && std::fabs(*n) > kMaxServerMinorUnits)
         return DbError{1, QStringLiteral("The server order has an impossible amount (%1)").arg(QLatin1String(what))};
     return {};
 }
@@ -202,7 +202,7 @@ DbValues lineColumns(const QString& localOrderId, const ItemRequestList& line, c
             records::convert::isTrueText(line.offerApplicable) ? QStringLiteral("true") : QStringLiteral("false"));
     row.set(n(li::removeItemIngredientList),
             removed.is_array() && !removed.empty() ? DbValue(QString::fromStdString(removed.dump())) : DbValue());
-    row.set(n(li::aggregateTaxPercentage), looseNumber(line.aggregateTaxPercentage).value_or(0.0));
+    row.set(n(li::aggregateTaxPercentage), records::convert::realOrNone(line.aggregateTaxPercentage).value_or(0.0));
     row.set(n(li::itemServeType), textOr(line.itemServeType));
     row.set(n(li::printerId), textOr(line.printerId));
     row.set(n(li::itemSequenceNo), Clock::instance().nowMs());
@@ -304,7 +304,7 @@ DbValues orderRowValues(const OrderDetails& order, const QString& localId, const
     row.set(n(ot::discountType), order.discountType);
     row.set(n(ot::discountValue), dbValueOfJson(order.discountValue));
     row.set(n(ot::couponDiscountAmount), rule(order.couponDiscountAmount));
-    const auto roundOff = looseNumber(order.orderRoundOffAmount);
+    const auto roundOff = records::convert::realOrNone(order.orderRoundOffAmount);
     row.set(n(ot::orderRoundOffAmount),
             roundOff && *roundOff != 0 ? numberAsReceived(order.orderRoundOffAmount, qint64(0)) : carried.roundOff);
     row.set(n(ot::orderTotal), rule(order.orderTotal));
@@ -380,7 +380,7 @@ DbStatus OrderMergeRepository::validateServerOrder(const OrderDetails& order)
             TABRUNE_DB_TRY(checkAmount(*value, name));
         for (const Tax& tax : line.taxes)
             TABRUNE_DB_TRY(checkAmount(tax.taxAmount, "taxes.taxAmount"));
-        if (const auto q = looseNumber(line.quantity); q && std::fabs(*q) > 1e6)
+        if (const auto q = records::convert::realOrNone(line.quantity); q && std::fabs(*q) > 1e6)
             return DbError{1, QStringLiteral("The server order has an impossible quantity on line %1")
                                   .arg(textOr(line.localItemId))};
     }
@@ -405,7 +405,7 @@ DbValues OrderMergeRepository::serverVariationColumns(const ItemRequestList& lin
     row.set(n(li::variationSequenceNumber),
             records::convert::wholeOrZero(line.itemVariationRef.value(std::string("sequenceNumber"))));
     row.set(n(li::variationPrice), rule(line.itemVariationRef.value(std::string("price"))));
-    const auto preparation = looseNumber(line.itemVariationRef.value(std::string("dishPreparationTime")));
+    const auto preparation = records::convert::realOrNone(line.itemVariationRef.value(std::string("dishPreparationTime")));
     row.set(n(li::dishPreparationTime), preparation ? DbValue(*preparation) : DbValue());
     return row;
 }
@@ -765,17 +765,6 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
                                        row.value(n(li::deleteFlag))});
         }
 
-        // A server discount text: a whole number, else a decimal, in minor units.
-        auto serverDiscount = [&rule](const Json& v) {
-            if (v.is_null())
-                return 0.0;
-            const QString t = records::jsonText(v).trimmed();
-            if (auto whole = records::parseWholeText(t))
-                return static_cast<double>(*whole) / rule.divisor();
-            if (auto real = records::parseRealText(t))
-                return *real / rule.divisor();
-            return 0.0;
-        };
         auto rewriteTaxes = [&](qint64 itemId, const QString& lineId, const ItemRequestList& line) -> DbStatus {
             TABRUNE_DB_TRY(c.remove(kItemTaxTable, kByLine, {itemId}));
             return taxRows(c, itemId, lineId, line.taxes, rule, true);
@@ -805,11 +794,11 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
             const LocalLine& row = *found;
 
             const double localDiscount = numberOf(row.itemDiscount);
-            const double takenDiscount = serverDiscount(line.itemDiscount);
+            const double takenDiscount = rule(line.itemDiscount);
             if (localDiscount <= 0 && takenDiscount > 0) {
                 TABRUNE_DB_TRY(c.update(kItemTable,
                                         DbValues({{n(li::itemDiscount), takenDiscount},
-                                                  {n(li::itemTaxDiscount), serverDiscount(line.itemTaxDiscount)}}),
+                                                  {n(li::itemTaxDiscount), rule(line.itemTaxDiscount)}}),
                                         kByLine, {row.itemId}));
                 TABRUNE_DB_TRY(rewriteTaxes(row.itemId, lineId, line));
                 ++discountsTaken;
@@ -891,7 +880,7 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
             const double tip = rule.whole(order.tipAmount);
             if (numberOf(stored.value(n(ot::tipAmount))) <= 0 && tip > 0)
                 taken.set(n(ot::tipAmount), tip);
-            const qint64 serverRoundOff = static_cast<qint64>(looseNumber(order.orderRoundOffAmount).value_or(0));
+            const qint64 serverRoundOff = static_cast<qint64>(records::convert::realOrNone(order.orderRoundOffAmount).value_or(0));
             if (settlements->inserted > 0 && wholeOf(stored.value(n(ot::orderRoundOffAmount))) != serverRoundOff)
                 taken.set(n(ot::orderRoundOffAmount), serverRoundOff);
             if (!taken.isEmpty()) {

@@ -10,7 +10,7 @@ namespace tabrune::data {
 
 double MinorUnits::operator()(const Json& v) const
 {
-    const auto n = looseNumber(v);
+    const auto n = records::convert::realOrNone(v);
     return n ? *n / divisor_ : 0.0;
 }
 

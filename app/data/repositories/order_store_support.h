@@ -8,7 +8,7 @@
 #include "core/database/db_result.h"
 #include "core/database/db_value.h"
 #include "domain/entities/record/json_value.h"
-#include "domain/entities/record/loose_number.h"
+#include "domain/entities/record/converters.h"
 
 #include <QHash>
 #include <QSet>
@@ -31,8 +31,6 @@ struct OrderStoreContext {
     // The divisor of server amounts: the subdivision, or 100 when it is below 1.
     double divisor() const { return unitSubdivision < 1 ? 100.0 : static_cast<double>(unitSubdivision); }
 };
-
-using records::looseNumber;
 
 // Server money in whole minor units turned into currency units: absent or unreadable gives 0.0.
 class MinorUnits {

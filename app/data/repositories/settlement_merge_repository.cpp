@@ -80,7 +80,7 @@ QString quantitiesText(const records::List<Json>& entries)
         if (idIt == entry.end() || qIt == entry.end() || idIt->is_null())
             continue;
         const QString id = records::jsonText(*idIt).trimmed();
-        const auto q = looseNumber(*qIt);
+        const auto q = records::convert::realOrNone(*qIt);
         if (id.isEmpty() || !q || *q <= 0)
             continue;
         const Json value = (*q == std::floor(*q) && std::fabs(*q) < 9e15) ? Json(static_cast<qint64>(*q)) : Json(*q);

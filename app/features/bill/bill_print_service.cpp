@@ -4,7 +4,7 @@
 #include "core/time/clock.h"
 #include "data/repositories/customer_store.h"
 #include "domain/entities/record/json_value.h"
-#include "domain/entities/record/loose_number.h"
+#include "domain/entities/record/converters.h"
 #include "features/bill/bill_settings_source.h"
 #include "features/bill/history_bill.h"
 #include "shared/format/format_utils.h"
@@ -106,7 +106,7 @@ QCoro::Task<BillPrintResult> BillPrintService::printHistoryBill(records::orderde
                 }
         if (account) {
             const double divisor = now.unitSubdivision == 0 ? 1.0 : static_cast<double>(now.unitSubdivision);
-            const double amount = records::looseNumber(account->value("amount", nlohmann::ordered_json())).value_or(0.0) / divisor;
+            const double amount = records::convert::realOrNone(account->value("amount", nlohmann::ordered_json())).value_or(0.0) / divisor;
             const QString accountId = records::jsonText(account->value("accountId", nlohmann::ordered_json()));
             auto finding = AccountCharge::forOrder(helper_, ids, accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId),
                                                    amount);

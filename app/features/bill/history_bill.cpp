@@ -2,7 +2,7 @@
 
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/record/json_value.h"
-#include "domain/entities/record/loose_number.h"
+#include "domain/entities/record/converters.h"
 #include "features/bill/bot_layout.h"
 #include "features/bill/bot_logo.h"
 #include "features/kitchen_ticket/kot_encoder.h"
@@ -25,7 +25,7 @@ namespace {
 
 using HbJson = nlohmann::ordered_json;
 
-double hbNumberOr0(const HbJson& v) { return records::looseNumber(v).value_or(0.0); }
+double hbNumberOr0(const HbJson& v) { return records::convert::realOrNone(v).value_or(0.0); }
 
 // Two decimals after a tiny nudge, halves away from zero.
 double hbCents2(double v) { return std::round((v + 1e-9) * 100.0) / 100.0; }
@@ -94,7 +94,7 @@ HistoryBill layOutHistoryBill(const OrderDetailModel& order, const QString& orde
         const QString priceText = line.itemTotalPrice.is_null() ? QStringLiteral("0") : records::jsonText(line.itemTotalPrice);
         double price = priceText.trimmed().toDouble(&ok);
         price = ok && std::isfinite(price) ? price / D : 0.0;
-        const double quantity = line.quantity.is_null() ? 1.0 : records::looseNumber(line.quantity).value_or(1.0);
+        const double quantity = line.quantity.is_null() ? 1.0 : records::convert::realOrNone(line.quantity).value_or(1.0);
         QStringList optionTexts;
         QStringList optionTitles;
         for (const auto& group : line.itemCustomizations)
@@ -187,7 +187,7 @@ HistoryBill layOutHistoryBill(const OrderDetailModel& order, const QString& orde
     HistoryBillValues values;
     values.currencySymbol = settings.currencySymbol;
     values.restaurant = settings.restaurant;
-    values.tipPercentage = records::looseNumber(order.tipPercentage);
+    values.tipPercentage = records::convert::realOrNone(order.tipPercentage);
     values.hasYearInvoiceNumber = hasYearInvoice;
     return HistoryBill{ReceiptWidget(taker, provider, duplicate, texts, info.orderNumber, discount, subTotal, taxTotal,
                                      orderTime, QStringList{}, finalAmount, paymentMode, customerMobile, printed, key,

@@ -4,7 +4,7 @@
 #include "data/repositories/table_repository.h"
 #include "core/errors/app_errors.h"
 #include "domain/entities/floor/table_bean_model.h"
-#include "domain/entities/record/loose_number.h"
+#include "domain/entities/record/converters.h"
 #include "features/till_sync/master_relay.h"
 #include "shared/ui/toasts.h"
 
@@ -30,7 +30,7 @@ std::optional<qint64> wholeCoordinate(const Json& v)
         return 0;
     if (v.is_number_integer())
         return v.get<qint64>();
-    const auto d = records::looseNumber(v);
+    const auto d = records::convert::realOrNone(v);
     if (!d || std::trunc(*d) != *d)
         return std::nullopt;
     return static_cast<qint64>(*d);
@@ -87,12 +87,12 @@ QRect tableRect(const FloorTableList& table)
     int w = kMissingSize;
     int h = kMissingSize;
     if (table.tablePosition) {
-        x = int(records::looseNumber(table.tablePosition->positionX).value_or(0));
-        y = int(records::looseNumber(table.tablePosition->positionY).value_or(0));
+        x = int(records::convert::realOrNone(table.tablePosition->positionX).value_or(0));
+        y = int(records::convert::realOrNone(table.tablePosition->positionY).value_or(0));
     }
     if (table.tableDimension) {
-        w = int(records::looseNumber(table.tableDimension->width).value_or(kMissingSize));
-        h = int(records::looseNumber(table.tableDimension->height).value_or(kMissingSize));
+        w = int(records::convert::realOrNone(table.tableDimension->width).value_or(kMissingSize));
+        h = int(records::convert::realOrNone(table.tableDimension->height).value_or(kMissingSize));
     }
     return {x, y, w, h};
 }

@@ -23,11 +23,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-double looseNumber(const Json& v)
-{
-    return records::convert::realOrNone(v).value_or(0.0);
-}
-
 // The ids a list of the back office's entries names: their orderIds and their local ones.
 QStringList idsNamedBy(const std::vector<Datum>& server)
 {
@@ -383,6 +378,89 @@ QCoro::Task<double> HistoryController::shownAccountDiscount(Datum entry, OrderDe
     co_return co_await std::move(reading);
 }
 
+QCoro::Task<std::optional<HistoryController::ShownOrder>> HistoryController::fetchCartDataOrderDetail(
+    Datum entry, QWidget* context, quint64 generation)
+{
+    QPointer<HistoryController> self(this);
+    const QString id = entry.orderId.value_or(QString());
+    const int subdivision = store_.unitSubdivision;
+    // A server detail's label and round-off come with it.
+    const auto shownOf = [subdivision](OrderDetailModel d) {
+        ShownOrder shown;
+        shown.paymentMode = settlementLabel(d.orderBillSettlementList);
+        shown.roundOff = static_cast<double>(static_cast<qint64>(
+                             records::convert::realOrNone(d.orderRoundOffAmount).value_or(0.0))) /
+                         (subdivision < 1 ? 100.0 : static_cast<double>(subdivision));
+        shown.detail = std::move(d);
+        return shown;
+    };
+    std::optional<ShownOrder> shown;
+    // The copy saved when a server order was shown before is on screen at once, while the back
+    // office is asked; it stands in for the detail the back office cannot give now.
+    if (services_.savedCopy) {
+        auto reading = services_.savedCopy(id);
+        std::optional<OrderDetailModel> saved = co_await std::move(reading);
+        if (!self || generation != selectGeneration_)
+            co_return std::nullopt;
+        if (saved) {
+            qDebug().noquote() << QStringLiteral("[HISTORY] showing the saved copy of order ") + id;
+            shown = shownOf(std::move(*saved));
+            auto showing = showOrder(entry, *shown, generation);
+            if (!co_await std::move(showing))
+                co_return std::nullopt;
+        }
+    }
+    const bool readable = co_await serverReadable();
+    if (!self || generation != selectGeneration_)
+        co_return std::nullopt;
+    if (readable) {
+        auto asking = serverDetail(context, id);
+        std::optional<OrderDetailModel> fresh = co_await std::move(asking);
+        if (!self || generation != selectGeneration_)
+            co_return std::nullopt;
+        if (fresh)
+            shown = shownOf(std::move(*fresh));
+    }
+    co_return shown;
+}
+
+QCoro::Task<std::optional<HistoryController::ShownOrder>> HistoryController::fetchOfflineCartData(
+    QString orderId, std::optional<QString> shownId, LocalDetailContext localContext)
+{
+    DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
+    auto reading = data::OrderHistoryRepository(db).orderByEitherId(orderId);
+    const DbResult<std::optional<data::OrderRows>> rows = co_await std::move(reading);
+    if (!rows) {
+        AppErrors::report(rows.error().message, QString(), QStringLiteral("HistoryDataService.fetchCartData"),
+                          ErrorSeverity::recoverable);
+        co_return std::nullopt;
+    }
+    if (!*rows)
+        co_return std::nullopt;
+    ShownOrder shown;
+    shown.detail = LocalOrderDetail::apply(**rows, localContext);
+    if (shownId)
+        shown.detail.orderId = *shownId;
+    shown.paymentMode = LocalOrderDetail::paymentMode((*rows)->settlements);
+    shown.roundOff = LocalOrderDetail::roundOff((*rows)->order, localContext.unitSubdivision);
+    co_return shown;
+}
+
+QCoro::Task<bool> HistoryController::showOrder(Datum entry, ShownOrder shown, quint64 generation)
+{
+    QPointer<HistoryController> self(this);
+    auto discounting = shownAccountDiscount(entry, shown.detail);
+    const double accountDiscount = co_await std::move(discounting);
+    if (!self || generation != selectGeneration_)
+        co_return false;
+    orderDetail.set(shown.detail);
+    paymentMode.set(shown.paymentMode);
+    roundOffAmount.set(shown.roundOff);
+    accountDiscountAmount.set(accountDiscount);
+    isDetailLoading.set(false);
+    co_return true;
+}
+
 QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
 {
     const quint64 generation = ++selectGeneration_;
@@ -393,103 +471,44 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
     selectedOrderId.set(id);
     isOnlineOrder.set(online);
     isDetailLoading.set(true);
-    const HistoryStore store = store_;
-    const LocalDetailContext localContext{store.unitSubdivision, store.tillName, store.tipTaxTitle};
+    const LocalDetailContext localContext{store_.unitSubdivision, store_.tillName, store_.tipTaxTitle};
 
-    std::optional<OrderDetailModel> detail;
-    QString mode = QStringLiteral("N/A");
-    double roundOff = 0;
-    double accountDiscount = 0;
-
-    // A server detail's label and round-off come with it.
-    const auto serverValues = [&mode, &roundOff, &store](const OrderDetailModel& d) {
-        mode = settlementLabel(d.orderBillSettlementList);
-        roundOff = static_cast<double>(static_cast<qint64>(looseNumber(d.orderRoundOffAmount)))
-                   / (store.unitSubdivision < 1 ? 100.0 : static_cast<double>(store.unitSubdivision));
-    };
-    // The copy saved when a server order was shown before is on screen at once, while the back
-    // office is asked; it stands in for the detail the back office cannot give now.
-    if (online && services_.savedCopy) {
-        auto reading = services_.savedCopy(id);
-        detail = co_await std::move(reading);
+    std::optional<ShownOrder> shown;
+    if (online) {
+        auto reading = fetchCartDataOrderDetail(entry, context, generation);
+        shown = co_await std::move(reading);
         if (!self || generation != selectGeneration_)
             co_return;
-        if (detail) {
-            qDebug().noquote() << QStringLiteral("[HISTORY] showing the saved copy of order ") + id;
-            serverValues(*detail);
-            auto discounting = shownAccountDiscount(entry, *detail);
-            accountDiscount = co_await std::move(discounting);
-            if (!self || generation != selectGeneration_)
-                co_return;
-            orderDetail.set(*detail);
-            paymentMode.set(mode);
-            roundOffAmount.set(roundOff);
-            accountDiscountAmount.set(accountDiscount);
-            isDetailLoading.set(false);
-        }
     }
-    const bool readable = online && co_await serverReadable();
-    if (!self || generation != selectGeneration_)
-        co_return;
-    if (readable) {
-        auto asking = serverDetail(context, id);
-        std::optional<OrderDetailModel> fresh = co_await std::move(asking);
-        if (!self || generation != selectGeneration_)
-            co_return;
-        if (fresh)
-            detail = std::move(fresh);
-    }
-    if (detail)
-        serverValues(*detail);
-
     // The till's own rows: a local order's whole detail, or what the till stores of a server order
     // that the back office cannot give now.
-    if (!detail) {
-        DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
+    if (!shown) {
         QString localId = online ? entry.localOrderId.value_or(id) : id;
         if (localId.isEmpty())
             localId = id;
-        auto reading = data::OrderHistoryRepository(db).orderByEitherId(localId);
-        const DbResult<std::optional<data::OrderRows>> rows = co_await std::move(reading);
+        auto reading = fetchOfflineCartData(localId, online ? std::optional<QString>(id) : std::nullopt, localContext);
+        shown = co_await std::move(reading);
         if (!self || generation != selectGeneration_)
             co_return;
-        if (rows && *rows) {
-            OrderDetailModel local = LocalOrderDetail::apply(**rows, localContext);
-            if (online)
-                local.orderId = id;
-            detail = local;
-            mode = LocalOrderDetail::paymentMode((*rows)->settlements);
-            roundOff = LocalOrderDetail::roundOff((*rows)->order, store.unitSubdivision);
-        } else if (!rows) {
-            AppErrors::report(rows.error().message, QString(),
-                              QStringLiteral("HistoryDataService.fetchCartData"), ErrorSeverity::recoverable);
-        }
     }
-
-    if (!detail) {
+    if (!shown) {
         // Nothing more is known than the list's entry.
-        OrderDetailModel shown;
-        shown.orderId = id;
-        shown.posOrderId = entry.posOrderId;
-        shown.fyInvoiceNumber = entry.fyInvoiceNumber;
-        shown.orderTotal = entry.orderTotal ? Json(*entry.orderTotal) : Json();
-        shown.createdAtTimestamp = entry.createdAtTimestamp ? Json(*entry.createdAtTimestamp) : Json();
+        OrderDetailModel listed;
+        listed.orderId = id;
+        listed.posOrderId = entry.posOrderId;
+        listed.fyInvoiceNumber = entry.fyInvoiceNumber;
+        listed.orderTotal = entry.orderTotal ? Json(*entry.orderTotal) : Json();
+        listed.createdAtTimestamp = entry.createdAtTimestamp ? Json(*entry.createdAtTimestamp) : Json();
         Json settlements = Json::array();
         for (const auto& s : entry.settlementList)
             settlements.push_back(s.toJson());
-        shown.orderBillSettlementList = settlements;
-        mode = settlementLabel(settlements);
-        detail = shown;
+        listed.orderBillSettlementList = settlements;
+        shown.emplace();
+        shown->paymentMode = settlementLabel(settlements);
+        shown->detail = std::move(listed);
     }
-    auto discounting = shownAccountDiscount(entry, *detail);
-    accountDiscount = co_await std::move(discounting);
-    if (!self || generation != selectGeneration_)
-        co_return;
-    orderDetail.set(*detail);
-    paymentMode.set(mode);
-    roundOffAmount.set(roundOff);
-    accountDiscountAmount.set(accountDiscount);
-    isDetailLoading.set(false);
+    auto showing = showOrder(entry, *shown, generation);
+    co_await std::move(showing);
 }
 
 }  // namespace tabrune::history

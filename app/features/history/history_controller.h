@@ -128,6 +128,27 @@ public:
     QString actionOrderId() const;
 
 private:
+    // What the detail pane shows of the order selected: its detail, settlement label and
+    // round-off (major units).
+    struct ShownOrder {
+        OrderDetailModel detail;
+        QString paymentMode;
+        double roundOff = 0;
+    };
+    // The order chosen among the back office's: the copy saved when it was shown before, on
+    // screen at once, then the back office's detail when it can be read now. None when neither
+    // is there, or when a later selection overtook this one (`generation`).
+    QCoro::Task<std::optional<ShownOrder>> fetchCartDataOrderDetail(Datum entry, QWidget* context, quint64 generation);
+    // An order as the till stores it (by its local or server id), rebuilt as a detail; its
+    // `orderId` is `shownId` when that is given (the back office's order). None when the till
+    // holds no such order or it could not be read (reported). The history reads its orders from
+    // the rows; the open order's cart is never touched, so closing the history has no cart to
+    // restore.
+    QCoro::Task<std::optional<ShownOrder>> fetchOfflineCartData(QString orderId, std::optional<QString> shownId,
+                                                                LocalDetailContext context);
+    // Puts `shown` on the detail pane with the account discount of it, unless a later selection
+    // overtook this one; false then.
+    QCoro::Task<bool> showOrder(Datum entry, ShownOrder shown, quint64 generation);
     QCoro::Task<> ensureSelection(QWidget* context);
     // The account discount of the order shown for `entry`: what the till's own settlements of it
     // hold (by the ids the detail and the entry name), else its Account settlements in `detail`.

@@ -2,7 +2,7 @@
 
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/record/json_value.h"
-#include "domain/entities/record/loose_number.h"
+#include "domain/entities/record/converters.h"
 #include "features/item_entry/dialog_parts.h"
 #include "features/refund/refund_service.h"
 #include "shared/ui/dialog_route.h"
@@ -77,7 +77,7 @@ bool canShowRefundButton(const RefundOffer& offer, qint64 nowMs)
         return false;
     // An order is offered until it is 24 hours old; a creation time that is unknown (missing, not
     // a number, 0 or less) sets no age limit.
-    const std::optional<double> created = records::looseNumber(offer.createdAt);
+    const std::optional<double> created = records::convert::realOrNone(offer.createdAt);
     if (created && *created > 0) {
         const qint64 ageHours = (nowMs - static_cast<qint64>(*created)) / kRefundHourMs;
         if (ageHours > 23)

@@ -5,7 +5,6 @@
 #include "domain/entities/money/decimal_rounding.h"
 #include "core/time/clock.h"
 #include "domain/entities/record/json_value.h"
-#include "domain/entities/record/loose_number.h"
 #include "features/menu/cart_variation_line.h"
 #include "features/menu/item_variation.h"
 #include "features/refund/refund_service.h"
@@ -1129,7 +1128,7 @@ RefundDialog* HistoryScreen::showRefundDialog()
     }
     const HistoryStore store = controller_.store();
     const int divisor = store.unitSubdivision == 0 ? 1 : store.unitSubdivision;
-    const double total = records::looseNumber(d.orderTotal).value_or(0.0) / static_cast<double>(divisor);
+    const double total = records::convert::realOrNone(d.orderTotal).value_or(0.0) / static_cast<double>(divisor);
     const std::vector<BillSettlementModel> settlements = parseSettlements(d.orderBillSettlementList);
     if (settlements.empty()) {
         Utils::showToast(QStringLiteral("No transactions found for this order"));

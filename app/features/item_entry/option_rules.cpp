@@ -5,6 +5,7 @@
 #include "data/repositories/order_store_support.h"
 #include "features/item_entry/cart_line_store.h"
 #include "domain/entities/record/json_field_text.h"
+#include "domain/entities/record/converters.h"
 
 #include <QMutex>
 #include <QSet>
@@ -346,9 +347,9 @@ double priceForServeType(const DbRow& item, const QString& serveType)
     if (auto map = priceMap(item)) {
         const std::string key = serveType.toStdString();
         if (map->contains(key) && !(*map)[key].is_null())
-            return (*map)[key].is_number() ? (*map)[key].get<double>() : records::jsonFieldText((*map)[key]).toDouble();
+            return records::convert::realOrNone((*map)[key]).value_or(0.0);
         if (serveType == QLatin1String("DineIn") && map->contains("TakeAway") && !(*map)["TakeAway"].is_null())
-            return (*map)["TakeAway"].is_number() ? (*map)["TakeAway"].get<double>() : records::jsonFieldText((*map)["TakeAway"]).toDouble();
+            return records::convert::realOrNone((*map)["TakeAway"]).value_or(0.0);
     }
     return numberOf(item.value(QStringLiteral("maximumRetailPrice")), 0.0);
 }

@@ -53,6 +53,15 @@ KitchenTicketOutcome outcomeOf(const TicketRunResult& r)
     return o;
 }
 
+// The lines of an order that was deleted, as the ticket builder reads them; an empty id reads
+// nothing.
+QCoro::Task<std::vector<DbRow>> loadOrderItems(KOTBuilder& builder, QString orderId)
+{
+    if (orderId.isEmpty())
+        co_return std::vector<DbRow>{};
+    co_return co_await builder.loadOrderLines(std::move(orderId));
+}
+
 }  // namespace
 
 KitchenTicketService::KitchenTicketService(DatabaseHelper& helper, PrintQueueManager& queue, CartSource cart)
@@ -117,7 +126,7 @@ QCoro::Task<KitchenTicketOutcome> KitchenTicketService::deletedImpl(QString orde
         if (!ctx.kotEnabled || !ctx.autoPrintKot)
             co_return KitchenTicketOutcome{};
         KOTBuilder builder(helper_, queue_);
-        std::vector<DbRow> all = co_await builder.loadOrderLines(orderId);
+        std::vector<DbRow> all = co_await loadOrderItems(builder, orderId);
         std::vector<DbRow> lines;
         for (DbRow& l : all)
             if (KOTBuilder::orderDeleteIncludes(l))

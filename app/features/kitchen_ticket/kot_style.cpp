@@ -1,6 +1,6 @@
 #include "features/kitchen_ticket/kot_style.h"
 
-#include "domain/entities/record/loose_number.h"
+#include "domain/entities/record/converters.h"
 
 #include <QString>
 
@@ -15,7 +15,7 @@ int roundAway(double d) { return static_cast<int>(std::lround(d)); }
 
 std::optional<int> wholeOf(const Json& v)
 {
-    const auto d = records::looseNumber(v);
+    const auto d = records::convert::realOrNone(v);
     if (!d)
         return std::nullopt;
     return std::clamp(roundAway(*d), 1, 4);
@@ -62,7 +62,7 @@ PosAlign defaultKotAlign(KotStyleElement e) { return info(e).align; }
 
 std::optional<int> KotElementStyle::fontSizeToMultiplier(const Json& v)
 {
-    const auto d = records::looseNumber(v);
+    const auto d = records::convert::realOrNone(v);
     if (!d || *d <= 0)
         return std::nullopt;
     return std::clamp(roundAway(*d / 16.0), 1, 4);
@@ -70,21 +70,17 @@ std::optional<int> KotElementStyle::fontSizeToMultiplier(const Json& v)
 
 bool KotElementStyle::fontSizeIsSmall(const Json& v)
 {
-    const auto d = records::looseNumber(v);
+    const auto d = records::convert::realOrNone(v);
     return d && *d > 0 && *d <= 12;
 }
 
 std::optional<bool> KotElementStyle::fontWeightToBold(const Json& v)
 {
-    if (v.is_number())
-        return v.get<double>() >= 600;
+    if (const auto weight = records::convert::realOrNone(v))
+        return *weight >= 600;
     if (!v.is_string())
         return std::nullopt;
     const QString t = QString::fromStdString(v.get<std::string>()).trimmed().toLower();
-    bool ok = false;
-    const double n = t.toDouble(&ok);
-    if (ok)
-        return n >= 600;
     static const QStringList bold{"bold", "bolder", "semibold", "semi-bold", "extrabold", "black"};
     static const QStringList plain{"normal", "regular", "light", "lighter", "thin", "medium"};
     if (bold.contains(t))

@@ -8,6 +8,7 @@
 #include "data/repositories/printer_health_repository.h"
 #include "data/repositories/remote_print_repository.h"
 #include "domain/entities/order/order_dtail_model.h"
+#include "domain/entities/record/converters.h"
 #include "domain/entities/record/json_value.h"
 #include "features/bill/print_controller.h"
 #include "features/kitchen_ticket/kot_builder.h"
@@ -50,6 +51,14 @@ QString textAt(const Json& map, const char* key)
     return records::jsonText(map[key]);
 }
 
+// A number or numeric text at `key`; none when missing or not one.
+std::optional<double> numberAt(const Json& map, const char* key)
+{
+    if (!map.is_object() || !map.contains(key))
+        return std::nullopt;
+    return records::convert::realOrNone(map[key]);
+}
+
 bool isTrue(const Json& map, const char* key) { return textAt(map, key).trimmed().toLower() == QLatin1String("true"); }
 
 qint64 wholeAt(const Json& map, const char* key)
@@ -69,7 +78,7 @@ DbRow lineRow(const Json& line)
     row.set(QLatin1String(I::itemUuid), textAt(line, "itemId"));
     if (line.contains("title") && !line["title"].is_null())
         row.set(QLatin1String(I::itemTitle), textAt(line, "title"));
-    const auto quantity = records::parseRealText(textAt(line, "quantity"));
+    const auto quantity = numberAt(line, "quantity");
     row.set(QLatin1String(I::quantity), QString::number(quantity ? static_cast<qint64>(*quantity) : 1));
     row.set(QLatin1String(I::printerId), textAt(line, "printerId"));
     row.set(QLatin1String(I::deleteFlag), QStringLiteral("false"));
@@ -86,7 +95,7 @@ DbRow lineRow(const Json& line)
                     if (title.isEmpty())
                         continue;
                     options.push_back(Json{{"title", title.toStdString()},
-                                           {"price", records::parseRealText(textAt(option, "price")).value_or(0.0)}});
+                                           {"price", numberAt(option, "price").value_or(0.0)}});
                 }
     row.set(QStringLiteral("customizations"), QString::fromStdString(options.dump()));
     if (line.contains("removeItemIngredientList") && !line["removeItemIngredientList"].is_null())

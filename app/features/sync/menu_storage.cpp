@@ -141,7 +141,9 @@ DbValues flatCategoryRow(const CategoryDetail& c, const QString& iconPath)
     });
 }
 
-// The item row of one builder placement.
+// The item row of one builder placement: the item's own row, with what the builder's layout
+// stores otherwise (texts empty rather than NULL, absent numbers 0, the placement's title, prices,
+// categories and sequence) and the columns only this layout keeps.
 DbValues builderItemRow(const ItemDetail& item, const Placement& placement, const DbValue& categoryUuid,
                         const DbValue& subCategoryUuid, const std::vector<TaxDetail>& taxes, const GroupIndex& groups)
 {
@@ -158,12 +160,6 @@ DbValues builderItemRow(const ItemDetail& item, const Placement& placement, cons
     } else if (item.availabilityPrices) {
         prices = dump(own);
     }
-    DbValue itemType;
-    if (item.itemType)
-        itemType = QString::fromLatin1(enumValueName(*item.itemType));
-    DbValue vegNonVeg;
-    if (item.vegNonVeg)
-        vegNonVeg = QString::fromLatin1(enumValueName(*item.vegNonVeg));
     QString imageSize;
     if (item.imageSize)
         imageSize = QString::fromLatin1(enumValueName(*item.imageSize));
@@ -173,53 +169,42 @@ DbValues builderItemRow(const ItemDetail& item, const Placement& placement, cons
     auto looseText = [](const Json& v) { return v.is_null() ? QString() : textOf(v); };
     const DbValue sequence = placement.sequenceNumber.is_null() ? DbValue(QString()) : cellOf(placement.sequenceNumber);
 
-    return DbValues({
-        {name(col::itemTable::uuid), *item.uuid},
-        {name(col::itemTable::itemType), itemType},
-        {name(col::itemTable::parentCategoryUuid), orEmpty(item.parentCategoryUuid)},
-        {name(col::itemTable::subCategoryUuid), orEmpty(item.subCategoryUuid)},
-        {name(col::itemTable::title), title},
-        {name(col::itemTable::description), orEmpty(item.description)},
-        {name(col::itemTable::vegNonVeg), vegNonVeg},
-        {name(col::itemTable::imageSize), imageSize},
-        {name(col::itemTable::itemImageUrl), orEmpty(item.itemImageUrl)},
-        {name(col::itemTable::itemImageUrls), joined(item.itemImageUrls)},
-        {name(col::itemTable::sticker), orEmpty(item.sticker)},
-        {name(col::itemTable::dietary), listText(item.dietaryTags)},
-        {name(col::itemTable::condimentList), listText(item.condimentList)},
-        {name(col::itemTable::availableAllTime), item.availableAllTime.value_or(false) ? 1 : 0},
-        {name(col::itemTable::timingGroupUuid), orEmpty(item.timingGroupUuid)},
-        {name(col::itemTable::offerApplicable),
+    DbValues row = data::MenuRepository::itemRow(item, taxes, groups);
+    const std::pair<const char*, DbValue> builderCells[] = {
+        {col::itemTable::title, title},
+        {col::itemTable::description, orEmpty(item.description)},
+        {col::itemTable::parentCategoryUuid, orEmpty(item.parentCategoryUuid)},
+        {col::itemTable::subCategoryUuid, orEmpty(item.subCategoryUuid)},
+        {col::itemTable::imageSize, imageSize},
+        {col::itemTable::itemImageUrl, orEmpty(item.itemImageUrl)},
+        {col::itemTable::itemImageUrls, joined(item.itemImageUrls)},
+        {col::itemTable::sticker, orEmpty(item.sticker)},
+        {col::itemTable::timingGroupUuid, orEmpty(item.timingGroupUuid)},
+        {col::itemTable::offerApplicable,
          item.offerApplicable.value_or(false) ? QStringLiteral("true") : QStringLiteral("false")},
-        {name(col::itemTable::maximumRetailPrice), numberOrZero(item.maximumRetailPrice)},
-        {name(col::itemTable::aggregateTaxPercentage), numberOrZero(item.aggregateTaxPercentage)},
-        {name(col::itemTable::taxUuids), dump(taxesJson(item.taxUuids, taxes))},
-        {name(col::itemTable::availabilityPrices), prices},
-        {name(col::itemTable::recipeUuid), orEmpty(item.recipeUuid)},
-        {name(col::itemTable::unitOfMeasurementUuid), orEmpty(item.unitOfMeasurementUuid)},
-        {name(col::itemTable::itemCustomizationUuids), dump(groupsJson(item.itemCustomizationUuids, groups))},
-        {name(col::itemTable::aggregatorAvailabilityPrices),
+        {col::itemTable::maximumRetailPrice, numberOrZero(item.maximumRetailPrice)},
+        {col::itemTable::aggregateTaxPercentage, numberOrZero(item.aggregateTaxPercentage)},
+        {col::itemTable::availabilityPrices, prices},
+        {col::itemTable::recipeUuid, orEmpty(item.recipeUuid)},
+        {col::itemTable::unitOfMeasurementUuid, orEmpty(item.unitOfMeasurementUuid)},
+        {col::itemTable::aggregatorAvailabilityPrices,
          item.aggregatorAvailabilityPrices ? dump(item.aggregatorAvailabilityPrices->toJson()) : QString()},
-        {name(col::itemTable::stealDealItemType), looseText(item.stealDealItemType)},
-        {name(col::itemTable::buyingUnit), looseText(item.buyingUnit)},
-        {name(col::itemTable::quantity), item.quantity.is_number() ? cellOf(item.quantity) : DbValue(0)},
-        {name(col::itemTable::consumableUnit), orEmpty(item.consumableUnit)},
-        {name(col::itemTable::consumableUnitPostfix), looseText(item.consumableUnitPostfix)},
-        {name(col::itemTable::shortDescription), orEmpty(item.shortDescription)},
-        {name(col::itemTable::printerId), listText(item.printerIds)},
-        {name(col::itemTable::comboItemUuids), joined(item.comboItemUuids)},
-        {name(col::itemTable::parentCategory), categoryUuid.isNull() ? DbValue(QString()) : categoryUuid},
-        {name(col::itemTable::childCategory), subCategoryUuid.isNull() ? DbValue(QString()) : subCategoryUuid},
-        {name(col::itemTable::itemSequenceNo), sequence},
-        {name(col::itemTable::removeItemIngredientList), listText(item.removeItemIngredientList)},
-        {name(col::itemTable::dishPreparationTime), item.dishPreparationTime ? DbValue(*item.dishPreparationTime) : DbValue(0.0)},
-        {name(col::itemTable::itemVariationUuid), cellOf(item.itemVariationUuid)},
-        {name(col::itemTable::itemVariationTitle), cellOf(item.itemVariationTitle)},
-        {name(col::itemTable::itemVariationRefList), variationsText(item, groups)},
-        {name(col::itemTable::courseUuid), orEmpty(item.courseUuid)},
-        {name(col::itemTable::isKOTExclude), item.isKOTExclude.value_or(false) ? QStringLiteral("1") : QStringLiteral("0")},
-        {name(col::itemTable::isKDSExclude), item.isKDSExclude.value_or(false) ? QStringLiteral("1") : QStringLiteral("0")},
-    });
+        {col::itemTable::stealDealItemType, looseText(item.stealDealItemType)},
+        {col::itemTable::buyingUnit, looseText(item.buyingUnit)},
+        {col::itemTable::quantity, item.quantity.is_number() ? cellOf(item.quantity) : DbValue(0)},
+        {col::itemTable::consumableUnit, orEmpty(item.consumableUnit)},
+        {col::itemTable::consumableUnitPostfix, looseText(item.consumableUnitPostfix)},
+        {col::itemTable::shortDescription, orEmpty(item.shortDescription)},
+        {col::itemTable::comboItemUuids, joined(item.comboItemUuids)},
+        {col::itemTable::parentCategory, categoryUuid.isNull() ? DbValue(QString()) : categoryUuid},
+        {col::itemTable::childCategory, subCategoryUuid.isNull() ? DbValue(QString()) : subCategoryUuid},
+        {col::itemTable::itemSequenceNo, sequence},
+        {col::itemTable::removeItemIngredientList, listText(item.removeItemIngredientList)},
+        {col::itemTable::dishPreparationTime, item.dishPreparationTime ? DbValue(*item.dishPreparationTime) : DbValue(0.0)},
+    };
+    for (const auto& [column, value] : builderCells)
+        row.set(name(column), value);
+    return row;
 }
 
 // Customisation groups, options, timing groups and slots, taxes and the currency: the same in

@@ -3,6 +3,7 @@
 #include "data/repositories/order_rows_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/record/json_value.h"
+#include "domain/entities/record/converters.h"
 
 #include <cmath>
 
@@ -111,7 +112,7 @@ QCoro::Task<double> NetGst::forHistory(DatabaseHelper& db, std::vector<std::opti
                 const auto amount = entry.find("accountDiscountAmount");
                 if (amount == entry.end())
                     continue;
-                const std::optional<double> minor = records::parseRealText(records::jsonText(*amount));
+                const std::optional<double> minor = records::convert::realOrNone(*amount);
                 if (minor && *minor > 0)
                     value += *minor / divisor;
             }

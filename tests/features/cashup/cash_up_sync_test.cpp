@@ -19,6 +19,7 @@
 #include "tools/back_office/http_client.h"
 #include "support/login_slot.h"
 #include "support/installed_cart.h"
+#include "support/local_back_office.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,20 +44,11 @@ protected:
     {
         DataFixture::SetUp();
         emptyDatabase();
-        QString error;
-        auto data = back_office::RestaurantData::load(QStringLiteral(TABRUNE_SAMPLE_RESTAURANT_DIR), &error);
-        ASSERT_TRUE(data) << error.toStdString();
-        employee = QString::fromStdString(data->employees[0]["uuid"].get<std::string>());
-        local = std::make_unique<back_office::BackOfficeServer>(*data);
-        ASSERT_TRUE(local->start(dir.filePath(QStringLiteral("bo.db"))));
-        const std::string brand =
-            test::httpCall("GET", local->baseUrl() + QStringLiteral("/auth/brand-detail-by-brand-code/harbour")).packet().value("uuid", "");
-        const Json form = {{"userName", "demo@harbourkitchen.example"}, {"password", "harbour-demo"}};
-        const auto login = test::httpCall(
-            "POST", local->baseUrl() + QStringLiteral("/auth/restaurant-login?brandUuid=%1").arg(QString::fromStdString(brand)),
-            QByteArray::fromStdString(form.dump()));
-        ASSERT_EQ(login.status, 200);
-        token = QString::fromStdString(login.packet().value("secretKey", ""));
+        test::LocalBackOffice office;
+        ASSERT_NO_FATAL_FAILURE(test::startLocalBackOffice(dir.filePath(QStringLiteral("bo.db")), office));
+        employee = QString::fromStdString(office.restaurant.employees[0]["uuid"].get<std::string>());
+        local = std::move(office.server);
+        token = office.token;
         AppUrl::baseLive = local->baseUrl();
         signIn(token);
         MenuListController& menu = tabrune::test::cart();

@@ -11,6 +11,7 @@
 #include "support/async_helpers.h"
 #include "tools/back_office/http_client.h"
 #include "support/navigator_window.h"
+#include "support/local_back_office.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -42,21 +43,10 @@ protected:
     void SetUp() override
     {
         TablesFixture::SetUp();
-        QString error;
-        auto data = back_office::RestaurantData::load(QStringLiteral(TABRUNE_SAMPLE_RESTAURANT_DIR), &error);
-        ASSERT_TRUE(data) << error.toStdString();
-        local = std::make_unique<back_office::BackOfficeServer>(*data);
-        ASSERT_TRUE(local->start(dir.filePath(QStringLiteral("bo.db"))));
-        const std::string brand =
-            test::httpCall("GET", local->baseUrl() + QStringLiteral("/auth/brand-detail-by-brand-code/harbour"))
-                .packet()
-                .value("uuid", "");
-        const Json form = {{"userName", "demo@harbourkitchen.example"}, {"password", "harbour-demo"}};
-        const auto login = test::httpCall(
-            "POST", local->baseUrl() + QStringLiteral("/auth/restaurant-login?brandUuid=%1").arg(QString::fromStdString(brand)),
-            QByteArray::fromStdString(form.dump()));
-        ASSERT_EQ(login.status, 200);
-        token = QByteArray::fromStdString(login.packet().value("secretKey", ""));
+        test::LocalBackOffice office;
+        ASSERT_NO_FATAL_FAILURE(test::startLocalBackOffice(dir.filePath(QStringLiteral("bo.db")), office));
+        local = std::move(office.server);
+        token = office.token.toUtf8();
         AppUrl::baseLive = local->baseUrl();
         signIn(QString::fromUtf8(token));
 

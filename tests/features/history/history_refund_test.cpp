@@ -17,6 +17,7 @@
 #include "features/refund/refund_service.h"
 #include "shared/ui/dialog_route.h"
 #include "tools/back_office/http_client.h"
+#include "support/local_back_office.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -134,19 +135,10 @@ protected:
         DataFixture::SetUp();
         emptyDatabase();
         signInFully();
-        QString error;
-        auto data = back_office::RestaurantData::load(QStringLiteral(TABRUNE_SAMPLE_RESTAURANT_DIR), &error);
-        ASSERT_TRUE(data) << error.toStdString();
-        local = std::make_unique<back_office::BackOfficeServer>(*data);
-        ASSERT_TRUE(local->start(dir.filePath(QStringLiteral("bo.db"))));
-        const std::string brand =
-            test::httpCall("GET", local->baseUrl() + QStringLiteral("/auth/brand-detail-by-brand-code/harbour")).packet().value("uuid", "");
-        const Json form = {{"userName", "demo@harbourkitchen.example"}, {"password", "harbour-demo"}};
-        const auto login = test::httpCall(
-            "POST", local->baseUrl() + QStringLiteral("/auth/restaurant-login?brandUuid=%1").arg(QString::fromStdString(brand)),
-            QByteArray::fromStdString(form.dump()));
-        ASSERT_EQ(login.status, 200);
-        token = QString::fromStdString(login.packet().value("secretKey", ""));
+        test::LocalBackOffice office;
+        ASSERT_NO_FATAL_FAILURE(test::startLocalBackOffice(dir.filePath(QStringLiteral("bo.db")), office));
+        local = std::move(office.server);
+        token = office.token;
         AppUrl::baseLive = local->baseUrl();
         signIn(token);
         refunds = std::make_unique<refund::RefundService>(card_terminal::TerminalClients{windcave, adyen}, nullptr);

@@ -1,4 +1,4 @@
-// The cart read from stored lines or from the back office's detail of a history order.
+// The cart read from an order's stored lines, and an open order without lines dropped.
 #include "order_sync_fixture.h"
 
 #include "features/menu/menu_list_controller.h"
@@ -8,8 +8,6 @@
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
-using records::orderdetail::OrderDetailModel;
-using Json = records::Json;
 
 namespace {
 
@@ -24,8 +22,6 @@ protected:
         c.unitSubdivision.set(100);
         OrderSyncFixture::TearDown();
     }
-
-    static OrderDetailModel detail(const char* text) { return OrderDetailModel::fromJson(Json::parse(text)); }
 };
 
 TEST_F(CartLoaderServiceTest, OrderItemsCarryTheSumOfTheirTaxRowsAndAnEmptyIdReadsNothing)
@@ -35,13 +31,14 @@ TEST_F(CartLoaderServiceTest, OrderItemsCarryTheSumOfTheirTaxRowsAndAnEmptyIdRea
     for (double tax : {0.25, 0.25})
         insert("ItemTaxTable", {{"itemId", qint64(1)}, {"localItemId", "L1"}, {"taxTitle", "GST"}, {"taxAmount", tax}});
     CartLoaderService loader(tabrune::test::cart());
-    auto lines = QCoro::waitFor(loader.loadOrderItems(QStringLiteral("order-1")));
-    ASSERT_TRUE(lines.ok());
-    ASSERT_EQ(lines->size(), 1u);
-    EXPECT_DOUBLE_EQ(lines->front().value(QStringLiteral("itemTotalTax")).toDouble(), 1.0);
-    auto none = QCoro::waitFor(loader.loadOrderItems(QString()));
+    auto loaded = QCoro::waitFor(loader.loadCart(QStringLiteral("order-1")));
+    ASSERT_TRUE(loaded.ok());
+    const RowMaps& lines = loaded->lines;
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines.front().value(QStringLiteral("itemTotalTax")).toDouble(), 1.0);
+    auto none = QCoro::waitFor(loader.loadCart(QString()));
     ASSERT_TRUE(none.ok());
-    EXPECT_TRUE(none->empty());
+    EXPECT_TRUE(none->lines.empty());
 }
 
 // Reloading the open cart learns the order's serial number when the cart does not know it yet,
@@ -85,38 +82,6 @@ TEST_F(CartLoaderServiceTest, AnOpenOrderWithoutLinesIsDroppedOneWithLinesStays)
     EXPECT_EQ(c.orderSno.get(), 13);
 }
 
-TEST_F(CartLoaderServiceTest, AHistoryOrderWithoutLocalLinesShowsTheBackOfficesDetail)
-{
-    const OrderDetailModel d = detail(R"({"orderId":"srv-9","localOrderId":"loc-9","orderTaxTotal":150,
-        "orderSurchargeAmount":"50","foodOrderItems":[
-          {"title":"","itemDetail":{"parentTitle":"Soup"},"quantity":2,"itemPrice":1250,"itemTotalPrice":2500,
-           "removeItemIngredientList":["Onion","Salt"],
-           "itemCustomizations":[{"title":"Size","customizationOptions":[{"title":"Large","price":200}]}]},
-          {"title":"Bread","quantity":"two","itemPrice":"abc","pack":false}]})");
-    const RowMaps lines = CartLoaderService::cartLinesFromOrderDetail(d, 0);  // below 1: hundredths
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].value("itemTitle").toString(), "Soup");
-    EXPECT_DOUBLE_EQ(lines[0].value("itemPrice").toDouble(), 12.5);
-    EXPECT_EQ(lines[0].value("quantity").toLongLong(), 2);
-    EXPECT_EQ(lines[0].value("itemTotalPrice").toString(), "25.00");
-    EXPECT_EQ(lines[0].value("pack").toString(), "true");  // missing reads as packed
-    EXPECT_EQ(lines[0].value("removeItemIngredientList").toString(), "[Onion, Salt]");
-    EXPECT_DOUBLE_EQ(lines[0].value("customizations").toList().front().toMap().value("price").toDouble(), 2.0);
-    EXPECT_EQ(lines[1].value("quantity").toLongLong(), 1);
-    EXPECT_DOUBLE_EQ(lines[1].value("itemPrice").toDouble(), 0.0);
-    EXPECT_EQ(lines[1].value("pack").toString(), "false");
-
-    MenuListController& c = tabrune::test::cart();
-    CartLoaderService loader(c);
-    ASSERT_TRUE(QCoro::waitFor(loader.fetchOfflineCartData(QStringLiteral("loc-9"), d)).ok());
-    EXPECT_EQ(c.cartItems.get().size(), 2u);
-    EXPECT_DOUBLE_EQ(c.cartTaxTotal.get(), 1.5);
-    EXPECT_DOUBLE_EQ(c.cartSurchargeTotal.get(), 0.5);
-    // Another order's detail is never shown for it.
-    ASSERT_TRUE(QCoro::waitFor(loader.fetchOfflineCartData(QStringLiteral("other"), d)).ok());
-    EXPECT_TRUE(c.cartItems.get().empty());
-}
-
 // A line whose stored options are no JSON loads without them and is reported; the others keep theirs.
 TEST_F(CartLoaderServiceTest, ALineWhoseOptionsCannotBeReadLoadsWithoutThemAndIsReported)
 {
@@ -127,11 +92,12 @@ TEST_F(CartLoaderServiceTest, ALineWhoseOptionsCannotBeReadLoadsWithoutThemAndIs
     insert("ItemCustomizationTable", {{"itemId", qint64(2)}, {"optionItems", R"([{"title":"Extra cheese","price":1.5}])"}});
     tabrune::test::ReportCapture capture;
     CartLoaderService loader(tabrune::test::cart());
-    auto lines = QCoro::waitFor(loader.loadOrderItems(QStringLiteral("order-1")));
-    ASSERT_TRUE(lines.ok());
-    ASSERT_EQ(lines->size(), 2u);
-    EXPECT_TRUE((*lines)[0].value(QStringLiteral("customizations")).toList().isEmpty());
-    EXPECT_EQ((*lines)[1].value(QStringLiteral("customizations")).toList().size(), 1);
+    auto loaded = QCoro::waitFor(loader.loadCart(QStringLiteral("order-1")));
+    ASSERT_TRUE(loaded.ok());
+    const RowMaps& lines = loaded->lines;
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].value(QStringLiteral("customizations")).toList().isEmpty());
+    EXPECT_EQ(lines[1].value(QStringLiteral("customizations")).toList().size(), 1);
     ASSERT_EQ(capture.reports.size(), 1);
     EXPECT_EQ(capture.reports[0].toMap().value(QStringLiteral("reason")).toString(),
               "CartLoaderService.decodeCustomizations(itemId=1)");

@@ -9,6 +9,7 @@
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 #include "tools/back_office/http_client.h"
+#include "support/local_back_office.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -149,20 +150,11 @@ protected:
     {
         DataFixture::SetUp();
         signInFully();
-        QString error;
-        auto data = back_office::RestaurantData::load(QStringLiteral(TABRUNE_SAMPLE_RESTAURANT_DIR), &error);
-        ASSERT_TRUE(data) << error.toStdString();
-        restaurant = *data;
-        local = std::make_unique<back_office::BackOfficeServer>(restaurant);
-        ASSERT_TRUE(local->start(dir.filePath(QStringLiteral("bo.db"))));
-        const std::string brand =
-            test::httpCall("GET", local->baseUrl() + QStringLiteral("/auth/brand-detail-by-brand-code/harbour")).packet().value("uuid", "");
-        const Json form = {{"userName", "demo@harbourkitchen.example"}, {"password", "harbour-demo"}};
-        const auto login = test::httpCall(
-            "POST", local->baseUrl() + QStringLiteral("/auth/restaurant-login?brandUuid=%1").arg(QString::fromStdString(brand)),
-            QByteArray::fromStdString(form.dump()));
-        ASSERT_EQ(login.status, 200);
-        token = QString::fromStdString(login.packet().value("secretKey", ""));
+        test::LocalBackOffice office;
+        ASSERT_NO_FATAL_FAILURE(test::startLocalBackOffice(dir.filePath(QStringLiteral("bo.db")), office));
+        restaurant = office.restaurant;
+        local = std::move(office.server);
+        token = office.token;
         useLocal();
         window.resize(1280, 800);
         window.show();

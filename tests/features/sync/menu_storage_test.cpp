@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace tabrune;
 using namespace tabrune::sync;
 using records::menu::MenuDetails;
@@ -114,6 +116,52 @@ TEST(MenuStorage, OptionPricesStayRealsInBothLayouts)
         ASSERT_EQ(tables->options.size(), 1u);
         EXPECT_EQ(tables->options[0].value(QStringLiteral("price")), DbValue(12.75));
         EXPECT_EQ(tables->builderLayout, builderLayout);
+    }
+}
+
+// The builder's layout stores an item's absent fields in its own forms (empty texts, 0, "false")
+// where the flat layout leaves them NULL, and keeps columns the flat one does not write; the
+// columns both write alike stay alike.
+TEST(MenuStorage, EachLayoutStoresAnItemsAbsentFieldsInItsOwnForm)
+{
+    struct Cell {
+        const char* column;
+        std::optional<DbValue> flat;  // none: the flat layout does not write the column
+        DbValue builder;
+    };
+    const std::vector<Cell> cells = {
+        {"title", DbValue(QStringLiteral("Dish a")), DbValue(QStringLiteral("Dish a"))},
+        {"itemType", DbValue(QStringLiteral("Recipe")), DbValue(QStringLiteral("Recipe"))},
+        {"availableAllTime", DbValue(1), DbValue(1)},
+        {"courseUuid", DbValue(QString()), DbValue(QString())},
+        {"isKOTExclude", DbValue(QStringLiteral("0")), DbValue(QStringLiteral("0"))},
+        {"description", DbValue(), DbValue(QString())},
+        {"parentCategoryUuid", DbValue(), DbValue(QString())},
+        {"sticker", DbValue(), DbValue(QString())},
+        {"imageSize", DbValue(), DbValue(QString())},
+        {"offerApplicable", DbValue(QStringLiteral("null")), DbValue(QStringLiteral("false"))},
+        {"maximumRetailPrice", DbValue(), DbValue(0.0)},
+        {"aggregatorAvailabilityPrices", DbValue(), DbValue(QString())},
+        {"dishPreparationTime", DbValue(), DbValue(0.0)},
+        {"shortDescription", std::nullopt, DbValue(QString())},
+        {"quantity", std::nullopt, DbValue(0)},
+        {"itemSequenceNo", std::nullopt, DbValue(1)},
+    };
+    const Json builder = Json::array({{{"uuid", "c1"}, {"title", "Mains"}, {"items", Json::array({placement("a", 1)})}}});
+    const auto flat = readMenuTables(menuOf(Json::array({item("a", 5)})), Json::array(), fixedUuid);
+    const auto built = readMenuTables(menuOf(Json::array({item("a", 5)})), builder, fixedUuid);
+    ASSERT_TRUE(flat.ok());
+    ASSERT_TRUE(built.ok());
+    ASSERT_EQ(flat->items.size(), 1u);
+    ASSERT_EQ(built->items.size(), 1u);
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.column);
+        const QString column = QString::fromLatin1(c.column);
+        EXPECT_EQ(flat->items[0].contains(column), c.flat.has_value());
+        if (c.flat)
+            EXPECT_EQ(flat->items[0].value(column), *c.flat) << text(flat->items[0], c.column).toStdString();
+        ASSERT_TRUE(built->items[0].contains(column));
+        EXPECT_EQ(built->items[0].value(column), c.builder) << text(built->items[0], c.column).toStdString();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "domain/entities/account/account_model.h"
 
+#include "domain/entities/record/converters.h"
+
 #include <cmath>
 
 namespace tabrune::records::account {
@@ -59,13 +61,6 @@ qint64 flexibleInt(const Json& v)
     return parseWholeText(jsonText(v)).value_or(0);
 }
 
-double flexibleDouble(const Json& v)
-{
-    if (v.is_null())
-        return 0.0;
-    if (v.is_number())
-        return v.get<double>();
-    return parseRealText(jsonText(v)).value_or(0.0);
-}
+double flexibleDouble(const Json& v) { return convert::realOrNone(v).value_or(0.0); }
 
 }  // namespace tabrune::records::account

@@ -1,5 +1,7 @@
 #include "domain/entities/catalog/surcharge_model.h"
 
+#include "domain/entities/record/converters.h"
+
 namespace tabrune::records::catalog {
 
 TABRUNE_RECORD_DEFINE(SurchargeModel,
@@ -54,7 +56,7 @@ SurchargeModel SurchargeModel::fromMap(const Json& row)
     s.holidayDateTimeStamp = wholeOrNone(row, "surDateStamp");
     s.startTimeStamp = wholeOrNone(row, "surStartTime");
     s.endTimeStamp = wholeOrNone(row, "surEndTime");
-    s.percentage = parseRealText(jsonText(column(row, "surPercentage"))).value_or(0.0);
+    s.percentage = convert::realOrNone(column(row, "surPercentage")).value_or(0.0);
     return s;
 }
 

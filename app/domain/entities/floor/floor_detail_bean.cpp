@@ -1,5 +1,7 @@
 #include "domain/entities/floor/floor_detail_bean.h"
 
+#include "domain/entities/record/converters.h"
+
 #include <cmath>
 
 namespace tabrune::records::floor {
@@ -46,14 +48,8 @@ TABRUNE_RECORD_DEFINE(FloorDetailBean,
 
 double flexibleDouble(const Json& v)
 {
-    if (v.is_null())
-        return 1.0;
-    if (v.is_number()) {
-        const double d = v.get<double>();
-        return std::isfinite(d) ? d : 1.0;
-    }
-    // parseRealText refuses NaN and Infinity, which would poison every size they scale.
-    return parseRealText(jsonText(v)).value_or(1.0);
+    // NaN and Infinity are refused: they would poison every size they scale.
+    return convert::realOrNone(v).value_or(1.0);
 }
 
 }  // namespace tabrune::records::floor

@@ -268,6 +268,8 @@ Flag flexibleBool(const Json& v)
     return std::nullopt;
 }
 
+// Not the lenient real reader: a price keeps its kind (a whole price stays whole in the stored
+// copy), so the number comes back as JSON.
 Json flexibleNum(const Json& v)
 {
     if (v.is_null())
@@ -301,14 +303,7 @@ Json platformPriceFromJson(const Json& v)
 namespace {
 
 // A number, or a text that holds one; none for anything else.
-std::optional<double> numberIn(const Json& v)
-{
-    if (v.is_number())
-        return v.get<double>();
-    if (v.is_string())
-        return parseRealText(jsonText(v).trimmed());
-    return std::nullopt;
-}
+std::optional<double> numberIn(const Json& v) { return convert::realOrNone(v); }
 
 std::optional<double> numberIn(const Real& v) { return v; }
 

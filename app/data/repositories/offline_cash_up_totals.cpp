@@ -191,16 +191,16 @@ QCoro::Task<DbResult<TipsByTender>> OfflineCashUpTotalsService::tipsByTender(QSt
         TipsByTender out;
         if (!*day)
             return out;
-        // One pass over the settlements per part (no per-order look-ups: the table has no index
-        // on the order id).
+        // One pass: each tipped order's tenders, read from the index by order in the order they
+        // were taken; what it paid in all, and the cash and card of the day's tenders of this
+        // till. An order without such a cash or card tender shares out nothing.
         auto rows = c.query(
             QStringLiteral(
-                "SELECT o.tipAmount tip, p.paid paid, d.cash cash, d.card card FROM DayOrderRecord o "
-                "JOIN (SELECT s.orderId orderId, TOTAL(CASE WHEN s.settlementType = 'Cash' THEN s.amount END) cash, "
-                "TOTAL(CASE WHEN s.settlementType = 'Card' THEN s.amount END) card FROM DayTenderRecord s "
-                "WHERE s.settlementType IN ('Cash', 'Card') AND %1 GROUP BY s.orderId) d ON d.orderId = o.orderId "
-                "JOIN (SELECT orderId, TOTAL(amount) paid FROM DayTenderRecord GROUP BY orderId) p "
-                "ON p.orderId = o.orderId WHERE CAST(o.tipAmount AS REAL) > 0")
+                "SELECT o.tipAmount tip, TOTAL(t.amount) paid, TOTAL(CASE WHEN t.own AND t.settlementType = 'Cash' "
+                "THEN t.amount END) cash, TOTAL(CASE WHEN t.own AND t.settlementType = 'Card' THEN t.amount END) card "
+                "FROM DayOrderRecord o JOIN (SELECT s.orderId orderId, s.settlementType settlementType, s.amount amount, "
+                "(%1) own FROM DayTenderRecord s) t ON t.orderId = o.orderId WHERE CAST(o.tipAmount AS REAL) > 0 "
+                "GROUP BY o.orderId HAVING COUNT(CASE WHEN t.own AND t.settlementType IN ('Cash', 'Card') THEN 1 END) > 0")
                 .arg(kOwnDaySettlements),
             settlementArgs(**day, deviceId));
         if (!rows)

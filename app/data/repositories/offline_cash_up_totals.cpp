@@ -1,7 +1,10 @@
 #include "data/repositories/offline_cash_up_totals.h"
 
+#include "core/database/sqlite_statement.h"
 #include "data/repositories/cash_up_units.h"
 #include "data/repositories/db_jobs.h"
+
+#include <QHash>
 
 #include <cmath>
 
@@ -191,29 +194,71 @@ QCoro::Task<DbResult<TipsByTender>> OfflineCashUpTotalsService::tipsByTender(QSt
         TipsByTender out;
         if (!*day)
             return out;
-        // One pass over the settlements per part (no per-order look-ups: the table has no index
-        // on the order id).
-        auto rows = c.query(
-            QStringLiteral(
-                "SELECT o.tipAmount tip, p.paid paid, d.cash cash, d.card card FROM DayOrderRecord o "
-                "JOIN (SELECT s.orderId orderId, TOTAL(CASE WHEN s.settlementType = 'Cash' THEN s.amount END) cash, "
-                "TOTAL(CASE WHEN s.settlementType = 'Card' THEN s.amount END) card FROM DayTenderRecord s "
-                "WHERE s.settlementType IN ('Cash', 'Card') AND %1 GROUP BY s.orderId) d ON d.orderId = o.orderId "
-                "JOIN (SELECT orderId, TOTAL(amount) paid FROM DayTenderRecord GROUP BY orderId) p "
-                "ON p.orderId = o.orderId WHERE CAST(o.tipAmount AS REAL) > 0")
-                .arg(kOwnDaySettlements),
-            settlementArgs(**day, deviceId));
-        if (!rows)
-            return rows.error();
-        for (const DbRow& row : *rows) {
-            const auto& cells = row.cells();
-            const double tip = cells[0].second.toDouble(0.0);
-            const double paid = cells[1].second.toDouble(0.0);
-            if (!(tip > 0) || !(paid > 0))
+        // The tipped orders' tips; then one pass over every tender by order, in the order they
+        // were taken, read from the index alone: what each order paid in all, and the cash and
+        // card of the day's tenders of this till. An order without such a cash or card tender
+        // shares out nothing. The orders are summed in the order of their ids.
+        auto tipped = c.query(QStringLiteral("SELECT orderId, tipAmount FROM DayOrderRecord WHERE CAST(tipAmount AS REAL) > 0"));
+        if (!tipped)
+            return tipped.error();
+        QHash<QString, double> tips;
+        tips.reserve(static_cast<qsizetype>(tipped->size()));
+        for (const DbRow& row : *tipped)
+            tips.insert(row.cells()[0].second.toString(), row.cells()[1].second.toDouble(0.0));
+        if (tips.isEmpty())
+            return out;
+        auto tenders = SqliteStatement::prepare(
+            c.handle(), QStringLiteral("SELECT s.orderId, s.settlementType, CAST(s.amount AS REAL), (%1) FROM DayTenderRecord s "
+                                       "WHERE s.orderId IS NOT NULL ORDER BY s.orderId, s.settlementId")
+                            .arg(kOwnDaySettlements));
+        if (!tenders)
+            return tenders.error();
+        if (auto bound = tenders->bind(settlementArgs(**day, deviceId)); !bound)
+            return bound.error();
+        struct Paid {
+            QString orderId;
+            double paid = 0.0;
+            double cash = 0.0;
+            double card = 0.0;
+            bool shares = false;  // a cash or card tender of the day of this till
+        } order;
+        const auto share = [&tips, &out](const Paid& o) {
+            const auto tip = tips.constFind(o.orderId);
+            if (!o.shares || tip == tips.constEnd() || !(*tip > 0) || !(o.paid > 0))
+                return;
+            out.cash += o.cash / o.paid * *tip;
+            out.card += *tip * (o.card / o.paid);
+        };
+        const QString cash = QStringLiteral("Cash");
+        const QString card = QStringLiteral("Card");
+        for (;;) {
+            auto step = tenders->step();
+            if (!step)
+                return step.error();
+            if (*step == SqliteStatement::Step::Done)
+                break;
+            const QString orderId = tenders->column(0).toString();
+            if (orderId != order.orderId) {
+                share(order);
+                order = Paid{orderId};
+            }
+            const DbValue amount = tenders->column(2);
+            if (amount.isNull())
                 continue;
-            out.cash += cells[2].second.toDouble(0.0) / paid * tip;
-            out.card += tip * (cells[3].second.toDouble(0.0) / paid);
+            const double value = amount.toDouble(0.0);
+            order.paid += value;
+            if (tenders->column(3).toInt(0) == 0)
+                continue;
+            const QString type = tenders->column(1).toString();
+            if (type == cash) {
+                order.cash += value;
+                order.shares = true;
+            } else if (type == card) {
+                order.card += value;
+                order.shares = true;
+            }
         }
+        share(order);
         out.cash = cashup_units::cents(out.cash);
         out.card = cashup_units::cents(out.card);
         return out;

@@ -4,6 +4,7 @@
 #include "core/database/schema/tables.h"
 #include "data/repositories/column_text.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/like_pattern.h"
 
 namespace tabrune::data {
 
@@ -57,20 +58,55 @@ QString marksFor(qsizetype count)
     return marks.join(QStringLiteral(", "));
 }
 
+// Whether `text` can stand in a serial number's digits (a whole number, or a real one written
+// by SQLite): other text never matches a serial, and its test is left out.
+bool couldBeInANumber(const QString& text)
+{
+    for (const QChar ch : text)
+        if (!ch.isDigit() && !QStringLiteral("-+.e").contains(ch))
+            return false;
+    return true;
+}
+
 // The condition on OrderTable rows of a search; its values are appended to `args` in order. Every
-// typed text is a bound value, matched with instr (no wildcards).
-QString searchCondition(const LocalHistorySearch& search, DbArgs& args)
+// typed text is a bound value, matched with LIKE patterns whose "%" and "_" are escaped (no
+// wildcards). The back office's entries (`excluded`) are left out when `withExcluded`.
+//
+// The text is looked for in the order number (the stored one, else the serial), the serial and
+// "<till>-<serial>". The label's test is worked out here, once: the text lies in the till's name
+// (every order with a serial holds it), in the serial, or across the "-" (a suffix of the name,
+// "-", a prefix of the serial); so each row is tested with plain LIKEs on its own columns, which
+// the search index holds.
+QString searchCondition(const LocalHistorySearch& search, DbArgs& args, bool withExcluded = true)
 {
     QStringList terms = {n(hist_ot::orderStatus) + QStringLiteral(" = ?")};
     args.push_back(QStringLiteral("Delivered"));
     if (const QString text = search.text.trimmed().toLower(); !text.isEmpty()) {
-        // The order number (the stored one, else the serial), the serial, and "<till>-<serial>".
-        const QString serial = QStringLiteral("CAST(%1 AS TEXT)").arg(n(hist_ot::sno));
-        terms << QStringLiteral("(instr(lower(COALESCE(%1, %2)), ?) > 0 OR (%3 IS NOT NULL AND (instr(%2, ?) > 0 "
-                                "OR instr(? || '-' || %2, ?) > 0)))")
-                     .arg(n(hist_ot::orderId1), serial, n(hist_ot::sno));
-        for (const QString& value : {text, text, search.tillName.toLower(), text})
-            args.push_back(value);
+        const QString like = QStringLiteral("%1 LIKE ? ESCAPE '\\'");
+        const QString serial = n(hist_ot::sno);
+        QStringList ways = {like.arg(n(hist_ot::orderId1))};
+        args.push_back(containsPattern(text));
+        if (couldBeInANumber(text)) {
+            ways << like.arg(serial);
+            args.push_back(containsPattern(text));
+        }
+        const QString till = search.tillName.toLower();
+        bool anySerial = till.contains(text);
+        for (qsizetype dash = text.indexOf(QLatin1Char('-')); dash >= 0 && !anySerial;
+             dash = text.indexOf(QLatin1Char('-'), dash + 1)) {
+            if (!till.endsWith(text.left(dash)))
+                continue;
+            const QString start = text.mid(dash + 1);
+            if (start.isEmpty()) {
+                anySerial = true;
+            } else if (couldBeInANumber(start)) {
+                ways << like.arg(serial);
+                args.push_back(escapeLike(start) + QLatin1Char('%'));
+            }
+        }
+        if (anySerial)
+            ways << serial + QStringLiteral(" IS NOT NULL");
+        terms << QLatin1Char('(') + ways.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
     if (!search.orderType.isEmpty()) {
         terms << n(hist_ot::orderType) + QStringLiteral(" = ?");
@@ -82,7 +118,7 @@ QString searchCondition(const LocalHistorySearch& search, DbArgs& args)
     }
     if (search.thirdPartyOnly)
         terms << QStringLiteral("trim(COALESCE(%1, '')) <> ''").arg(n(hist_ot::deliveryProvider));
-    if (!search.excluded.isEmpty()) {
+    if (withExcluded && !search.excluded.isEmpty()) {
         terms << QStringLiteral("%1 NOT IN (%2)").arg(n(hist_ot::orderId), marksFor(search.excluded.size()));
         for (const QString& id : search.excluded)
             args.push_back(id);
@@ -90,12 +126,52 @@ QString searchCondition(const LocalHistorySearch& search, DbArgs& args)
     return terms.join(QStringLiteral(" AND "));
 }
 
+bool isNarrowed(const LocalHistorySearch& search)
+{
+    return !search.text.trimmed().isEmpty() || !search.orderType.isEmpty() || !search.appType.isEmpty() ||
+           search.thirdPartyOnly;
+}
+
+// The finished orders a search and its filters look at: those narrowed are read through the
+// search index, which holds every column they test, so a row is read only when it matches.
+QString historySource(const LocalHistorySearch& search)
+{
+    if (!isNarrowed(search))
+        return n(hist_ot::table);
+    return QStringLiteral("%1 INDEXED BY %2").arg(n(hist_ot::table), schema::orderHistorySearchIndexName());
+}
+
+// Every match of `search`: those of the search and its filters, less the back office's entries
+// among them (looked up by their ids, so the count reads the index alone).
+DbResult<qint64> countMatches(SqliteConnection& c, const LocalHistorySearch& search)
+{
+    DbArgs args;
+    const QString where = searchCondition(search, args, false);
+    auto all = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(historySource(search), where), args);
+    if (!all)
+        return all.error();
+    qint64 matching = all->toInt(0);
+    if (search.excluded.isEmpty() || matching == 0)
+        return matching;
+    args.clear();
+    const QString listed = searchCondition(search, args, false);
+    for (const QString& id : search.excluded)
+        args.push_back(id);
+    auto named = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 AND %3 IN (%4)")
+                              .arg(n(hist_ot::table), listed, n(hist_ot::orderId), marksFor(search.excluded.size())),
+                          args);
+    if (!named)
+        return named.error();
+    return matching - named->toInt(0);
+}
+
 }  // namespace
 
 QCoro::Task<DbResult<LocalHistoryPage>> OrderHistoryRepository::localHistoryPage(LocalHistorySearch search, int offset,
-                                                                                 int limit, QStringList settlementsAlsoOf)
+                                                                                 int limit, QStringList settlementsAlsoOf,
+                                                                                 HistoryCount count)
 {
-    auto job = [search = std::move(search), offset, limit,
+    auto job = [search = std::move(search), offset, limit, count,
                 also = std::move(settlementsAlsoOf)](SqliteConnection& c) -> DbResult<LocalHistoryPage> {
         LocalHistoryPage page;
         DbArgs args;
@@ -103,22 +179,25 @@ QCoro::Task<DbResult<LocalHistoryPage>> OrderHistoryRepository::localHistoryPage
         // Sorted by the text of the status-and-settle-time index (and the row id inside it), so
         // SQLite walks that index from its newest end and stops at the page's end instead of
         // sorting every finished order.
-        DbArgs pageArgs = args;
-        pageArgs.push_back(qint64(std::max(limit, 0)));
-        pageArgs.push_back(qint64(std::max(offset, 0)));
+        args.push_back(qint64(std::max(limit, 0)));
+        args.push_back(qint64(std::max(offset, 0)));
         auto orders = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %4 DESC, rowid DESC LIMIT ? OFFSET ?")
-                                  .arg(historyOrderColumns(), n(hist_ot::table), where, schema::orderHistoryKeySql()),
-                              pageArgs);
+                                  .arg(historyOrderColumns(), historySource(search), where, schema::orderHistoryKeySql()),
+                              args);
         if (!orders)
             return orders.error();
         page.orders = std::move(*orders);
         // A page that is not full holds the last of the matches: no second pass to count them.
         page.matching = std::max(offset, 0) + static_cast<qint64>(page.orders.size());
         if (static_cast<qint64>(page.orders.size()) >= limit) {
-            auto counted = c.query(QStringLiteral("SELECT COUNT(*) AS matching FROM %1 WHERE %2").arg(n(hist_ot::table), where), args);
-            if (!counted)
-                return counted.error();
-            page.matching = counted->empty() ? 0 : counted->front().value(QStringLiteral("matching")).toInt();
+            if (count == HistoryCount::later) {
+                page.counted = false;
+            } else {
+                auto counted = countMatches(c, search);
+                if (!counted)
+                    return counted.error();
+                page.matching = *counted;
+            }
         }
         DbArgs ids;
         for (const DbRow& order : page.orders)
@@ -137,6 +216,12 @@ QCoro::Task<DbResult<LocalHistoryPage>> OrderHistoryRepository::localHistoryPage
         page.settlements = std::move(*settlements);
         return page;
     };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<qint64>> OrderHistoryRepository::localHistoryCount(LocalHistorySearch search)
+{
+    auto job = [search = std::move(search)](SqliteConnection& c) { return countMatches(c, search); };
     co_return co_await runJob(helper_, std::move(job));
 }
 

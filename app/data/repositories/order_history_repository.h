@@ -27,8 +27,13 @@ struct LocalHistorySearch {
 struct LocalHistoryPage {
     DbRows orders;       // the page's OrderTable rows, newest first, the columns a list entry reads
     DbRows settlements;  // the OrderBillSettlement rows of those orders and of `settlementsAlsoOf`, by id
-    qint64 matching = 0; // every local order that matches, on this page or not
+    qint64 matching = 0; // every local order that matches, on this page or not (once counted)
+    bool counted = true; // false: a full page read without its count; `matching` holds those up to its end
 };
+
+// Whether the page is read with the count of every match (a page that is not full holds the last
+// of them and is counted without a second pass).
+enum class HistoryCount { withPage, later };
 
 class OrderHistoryRepository {
 public:
@@ -38,7 +43,10 @@ public:
     // from the `offset`-th on, at most `limit`; their settlement rows and those of the orders
     // `settlementsAlsoOf` names (the back office's entries and their local ids); and how many match.
     QCoro::Task<DbResult<LocalHistoryPage>> localHistoryPage(LocalHistorySearch search, int offset, int limit,
-                                                             QStringList settlementsAlsoOf = {});
+                                                             QStringList settlementsAlsoOf = {},
+                                                             HistoryCount count = HistoryCount::withPage);
+    // How many finished orders match `search` (a full page's count, read once the page shows).
+    QCoro::Task<DbResult<qint64>> localHistoryCount(LocalHistorySearch search);
     // The order whose local or back-office id is `id`, with all its rows; none when the till
     // does not hold it.
     QCoro::Task<DbResult<std::optional<OrderRows>>> orderByEitherId(QString id);

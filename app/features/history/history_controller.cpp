@@ -74,7 +74,8 @@ qint64 HistoryController::filteredOfflineCount() const
 
 bool HistoryController::hasMoreOffline() const
 {
-    return offlineReadForFilter() && offlineMatching.get() > static_cast<qint64>(offlineOrders.get().size());
+    return offlineReadForFilter() &&
+           (!offlineCounted_ || offlineMatching.get() > static_cast<qint64>(offlineOrders.get().size()));
 }
 
 data::LocalHistorySearch HistoryController::localSearch() const
@@ -97,8 +98,27 @@ void HistoryController::applyLocalPage(const data::LocalHistoryPage& page, bool 
     local.insert(local.end(), std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
     MergedHistory merged = server.empty() ? localOnly(std::move(local)) : mergeHistory(std::move(server), std::move(local));
     merged.orders = withLocalSettlements(std::move(merged.orders), page.settlements, scaleOf(store_.unitSubdivision));
+    offlineCounted_ = page.counted;
     offlineMatching.set(page.matching);
     applyMerged(std::move(merged));
+}
+
+QCoro::Task<> HistoryController::countLocalMatches(data::LocalHistorySearch search, quint64 generation)
+{
+    QPointer<HistoryController> self(this);
+    DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
+    auto counting = data::OrderHistoryRepository(db).localHistoryCount(std::move(search));
+    const DbResult<qint64> counted = co_await std::move(counting);
+    if (!self || generation != localGeneration_)
+        co_return;
+    if (!counted) {
+        AppErrors::report(counted.error().message, QString(), QStringLiteral("HistoryDataService.searchOrders"),
+                          ErrorSeverity::recoverable);
+        co_return;
+    }
+    offlineCounted_ = true;
+    if (!offlineMatching.set(std::max(*counted, static_cast<qint64>(offlineOrders.get().size()))))
+        offlineMatching.refresh();  // counted as many as were read: the count is known now all the same
 }
 
 QCoro::Task<> HistoryController::readLocalPage(int offset)
@@ -107,7 +127,10 @@ QCoro::Task<> HistoryController::readLocalPage(int offset)
     QPointer<HistoryController> self(this);
     const HistoryFilter wanted = filter.get();
     DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
-    auto reading = data::OrderHistoryRepository(db).localHistoryPage(localSearch(), offset, kPageSize);
+    const data::LocalHistorySearch search = localSearch();
+    // A page read further on keeps the count already read; a new search counts after its page.
+    const bool counted = offset > 0 && offlineReadForFilter() && offlineCounted_;
+    auto reading = data::OrderHistoryRepository(db).localHistoryPage(search, offset, kPageSize, {}, data::HistoryCount::later);
     const DbResult<data::LocalHistoryPage> page = co_await std::move(reading);
     if (!self || generation != localGeneration_)
         co_return;
@@ -117,7 +140,16 @@ QCoro::Task<> HistoryController::readLocalPage(int offset)
         co_return;
     }
     offlineFilter_ = wanted;
-    applyLocalPage(*page, offset > 0, onlineOrders.get());
+    data::LocalHistoryPage read = *page;
+    if (counted && !read.counted) {
+        read.counted = true;
+        read.matching = std::max(offlineMatching.get(), read.matching);
+    }
+    applyLocalPage(read, offset > 0, onlineOrders.get());
+    if (!read.counted) {
+        auto counting = countLocalMatches(search, generation);
+        co_await std::move(counting);
+    }
 }
 
 QCoro::Task<> HistoryController::searchOffline()
@@ -281,11 +313,13 @@ QCoro::Task<> HistoryController::load(QWidget* context)
     // settlements in the same read as the till's own first page.
     std::vector<Datum> listed = server ? std::move(*server) : onlineOrders.get();
     const QStringList named = idsNamedBy(listed);
-    ++localGeneration_;  // a search that started before this load is overtaken by it
+    const quint64 localRead = ++localGeneration_;  // a search that started before this load is overtaken by it
     const HistoryFilter wanted = filter.get();
     data::LocalHistorySearch search = localSearch();
     search.excluded = named;
-    auto reading = data::OrderHistoryRepository(db).localHistoryPage(search, 0, kPageSize, server ? named : QStringList());
+    // The page and the selected order's detail show first; a full page's count comes after them.
+    auto reading = data::OrderHistoryRepository(db).localHistoryPage(search, 0, kPageSize, server ? named : QStringList(),
+                                                                     data::HistoryCount::later);
     const DbResult<data::LocalHistoryPage> page = co_await std::move(reading);
     if (!self || generation != loadGeneration_)
         co_return;
@@ -308,6 +342,10 @@ QCoro::Task<> HistoryController::load(QWidget* context)
     }
     auto selecting = ensureSelection(screen);
     co_await std::move(selecting);
+    if (!self || generation != loadGeneration_ || localRead != localGeneration_ || offlineCounted_)
+        co_return;
+    auto counting = countLocalMatches(std::move(search), localRead);
+    co_await std::move(counting);
 }
 
 QCoro::Task<> HistoryController::showTab(int index, QWidget* context)

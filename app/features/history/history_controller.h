@@ -69,6 +69,7 @@ public:
     Observable<std::vector<Datum>> onlineOrders;   // the back office's entries
     Observable<std::vector<Datum>> offlineOrders;  // the till's own orders the back office lacks, as far as read
     // How many of the till's own orders match the search and filters: those read and the rest.
+    // A full page is shown before its count (read next): until then it holds those read.
     Observable<qint64> offlineMatching{0};
     Observable<bool> showOnlineOrders{false};      // the back office's history was merged
     Observable<bool> noOrdersFound{false};
@@ -94,6 +95,9 @@ public:
     qint64 filteredOfflineCount() const;
     // Whether more of the till's own orders match than have been read.
     bool hasMoreOffline() const;
+    // Whether every match of the till's own orders for the filter as it is now has been counted
+    // (a full page's count is read after the page is shown).
+    bool offlineCounted() const { return offlineReadForFilter() && offlineCounted_; }
     // Whether the till's own orders held were read for the filter as it is now (a search that
     // has not answered yet leaves them to be narrowed in memory).
     bool offlineReadForFilter() const { return offlineFilter_ == filter.get(); }
@@ -165,6 +169,9 @@ private:
     QCoro::Task<> readLocalPage(int offset);
     // A page of the till's own orders (after those listed when `append`) joined to `server`.
     void applyLocalPage(const data::LocalHistoryPage& page, bool append, std::vector<Datum> server);
+    // A full page's count of every match, read after the page (read `generation` of the till's own
+    // orders: a later read overtakes it).
+    QCoro::Task<> countLocalMatches(data::LocalHistorySearch search, quint64 generation);
 
     HistoryServices services_;
     HistoryStore store_;
@@ -174,6 +181,7 @@ private:
     quint64 selectGeneration_ = 0;
     quint64 localGeneration_ = 0;  // each read of the till's own orders; a later one overtakes
     HistoryFilter offlineFilter_;  // the filter the till's own orders listed were read for
+    bool offlineCounted_ = true;   // offlineMatching holds every match, not only those read
 };
 
 }  // namespace history

@@ -340,6 +340,11 @@ HistoryScreen::HistoryScreen(HistoryScreenServices services, QWidget* parent)
                     controller_.noOrdersFound.notifier(), controller_.showOnlineOrders.notifier()})
         connect(n, &ObservableNotifier::changed, this, [this] { rebuildList(); });
     connect(controller_.selectedOrderId.notifier(), &ObservableNotifier::changed, this, [this] { showSelection(); });
+    // The count of the till's own orders, read after their first page: only the title changes.
+    connect(controller_.offlineMatching.notifier(), &ObservableNotifier::changed, this, [this] {
+        if (offlineHead_.label)
+            offlineHead_.label->setText(sectionTitle(offlineHead_.title, true, offlineHead_.listed));
+    });
     for (auto* n : {controller_.orderDetail.notifier(), controller_.isDetailLoading.notifier(),
                     controller_.isTransactionLoading.notifier(), controller_.tabIndex.notifier(), controller_.roundOffAmount.notifier(),
                     controller_.accountDiscountAmount.notifier(), controller_.paymentMode.notifier()})
@@ -627,6 +632,16 @@ void HistoryScreen::addLaterRows()
     }
 }
 
+QString HistoryScreen::sectionTitle(const QString& title, bool offline, size_t listed) const
+{
+    // A full page of the till's own orders shows before its count: the title takes it once read.
+    if (offline && controller_.offlineReadForFilter() && !controller_.offlineCounted())
+        return title;
+    const qint64 count = offline ? std::max<qint64>(controller_.filteredOfflineCount(), static_cast<qint64>(listed))
+                                 : static_cast<qint64>(listed);
+    return QStringLiteral("%1 (%2)").arg(title).arg(count);
+}
+
 void HistoryScreen::rebuildList()
 {
     shownSelection_ = controller_.selectedOrderId.get();
@@ -697,12 +712,12 @@ void HistoryScreen::rebuildList()
     auto section = [&](const QString& title, const std::vector<Datum>& all, const std::vector<int>& entries, bool isOffline) {
         if (entries.empty())
             return;
-        const qint64 count = isOffline ? std::max<qint64>(controller_.filteredOfflineCount(), static_cast<qint64>(entries.size()))
-                                       : static_cast<qint64>(entries.size());
-        auto* head = label(QStringLiteral("%1 (%2)").arg(title).arg(count),
+        auto* head = label(sectionTitle(title, isOffline, entries.size()),
                            QStringLiteral("font-size: 16px; font-weight: 700; color: #212121; padding: 6px 2px;"));
         head->setObjectName(QStringLiteral("history-section"));
         listLayout_->addWidget(head);
+        if (isOffline)
+            offlineHead_ = {head, title, entries.size()};
         // The first page of rows; "Load More" adds the next.
         int& shown = isOffline ? shownOffline_ : shownOnline_;
         const size_t limit = std::min(entries.size(), static_cast<size_t>(shown));

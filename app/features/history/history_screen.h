@@ -115,6 +115,8 @@ private:
     void handleRefresh();
     QWidget* buildSearchRow();
     void rebuildList();
+    // A section's title: "<title> (<count>)"; the title alone while the count is being read.
+    QString sectionTitle(const QString& title, bool offline, size_t listed) const;
     // Shows a new selection on the order rows without building the list again.
     void showSelection();
     // The order rows of the page below the first screenful, built once the detail shows.
@@ -160,6 +162,12 @@ private:
     QVBoxLayout* listHeaderSlot_ = nullptr;
     QScrollArea* listScroll_ = nullptr;
     QPointer<QWidget> listHeader_;  // the Orders tab's header bar over the rows
+    struct SectionHead {
+        QPointer<QLabel> label;
+        QString title;
+        size_t listed = 0;
+    };
+    SectionHead offlineHead_;  // the till's own orders' section title, as last built
     bool headerForPhone_ = false;
     QWidget* detailPane_ = nullptr;
     QVBoxLayout* detailLayout_ = nullptr;

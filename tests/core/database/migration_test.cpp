@@ -25,7 +25,7 @@ protected:
             helper.setDeviceIdSource(std::move(deviceId));
         auto db = await(helper.database());
         ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
-        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(83));
+        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(84));
     }
     void exec(const QString& file, const QString& sql, const DbArgs& args = {}) { rawExec(file, sql, args); }
     DbRows rows(const QString& file, const QString& sql, const DbArgs& args = {}) { return rawRows(file, sql, args); }
@@ -218,6 +218,15 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
     for (const char* name : {"idx_account_txn_account_created", "idx_account_txn_created"}) {
         const std::string table = "accountTransactionTable";
         EXPECT_EQ(after.objects.erase("index " + std::string(name) + " on " + table), 1u) << name;
+        EXPECT_EQ(after.indexSql.erase(name), 1u) << name;
+    }
+    // Version 84: the day's figures by mode and by order, read from their indexes alone, and the
+    // history's search index.
+    for (const auto& [name, table] : std::map<std::string, std::string>{{"idx_day_tender_mode", "DayTenderRecord"},
+                                                                        {"idx_day_tender_paid", "DayTenderRecord"},
+                                                                        {"idx_settlement_day_mode", "OrderBillSettlement"},
+                                                                        {"idx_order_history_search", "OrderTable"}}) {
+        EXPECT_EQ(after.objects.erase("index " + name + " on " + table), 1u) << name;
         EXPECT_EQ(after.indexSql.erase(name), 1u) << name;
     }
     // Version 83: the day's records of tenders and order figures, their indexes and triggers.

@@ -43,7 +43,7 @@ TEST_F(NewFileSchemaTest, HasEveryTableAtTheCurrentVersion)
     EXPECT_EQ(expected.size(), 62);
     expected.sort();
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(83));
+    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(84));
 }
 
 TEST_F(NewFileSchemaTest, ColumnCountsOfTheMainTables)

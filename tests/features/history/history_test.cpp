@@ -586,7 +586,8 @@ TEST_F(History, TheTillsOwnOrdersAreReadAPageAtATimeAndSearchedByTheDatabase)
 
     const auto searched = [&controller](HistoryFilter f) {
         controller.filter.set(f);
-        EXPECT_TRUE(test::waitUntil([&] { return controller.offlineReadForFilter(); }));
+        // read, and counted: a full page is counted after it shows
+        EXPECT_TRUE(test::waitUntil([&] { return controller.offlineCounted(); }));
         return ids(controller.filteredOfflineOrders());
     };
     struct Case {
@@ -600,6 +601,13 @@ TEST_F(History, TheTillsOwnOrdersAreReadAPageAtATimeAndSearchedByTheDatabase)
         {"percent is no wildcard", {QStringLiteral("%")}},
         {"underscore is no wildcard", {QStringLiteral("_")}},
         {"a quote", {QStringLiteral("'")}},
+        {"the label across its dash", {QStringLiteral("ter-25")}},
+        {"the label from its dash", {QStringLiteral("-3")}},
+        {"the till's name and dash: every order", {QStringLiteral("counter-")}},
+        {"inside the till's name: every order", {QStringLiteral("unt")}},
+        {"the label with more than a serial", {QStringLiteral("counter-2x")}},
+        {"another till's label", {QStringLiteral("bar-1")}},
+        {"a stored number's part", {QStringLiteral("%_o")}},
         {"order type", {{}, QStringLiteral("HomeDelivery")}},
         {"no point of sale counts as PosApp", {{}, {}, QStringLiteral("PosApp")}},
         {"third party drops blanks", {{}, {}, {}, true}},
@@ -612,6 +620,42 @@ TEST_F(History, TheTillsOwnOrdersAreReadAPageAtATimeAndSearchedByTheDatabase)
         EXPECT_EQ(controller.filteredOfflineCount(), expected.size()) << c.what;
     }
     EXPECT_TRUE(searched({QStringLiteral("counter-5")}).contains("L-5"));  // never on the first page
+}
+
+// A full first page shows with the selected order's detail before the count of every order is
+// read: the count comes last, and until then the list offers more.
+TEST_F(History, AFullFirstPageShowsBeforeItsCount)
+{
+    const int total = HistoryController::kPageSize + 3;
+    for (int sno = 1; sno <= total; ++sno)
+        insert("OrderTable", {{"orderId", QStringLiteral("L-%1").arg(sno)}, {"sno", qint64(sno)},
+                              {"orderStatus", QStringLiteral("Delivered")},
+                              {"orderSettledDateTime", QString::number(1'700'000'000'000LL + sno * 60'000LL)}});
+    HistoryController controller(services(false));
+    std::vector<std::pair<bool, qint64>> listed;  // counted, matching, as each list was shown
+    QObject::connect(controller.historyOrders.notifier(), &ObservableNotifier::changed,
+                     [&] { listed.emplace_back(controller.offlineCounted(), controller.offlineMatching.get()); });
+    bool detailBeforeCount = false;
+    QObject::connect(controller.offlineMatching.notifier(), &ObservableNotifier::changed, [&] {
+        if (controller.offlineCounted())
+            detailBeforeCount = !controller.isDetailLoading.get() &&
+                                controller.orderDetail.get().localOrderId == QStringLiteral("L-%1").arg(total);
+    });
+    QCoro::waitFor(controller.load(nullptr));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_FALSE(listed.front().first);
+    EXPECT_EQ(listed.front().second, HistoryController::kPageSize);
+    EXPECT_TRUE(detailBeforeCount);
+    EXPECT_TRUE(controller.offlineCounted());
+    EXPECT_EQ(controller.offlineMatching.get(), total);
+    EXPECT_TRUE(controller.hasMoreOffline());
+    // a search with fewer matches than a page is counted by its page
+    HistoryFilter few;
+    few.searchText = QStringLiteral("counter-25");
+    controller.filter.set(few);
+    ASSERT_TRUE(test::waitUntil([&] { return controller.offlineReadForFilter(); }));
+    EXPECT_TRUE(controller.offlineCounted());
+    EXPECT_EQ(controller.filteredOfflineCount(), 5);  // 25 and 250 to 253
 }
 
 // The Transactions pill loads the selected order's detail again (also on the current tab), with

@@ -291,6 +291,19 @@ QString orderHistoryIndexSql()
         .arg(QLatin1String(db::OrderTable::table), QLatin1String(db::OrderTable::orderStatus), orderHistoryKeySql());
 }
 
+QString orderHistorySearchIndexName() { return QStringLiteral("idx_order_history_search"); }
+
+QString orderHistorySearchIndexSql()
+{
+    // What the history's search and filters test, after the history index's own key: a search
+    // walks it newest first and reads an order's row only when the order matches.
+    namespace ot = db::OrderTable;
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3, %4, %5, %6, %7, %8, %9)")
+        .arg(orderHistorySearchIndexName(), QLatin1String(ot::table), QLatin1String(ot::orderStatus), orderHistoryKeySql(),
+             QLatin1String(ot::orderId1), QLatin1String(ot::sno), QLatin1String(ot::orderType), QLatin1String(ot::pointOfSale),
+             QLatin1String(ot::deliveryProvider));
+}
+
 QStringList timeRangeIndexSql()
 {
     const auto byTime = [](const char* column) { return QStringLiteral("CAST(%1 AS INTEGER)").arg(QLatin1String(column)); };
@@ -521,6 +534,30 @@ QStringList dayRecordSql()
         trigger.arg(orderTable, QStringLiteral("delete"), QStringLiteral("DELETE"), orderTable, unlessKept, dropOrder),
         trigger.arg(n(db::CashUPTable::table), QStringLiteral("insert"), QStringLiteral("INSERT"), n(db::CashUPTable::table),
                     QStringLiteral("WHEN NEW.%1 = 'false' ").arg(n(db::CashUPTable::dayClosing)), prune),
+    };
+}
+
+// The day's figures read through these alone, never the tables' rows: each holds every column
+// its query reads (the time's text as well, so SQLite takes the index as covering). By mode, in
+// the order the figures are grouped (no sort); by order, each order's tenders in the order they
+// were taken, for the tips; the settlements still on the till by mode, for the round-off and the
+// closing's figures of what the back office has not counted yet.
+QStringList dayFiguresIndexSql()
+{
+    namespace t = db::DayTenderRecord;
+    namespace st = db::OrderBillSettlement;
+    const QString time = QStringLiteral("CAST(%1 AS INTEGER)");
+    const auto columns = [](std::initializer_list<QString> names) { return QStringList(names).join(QStringLiteral(", ")); };
+    return {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_day_tender_mode ON %1(%2)")
+            .arg(n(t::table), columns({n(t::settlementType), n(t::otherSettlementType), time.arg(n(t::createdAt)), n(t::deviceId),
+                                       n(t::amount), n(t::cashOut), n(t::createdAt)})),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_day_tender_paid ON %1(%2)")
+            .arg(n(t::table), columns({n(t::orderId), n(t::settlementId), n(t::settlementType), time.arg(n(t::createdAt)),
+                                       n(t::deviceId), n(t::amount), n(t::createdAt)})),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idx_settlement_day_mode ON %1(%2)")
+            .arg(n(st::table), columns({n(st::settlementType), n(st::otherSettlementType), time.arg(n(st::createdAt)),
+                                        n(st::deviceId), n(st::amount), n(st::cashOut), n(st::orderId), n(st::createdAt)})),
     };
 }
 

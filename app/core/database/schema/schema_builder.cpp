@@ -169,6 +169,8 @@ DbStatus SchemaBuilder::createSchema()
     DB_TRY(createOrderOutboxMarks());
     DB_TRY(execAll(timeRangeIndexSql()));
     DB_TRY(createDayRecords());
+    DB_TRY(execAll(dayFiguresIndexSql()));
+    DB_TRY(exec(orderHistorySearchIndexSql()));
     return {};
 }
 
@@ -350,6 +352,11 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
          [this] {
              DB_TRY(createDayRecords());
              return execAll(dayRecordFillSql());
+         }},
+        {84,
+         [this] {
+             DB_TRY(execAll(dayFiguresIndexSql()));
+             return exec(orderHistorySearchIndexSql());
          }},
     };
 }

@@ -11,7 +11,7 @@
 
 namespace tabrune::schema {
 
-inline constexpr int kCurrentVersion = 83;
+inline constexpr int kCurrentVersion = 84;
 
 struct ColumnDef {
     QString name;

@@ -29,6 +29,9 @@ QStringList orderRowsIndexSql();
 QString orderHistoryKeySql();
 // The orders by status and, within one, by the history's key.
 QString orderHistoryIndexSql();
+// The orders by status and the history's key, with the columns its search and filters test.
+QString orderHistorySearchIndexName();
+QString orderHistorySearchIndexSql();
 // The ledger by account and time, and by time alone: an account's statement and the open day's
 // ledger figures read ranges of it, whatever the ledger's size (it keeps every account's past).
 // The times are the expressions the queries compare ("CAST(createdOn AS INTEGER)").
@@ -41,6 +44,8 @@ const TableDef& dayOrderRecord();
 const TableDef& dayRecordKeep();
 QStringList dayRecordSql();
 QStringList dayRecordFillSql();
+// The indexes the open day's figures are read through, whatever the number of its tenders.
+QStringList dayFiguresIndexSql();
 
 // Catalogue and venue.
 const TableDef& tableList();

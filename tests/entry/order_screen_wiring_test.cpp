@@ -552,6 +552,58 @@ TEST_F(OrderScreenWiringTest, PlacedLinesASaveCutShortKeptFromTheKitchenArePrint
     delete listening.data();
 }
 
+// A "Save" cut after its lines were stamped, and the order paid before any start printed them
+// (the start that would have was itself cut short): the next start prints the paid order's
+// placed lines, as it does an open order's. A cancelled order's lines, and a paid order another
+// till or no till took, stay off the kitchen.
+TEST_F(OrderScreenWiringTest, APaidOrderWhoseSaveWasCutStillReachesTheKitchenAtTheNextStart)
+{
+    insert("PrinterTable", {{"id", "p1"}, {"name", "Kitchen"}, {"defaultPrinter", qint64(1)}, {"ipAddress", "127.0.0.1"}});
+    MenuListController& menu = test::cart();
+    menu.serverDeviceId.set(QStringLiteral("till-own"));
+    const QString placed = QStringLiteral("1700000000000");
+    struct Case {
+        const char* orderId;
+        const char* status;
+        const char* till;
+        const char* localId;
+        bool printed;
+    };
+    const std::vector<Case> cases = {
+        {"paid", "Delivered", "till-own", "L1", true},
+        {"served", "Served", "till-own", "L2", true},
+        {"cancelled", "CancelByPos", "till-own", "L3", false},
+        {"paid-elsewhere", "Delivered", "another-till", "L4", false},
+        {"paid-by-none", "Delivered", "", "L5", false},
+    };
+    qint64 row = 0;
+    for (const Case& c : cases) {
+        order(QString::fromLatin1(c.orderId), QString::fromLatin1(c.status), {{"tillUuid", QString::fromLatin1(c.till)}});
+        line(QString::fromLatin1(c.orderId), ++row, QString::fromLatin1(c.localId), 5.0, 0.75, {{"punchAt", placed}});
+    }
+    auto jobsOf = [&](const char* orderId) {
+        return scalar("SELECT COUNT(*) FROM PrintJobs WHERE OrderId = ? AND PrintType = 'KOT'", {QString::fromLatin1(orderId)}).toInt();
+    };
+
+    auto detail = menu.restaurantDetail.get();
+    detail.kot = true;
+    detail.autoPrintKot = true;
+    menu.restaurantDetail.set(detail);
+    EXPECT_EQ(QCoro::waitFor(menu.orderActions().resumeKitchenTickets()), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return menu.kotGate.get(); }));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orderId);
+        EXPECT_EQ(jobsOf(c.orderId), c.printed ? 1 : 0);
+        EXPECT_EQ(scalar("SELECT IFNULL(isKotPrint, '') FROM OrderItemTable WHERE localItemId = ?",
+                         {QString::fromLatin1(c.localId)}).toString() == QStringLiteral("true"),
+                  c.printed);
+    }
+
+    // The next start finds nothing owed: nothing prints twice.
+    EXPECT_EQ(QCoro::waitFor(menu.orderActions().resumeKitchenTickets()), 0);
+    EXPECT_EQ(jobsOf("paid"), 1);
+}
+
 // The outbox as the start builds it, with the LAN's order exchange registered: a finished order
 // the back office accepted is announced to the other tills before its rows go, and remembered as
 // finished, so a till that catches up later (nobody listens now) hears of it too.

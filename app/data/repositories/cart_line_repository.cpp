@@ -271,6 +271,11 @@ bool isClosedOrderStatus(const QString& status)
     return closed.contains(status.trimmed(), Qt::CaseInsensitive);
 }
 
+bool isSettledOrderStatus(const QString& status)
+{
+    return status.trimmed().compare(QLatin1String("Delivered"), Qt::CaseInsensitive) == 0;
+}
+
 // ---- inside a transaction ----
 
 DbResult<LineTaxSplit> CartLineRepository::priceLineIn(SqliteConnection& c, const QString& orderId, const QString& localItemId,

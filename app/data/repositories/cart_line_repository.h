@@ -200,6 +200,8 @@ struct TabInfoValues {
 
 // Orders in these states take no more lines.
 bool isClosedOrderStatus(const QString& status);
+// The closed state of an order that was paid for ("Delivered"), not cancelled or refunded.
+bool isSettledOrderStatus(const QString& status);
 
 // The rows of an open order's cart: its lines (by itemId), their option cells (itemId,
 // optionItems, in the order they were written) and their tax rows (itemId, taxAmount).

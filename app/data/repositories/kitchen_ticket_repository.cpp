@@ -5,6 +5,8 @@
 #include "data/repositories/db_jobs.h"
 #include "domain/entities/record/json_value.h"
 
+#include <QHash>
+
 namespace tabrune::data {
 
 namespace {
@@ -133,6 +135,45 @@ DbStatus KitchenTicketRepository::markPrinted(SqliteConnection& c, const QString
                          .arg(QLatin1String(KI::table), QLatin1String(KI::isKotPrint), QLatin1String(KI::localItemId),
                               kitchenMarks(localItemIds.size())),
                      args);
+}
+
+QString KitchenTicketRepository::kitchenStateOf(const DbRow& line)
+{
+    const bool voided = line.value(QLatin1String(KI::deleteFlag)).toString().trimmed().toLower() == QLatin1String("true");
+    return QStringList{voided ? QStringLiteral("voided") : QStringLiteral("live"),
+                       line.value(QLatin1String(KI::quantity)).toString(),
+                       line.value(QLatin1String(KI::modifiedAt)).toString()}
+        .join(QLatin1Char('|'));
+}
+
+DbResult<bool> KitchenTicketRepository::stillAsSeen(SqliteConnection& c, const QString& orderId,
+                                                    const std::vector<KitchenLineSeen>& seen)
+{
+    if (seen.empty())
+        return true;
+    QStringList ids;
+    for (const KitchenLineSeen& line : seen)
+        ids << line.localItemId;
+    ids.removeDuplicates();
+    DbArgs args{orderId};
+    for (const QString& id : ids)
+        args.emplace_back(id);
+    auto rows = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? AND %3 IN (%4)")
+                            .arg(QLatin1String(KI::table), QLatin1String(KI::orderId), QLatin1String(KI::localItemId),
+                                 kitchenMarks(ids.size())),
+                        args);
+    if (!rows)
+        return rows.error();
+    QHash<QString, DbRow> stored;
+    for (const DbRow& row : *rows)
+        stored.insert(row.value(QLatin1String(KI::localItemId)).toString(), row);
+    for (const KitchenLineSeen& line : seen) {
+        const auto now = stored.constFind(line.localItemId);
+        if (now == stored.constEnd() || kitchenStateOf(*now) != line.state ||
+            now->value(QLatin1String(KI::isKotPrint)).toString().trimmed().toLower() == QLatin1String("true"))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace tabrune::data

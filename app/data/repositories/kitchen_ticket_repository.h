@@ -11,8 +11,17 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace tabrune::data {
+
+// A line as a kitchen ticket was made from it: the ticket is stored only while the line is still
+// so, and not printed by another ticket meanwhile (a void stored between the ticket's read and its
+// store would otherwise go to the kitchen as the ordinary line it was).
+struct KitchenLineSeen {
+    QString localItemId;
+    QString state;  // KitchenTicketRepository::kitchenStateOf the row read
+};
 
 class KitchenTicketRepository {
 public:
@@ -34,6 +43,13 @@ public:
     QCoro::Task<DbStatus> markPrinted(QStringList localItemIds);
     // The same inside a write already running on the connection.
     static DbStatus markPrinted(SqliteConnection& connection, const QStringList& localItemIds);
+
+    // What a ticket shows of a stored line (its void mark, its quantity, its last change).
+    static QString kitchenStateOf(const DbRow& line);
+    // Inside a write: whether each line of `seen` is still a line of `orderId` in the state it
+    // was seen in, and not printed to the kitchen.
+    static DbResult<bool> stillAsSeen(SqliteConnection& connection, const QString& orderId,
+                                      const std::vector<KitchenLineSeen>& seen);
 
 private:
     DatabaseHelper& helper_;

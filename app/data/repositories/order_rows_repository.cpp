@@ -326,7 +326,8 @@ QCoro::Task<DbResult<QStringList>> OrderRowsRepository::ordersOwedToKitchenDispl
 QCoro::Task<DbResult<QStringList>> OrderRowsRepository::ordersOwedToKitchenPrinters(QString ownDeviceId)
 {
     auto job = [ownDeviceId](SqliteConnection& c) -> DbResult<QStringList> {
-        auto rows = c.query(QStringLiteral("SELECT o.%1 AS id, IFNULL(o.%2, '') AS status FROM %3 o WHERE IFNULL(o.%4, '') IN ('', ?) "
+        auto rows = c.query(QStringLiteral("SELECT o.%1 AS id, IFNULL(o.%2, '') AS status, IFNULL(o.%4, '') AS till FROM %3 o "
+                                           "WHERE IFNULL(o.%4, '') IN ('', ?) "
                                            "AND EXISTS (SELECT 1 FROM %5 i "
                                            "WHERE i.%6 = o.%1 AND IFNULL(i.%7, '') <> 'true' AND IFNULL(i.%8, '') <> 'true' "
                                            "AND IFNULL(i.%9, 0) != 1 AND IFNULL(i.%10, '') NOT IN ('', '0')) "
@@ -337,7 +338,17 @@ QCoro::Task<DbResult<QStringList>> OrderRowsRepository::ordersOwedToKitchenPrint
                                      n(rows_li::table), n(rows_li::orderId), n(rows_li::isKotPrint), n(rows_li::deleteFlag),
                                      n(rows_li::lanPending), n(rows_li::punchAt)),
                             {ownDeviceId});
-        return openOrderIdsOf(rows);
+        if (!rows)
+            return rows.error();
+        QStringList ids;
+        for (const DbRow& row : *rows) {
+            const QString status = row.value(QStringLiteral("status")).toString();
+            const bool settledHere = isSettledOrderStatus(status) && !ownDeviceId.isEmpty() &&
+                                     row.value(QStringLiteral("till")).toString() == ownDeviceId;
+            if (!isClosedOrderStatus(status) || settledHere)
+                ids << row.value(QStringLiteral("id")).toString();
+        }
+        return ids;
     };
     co_return co_await runJob(helper_, std::move(job));
 }

@@ -97,10 +97,12 @@ public:
     // once placed. Oldest order first. Only this till's own orders and lines (`ownDeviceId`, or
     // none named): what another till placed, and its orders copied here, are that till's to send.
     QCoro::Task<DbResult<QStringList>> ordersOwedToKitchenDisplays(bool placedGoesToKitchen, QString ownDeviceId);
-    // The orders still open on this till that hold a live line placed (stamped with its punch
-    // time) and never printed in the kitchen: a "Save" cut between the stamp and the ticket's
-    // job. An order with lines still being entered (not placed) waits for its own "Save", which
-    // sends them all. Oldest order first; this till's own orders only, as above.
+    // The orders on this till that hold a live line placed (stamped with its punch time) and
+    // never printed in the kitchen: a "Save" cut between the stamp and the ticket's job. Open
+    // orders, and the ones settled here (delivered, named by `ownDeviceId`) that
+    // the till still holds: food paid for is still the kitchen's to make; a cancelled order's
+    // is not. An order with lines still being entered (not placed) waits for its own "Save",
+    // which sends them all. Oldest order first; this till's own orders only, as above.
     QCoro::Task<DbResult<QStringList>> ordersOwedToKitchenPrinters(QString ownDeviceId);
 
 private:

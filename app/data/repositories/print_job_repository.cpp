@@ -179,21 +179,47 @@ DbResult<qint64> closeUnreadable(SqliteConnection& c, const QString& jobId, cons
                       cut(QStringLiteral("The print job could not be read: ") + why), jobId});
 }
 
+std::vector<DbRow> jobRows(const std::vector<PrintJob>& jobs)
+{
+    std::vector<DbRow> rows;
+    rows.reserve(jobs.size());
+    for (const PrintJob& job : jobs)
+        rows.push_back(job.toMap());
+    return rows;
+}
+
+DbStatus storeJobs(SqliteConnection& c, const std::vector<DbRow>& rows, const QStringList& printedLineIds)
+{
+    for (const DbRow& row : rows)
+        if (auto done = c.insert(n(pj::table), row); !done)
+            return done.error();
+    return KitchenTicketRepository::markPrinted(c, printedLineIds);
+}
+
 }  // namespace
 
 QCoro::Task<DbStatus> PrintJobRepository::enqueueAll(std::vector<PrintJob> jobs, QStringList printedLineIds)
 {
     if (jobs.empty())
         co_return DbStatus::success();
-    std::vector<DbRow> rows;
-    rows.reserve(jobs.size());
-    for (const PrintJob& job : jobs)
-        rows.push_back(job.toMap());
-    auto job = [rows = std::move(rows), printedLineIds](SqliteConnection& c) -> DbStatus {
-        for (const DbRow& row : rows)
-            if (auto done = c.insert(n(pj::table), row); !done)
-                return done.error();
-        return KitchenTicketRepository::markPrinted(c, printedLineIds);
+    auto job = [rows = jobRows(jobs), printedLineIds](SqliteConnection& c) -> DbStatus {
+        return storeJobs(c, rows, printedLineIds);
+    };
+    co_return co_await runTransaction(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<bool>> PrintJobRepository::enqueueWhileLinesAsSeen(std::vector<PrintJob> jobs, QStringList printedLineIds,
+                                                                       QString orderId, std::vector<KitchenLineSeen> seen)
+{
+    if (jobs.empty())
+        co_return true;
+    auto job = [rows = jobRows(jobs), printedLineIds, orderId, seen](SqliteConnection& c) -> DbResult<bool> {
+        const DbResult<bool> same = KitchenTicketRepository::stillAsSeen(c, orderId, seen);
+        if (!same || !*same)
+            return same;
+        if (const DbStatus stored = storeJobs(c, rows, printedLineIds); !stored)
+            return stored.error();
+        return true;
     };
     co_return co_await runTransaction(helper_, std::move(job));
 }

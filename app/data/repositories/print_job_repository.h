@@ -12,6 +12,7 @@
 // next job; list reads leave it out.
 
 #include "core/database/database_helper.h"
+#include "data/repositories/kitchen_ticket_repository.h"
 #include "domain/entities/print/print_history.h"
 #include "domain/entities/print/print_job.h"
 
@@ -55,6 +56,11 @@ public:
     // Stores the jobs in one write; the kitchen lines `printedLineIds` are marked printed in the
     // same write, so a line counts as sent to the kitchen exactly when its ticket job exists.
     QCoro::Task<DbStatus> enqueueAll(std::vector<records::print::PrintJob> jobs, QStringList printedLineIds = {});
+    // The same for kitchen tickets made from the lines `seen` of `orderId`: stored only while
+    // each is still as seen and unprinted; false (nothing stored) when one changed meanwhile.
+    QCoro::Task<DbResult<bool>> enqueueWhileLinesAsSeen(std::vector<records::print::PrintJob> jobs,
+                                                        QStringList printedLineIds, QString orderId,
+                                                        std::vector<KitchenLineSeen> seen);
 
     // Claims the oldest queued job whose printer key has nothing in flight (limited to
     // `printerKey` when given) and marks it PROCESSING; none when there is no such job.

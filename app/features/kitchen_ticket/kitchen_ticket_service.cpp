@@ -73,22 +73,34 @@ KitchenTicketService::KitchenTicketService(DatabaseHelper& helper, PrintQueueMan
 QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendImpl(QString orderId, PrintAction action)
 {
         KOTBuilder builder(helper_, queue_);
-        std::vector<DbRow> all = co_await builder.loadOrderLines(orderId);
-        // A line removed before it ever reached the kitchen has nothing to void.
-        std::vector<DbRow> lines;
-        for (DbRow& l : all) {
-            const bool deleted = l.value(QLatin1String(I::deleteFlag)).toString().toLower() == QLatin1String("true");
-            const bool placed = l.value(QLatin1String(I::itemSequenceNo)).toInt(0) != 0 ||
-                                KotPunchStamp::parse(l.value(QLatin1String(I::punchAt))) > 0;
-            if (!deleted || placed)
-                lines.push_back(std::move(l));
+        // A line that changes while its ticket is made (a void stored meanwhile) leaves nothing
+        // stored: the tickets are made again from the lines as they are now.
+        constexpr int kReads = 3;
+        for (int read = 1;; ++read) {
+            std::vector<DbRow> all = co_await builder.loadOrderLines(orderId);
+            // A line removed before it ever reached the kitchen has nothing to void.
+            std::vector<DbRow> lines;
+            for (DbRow& l : all) {
+                const bool deleted = l.value(QLatin1String(I::deleteFlag)).toString().toLower() == QLatin1String("true");
+                const bool placed = l.value(QLatin1String(I::itemSequenceNo)).toInt(0) != 0 ||
+                                    KotPunchStamp::parse(l.value(QLatin1String(I::punchAt))) > 0;
+                if (!deleted || placed)
+                    lines.push_back(std::move(l));
+            }
+            TicketRun run;
+            run.action = action;
+            run.orderId = orderId;
+            KitchenContext context = contextSource();
+            const TicketRunResult result = co_await builder.run(run, std::move(lines), std::move(context));
+            if (!result.linesChanged)
+                co_return outcomeOf(result);
+            if (read == kReads) {
+                // The lines stay owed: the next send or the next start prints them.
+                KitchenTicketOutcome outcome;
+                outcome.error = QStringLiteral("The lines of order %1 kept changing while its kitchen ticket was made").arg(orderId);
+                co_return outcome;
+            }
         }
-        TicketRun run;
-        run.action = action;
-        run.orderId = orderId;
-        KitchenContext context = contextSource();
-        const TicketRunResult result = co_await builder.run(run, std::move(lines), std::move(context));
-        co_return outcomeOf(result);
 }
 
 QCoro::Task<KitchenTicketOutcome> KitchenTicketService::reprintImpl(QString orderId, std::optional<qint64> punchTime,

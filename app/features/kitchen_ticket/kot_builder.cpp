@@ -13,6 +13,7 @@
 #include "features/menu/item_variation.h"
 #include "data/repositories/order_rows_repository.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 
@@ -556,6 +557,13 @@ QCoro::Task<TicketRunResult> KOTBuilder::run(TicketRun run, std::vector<DbRow> l
 {
     TicketRunResult result;
     data::KitchenTicketRepository repository(helper_);
+    // What the tickets of a send show of each line, as read: the queue stores them only while
+    // the lines are still so.
+    const bool checksLines = !run.includePrinted && !run.duplicate && !run.remote;
+    QHash<QString, QString> stateRead;
+    if (checksLines)
+        for (const DbRow& l : lines)
+            stateRead.insert(text(l, I::localItemId), data::KitchenTicketRepository::kitchenStateOf(l));
     lines = co_await linesInCourseOrder(helper_, run, std::move(lines));
     const Printers printers = co_await loadPrinters(helper_);
     if (!printers.defaultPrinter)
@@ -578,7 +586,16 @@ QCoro::Task<TicketRunResult> KOTBuilder::run(TicketRun run, std::vector<DbRow> l
         co_return result;
 
     // The queue marks the lines the kitchen now has in the write that stores their jobs.
-    result.enqueued = co_await queue_.enqueueKotTickets(batchOf(run, ctx, header, identity, stamp, std::move(tickets)));
+    KotBatch batch = batchOf(run, ctx, header, identity, stamp, std::move(tickets));
+    if (checksLines)
+        for (const PreparedTicket& t : batch.tickets)
+            for (const QString& id : t.localItemIds)
+                batch.linesSeen.push_back(data::KitchenLineSeen{id, stateRead.value(id)});
+    result.enqueued = co_await queue_.enqueueKotTickets(std::move(batch));
+    if (result.enqueued.linesChanged) {
+        result.linesChanged = true;
+        co_return result;
+    }
     result.handedToQueue = true;
     if (run.duplicate)
         co_return result;

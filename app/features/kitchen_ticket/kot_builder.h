@@ -65,6 +65,9 @@ struct TicketRunResult {
     bool handedToQueue = false;
     EnqueueResult enqueued;
     QStringList markedLineIds;  // lines now counted as sent to the kitchen
+    // A line changed after the run read it (a void, an edit, another ticket): nothing was
+    // stored, and the run is to be made again from the stored lines.
+    bool linesChanged = false;
 };
 
 class KOTBuilder {
@@ -73,6 +76,8 @@ public:
     KOTBuilder(DatabaseHelper& helper, PrintQueueManager& queue);
 
     // Tickets for the lines of the order not yet printed. Throws on database or queue failures.
+    // A send of the lines not yet printed stores its tickets only while the lines `lines` holds
+    // are still stored as they were read.
     QCoro::Task<TicketRunResult> run(TicketRun run, std::vector<DbRow> lines, KitchenContext context);
 
     // The order's stored lines, each with its option titles under "customizations" (a JSON list).

@@ -244,7 +244,10 @@ QCoro::Task<EnqueueResult> PrintQueueManager::enqueueKotImpl(KotBatch batch)
                 if (jobs[i].status == PrintJobStatus::queued ||
                     (jobs[i].status == PrintJobStatus::skipped && tickets[i].excludedByAdmin))
                     printedLineIds << tickets[i].localItemIds;
-        EnqueueResult stored = co_await persist(requestId, std::move(jobs), queued, skipped, failed, printedLineIds);
+        EnqueueResult stored = co_await persist(requestId, std::move(jobs), queued, skipped, failed, printedLineIds,
+                                                batch.orderId, std::move(batch.linesSeen));
+        if (stored.linesChanged)
+            co_return stored;
         stored.ticketStatus = std::move(statuses);
         co_return stored;
     }
@@ -362,14 +365,27 @@ QCoro::Task<std::optional<PrinterTarget>> PrintQueueManager::resolveDefaultPrint
 
 QCoro::Task<EnqueueResult> PrintQueueManager::persist(QString requestId, std::vector<PrintJob> jobs,
                                                       QStringList queued, QStringList skipped, QStringList failed,
-                                                      QStringList printedLineIds)
+                                                      QStringList printedLineIds, QString orderId,
+                                                      std::vector<data::KitchenLineSeen> linesSeen)
 {
     if (jobs.empty())
         co_return EnqueueResult{};
     for (PrintJob& j : jobs)
         j.parentJobId = requestId;
     data::PrintJobRepository repo(helper_);
-    const DbStatus stored = co_await repo.enqueueAll(jobs, printedLineIds);
+    DbStatus stored;
+    if (linesSeen.empty()) {
+        stored = co_await repo.enqueueAll(jobs, printedLineIds);
+    } else {
+        const DbResult<bool> asSeen = co_await repo.enqueueWhileLinesAsSeen(jobs, printedLineIds, orderId, std::move(linesSeen));
+        if (asSeen && !*asSeen) {
+            qDebug().noquote() << "[QUEUE] the lines of order " + orderId + " changed while its kitchen tickets were made";
+            EnqueueResult changed;
+            changed.linesChanged = true;
+            co_return changed;
+        }
+        stored = asSeen ? DbStatus() : DbStatus(asSeen.error());
+    }
     if (!stored)
         throw std::runtime_error(("The print jobs could not be stored: " + stored.error().message).toStdString());
     EnqueueResult result{requestId, queued, skipped, failed};

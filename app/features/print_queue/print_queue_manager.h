@@ -4,6 +4,7 @@
 
 #include "core/config/client_config.h"
 #include "core/database/database_helper.h"
+#include "data/repositories/kitchen_ticket_repository.h"
 #include "domain/entities/print/print_job.h"
 #include "features/print_queue/kot_ticket.h"
 
@@ -29,6 +30,8 @@ struct EnqueueResult {
     std::vector<std::optional<records::print::PrintJobStatus>> ticketStatus;
     // The kitchen lines marked printed with the jobs (a batch that marks its lines).
     QStringList markedLineIds;
+    // A line of the batch changed (or was printed) after its tickets were made: nothing stored.
+    bool linesChanged = false;
 
     QStringList jobIds() const { return queued + skipped + failed; }
     bool isEmpty() const { return jobIds().isEmpty(); }
@@ -57,6 +60,9 @@ struct KotBatch {
     // The lines of the tickets whose jobs are stored (and of the tickets the admin excluded) are
     // marked printed with the jobs, in one write: a reprint marks nothing.
     bool marksLinesPrinted = false;
+    // The order's lines the tickets were made from, as they were read: the jobs are stored only
+    // while each is still so (none: not checked).
+    std::vector<data::KitchenLineSeen> linesSeen;
     std::vector<PreparedTicket> tickets;
     std::optional<QString> tableId;
     std::optional<QString> tokenNo;
@@ -181,7 +187,8 @@ public:
 private:
     QCoro::Task<EnqueueResult> persist(QString requestId, std::vector<records::print::PrintJob> jobs,
                                        QStringList queued, QStringList skipped, QStringList failed,
-                                       QStringList printedLineIds = {});
+                                       QStringList printedLineIds = {}, QString orderId = {},
+                                       std::vector<data::KitchenLineSeen> linesSeen = {});
     QCoro::Task<EnqueueResult> enqueueKotImpl(KotBatch batch);
     QCoro::Task<ReprintOutcome> reprintImpl(QString jobId);
     QCoro::Task<std::optional<QString>> resolveBackendOrderId(QString orderId, bool showYearInvoiceNumber);

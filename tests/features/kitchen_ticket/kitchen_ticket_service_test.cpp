@@ -292,6 +292,59 @@ TEST_F(KitchenTicketTest, AVoidMadeWhileTheFirstTicketWaitsIsAnnouncedOnceWhatev
     EXPECT_EQ(voidsOf("order-v2"), 1);
 }
 
+// A placed line is voided while a send that read the order's lines before the void still makes
+// its ticket (another order's line was moved in, so the send has a line to print): the ticket is
+// not stored as read, which would print the void as an ordinary line and count it as sent; the
+// send reads the lines again, and its one ticket carries the void and the new line.
+TEST_F(KitchenTicketTest, ALineVoidedWhileItsTicketIsMadeGoesToTheKitchenAsAVoid)
+{
+    addPrinter("p1", "Kitchen", "127.0.0.1", true);
+    addOrder("order-r");
+    const QString steak = addLine("order-r", "Steak", 1);
+    const QString cola = addLine("order-r", "Cola", 1);
+    ASSERT_EQ(await(service->sendKitchenTicket("order-r")).jobIds.size(), 1);
+    clock.advance(1'000);
+    const QString fish = addLine("order-r", "Fish", 1);
+
+    // The void is stored once the send has read the lines, before it reads which are printed.
+    data::OrderEntryRepository entries(helper());
+    int reads = 0;
+    service->contextSource = [&] {
+        if (++reads == 1) {
+            clock.advance(1'000);
+            EXPECT_TRUE(await(entries.markItemAsDeleted(cola, "order-r")).ok());
+        }
+        return context;
+    };
+    const KitchenTicketOutcome sent = await(service->sendKitchenTicket("order-r"));
+    ASSERT_TRUE(sent.error.isEmpty()) << sent.error.toStdString();
+    EXPECT_EQ(reads, 2) << "the ticket was made again from the lines as stored";
+    const DbRows kot = rows("SELECT Payload, ItemIds FROM PrintJobs WHERE OrderId = 'order-r' ORDER BY rowid");
+    ASSERT_EQ(kot.size(), 2u);
+    const QByteArray payload = *kot[1].value("Payload").blob();
+    EXPECT_TRUE(payload.contains("DELETED: Cola")) << payload.toStdString();
+    EXPECT_EQ(payload.count("Cola"), 1) << "the cola goes only as a void";
+    EXPECT_TRUE(payload.contains("Fish"));
+    EXPECT_FALSE(payload.contains("Steak"));
+    EXPECT_EQ(kotPrint(cola), "true");
+    EXPECT_EQ(kotPrint(fish), "true");
+
+    // Nor is a ticket made from a line edited meanwhile: the line stays owed as it is now.
+    clock.advance(1'000);
+    const QString tea = addLine("order-r", "Tea", 1);
+    KOTBuilder builder(helper(), *queue);
+    const std::vector<DbRow> read = await(builder.loadOrderLines("order-r"));
+    exec("UPDATE OrderItemTable SET quantity = 2, modifiedAt = ? WHERE localItemId = ?", {QString::number(kNow + 5'000), tea});
+    TicketRun run;
+    run.action = PrintAction::cartUpdateOrder;
+    run.orderId = "order-r";
+    const TicketRunResult stale = await(builder.run(run, read, context));
+    EXPECT_TRUE(stale.linesChanged);
+    EXPECT_FALSE(stale.handedToQueue);
+    EXPECT_EQ(jobs().size(), 2u);
+    EXPECT_NE(kotPrint(tea), "true");
+}
+
 TEST_F(KitchenTicketTest, ReprintIsMarkedDuplicateAndChangesNoLine)
 {
     addPrinter("p1", "Kitchen", "127.0.0.1", true);

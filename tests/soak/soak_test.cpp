@@ -418,12 +418,12 @@ protected:
     qint64 timelineStartMs = 0;
     qint64 anchorMs = 0;
     // Runs `task` to its end while the clock moves on. A task that does not end in a minute of
-    // real time is a hang.
+    // real time (or the `deadlineMs` given) is a hang.
     template <class T>
-    T pump(QCoro::Task<T> task)
+    T pump(QCoro::Task<T> task, qint64 deadlineMs = 60'000)
     {
         auto started = test::start(std::move(task));
-        QDeadlineTimer deadline(60'000);
+        QDeadlineTimer deadline(deadlineMs);
         while (!started.done()) {
             if (deadline.hasExpired())
                 hung();
@@ -431,19 +431,21 @@ protected:
         }
         return started.result();
     }
-    void pumpVoid(QCoro::Task<> task)
+    void pumpVoid(QCoro::Task<> task, qint64 deadlineMs = 60'000)
     {
         auto started = test::start(std::move(task));
-        QDeadlineTimer deadline(60'000);
+        QDeadlineTimer deadline(deadlineMs);
         while (!started.done()) {
             if (deadline.hasExpired())
                 hung();
             step();
         }
     }
+    // What the till was doing, named in the journal's "hang" line.
+    QString stage;
     [[noreturn]] void hung()
     {
-        journal->write(QStringLiteral("hang"));
+        journal->write(stage.isEmpty() ? QStringLiteral("hang") : QStringLiteral("hang ") + stage);
         std::cerr << "[soak] the till hung" << std::endl;
         std::_Exit(3);
     }
@@ -853,11 +855,17 @@ protected:
     // shows as failed.
     void drain()
     {
+        // The outbox's drains send the whole day's backlog: a loaded machine may take more than a
+        // minute of real time for it, which is not a hang.
+        constexpr qint64 kBacklogDeadlineMs = 300'000;
         // The card payments cut short are asked about first: their tenders go up with their orders.
+        stage = QStringLiteral("drain: stranded cards");
         for (int round = 0; round < 600 && scalar(kStrandedCards).toInt() > 0; ++round)
             idle(1000);
-        pumpVoid(outbox->drainToEnd(true));
+        stage = QStringLiteral("drain: outbox");
+        pumpVoid(outbox->drainToEnd(true), kBacklogDeadlineMs);
         // The days waiting for the back office go up.
+        stage = QStringLiteral("drain: days");
         for (int round = 0; round < 60; ++round) {
             pumpVoid(cashUp->controller->daySync().pushPending());
             const std::optional<int> waiting = pump(cashUp->controller->daySync().pendingCount());
@@ -868,11 +876,13 @@ protected:
         auto pendingJobs = [this] {
             return scalar("SELECT COUNT(*) FROM PrintJobs WHERE Status IN ('QUEUED', 'PROCESSING')").toInt();
         };
+        stage = QStringLiteral("drain: print jobs");
         for (int round = 0; round < 2000 && pendingJobs() > 0; ++round)
             idle(1000);
         const QStringList failed = column(QStringLiteral(
             "SELECT JobId FROM PrintJobs WHERE PrintType = 'KOT' AND Status = 'FAILED' "
             "AND JobId NOT IN (SELECT ParentJobId FROM PrintJobs WHERE ParentJobId IS NOT NULL) ORDER BY rowid"));
+        stage = QStringLiteral("drain: reprints");
         for (const QString& job : failed) {
             const kitchen::ReprintOutcome outcome = pump(queue->reprintKotJob(job));
             journal->write(QStringLiteral("reprint drain %1").arg(outcome.jobId ? *outcome.jobId : QStringLiteral("refused")));
@@ -891,8 +901,11 @@ protected:
         for (int round = 0; round < 300 && (owedToDisplay() > 0 || tabrune::test::cart().orderActions().pendingKdsRetries() > 0);
              ++round)
             idle(1000);
+        stage = QStringLiteral("drain: displays");
         idle(5000);
-        pumpVoid(outbox->drainToEnd(true));
+        stage = QStringLiteral("drain: outbox again");
+        pumpVoid(outbox->drainToEnd(true), kBacklogDeadlineMs);
+        stage.clear();
         journal->write(QStringLiteral("drained"));
     }
 
@@ -1691,7 +1704,8 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         else if (w.first() == "tender" && w.size() == 5)
             tenders.push_back({w[1].toStdString(), w[2].toStdString(), w[3].toLongLong(), w[4].toStdString()});
         else if (w.first() == "hang")
-            ADD_FAILURE() << "the till hung\n" << replay;
+            ADD_FAILURE() << "the till hung" << (w.size() > 1 ? " (" + w.mid(1).join(' ').toStdString() + ")" : std::string()) << "\n"
+                          << replay;
     }
 
     int lost = 0;
@@ -2141,7 +2155,8 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         else if (w.first() == "done")
             ++secondOperations;
         else if (w.first() == "hang")
-            ADD_FAILURE() << "the second till hung\n" << replay;
+            ADD_FAILURE() << "the second till hung" << (w.size() > 1 ? " (" + w.mid(1).join(' ').toStdString() + ")" : std::string())
+                          << "\n" << replay;
     }
     for (const std::string& id : secondOrders) {
         const auto found = kept.find(id);

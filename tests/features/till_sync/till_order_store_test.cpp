@@ -4,6 +4,7 @@
 
 #include "core/database/database_helper.h"
 #include "core/di/container.h"
+#include "data/repositories/db_jobs.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/till_sync/master_pos.h"
@@ -14,6 +15,7 @@
 #include "two_till_wiring.h"
 #include "support/async_helpers.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 using namespace tabrune;
@@ -397,10 +399,24 @@ TEST_F(TillOrderStoreTest, ALogoutDropsTheChangesFromOtherTillsStillQueued)
     }
     ASSERT_TRUE(pullFromA());
     ASSERT_TRUE(b->hasOrder("L-30") && b->hasOrder("L-31"));
+    // Till B's database worker is held busy, so the first change is still being applied when the
+    // logout comes (on an idle worker it may end before the test looks).
+    QSemaphore running, release;
+    struct Releaser {
+        QSemaphore& s;
+        ~Releaser() { s.release(); }
+    } releaser{release};
+    auto busy = start(data::runJob(b->db, [&running, &release](SqliteConnection&) -> DbResult<int> {
+        running.release();
+        release.acquire();
+        return 0;
+    }));
+    running.acquire();
     auto first = start(inboxB->receiveFinished(json::array({{{"localOrderId", "L-30"}, {"status", "Delivered"}}}), "Front Counter"));
     auto queued = start(inboxB->receiveFinished(json::array({{{"localOrderId", "L-31"}, {"status", "Delivered"}}}), "Front Counter"));
     ASSERT_FALSE(first.done());  // the database is working on it
     inboxB->reset();
+    release.release();
     ASSERT_TRUE(pumpUntil([&] { return first.done() && queued.done(); }));
     EXPECT_TRUE(first.result());
     EXPECT_FALSE(queued.result());

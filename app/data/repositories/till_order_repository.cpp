@@ -172,6 +172,46 @@ DbResult<bool> TillOrderRepository::hasUnsentPayment(SqliteConnection& c, const 
     return !rows->empty();
 }
 
+DbResult<bool> TillOrderRepository::holdsUnsent(SqliteConnection& c, const QString& localOrderId,
+                                                const QSet<qint64>& receivedPaymentTimes)
+{
+    auto line = hasUnsentLine(c, localOrderId);
+    if (!line || *line)
+        return line;
+    auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(n(till_bs::createdAt), n(till_bs::table), n(till_bs::orderId)),
+                        {localOrderId});
+    if (!rows)
+        return rows.error();
+    for (const DbRow& row : *rows) {
+        // A time that is no whole number (empty, a fraction) names no payment.
+        bool ok = false;
+        const qint64 createdAt = row.value(n(till_bs::createdAt)).toString().trimmed().toLongLong(&ok);
+        if (ok && createdAt >= 1 && !receivedPaymentTimes.contains(createdAt))
+            return true;
+    }
+    return false;
+}
+
+DbStatus TillOrderRepository::takeIdentity(SqliteConnection& c, const QString& localOrderId, const QString& serverOrderId,
+                                           const QString& invoiceNumber)
+{
+    if (serverOrderId.isEmpty() && invoiceNumber.isEmpty())
+        return {};
+    TABRUNE_DB_TRY(c.execute(QStringLiteral("UPDATE %1 SET %2 = COALESCE(NULLIF(?, ''), %2), %3 = COALESCE(NULLIF(?, ''), %3) WHERE %4 = ?")
+                                 .arg(n(till_ot::table), n(till_ot::orderId1), n(till_ot::fyInvoiceNumber), n(till_ot::orderId)),
+                             {serverOrderId, invoiceNumber, localOrderId}));
+    return {};
+}
+
+DbStatus TillOrderRepository::takeFinish(SqliteConnection& c, const QString& localOrderId, const QString& status, qint64 endedAtMs)
+{
+    TABRUNE_DB_TRY(c.execute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = CASE WHEN CAST(IFNULL(%3, 0) AS INTEGER) < 1 AND ? >= 1 THEN ? "
+                                            "ELSE %3 END WHERE %4 = ?")
+                                 .arg(n(till_ot::table), n(till_ot::orderStatus), n(till_ot::orderSettledDateTime), n(till_ot::orderId)),
+                             {status, endedAtMs, endedAtMs, localOrderId}));
+    return {};
+}
+
 DbResult<qint64> TillOrderRepository::unitSubdivision(SqliteConnection& c)
 {
     namespace cu = db::currencyTable;

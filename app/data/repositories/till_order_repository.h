@@ -58,6 +58,16 @@ public:
     // A payment taken on this till (`ownDeviceId`, or no till named) after the order's last
     // upload that the back office accepted. Another till's payment on a copy is that till's to send.
     static DbResult<bool> hasUnsentPayment(SqliteConnection& c, const QString& localOrderId, const QString& ownDeviceId);
+    // Work of this till that another till's copy of the order lacks: a placed line never
+    // numbered, or a payment whose creation time (ms) is none of `receivedPaymentTimes`.
+    static DbResult<bool> holdsUnsent(SqliteConnection& c, const QString& localOrderId, const QSet<qint64>& receivedPaymentTimes);
+    // The back office's id and invoice number of the order, from another till's copy; an empty
+    // value leaves the stored one.
+    static DbStatus takeIdentity(SqliteConnection& c, const QString& localOrderId, const QString& serverOrderId,
+                                 const QString& invoiceNumber);
+    // The order takes a status another till finished it with, and the time it ended when it has
+    // none (`endedAtMs` 0: not known); as a finished order it then waits for its upload.
+    static DbStatus takeFinish(SqliteConnection& c, const QString& localOrderId, const QString& status, qint64 endedAtMs);
     // The stored currency's subdivision (100 when none).
     static DbResult<qint64> unitSubdivision(SqliteConnection& c);
     // Removes the order with every row of it and its delivery address.

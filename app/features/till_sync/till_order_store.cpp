@@ -277,51 +277,74 @@ QCoro::Task<QSet<QString>> DatabaseTillOrderStore::heldAmong(QStringList localOr
     co_return *held;
 }
 
-QCoro::Task<bool> DatabaseTillOrderStore::removeFinished(QString localOrderId)
+QCoro::Task<TillOrderStore::FinishTaken> DatabaseTillOrderStore::takeFinish(QString localOrderId, QString status,
+                                                                          qint64 finishedAtMs)
 {
-    if (localOrderId.isEmpty())
-        co_return false;
-    struct Removed {
-        bool removed = false;
+    if (localOrderId.isEmpty() || !isTerminalStatus(status))
+        co_return FinishTaken::unchanged;
+    struct Taken {
+        FinishTaken taken = FinishTaken::unchanged;
+        QString reason;  // why an open copy stays
         LocalRow before;
     };
     const QString own = co_await ownDeviceId();
-    // The check and the removal in one transaction: a payment taken meanwhile cannot slip between.
-    auto job = [localOrderId, own](SqliteConnection& c) -> DbResult<Removed> {
-        return quietly(c, [&]() -> DbResult<Removed> {
+    // The checks and the write in one transaction: a payment taken meanwhile cannot slip between.
+    auto job = [localOrderId, status, finishedAtMs, own](SqliteConnection& c) -> DbResult<Taken> {
+        return quietly(c, [&]() -> DbResult<Taken> {
             auto row = TillOrderRepository::localOrder(c, localOrderId);
             if (!row)
                 return row.error();
             if (!*row || isTerminalStatus((*row)->status))
-                return Removed{};  // nothing here, or finished here and waiting for its upload
-            auto payment = TillOrderRepository::hasUnsentPayment(c, localOrderId, own);
-            if (!payment)
-                return payment.error();
+                return Taken{};  // nothing here, or finished here and waiting for its upload
+            Taken out{FinishTaken::unchanged, {}, **row};
+            if (finishedAtMs >= 1 && finishedAtMs < (*row)->modifiedAt) {
+                out.reason = QStringLiteral("changed here after it ended there");
+                return out;
+            }
             auto line = TillOrderRepository::hasUnsentLine(c, localOrderId);
             if (!line)
                 return line.error();
-            if (*payment || *line)
-                return Removed{false, **row};
+            if (*line) {
+                out.reason = QStringLiteral("it holds a line not sent yet");
+                return out;
+            }
+            auto payment = TillOrderRepository::hasUnsentPayment(c, localOrderId, own);
+            if (!payment)
+                return payment.error();
+            if (*payment) {
+                // Removing it would lose the payment; left open it would never end here. As a
+                // finished order it goes to the back office with the payment, then away.
+                TABRUNE_DB_TRY(TillOrderRepository::takeFinish(c, localOrderId, status, finishedAtMs));
+                out.taken = FinishTaken::finishedForUpload;
+                return out;
+            }
             TABRUNE_DB_TRY(TillOrderRepository::removeOrder(c, localOrderId));
-            return Removed{true, **row};
+            out.taken = FinishTaken::removed;
+            return out;
         });
     };
     auto done = co_await data::runTransaction(helper_, std::move(job));
     if (!done) {
-        AppErrors::report(done.error().message, QString(), QStringLiteral("TillOrderStore.removeFinished"),
-                          ErrorSeverity::recoverable);
-        co_return false;
+        AppErrors::report(done.error().message, QString(), QStringLiteral("TillOrderStore.takeFinish"), ErrorSeverity::recoverable);
+        co_return FinishTaken::unchanged;
     }
-    if (!done->removed) {
-        if (!done->before.status.isEmpty() || done->before.modifiedAt)
-            qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 finished on another till — kept here, it holds work not sent yet")
-                                      .arg(localOrderId);
-        co_return false;
+    switch (done->taken) {
+    case FinishTaken::unchanged:
+        if (!done->reason.isEmpty())
+            qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 finished on another till — kept here, %2").arg(localOrderId, done->reason);
+        break;
+    case FinishTaken::finishedForUpload:
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 is %2 on the other till but this till holds a payment it never sent — "
+                                             "finished and kept for upload")
+                                  .arg(localOrderId, status);
+        break;
+    case FinishTaken::removed:
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 is %2 on the other till — removing it here").arg(localOrderId, status);
+        if (closedElsewhere_)
+            closedElsewhere_->note(localOrderId, done->before.backendId, done->before.status, status);
+        break;
     }
-    qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 finished on another till — removing it here").arg(localOrderId);
-    if (closedElsewhere_)
-        closedElsewhere_->note(localOrderId, done->before.backendId, done->before.status, QStringLiteral("Delivered"));
-    co_return true;
+    co_return done->taken;
 }
 
 QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromTill)
@@ -347,12 +370,13 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
     const bool finished = isTerminalStatus(status);
     const qint64 now = Clock::instance().nowMs();
     const OrderDetails& order = *copy;
-    // Whose payments are this till's own (a finished copy goes unless this till holds one unsent).
-    QString own;
-    if (finished)
-        own = co_await ownDeviceId();
+    // The payments the copy carries: one held here that it lacks keeps the order for upload.
+    QSet<qint64> receivedPaymentTimes;
+    for (const auto& settlement : order.settlementList)
+        if (settlement.createdAtTimestamp > 0)
+            receivedPaymentTimes.insert(settlement.createdAtTimestamp);
 
-    auto job = [&order, id, finished, now, own](SqliteConnection& c) -> DbResult<ApplyOutcome> {
+    auto job = [&order, id, finished, now, &receivedPaymentTimes](SqliteConnection& c) -> DbResult<ApplyOutcome> {
         return quietly(c, [&]() -> DbResult<ApplyOutcome> {
             ApplyOutcome out;
             data::OrderStoreContext store;
@@ -368,14 +392,13 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
             if (*row)
                 out.before = **row;
             if (*row && isTerminalStatus((*row)->status)) {
-                out.reason = QStringLiteral("is finished here — copy ignored");
+                if (!finished)
+                    out.reason = QStringLiteral("is finished here — open copy ignored");
                 return out;
             }
             if (!*row) {
-                if (finished) {
-                    out.reason = QStringLiteral("is finished and unknown here — nothing to do");
-                    return out;
-                }
+                if (finished)
+                    return out;  // nothing here to end
                 if (order.itemRequestList.isEmpty()) {
                     out.reason = QStringLiteral("arrived with no placed item — not inserted (an unplaced cart on the other till)");
                     return out;
@@ -400,13 +423,10 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
             if (!before)
                 return before.error();
             if (finished) {
-                auto payment = TillOrderRepository::hasUnsentPayment(c, id, own);
-                if (!payment)
-                    return payment.error();
-                auto line = TillOrderRepository::hasUnsentLine(c, id);
-                if (!line)
-                    return line.error();
-                if (!*payment && !*line) {
+                auto unsent = TillOrderRepository::holdsUnsent(c, id, receivedPaymentTimes);
+                if (!unsent)
+                    return unsent.error();
+                if (!*unsent) {
                     TABRUNE_DB_TRY(TillOrderRepository::removeOrder(c, id));
                     out.applied = Applied::removed;
                     return out;
@@ -425,7 +445,9 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
                         added << text(line.localItemId);
                 out.applied = finished ? Applied::keptForUpload : Applied::stored;
             } else {
-                // Older than the local copy: only what this till lacks.
+                // Older than the local copy: the back office's identity of the order, and only
+                // the lines and payments this till lacks.
+                TABRUNE_DB_TRY(TillOrderRepository::takeIdentity(c, id, text(order.orderId).trimmed(), text(order.fyInvoiceNumber).trimmed()));
                 for (const ItemRequestList& line : order.itemRequestList) {
                     const QString lineId = text(line.localItemId);
                     if (!data::isValidLineId(lineId) || before->contains(lineId))
@@ -457,17 +479,18 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
     const QString from = fromTill.isEmpty() ? QStringLiteral("another till") : fromTill;
     switch (done->applied) {
     case Applied::ignored:
-        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 %2").arg(id, done->reason);
+        if (!done->reason.isEmpty())
+            qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 %2").arg(id, done->reason);
         co_return true;
     case Applied::removed:
-        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 is %2 on %3 — removing it here").arg(id, status, from);
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 is %2 on the other till — removing it here").arg(id, status);
         if (closedElsewhere_)
             closedElsewhere_->note(id, done->before.backendId, done->before.status, status);
         break;
     case Applied::keptForUpload:
-        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 is %2 on %3 but this till holds items it never saw — "
-                                             "merged and kept for upload")
-                                  .arg(id, status, from);
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] %1 is %2 on the other till but this till holds items/payments it never "
+                                             "saw — merged and kept for upload")
+                                  .arg(id, status);
         break;
     default:
         qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] stored order %1 from %2").arg(id, from);

@@ -12,9 +12,12 @@
 //   order is inserted (its lines marked LAN-pending); a copy at least as new as the local one is
 //   stored over it (lines held only here stay); an older copy adds only the lines and payments
 //   this till lacks; a finished copy removes the local order unless this till holds work the
-//   back office has not got (then the finished status is taken and the order kept for upload).
-// - `removeFinished`: never removes an order that holds a payment or a placed line not yet sent,
-//   nor one this till finished itself and has not uploaded.
+//   copy lacks, a line never numbered or a payment (then the copy is stored over it with the
+//   finished status and the order kept for upload).
+// - `takeFinish` (a finished list names the order, without a copy): never removes an order that
+//   changed here after it ended there, nor one holding a placed line not yet sent, nor one this
+//   till finished itself and has not uploaded; one holding a payment taken here and not yet sent
+//   takes the finished status and is kept for upload.
 
 #include "core/database/database_helper.h"
 #include "features/order_sync/stored_order_json.h"
@@ -50,8 +53,9 @@ public:
     QCoro::Task<std::optional<Json>> orderPayload(QString localOrderId) override;
     QCoro::Task<Page> changedSince(qint64 sequence) override;
     QCoro::Task<bool> applyOrder(Json payload, QString fromTill) override;
-    QCoro::Task<bool> hasUnsentPayment(QString localOrderId) override;
-    QCoro::Task<bool> removeFinished(QString localOrderId) override;
+    QCoro::Task<FinishTaken> takeFinish(QString localOrderId, QString status, qint64 finishedAtMs) override;
+    // A payment taken on this till for the order that the back office has not received yet.
+    QCoro::Task<bool> hasUnsentPayment(QString localOrderId);
     QCoro::Task<QSet<QString>> heldAmong(QStringList localOrderIds) override;
 
     // This till's change sequence now (0 before the first change); -1 when it cannot be read.

@@ -34,13 +34,8 @@ QString textOf(const json& doc, const char* key)
                                                                        : QString();
 }
 
-// When a finished entry says the order ended (its "at", a whole number of milliseconds); 0 when
-// it does not say.
-qint64 finishedAtOf(const json& entry)
-{
-    return entry.is_object() && entry.contains("at") && entry["at"].is_number_integer() ? entry["at"].get<qint64>() : 0;
-}
-
+// A value read as a whole number: an integer, or a text that parses as one; 0 otherwise (a
+// fraction, a missing key).
 qint64 intOf(const json& doc, const char* key)
 {
     if (!doc.is_object() || !doc.contains(key))
@@ -75,16 +70,13 @@ bool isTerminalStatus(const QString& status) { return terminalStatuses().contain
 
 QCoro::Task<bool> TillSyncInbox::receive(QString fromName, QString id, QString kind, json payload)
 {
-    static const QStringList known{QStringLiteral("order"), QStringLiteral("customers"), QStringLiteral("accounts"),
-                                   QStringLiteral("finished")};
+    static const QStringList known{QStringLiteral("order"), QStringLiteral("customers"), QStringLiteral("accounts")};
     if (!known.contains(kind)) {
         qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] \"%1\" from %2 — ignored").arg(kind.left(64), fromName.left(128));
         co_return true;
     }
-    if (kind != QLatin1String("finished")) {
-        receivedFromTills.set(receivedFromTills.get() + 1);
-        lastSender.set(fromName);
-    }
+    receivedFromTills.set(receivedFromTills.get() + 1);
+    lastSender.set(fromName);
     auto applying = serially(std::move(fromName), std::move(id), std::move(kind), std::move(payload));
     co_return co_await std::move(applying);
 }
@@ -173,7 +165,7 @@ QCoro::Task<bool> TillSyncInbox::receiveFinished(json entries, QString fromName)
             const QString id = textOf(entry, "localOrderId");
             if (id.isEmpty())
                 continue;
-            finishes.push_back(FinishedOrder{id, textOf(entry, "status"), finishedAtOf(entry)});
+            finishes.push_back(FinishedOrder{id, textOf(entry, "status"), intOf(entry, "at")});
             ids << id;
             terminal.push_back(std::move(entry));
         }
@@ -183,7 +175,7 @@ QCoro::Task<bool> TillSyncInbox::receiveFinished(json entries, QString fromName)
         for (json& entry : terminal) {
             if (!held.contains(textOf(entry, "localOrderId")))
                 continue;
-            auto applying = applyFinished(std::move(entry), true);
+            auto applying = applyFinished(std::move(entry));
             co_await std::move(applying);
         }
         qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] stored finished ×%1 from %2").arg(entries.size()).arg(fromName);
@@ -194,41 +186,20 @@ QCoro::Task<bool> TillSyncInbox::receiveFinished(json entries, QString fromName)
     co_return true;
 }
 
-QCoro::Task<bool> TillSyncInbox::applyFinished(json entry, bool remembered)
+QCoro::Task<> TillSyncInbox::applyFinished(json entry)
 {
     const QString id = textOf(entry, "localOrderId");
     const QString status = textOf(entry, "status");
-    if (id.isEmpty() || (!status.isEmpty() && !isTerminalStatus(status)))
-        co_return false;
-    const qint64 at = finishedAtOf(entry);
-    if (!status.isEmpty() && !remembered)
-        FinishedOrdersMemo::remember(id, status, at >= 1 ? std::optional<qint64>(at) : std::nullopt);
-    // A payment taken here and not sent yet keeps the order: the outbox still has to upload it.
-    const bool unsent = co_await store_.hasUnsentPayment(id);
-    if (unsent) {
-        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + id + QStringLiteral(" finished on the other till but a payment ") +
-                                  QStringLiteral("here is not sent yet — kept");
-        co_return false;
-    }
-    const bool removed = co_await store_.removeFinished(id);
-    if (removed) {
-        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + id + QStringLiteral(" finished on the other till — removing it here");
+    if (id.isEmpty() || !isTerminalStatus(status))
+        co_return;
+    auto taking = store_.takeFinish(id, status, intOf(entry, "at"));
+    const TillOrderStore::FinishTaken taken = co_await std::move(taking);
+    if (taken != TillOrderStore::FinishTaken::unchanged)
         emit orderUpdated(id);
-    }
-    co_return removed;
 }
 
 QCoro::Task<bool> TillSyncInbox::apply(QString fromName, QString id, QString kind, json payload)
 {
-    if (kind == QLatin1String("finished")) {
-        // One finished entry: the payload ({"status", "at"}, both optional) names the order by
-        // `id`. True when the local copy was removed.
-        json entry = payload.is_object() ? payload : json::object();
-        if (!entry.contains("localOrderId"))
-            entry["localOrderId"] = id.toStdString();
-        auto applying = applyFinished(std::move(entry));
-        co_return co_await std::move(applying);
-    }
     if (kind == QLatin1String("customers")) {
         if (!payload.is_object())
             co_return true;
@@ -415,16 +386,22 @@ QCoro::Task<int> TillSyncService::push(std::vector<NearbyTill> tills, QString ki
     posts.reserve(tills.size());
     for (const NearbyTill& till : tills)
         posts.push_back(callTill(discovery->network(), "POST", till, QStringLiteral("/pos-sync/push"), text, kPushTimeoutMs));
+    const QString label = kind + QLatin1Char(' ') + id;
     for (std::size_t i = 0; i < posts.size(); ++i) {
         const TillAnswer answer = co_await std::move(posts[i]);
         if (answer.outcome.answered() && answer.outcome.status == 200 && answer.genuine)
             ++delivered;
+        else if (answer.outcome.answered() && answer.genuine)
+            qDebug().noquote() << QStringLiteral("[TILL-SYNC-OUT] %1 → %2 refused (%3)").arg(label, tills[i].text()).arg(answer.outcome.status);
         else
-            qDebug().noquote() << QStringLiteral("[TILL-SYNC-OUT] push to ") + tills[i].name + QStringLiteral(" (") +
-                                      tills[i].ip + QStringLiteral(") failed");
+            qDebug().noquote() << QStringLiteral("[TILL-SYNC-OUT] %1 → %2 failed: %3")
+                                      .arg(label, tills[i].text(),
+                                           answer.outcome.answered() ? QStringLiteral("the answer is not signed with this restaurant's key")
+                                                                     : answer.outcome.errorText);
     }
     if (delivered > 0)
         sentToTills.set(sentToTills.get() + 1);
+    qDebug().noquote() << QStringLiteral("[TILL-SYNC-OUT] %1 delivered to %2/%3").arg(label).arg(delivered).arg(tills.size());
     co_return delivered;
 }
 
@@ -448,8 +425,7 @@ QCoro::Task<int> TillSyncService::forwardEventToTills(TillDiscoveryService* disc
         if (answer.outcome.answered() && answer.outcome.status == 200 && answer.genuine)
             ++taken;
         else if (!answer.outcome.answered())
-            qDebug().noquote() << QStringLiteral("[TILL-SYNC-OUT] event to ") + tills[i].name + QStringLiteral(" (") + tills[i].ip +
-                                      QStringLiteral(") failed: ") + answer.outcome.errorText;
+            qDebug().noquote() << QStringLiteral("[MASTER-POS] event → %1 failed: %2").arg(tills[i].text(), answer.outcome.errorText);
     }
     co_return taken;
 }
@@ -473,6 +449,10 @@ QCoro::Task<json> TillSyncService::buildChanges(qint64 since)
     }
     auto customers = co_await pendingCustomers();
     json accounts = co_await pendingAccounts();
+    qDebug().noquote() << QStringLiteral("[TILL-SYNC-OUT] changes since %1: %2 order(s) built in %3 ms")
+                              .arg(since)
+                              .arg(orders.size())
+                              .arg(Clock::instance().monotonicMs() - started);
     co_return json{{"now", now},
                    {"finished", FinishedOrdersMemo::all()},
                    {"customers", customers ? std::move(*customers) : json::object()},
@@ -534,16 +514,36 @@ QCoro::Task<bool> TillSyncService::catchUpFrom(NearbyTill till)
         co_return false;
     pulling_.insert(key);
     const qint64 since = cursorFor(key);
+    const qint64 startedMs = Clock::instance().monotonicMs();
+    const auto onlineText = [](bool online) { return online ? QStringLiteral("online") : QStringLiteral("offline"); };
+    qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] pulling from %1 since %2 (this till %3, %1 reports %4)")
+                              .arg(till.text())
+                              .arg(since)
+                              .arg(onlineText(NetworkGate::allows()), onlineText(till.online));
     const TillAnswer answer = co_await callTill(discovery->network(), "GET", till,
                                                 QStringLiteral("/pos-sync/changes?since=%1").arg(since), {}, kCatchUpTimeoutMs);
     bool complete = false;
-    if (answer.outcome.answered() && answer.outcome.status == 200 && answer.genuine) {
+    if (!answer.outcome.answered() || !answer.genuine) {
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] catch-up from %1 failed after %2 ms: %3")
+                                  .arg(till.text())
+                                  .arg(Clock::instance().monotonicMs() - startedMs)
+                                  .arg(answer.outcome.answered() ? QStringLiteral("the answer is not signed with this restaurant's key")
+                                                                 : answer.outcome.errorText);
+    } else if (answer.outcome.status != 200) {
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] catch-up from %1 refused (%2)").arg(till.text()).arg(answer.outcome.status);
+    } else {
         // A change set may be large: it is read on a worker thread, not the screens'.
         const JsonReadResult read = co_await decodeMap(answer.outcome.body);
         // A const object's operator[] must never see a missing key: `contains` first.
-        if (read && read->is_object() && read->contains("orders") && (*read)["orders"].is_array() && read->contains("now") &&
-            (*read)["now"].is_number_integer()) {
+        if (!read || !read->is_object() || !read->contains("orders") || !(*read)["orders"].is_array() || !read->contains("now") ||
+            !(*read)["now"].is_number_integer()) {
+            qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] catch-up from %1 failed after %2 ms: %3")
+                                      .arg(till.text())
+                                      .arg(Clock::instance().monotonicMs() - startedMs)
+                                      .arg(read ? QStringLiteral("the answer is no change set") : read.error().message);
+        } else {
             complete = true;
+            int orderCount = 0;
             const qint64 now = (*read)["now"].get<qint64>();
             // Customers before the orders that name them; then accounts and finished orders.
             const json none;
@@ -568,6 +568,7 @@ QCoro::Task<bool> TillSyncService::catchUpFrom(NearbyTill till)
             for (const json& order : (*read)["orders"]) {
                 if (!order.is_object())
                     continue;
+                ++orderCount;
                 auto receiving = inbox_.receive(till.name, textOf(order, "localOrderId"), QStringLiteral("order"), order);
                 const bool stored = co_await std::move(receiving);
                 if (!stored && !isTerminalStatus(textOf(order, "orderStatus")))
@@ -577,6 +578,15 @@ QCoro::Task<bool> TillSyncService::catchUpFrom(NearbyTill till)
                 cursors()[key] = now;
                 saveCursors();
             }
+            const json& builtIn = read->contains("builtInMs") ? (*read)["builtInMs"] : none;
+            qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] caught up from %1 since %2 — %3 order(s), allStored=%4, answer built "
+                                                 "in %5 ms there, %6 ms in all")
+                                      .arg(till.text())
+                                      .arg(since)
+                                      .arg(orderCount)
+                                      .arg(complete ? QStringLiteral("true") : QStringLiteral("false"))
+                                      .arg(builtIn.is_number() ? QString::number(builtIn.get<double>(), 'f', 0) : QStringLiteral("?"))
+                                      .arg(Clock::instance().monotonicMs() - startedMs);
         }
     }
     pulling_.erase(key);

@@ -43,10 +43,14 @@ public:
     virtual QCoro::Task<Page> changedSince(qint64 sequence) = 0;
     // Stores another till's copy of an order; false when it could not be stored.
     virtual QCoro::Task<bool> applyOrder(nlohmann::ordered_json payload, QString fromTill) = 0;
-    // A payment taken on this till for that order that the back office has not received yet.
-    virtual QCoro::Task<bool> hasUnsentPayment(QString localOrderId) = 0;
-    // Removes an order that another till finished.
-    virtual QCoro::Task<bool> removeFinished(QString localOrderId) = 0;
+    // What another till's report that it finished an order did to the copy held here.
+    enum class FinishTaken { unchanged, removed, finishedForUpload };
+    // Another till finished the order with `status` at `finishedAtMs` (0: it does not say). The
+    // open copy here goes, unless it changed here after that time or holds a line placed here
+    // that the back office never numbered: then it stays as it is. A copy holding a payment
+    // taken here that the back office has not got takes the finished status instead and waits
+    // for its upload with that payment: it neither stays open nor loses the payment.
+    virtual QCoro::Task<FinishTaken> takeFinish(QString localOrderId, QString status, qint64 finishedAtMs) = 0;
     // Of these local order ids, those held here (a store that cannot tell answers all of them).
     virtual QCoro::Task<QSet<QString>> heldAmong(QStringList localOrderIds)
     {
@@ -71,12 +75,11 @@ public:
     Observable<QString> lastSender;
 
     // Stores one change (serially, after the ones before it); false on a change it refused or
-    // could not store. A kind it does not know is passed over (true). Kind "finished" (one
-    // order finished elsewhere, by `id`): true when the local copy was removed.
+    // could not store. A kind it does not know is passed over (true).
     QCoro::Task<bool> receive(QString fromName, QString id, QString kind, nlohmann::ordered_json payload);
     // The orders another till reports finished ({"localOrderId", "status", "at"} each): each is
-    // remembered, and a local open copy goes unless this till holds a payment for it that was
-    // not sent yet. An order kept for that reason is no failure; false only on an error.
+    // remembered, and the store takes each finish (`TillOrderStore::takeFinish`). An order kept
+    // is no failure; false only on an error.
     QCoro::Task<bool> receiveFinished(nlohmann::ordered_json entries, QString fromName);
     // Logout or full reset: the changes queued and not started yet are dropped (their result is
     // false); one being applied finishes. A pending screen refresh is dropped too.
@@ -99,8 +102,8 @@ signals:
 private:
     QCoro::Task<bool> serially(QString fromName, QString id, QString kind, nlohmann::ordered_json payload);
     QCoro::Task<bool> apply(QString fromName, QString id, QString kind, nlohmann::ordered_json payload);
-    // `remembered`: the memo already holds the entry.
-    QCoro::Task<bool> applyFinished(nlohmann::ordered_json entry, bool remembered = false);
+    // One entry of a finished list, already remembered.
+    QCoro::Task<> applyFinished(nlohmann::ordered_json entry);
     QCoro::Task<> refreshAfterPause(quint64 refreshGeneration);
     TillOrderStore& store_;
     RelayQueueGate gate_;

@@ -45,8 +45,19 @@ public:
         put(id, std::move(payload));
         co_return true;
     }
-    QCoro::Task<bool> hasUnsentPayment(QString id) override { co_return unsentPayment.count(id) > 0; }
-    QCoro::Task<bool> removeFinished(QString id) override { co_return orders.erase(id) > 0; }
+    // A finish removes the order, or, while it holds a payment not sent, gives it the status.
+    QCoro::Task<FinishTaken> takeFinish(QString id, QString status, qint64) override
+    {
+        const auto it = orders.find(id);
+        if (it == orders.end())
+            co_return FinishTaken::unchanged;
+        if (unsentPayment.count(id) > 0) {
+            it->second["orderStatus"] = status.toStdString();
+            co_return FinishTaken::finishedForUpload;
+        }
+        orders.erase(it);
+        co_return FinishTaken::removed;
+    }
 };
 
 

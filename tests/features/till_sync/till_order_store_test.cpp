@@ -4,6 +4,8 @@
 
 #include "core/database/database_helper.h"
 #include "core/di/container.h"
+#include "data/repositories/db_jobs.h"
+#include "data/repositories/order_outbox_repository.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/pos_receiver.h"
@@ -13,6 +15,7 @@
 #include "two_till_wiring.h"
 #include "support/async_helpers.h"
 
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 using namespace tabrune;
@@ -123,6 +126,8 @@ protected:
     void SetUp() override
     {
         LanTest::SetUp();
+        // The tills' clocks stand an hour after the last changes the orders below are given.
+        clock.setNow(clock.nowMs() + 3'600'000);
         ASSERT_TRUE(dir.isValid());
         a = std::make_unique<Till>(dir.filePath(QStringLiteral("a.db")), QStringLiteral("till-A"));
         b = std::make_unique<Till>(dir.filePath(QStringLiteral("b.db")), QStringLiteral("till-B"));
@@ -214,16 +219,16 @@ TEST_F(TillOrderStoreTest, AFinishedOrderIsRemovedOnTheOtherTillUnlessItHoldsAnU
     EXPECT_EQ(b->closedElsewhere.notice.get()->localOrderId, QStringLiteral("L-5"));
     EXPECT_FALSE(b->closedElsewhere.noteFor(QStringLiteral("L-6")).has_value());
 
-    // A "finished elsewhere" entry follows the same rule.
-    struct Case {
-        const char* id;
-        bool removed;
-    };
-    for (const Case c : {Case{"L-6", false}, Case{"L-7", true}, Case{"L-404", false}}) {
-        auto finished = start(inboxB->receive("Front Counter", c.id, "finished", json()));
-        ASSERT_TRUE(pumpUntil([&] { return finished.done(); })) << c.id;
-        EXPECT_EQ(finished.result(), c.removed) << c.id;
-    }
+    // The kept order took the finished status and waits for its upload with the payment.
+    EXPECT_EQ(b->scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'L-6'").toString(), "Delivered");
+
+    // A finished list follows the same rule.
+    auto finished = start(inboxB->receiveFinished(json::array({{{"localOrderId", "L-6"}, {"status", "Delivered"}},
+                                                               {{"localOrderId", "L-7"}, {"status", "Delivered"}},
+                                                               {{"localOrderId", "L-404"}, {"status", "Delivered"}}}),
+                                                  "Front Counter"));
+    ASSERT_TRUE(pumpUntil([&] { return finished.done(); }));
+    EXPECT_TRUE(finished.result());
     EXPECT_TRUE(b->hasOrder("L-6"));
     EXPECT_FALSE(b->hasOrder("L-7"));
     EXPECT_TRUE(b->closedElsewhere.noteFor(QStringLiteral("L-7")).has_value());
@@ -261,16 +266,127 @@ TEST_F(TillOrderStoreTest, APaymentTheOtherTillTookDoesNotKeepItsFinishedOrderHe
     ASSERT_TRUE(pullFromA());
     for (const Case& c : cases)
         EXPECT_EQ(b->hasOrder(c.id), c.kept) << c.id;
-    // A "finished elsewhere" entry follows the same rule.
+    // A finished list follows the same rule.
     a->order("L-13", "1700000000200");
     a->line("L-13", "L-13-a", 10.0, "1700000000500", 1);
     a->payment("L-13", "1700000000700", "till-A");
     ASSERT_TRUE(pullFromA());
     ASSERT_TRUE(b->hasOrder("L-13"));
-    auto finished = start(inboxB->receive("Front Counter", "L-13", "finished", json()));
+    auto finished = start(inboxB->receiveFinished(json::array({{{"localOrderId", "L-13"}, {"status", "Delivered"}}}), "Front Counter"));
     ASSERT_TRUE(pumpUntil([&] { return finished.done(); }));
     EXPECT_TRUE(finished.result());
     EXPECT_FALSE(b->hasOrder("L-13"));
+}
+
+// A finished copy goes when it carries every payment this till holds for the order, whoever took
+// it; a payment taken here that the copy lacks keeps the order, merged with the finished status,
+// for this till's upload. The copy of an order the first till never uploaded while open has no
+// upload time, so whether this till has sent a payment cannot tell.
+TEST_F(TillOrderStoreTest, AFinishedCopyGoesWhenItCarriesThePaymentsHeldHereAndStaysForUploadWhenItLacksOne)
+{
+    struct Case {
+        const char* id;
+        const char* paidHere;   // creation time of a payment taken on till B ("" none)
+        const char* paidThere;  // creation time of a payment in till A's copy ("" none)
+        bool kept;
+    };
+    const Case cases[] = {{"L-60", "1700000000700", "1700000000700", false},  // B's payment, passed to A
+                          {"L-61", "1700000000700", "", true},
+                          {"L-62", "1700000000700", "1700000000650", true},
+                          {"L-63", "", "1700000000650", false}};
+    for (const Case& c : cases) {
+        a->order(c.id, "1700000000200");
+        a->line(c.id, QStringLiteral("%1-a").arg(c.id), 10.0, "1700000000500", 1);
+    }
+    ASSERT_TRUE(pullFromA());
+    for (const Case& c : cases) {
+        ASSERT_TRUE(b->hasOrder(c.id)) << c.id;
+        if (*c.paidHere)
+            b->payment(c.id, c.paidHere, "till-B");
+        if (*c.paidThere)
+            a->payment(c.id, c.paidThere, QLatin1String(c.paidThere) == QLatin1String(c.paidHere) ? "till-B" : "till-A");
+    }
+    a->exec("UPDATE OrderTable SET orderStatus = 'Delivered', modifiedAt = '1700000000800' WHERE orderId LIKE 'L-6_'");
+    ASSERT_TRUE(pullFromA());
+    for (const Case& c : cases) {
+        EXPECT_EQ(b->hasOrder(c.id), c.kept) << c.id;
+        if (c.kept) {
+            EXPECT_EQ(b->scalar("SELECT orderStatus FROM OrderTable WHERE orderId = ?", {c.id}).toString(), "Delivered") << c.id;
+        }
+    }
+    // Merged, the kept copy holds both tills' payments.
+    EXPECT_EQ(b->scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'L-62'").toInt(), 2);
+}
+
+// A finished list names the order and when it ended, nothing more. The copy here ends unless it
+// changed here after that time or holds a line not sent; one holding a payment taken here and
+// not sent takes the finish and waits, as a finished order, for its upload with the payment.
+TEST_F(TillOrderStoreTest, AFinishedListEndsACopyByItsTimeAndFinishesOneHoldingAPaymentNotSentForUpload)
+{
+    const qint64 lastChange = 1700000000200;  // of every copy below
+    enum class Then { removed, open, finishedForUpload };
+    struct Case {
+        const char* id;
+        std::optional<qint64> endedAt;
+        bool paidHere;
+        bool lineHere;
+        Then then;
+    };
+    const Case cases[] = {{"L-70", lastChange + 100, false, false, Then::removed},
+                          {"L-71", lastChange, false, false, Then::removed},
+                          {"L-72", lastChange - 100, false, false, Then::open},
+                          {"L-73", std::nullopt, false, false, Then::removed},
+                          {"L-74", lastChange + 100, true, false, Then::finishedForUpload},
+                          {"L-75", lastChange - 100, true, false, Then::open},
+                          {"L-76", lastChange + 100, false, true, Then::open}};
+    for (const Case& c : cases) {
+        a->order(c.id, QString::number(lastChange));
+        a->line(c.id, QStringLiteral("%1-a").arg(c.id), 10.0, "1700000000100", 1);
+    }
+    ASSERT_TRUE(pullFromA());
+    std::vector<FinishedOrder> finishes;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(b->hasOrder(c.id)) << c.id;
+        if (c.paidHere)
+            b->payment(c.id, "1700000000150", "till-B");
+        if (c.lineHere)
+            b->line(c.id, QStringLiteral("%1-b").arg(c.id), 4.0, "1700000000150", 0);
+        finishes.push_back({QString::fromLatin1(c.id), QStringLiteral("CancelByPos"), c.endedAt.value_or(0)});
+    }
+    // Till A finished them all while till B was away, and its outbox removed them since: its
+    // change set names them only in its list of finished orders (this fixture's two tills share
+    // the memo that list is read from).
+    FinishedOrdersMemo::rememberAll(finishes);
+    for (const Case& c : cases) {
+        a->exec("DELETE FROM OrderItemTable WHERE orderId = ?", {c.id});
+        a->exec("DELETE FROM OrderTable WHERE orderId = ?", {c.id});
+    }
+    ASSERT_TRUE(pullFromA());
+    data::OrderOutboxRepository outbox(b->db);
+    const auto waiting = QCoro::waitFor(outbox.pendingFinishedOrderIds());
+    ASSERT_TRUE(waiting.ok());
+    for (const Case& c : cases) {
+        // Every finish is remembered, whatever became of the copy.
+        EXPECT_TRUE(FinishedOrdersMemo::lookup(QString::fromLatin1(c.id)).has_value()) << c.id;
+        const QString status = b->scalar("SELECT orderStatus FROM OrderTable WHERE orderId = ?", {c.id}).toString();
+        switch (c.then) {
+        case Then::removed:
+            EXPECT_FALSE(b->hasOrder(c.id)) << c.id;
+            EXPECT_TRUE(b->closedElsewhere.noteFor(QString::fromLatin1(c.id)).has_value()) << c.id;
+            break;
+        case Then::open:
+            EXPECT_EQ(status, "Ordered") << c.id;
+            break;
+        case Then::finishedForUpload:
+            EXPECT_EQ(status, "CancelByPos") << c.id;
+            EXPECT_EQ(b->scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = ?", {c.id}).toInt(), 1) << c.id;
+            EXPECT_EQ(b->scalar("SELECT orderSettledDateTime FROM OrderTable WHERE orderId = ?", {c.id}).toString(),
+                      QString::number(*c.endedAt))
+                << c.id;
+            EXPECT_TRUE(waiting->contains(QString::fromLatin1(c.id))) << c.id;
+            break;
+        }
+    }
 }
 
 // A logout resets the inbox: a change from another till that was queued behind the one being
@@ -283,10 +399,24 @@ TEST_F(TillOrderStoreTest, ALogoutDropsTheChangesFromOtherTillsStillQueued)
     }
     ASSERT_TRUE(pullFromA());
     ASSERT_TRUE(b->hasOrder("L-30") && b->hasOrder("L-31"));
-    auto first = start(inboxB->receive("Front Counter", "L-30", "finished", json()));
-    auto queued = start(inboxB->receive("Front Counter", "L-31", "finished", json()));
+    // Till B's database worker is held busy, so the first change is still being applied when the
+    // logout comes (on an idle worker it may end before the test looks).
+    QSemaphore running, release;
+    struct Releaser {
+        QSemaphore& s;
+        ~Releaser() { s.release(); }
+    } releaser{release};
+    auto busy = start(data::runJob(b->db, [&running, &release](SqliteConnection&) -> DbResult<int> {
+        running.release();
+        release.acquire();
+        return 0;
+    }));
+    running.acquire();
+    auto first = start(inboxB->receiveFinished(json::array({{{"localOrderId", "L-30"}, {"status", "Delivered"}}}), "Front Counter"));
+    auto queued = start(inboxB->receiveFinished(json::array({{{"localOrderId", "L-31"}, {"status", "Delivered"}}}), "Front Counter"));
     ASSERT_FALSE(first.done());  // the database is working on it
     inboxB->reset();
+    release.release();
     ASSERT_TRUE(pumpUntil([&] { return first.done() && queued.done(); }));
     EXPECT_TRUE(first.result());
     EXPECT_FALSE(queued.result());
@@ -436,6 +566,8 @@ TEST_F(TillOrderStoreTest, AnOlderCopyAddsOnlyWhatThisTillLacksAndACopyWithoutId
 {
     a->order("L-1", "1700000000200");
     a->line("L-1", "A1", 10.0);
+    // Till A uploaded the order: its copy carries the back office's id and invoice number.
+    a->exec("UPDATE OrderTable SET orderId1 = 'srv-81', fyInvoiceNumber = 'INV-81' WHERE orderId = 'L-1'");
     auto payload = QCoro::waitFor(a->store.orderPayload("L-1"));
     ASSERT_TRUE(payload.has_value());
 
@@ -450,6 +582,9 @@ TEST_F(TillOrderStoreTest, AnOlderCopyAddsOnlyWhatThisTillLacksAndACopyWithoutId
     EXPECT_EQ(b->lineIds("L-1"), (QStringList{"A1", "A9", "B1"}));
     EXPECT_EQ(b->scalar("SELECT itemPrice FROM OrderItemTable WHERE localItemId = 'A1'").toDouble(), 12.0);
     EXPECT_EQ(b->scalar("SELECT modifiedAt FROM OrderTable WHERE orderId = 'L-1'").toString(), "1700000000900");
+    // The back office's identity of the order is taken whatever the copy's age.
+    EXPECT_EQ(b->scalar("SELECT orderId1 FROM OrderTable WHERE orderId = 'L-1'").toString(), "srv-81");
+    EXPECT_EQ(b->scalar("SELECT fyInvoiceNumber FROM OrderTable WHERE orderId = 'L-1'").toString(), "INV-81");
 
     const qint64 before = b->sequence();
     for (const char* id : {"", "  ", "null"}) {

@@ -118,18 +118,27 @@ TEST_F(TwoTillsTest, CatchUpFollowsTheOtherTillsOwnSequenceAndAFinishedEntryKeep
     EXPECT_EQ(storeB.orders.size(), 1u);  // only what changed after the cursor
     EXPECT_TRUE(storeB.orders.count(QStringLiteral("L-3")));
 
-    // "Finished elsewhere": the order with a payment not yet sent stays, the other goes.
+    // "Finished elsewhere": the order with a payment not yet sent stays with the finished status,
+    // the other goes.
     storeB.put(QStringLiteral("L-4"), order("L-4"));
     storeB.unsentPayment.insert(QStringLiteral("L-3"));
-    auto keep = start(inboxB->receive(QStringLiteral("A"), QStringLiteral("L-3"), QStringLiteral("finished"),
-                                      json{{"status", "Delivered"}}));
+    auto keep = start(inboxB->receiveFinished(json::array({{{"localOrderId", "L-3"}, {"status", "Delivered"}}}),
+                                              QStringLiteral("A")));
     auto drop = start(inboxB->receiveFinished(json::array({{{"localOrderId", "L-4"}, {"status", "CancelByPos"}}}),
                                               QStringLiteral("A")));
     ASSERT_TRUE(pumpUntil([&] { return keep.done() && drop.done(); }));
-    EXPECT_FALSE(keep.result());  // kept, not removed
+    EXPECT_TRUE(keep.result());
     EXPECT_TRUE(drop.result());
-    EXPECT_TRUE(storeB.orders.count(QStringLiteral("L-3")));
+    ASSERT_TRUE(storeB.orders.count(QStringLiteral("L-3")));
+    EXPECT_EQ(storeB.orders[QStringLiteral("L-3")]["orderStatus"], "Delivered");
     EXPECT_FALSE(storeB.orders.count(QStringLiteral("L-4")));
+    // A kind the inbox does not know is passed over and not counted.
+    const int received = inboxB->receivedFromTills.get();
+    auto unknown = start(inboxB->receive(QStringLiteral("A"), QStringLiteral("L-4"), QStringLiteral("finished"),
+                                         json{{"status", "Delivered"}}));
+    ASSERT_TRUE(pumpUntil([&] { return unknown.done(); }));
+    EXPECT_TRUE(unknown.result());
+    EXPECT_EQ(inboxB->receivedFromTills.get(), received);
 }
 
 // One raw request to till A's port, its headers signed for `signedTarget` and `signedBody` by

@@ -655,11 +655,11 @@ void AppEntry::buildCart()
     // The order's customer form, shared by the home and order screens.
     services_->customers = std::make_unique<CustomerController>();
     // What every order screen receives (the order screens on the stack keep theirs).
-    services_->orderEntry = std::make_shared<order_entry::OrderEntryServices>(*services_->cart, *services_->orderActions,
-                                                                              *services_->customers);
+    order_entry::OrderEntryServices orderEntry(*services_->cart, *services_->orderActions, *services_->customers);
     // The order screen's drawer button opens the same drawer as the other screens.
-    services_->orderEntry->openDrawer = [](QWidget* screen) { openDrawerMenu(screen); };
-    services_->orderEntry->brandImage = [this] { return logins_ ? logins_->current().brandImage.get() : QString(); };
+    orderEntry.openDrawer = [](QWidget* screen) { openDrawerMenu(screen); };
+    orderEntry.brandImage = [this] { return logins_ ? logins_->current().brandImage.get() : QString(); };
+    services_->orderEntry = std::make_shared<order_entry::OrderEntryServices>(std::move(orderEntry));
 }
 
 void AppEntry::buildHomeServices()
@@ -1047,18 +1047,21 @@ void AppEntry::connectScreenHooks()
     QPointer<TableController> tables(services_->tables.get());
     // Orders changed elsewhere: the store of the bulk sync, the full sync's live-order download
     // and the realtime events.
-    auto orderStore = std::make_shared<order_sync::DownSyncOrderStore>(*closedElsewhere_);
-    orderStore->refreshScreens = [tables]() -> QCoro::Task<> {
+    auto orderStore = std::make_shared<order_sync::DownSyncOrderStore>(*closedElsewhere_, [tables]() -> QCoro::Task<> {
         if (tables)
             tables->raiseOrderEvent();
         co_return;
-    };
-    // The sync pages' menu button opens the same drawer as the home screen's.
-    services_->sync = std::make_unique<SyncServices>(SyncServices{services_->syncState.get(), orderStore, services_->home->openDrawer, services_->cart});
-    services_->sync->idleLock = idleLock_.get();
+    });
     // The kinds of request raised at tables come down with every new menu.
     CustomerRequestService* tableRequests = services_->customerRequests.get();
-    services_->sync->storeRequestTypes = [tableRequests](QWidget* screen) { return tableRequests->fetchAndStoreTypes(screen); };
+    // The sync pages' menu button opens the same drawer as the home screen's.
+    services_->sync = std::make_unique<SyncServices>(SyncServices{
+        .controller = services_->syncState.get(),
+        .orderStore = orderStore,
+        .openDrawer = services_->home->openDrawer,
+        .cart = services_->cart,
+        .idleLock = idleLock_.get(),
+        .storeRequestTypes = [tableRequests](QWidget* screen) { return tableRequests->fetchAndStoreTypes(screen); }});
     registerSyncRoutes(*services_->sync);
     registerHomeScreens(*services_->home);
     // A store that leads to a fresh quick order after each sale opens it from the home screen.

@@ -28,6 +28,7 @@
 #include "features/till_sync/till_sync_key.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <iterator>
 
 namespace tabrune {
@@ -171,6 +172,57 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK(out, "PosReceiver.receivedOrders.onOrderReceived",
                  startReceiver() && startReceiver()->receivedOrders.onOrderReceived);
 
+    return out;
+}
+
+std::vector<LateSlot> lateSlots()
+{
+    std::vector<LateSlot> out;
+    const auto add = [&out](const char* owner, const QString& why, std::initializer_list<const char*> members) {
+        for (const char* member : members) {
+            const QString name = QString::fromLatin1(owner) + QLatin1Char('.') + QString::fromLatin1(member);
+            out.push_back({name, why});
+        }
+    };
+    add("MenuListController",
+        QStringLiteral("the cart is built from its ports alone; the Online notice it closes before its menu "
+                       "question is the navigation feature's, which the cart may not know"),
+        {"beforeSyncMenuPrompt"});
+    add("MenuListController",
+        QStringLiteral("not a collaborator: the menu question's open flag, cleared by the step that answers it"),
+        {"syncMenuPromptOpen"});
+    add("NetworkGate",
+        QStringLiteral("the gate outlives a start (it is made once for the process); each start tells it what "
+                       "losing, finding and opening the back office do with that start's services"),
+        {"onInternetLost", "onInternetBack", "onOpened"});
+    add("PrintQueueManager",
+        QStringLiteral("the queue is built early, since the payment state and the cart's kitchen ticket print "
+                       "through it; its sender is a worker, and workers start only after the first screen"),
+        {"kickWorker"});
+    add("PrintLogSyncService",
+        QStringLiteral("the print log's upload is made inside its worker's start, after the print queue's "
+                       "sender it waits for"),
+        {"printWorkerBusy"});
+    add("AccountSyncService",
+        QStringLiteral("made before the start's steps run, and so before the payment state whose accounts' "
+                       "revision a merge of account copies raises"),
+        {"bumpRevision"});
+    add("OrderEntryServices",
+        QStringLiteral("the order screens' services are made with the cart; what they open (the item and "
+                       "customer dialogs, the tables' floors, the outbox's upload) is built later in the start, "
+                       "and no order screen is shown before the start has filled them"),
+        {"openItemDialog", "editLine", "moveLine", "openMiscItem", "openTabInfo", "openCustomerDialog", "saveOrder",
+         "payOrder", "syncOrderDetailsChange", "afterPlaceOrder", "closeOrder", "deleteOrder", "floors",
+         "queueUpload"});
+    add("PosReceiver",
+        QStringLiteral("the LAN server is made once for the process; its restaurant, the events it hands on and "
+                       "the till-to-till service are those of the signed-in start, given when it connects"),
+        {"ownRestaurantUuid", "receivedOrders.onOrderReceived", "onMasterEvent", "tills"});
+    add("PaymentController",
+        QStringLiteral("the display scan reads the payment state's own cart, the interrupted-card check is the "
+                       "recovery's, which is built from the payment state, and the order outbox is built after "
+                       "the payment state"),
+        {"startDisplayScan", "orderUpload", "interruptedCards"});
     return out;
 }
 

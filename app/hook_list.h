@@ -24,4 +24,17 @@ struct DeclaredHook {
 // it is a process-wide service that does not exist yet.
 std::vector<DeclaredHook> declaredHooks();
 
+// A member the start's files (app/*.cpp) fill on an object after it was built, with why it
+// cannot be handed to the object when it is built. Anything else an object uses comes through
+// its constructor or the services struct the start fills before handing it on. The wiring test
+// finds every such assignment in the start's files and fails on one this list lacks, and on an
+// entry that no file assigns any more.
+struct LateSlot {
+    QString name;  // the owner's type and the member: "NetworkGate.onOpened"
+    QString why;
+};
+
+// Every member the start fills late, grouped by owner.
+std::vector<LateSlot> lateSlots();
+
 }  // namespace tabrune

@@ -177,14 +177,17 @@ void connectPayment(payment::PaymentController& payments, order_sync::OrderSyncW
 std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(payment::PaymentController* payments)
 {
     using records::logs::PaymentGateway;
-    auto recovery = std::make_unique<cardrecovery::PaymentRecoveryService>();
-    recovery->paymentScreenHoldsCard = [payments] { return payments && !payments->card.cardTxnId.get().isEmpty(); };
+    cardrecovery::PaymentRecoveryService::PaymentSide side;
+    side.paymentScreenHoldsCard = [payments] { return payments && !payments->card.cardTxnId.get().isEmpty(); };
     if (payments) {
-        recovery->notice = payments->notice;
+        side.notice = payments->notice;
         // An order the recovery finishes goes to the payment state's outbox as it is then.
-        recovery->orderUpload = settlement::OrderUpload{[payments](const QString& orderId) { payments->orderUpload.queue(orderId); },
-                                                        [payments] { payments->orderUpload.refresh(); }};
-        recovery->cartSource = [payments] { return payments->cart(); };
+        side.orderUpload = settlement::OrderUpload{[payments](const QString& orderId) { payments->orderUpload.queue(orderId); },
+                                                   [payments] { payments->orderUpload.refresh(); }};
+        side.cartSource = [payments] { return payments->cart(); };
+    }
+    auto recovery = std::make_unique<cardrecovery::PaymentRecoveryService>(std::move(side));
+    if (payments) {
         // Another tender on an order waits for what the terminal says of its interrupted card payment.
         payments->interruptedCards = payment::CardStatusFlow::unlessItsFlowRuns(recovery->interruptedCardCheck());
         card_terminal::PaymentGatewayService* gateway = &payments->gateway;

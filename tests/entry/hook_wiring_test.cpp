@@ -42,6 +42,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <map>
@@ -180,7 +181,85 @@ SourceHooks scanSources()
     return found;
 }
 
+// A member the start's files fill on an object after it was built: `owner` is the declared type
+// of the reference it is filled through (empty when it is filled through a pointer).
+struct LateFill {
+    QString file;
+    QString owner;
+    QString member;  // "onOpened", "receivedOrders.onOrderReceived"
+};
+
+// Every assignment in app/*.cpp to a member reached through a pointer (`gate->onOpened = `,
+// `lan.discovery->onFound = `), an
+// accessor (`upload->printService().printWorkerBusy() = `) or a reference the file declares
+// (`PosReceiver& receiver`). Not counted: the members of the start's own holders (`services_->x`,
+// `LanServices& lan`) and of the callback structs it fills before building their owner
+// (`…Neighbours& realtime`).
+QList<LateFill> scanLateFills()
+{
+    static const QRegularExpression arrow(QStringLiteral(R"((?<![\w>.])((?:\w+(?:\(\))?(?:->|\.))*?\w+(?:\(\))?->)(\w+(?:\.\w+)*)\s*=(?!=))"));
+    static const QRegularExpression accessor(QStringLiteral(R"((?<![\w>.])\w+->(?:\w+\(\)\.)*(\w+)\(\)\s*=(?!=))"));
+    static const QRegularExpression reference(QStringLiteral(R"((?<![\w:])(?<!const )([A-Za-z_][\w:]*)&\s+(\w+)\s*[=,)])"));
+    static const QRegularExpression dot(QStringLiteral(R"((?<![\w>.])(\w+)\.(\w+(?:\.\w+)*)\s*=(?!=))"));
+    QList<LateFill> found;
+    QDirIterator files(QStringLiteral(TABRUNE_APP_SOURCE_DIR), {QStringLiteral("*.cpp")}, QDir::Files);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString name = QFileInfo(file.fileName()).fileName();
+        QStringList code;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+            if (!line.trimmed().startsWith(QLatin1String("//")))
+                code << line;
+        const QString text = code.join(QLatin1Char('\n'));
+        std::map<QString, QString> references;  // name -> type
+        for (auto it = reference.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            const QString type = m.captured(1).split(QStringLiteral("::")).last();
+            if (type != QLatin1String("auto") && type != QLatin1String("LanServices") && !type.endsWith(QLatin1String("Neighbours")))
+                references[m.captured(2)] = type;
+        }
+        for (auto it = arrow.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            if (m.captured(1) != QLatin1String("services_->"))
+                found.push_back({name, QString(), m.captured(2)});
+        }
+        for (auto it = accessor.globalMatch(text); it.hasNext();)
+            found.push_back({name, QString(), it.next().captured(1)});
+        for (auto it = dot.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            if (auto known = references.find(m.captured(1)); known != references.end())
+                found.push_back({name, known->second, m.captured(2)});
+        }
+    }
+    return found;
+}
+
 }  // namespace
+
+TEST_F(HookWiring, EveryMemberTheStartFillsLateIsListedWithWhy)
+{
+    const std::vector<LateSlot> listed = lateSlots();
+    const QList<LateFill> fills = scanLateFills();
+    ASSERT_GT(fills.size(), 10);  // the scan reads the start's files
+    const auto listedAs = [&listed](const LateFill& fill) {
+        return std::any_of(listed.begin(), listed.end(), [&fill](const LateSlot& slot) {
+            const qsizetype dot = slot.name.indexOf(QLatin1Char('.'));
+            return slot.name.mid(dot + 1) == fill.member && (fill.owner.isEmpty() || slot.name.left(dot) == fill.owner);
+        });
+    };
+    for (const LateFill& fill : fills)
+        EXPECT_TRUE(listedAs(fill)) << (fill.owner.isEmpty() ? QString() : fill.owner + QLatin1Char('.')).toStdString()
+                                    << fill.member.toStdString() << " is filled late in app/" << fill.file.toStdString()
+                                    << ": hand it to the constructor, or add it to lateSlots() with why";
+    for (const LateSlot& slot : listed) {
+        EXPECT_FALSE(slot.why.trimmed().isEmpty()) << slot.name.toStdString() << " is listed without why";
+        const QString member = slot.name.mid(slot.name.indexOf(QLatin1Char('.')) + 1);
+        EXPECT_TRUE(std::any_of(fills.begin(), fills.end(), [&member](const LateFill& fill) { return fill.member == member; }))
+            << slot.name.toStdString() << " is no longer filled late: take it off lateSlots()";
+    }
+}
 
 TEST_F(HookWiring, EveryDeclaredHookIsSetOnceTheStartOrderHasRun)
 {

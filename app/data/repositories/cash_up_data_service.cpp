@@ -184,12 +184,29 @@ QCoro::Task<DbResult<std::optional<DbRow>>> CashUpDataService::openDayRow()
     co_return co_await runJob(helper_, [](SqliteConnection& c) { return cuOpenRow(c); });
 }
 
+DbResult<std::optional<qint64>> CashUpDataService::unclosedDayOpeningAt(SqliteConnection& c)
+{
+    auto rows = c.query(QStringLiteral("SELECT dayOpeningAt FROM CashUPTable WHERE dayClosing = 'false' ORDER BY id DESC LIMIT 1"));
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<qint64>();
+    return std::optional<qint64>(rows->front().cells().front().second.toInt(0));
+}
+
 QCoro::Task<DbResult<std::vector<DbRow>>> CashUpDataService::allDays()
 {
     auto job = [](SqliteConnection& c) -> DbResult<std::vector<DbRow>> {
         return c.query(QStringLiteral("SELECT * FROM CashUPTable ORDER BY id DESC"));
     };
     co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<std::optional<DbRow>>> CashUpDataService::dayRow(qint64 id)
+{
+    co_return co_await runJob(helper_, [id](SqliteConnection& c) {
+        return cuFirstRow(c, QStringLiteral("SELECT * FROM CashUPTable WHERE id = ?"), {id});
+    });
 }
 
 QCoro::Task<DbResult<qint64>> CashUpDataService::markDayClosedBySystem(double cardTip, double cashRoundOff,

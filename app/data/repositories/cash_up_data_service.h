@@ -10,6 +10,7 @@
 // takes the counts of a later day.
 
 #include "core/database/database_helper.h"
+#include "core/database/sqlite_connection.h"
 #include "domain/entities/cashup/cash_up_model.h"
 
 #include <QCoro/QCoroTask>
@@ -66,8 +67,13 @@ public:
 
     // The open day (highest id), or none.
     QCoro::Task<DbResult<std::optional<DbRow>>> openDayRow();
+    // Inside a job on `c`: the opening time of the newest day not closed yet (a row made before
+    // its opening too), or none. The day's figures are bounded by it.
+    static DbResult<std::optional<qint64>> unclosedDayOpeningAt(SqliteConnection& c);
     // Every stored day, newest first.
     QCoro::Task<DbResult<std::vector<DbRow>>> allDays();
+    // The day stored under `id`, or none.
+    QCoro::Task<DbResult<std::optional<DbRow>>> dayRow(qint64 id);
 
     // Closes the open day offline: remark "Auto closed by system", unmatched, pending upload, with
     // the day's own sales figures of this till (`deviceId`), counted in the same transaction.

@@ -1,6 +1,7 @@
 #include "data/repositories/offline_cash_up_totals.h"
 
 #include "core/database/sqlite_statement.h"
+#include "data/repositories/cash_up_data_service.h"
 #include "data/repositories/cash_up_units.h"
 #include "data/repositories/db_jobs.h"
 
@@ -28,13 +29,13 @@ DbArgs settlementArgs(const DayBounds& day, const QString& deviceId)
 
 DbResult<std::optional<DayBounds>> currentBounds(SqliteConnection& c)
 {
-    auto rows = c.query(QStringLiteral("SELECT dayOpeningAt FROM CashUPTable WHERE dayClosing = 'false' ORDER BY id DESC LIMIT 1"));
-    if (!rows)
-        return rows.error();
-    if (rows->empty())
+    auto opened = CashUpDataService::unclosedDayOpeningAt(c);
+    if (!opened)
+        return opened.error();
+    if (!*opened)
         return std::optional<DayBounds>();
     DayBounds day;
-    day.openedAtMs = rows->front().cells().front().second.toInt(0);
+    day.openedAtMs = **opened;
     return std::optional<DayBounds>(day);
 }
 

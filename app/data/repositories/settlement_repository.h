@@ -1,6 +1,7 @@
 #pragma once
-// The one home of the settlement rows ("OrderBillSettlement") and of the order-row reads and
-// writes the settlement makes: every statement runs inside the caller's job on its connection,
+// The statements a tender makes: on the settlement rows ("OrderBillSettlement", which the
+// order, history, deletion and cash-up repositories also read) and the order-row reads and
+// writes the settlement makes. Every statement runs inside the caller's job on its connection,
 // so a tender's rows and the order's totals, or an order's closing and its status history, land
 // in one transaction.
 

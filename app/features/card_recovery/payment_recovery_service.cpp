@@ -63,6 +63,15 @@ PaymentRecoveryService::PaymentRecoveryService(PaymentRecoveryRepository* reposi
     reachable = []() -> QCoro::Task<bool> { return NetworkGate::check(); };
 }
 
+PaymentRecoveryService::PaymentRecoveryService(PaymentSide side, PaymentRecoveryRepository* repository, StepProbe afterStep)
+    : PaymentRecoveryService(repository, std::move(afterStep))
+{
+    paymentScreenHoldsCard = std::move(side.paymentScreenHoldsCard);
+    notice = std::move(side.notice);
+    orderUpload = std::move(side.orderUpload);
+    cartSource = std::move(side.cartSource);
+}
+
 PaymentRecoveryService::~PaymentRecoveryService()
 {
     *alive_ = false;

@@ -50,6 +50,15 @@ public:
     using StepProbe = std::function<void(const QString& step)>;
 
     explicit PaymentRecoveryService(data::PaymentRecoveryRepository* repository = nullptr, StepProbe afterStep = {});
+    // What the payment state of the running start gives the recovery (each as its member below).
+    struct PaymentSide {
+        std::function<bool()> paymentScreenHoldsCard;
+        settlement::Notice notice;
+        settlement::OrderUpload orderUpload;
+        std::function<MenuListController*()> cartSource;
+    };
+    explicit PaymentRecoveryService(PaymentSide side, data::PaymentRecoveryRepository* repository = nullptr,
+                                    StepProbe afterStep = {});
     ~PaymentRecoveryService();
 
     // The status query of one gateway's terminals. A gateway without one gets the verdict

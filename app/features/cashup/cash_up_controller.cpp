@@ -456,6 +456,25 @@ void CashUpController::applyServerRoundOff(const Json& data)
 
 QCoro::Task<bool> CashUpController::empDayClosing(Json body, QWidget* context, QString employeeUuid, bool isAuto, bool isEdit)
 {
+    // The counted figure, else the drawer's; the remark as text whatever its JSON type.
+    ClosingNote note;
+    if (!isAuto && !isEdit && body.is_object()) {
+        for (const char* key : {"actualCashupSummaryCount", "dayClosingBalance"})
+            if (!note.counted && body.contains(key))
+                note.counted = lenient(body[key]);
+        if (body.contains("remark") && !body["remark"].is_null())
+            note.remark = body["remark"].is_string() ? QString::fromStdString(body["remark"].get<std::string>())
+                                                     : QString::fromStdString(body["remark"].dump());
+    }
+    const ClosedDay done = co_await closeWithBackOffice(std::move(body), context, std::move(employeeUuid), isAuto, isEdit,
+                                                        std::move(note));
+    co_return done.closed;
+}
+
+QCoro::Task<ClosedDay> CashUpController::closeWithBackOffice(Json body, QWidget* context, QString employeeUuid, bool isAuto,
+                                                             bool isEdit, ClosingNote note)
+{
+    ClosedDay out;
     std::optional<DbRow> open;
     if (!isEdit && !isAuto) {
         auto row = co_await data_.openDayRow();
@@ -470,11 +489,12 @@ QCoro::Task<bool> CashUpController::empDayClosing(Json body, QWidget* context, Q
     auto answer = co_await backOffice_.postDayClosing(context, employeeUuid, body);
     if (!answer.status) {
         toast(answer.message);
-        co_return false;
+        co_return out;
     }
+    out.closed = true;
     // A correction's answer carries the corrected day's round-off, not the open day's.
     if (isEdit)
-        co_return true;
+        co_return out;
     applyServerRoundOff(answer.data);
     if (!isAuto) {
         std::optional<qint64> openedAt;
@@ -488,30 +508,24 @@ QCoro::Task<bool> CashUpController::empDayClosing(Json body, QWidget* context, Q
         }
         const qint64 now = Clock::instance().nowMs();
         CashUpDayMarker::recordClose(openedAt, currentSessionKey(true), now);
-        // The counted figure, else the drawer's; the remark as text whatever its JSON type.
-        std::optional<double> counted;
-        QString remark;
-        if (body.is_object()) {
-            for (const char* key : {"actualCashupSummaryCount", "dayClosingBalance"})
-                if (!counted && body.contains(key))
-                    counted = lenient(body[key]);
-            if (body.contains("remark") && !body["remark"].is_null())
-                remark = body["remark"].is_string() ? QString::fromStdString(body["remark"].get<std::string>())
-                                                    : QString::fromStdString(body["remark"].dump());
-        }
         // Who opened the day closes it in the log, else the signed-in employee.
         const QString opener = open ? open->value(QStringLiteral("employeeName")).toString() : QString();
         const QString name = opener.isEmpty() ? employeeName() : opener;
-        auto logging = log_.logManualCloseDay(counted, openedAt, name, employeeUuid, remark, dayUuid, now);
+        auto logging = log_.logManualCloseDay(note.counted, openedAt, name, employeeUuid, note.remark, dayUuid, now);
         co_await std::move(logging);
     }
     auto closed = co_await data_.markDayClosedLocally(body, Clock::instance().nowMs());
     if (!closed)
         throw std::runtime_error(closed.error().message.toStdString());
+    // The day as closed, read before the closed days the back office now holds are cleared.
+    if (open && *closed > 0) {
+        const qint64 id = open->value(QStringLiteral("id")).toInt();
+        out.day = co_await storedDay(id);
+    }
     const DbStatus cleared = co_await data_.clearCashUpTable(false);
     if (!cleared)
         throw std::runtime_error(cleared.error().message.toStdString());
-    co_return true;
+    co_return out;
 }
 
 QCoro::Task<> CashUpController::empSyncDayOpeningClosing(Json dayRecord, QWidget* context)
@@ -625,36 +639,53 @@ QCoro::Task<QList<records::cashup::CashUpListModel>> CashUpController::localDays
     if (!rows)
         throw std::runtime_error(rows.error().message.toStdString());
     QList<records::cashup::CashUpListModel> days;
-    for (const DbRow& row : *rows) {
-        auto json = co_await data_.mapCashUpRowToJson(row);
-        if (!json) {
-            AppErrors::report(json.error().message, {}, QStringLiteral("CashUpController.localDays"), ErrorSeverity::recoverable);
-            continue;
-        }
-        Json day = *json;
-        Json employee = Json::object();
-        employee["parentUuid"] = row.value(QStringLiteral("employeeUuid")).toString().toStdString();
-        employee["parentTitle"] = row.value(QStringLiteral("employeeName")).toString().toStdString();
-        day["employeeDetail"] = employee;
-        // An open day has no closing time yet.
-        if (!day.value("dayClosing", false))
-            day.erase("dayClosingAtTimeStamp");
-        // The list keeps what the upload form leaves out: the count and the two closing balances.
-        for (const char* column : {"totalCashCount", "dayClosingBalanceExpected", "dayClosingBalance"}) {
-            bool ok = false;
-            const DbValue stored = row.value(QString::fromLatin1(column));
-            const double figure = stored.isNull() ? 0.0 : stored.toString().toDouble(&ok);
-            day[column] = ok && std::isfinite(figure) ? Json(figure) : Json(nullptr);
-        }
-        if (auto totals = saleTotalsOf(row))
-            day["saleTotalMap"] = *totals;
-        QString error;
-        if (auto model = records::cashup::CashUpListModel::tryFromJson(day, &error))
-            days.append(*model);
-        else
-            AppErrors::report(error, {}, QStringLiteral("CashUpController.localDays"), ErrorSeverity::recoverable);
-    }
+    for (const DbRow& row : *rows)
+        if (auto day = co_await listDayOf(row))
+            days.append(*day);
     co_return days;
+}
+
+QCoro::Task<std::optional<records::cashup::CashUpListModel>> CashUpController::listDayOf(DbRow row)
+{
+    auto json = co_await data_.mapCashUpRowToJson(row);
+    if (!json) {
+        AppErrors::report(json.error().message, {}, QStringLiteral("CashUpController.localDays"), ErrorSeverity::recoverable);
+        co_return std::nullopt;
+    }
+    Json day = *json;
+    Json employee = Json::object();
+    employee["parentUuid"] = row.value(QStringLiteral("employeeUuid")).toString().toStdString();
+    employee["parentTitle"] = row.value(QStringLiteral("employeeName")).toString().toStdString();
+    day["employeeDetail"] = employee;
+    // An open day has no closing time yet.
+    if (!day.value("dayClosing", false))
+        day.erase("dayClosingAtTimeStamp");
+    // The list keeps what the upload form leaves out: the count and the two closing balances.
+    for (const char* column : {"totalCashCount", "dayClosingBalanceExpected", "dayClosingBalance"}) {
+        bool ok = false;
+        const DbValue stored = row.value(QString::fromLatin1(column));
+        const double figure = stored.isNull() ? 0.0 : stored.toString().toDouble(&ok);
+        day[column] = ok && std::isfinite(figure) ? Json(figure) : Json(nullptr);
+    }
+    if (auto totals = saleTotalsOf(row))
+        day["saleTotalMap"] = *totals;
+    QString error;
+    if (auto model = records::cashup::CashUpListModel::tryFromJson(day, &error))
+        co_return *model;
+    AppErrors::report(error, {}, QStringLiteral("CashUpController.localDays"), ErrorSeverity::recoverable);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<records::cashup::CashUpListModel>> CashUpController::storedDay(qint64 id)
+{
+    auto row = co_await data_.dayRow(id);
+    if (!row) {
+        AppErrors::report(row.error().message, {}, QStringLiteral("CashUpController.closedDay"), ErrorSeverity::recoverable);
+        co_return std::nullopt;
+    }
+    if (!*row)
+        co_return std::nullopt;
+    co_return co_await listDayOf(**row);
 }
 
 QCoro::Task<> CashUpController::loadLocalDay()
@@ -740,8 +771,38 @@ QCoro::Task<> CashUpController::mergePendingOtherSettlements()
     activeCashUp.set(model);
 }
 
-QCoro::Task<bool> CashUpController::closeDayCounted(ClosingInputs inputs, ClosingTotals t, ClosingExtras extras)
+QCoro::Task<bool> CashUpController::closeDayCounted(ClosingInputs inputs, ClosingTotals totals, ClosingExtras extras)
 {
+    const ClosedDay done = co_await closeCountedHere(std::move(inputs), std::move(totals), std::move(extras));
+    co_return done.closed;
+}
+
+QCoro::Task<ClosedDay> CashUpController::closeCountedDay(QWidget* context, ClosingInputs inputs, ClosingTotals totals,
+                                                         ClosingExtras extras)
+{
+    const QPointer<QWidget> guard(context);
+    if (services_.canSync && services_.canSync()) {
+        const Json body = closingBody(inputs, totals, extras);
+        ClosingNote note;
+        note.counted = totals.counted;
+        note.remark = extras.remark;
+        const QString employee = employeeUuid();
+        ClosedDay sent = co_await closeWithBackOffice(body, guard.data(), employee, false, false, std::move(note));
+        // Refused while the back office could be reached: nothing is closed, the counts stay.
+        // The link gone meanwhile: the closing is kept on the till instead.
+        if (sent.closed || (services_.canSync && services_.canSync()))
+            co_return sent;
+    }
+    co_return co_await closeCountedHere(std::move(inputs), std::move(totals), std::move(extras));
+}
+
+QCoro::Task<ClosedDay> CashUpController::closeCountedHere(ClosingInputs inputs, ClosingTotals t, ClosingExtras extras)
+{
+    ClosedDay out;
+    out.keptHere = true;
+    auto open = co_await data_.openDayRow();
+    if (!open)
+        throw std::runtime_error(open.error().message.toStdString());
     const CashUpModel& day = inputs.day;
     data::CashUpDataService::CountedClosing k;
     k.expected = t.expected;
@@ -777,14 +838,19 @@ QCoro::Task<bool> CashUpController::closeDayCounted(ClosingInputs inputs, Closin
     if (!closed)
         throw std::runtime_error(closed.error().message.toStdString());
     if (*closed <= 0)
-        co_return false;
+        co_return out;
+    out.closed = true;
     const qint64 now = Clock::instance().nowMs();
     CashUpDayMarker::recordClose(day.dayOpeningAtTimeStamp, currentSessionKey(true), now);
     const QString name = employeeName();
     const QString employee = employeeUuid();
     auto logging = log_.logManualCloseDay(t.counted, day.dayOpeningAtTimeStamp, name, employee, extras.remark, QString(), now);
     co_await std::move(logging);
-    co_return true;
+    if (*open) {
+        const qint64 id = (**open).value(QStringLiteral("id")).toInt();
+        out.day = co_await storedDay(id);
+    }
+    co_return out;
 }
 
 QCoro::Task<bool> CashUpController::changeOpeningFloat(QWidget* context, double amount)

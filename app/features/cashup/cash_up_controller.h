@@ -52,6 +52,13 @@ struct CashUpServices {
 
 class CashUpController;
 
+// What a closing counted by staff did, and the day as it was closed (for its printout).
+struct ClosedDay {
+    bool closed = false;    // the open day is closed now
+    bool keptHere = false;  // the closing was stored on the till for the day push
+    std::optional<records::cashup::CashUpListModel> day;  // the till's record of the closed day
+};
+
 class CashUpDaySync : public QObject {
     Q_OBJECT
 public:
@@ -139,6 +146,11 @@ public:
     QCoro::Task<> mergePendingOtherSettlements();
     // Closes the open day with the counted figures, kept for upload. False: no day was open.
     QCoro::Task<bool> closeDayCounted(ClosingInputs inputs, ClosingTotals totals, ClosingExtras extras);
+    // The closing staff counted on the Cash Up screen: through the back office while it may be
+    // used, else (or when the link went while it was asked) kept on the till for the day push.
+    // A refusal while the back office is reachable closes nothing. Throws when the store fails.
+    QCoro::Task<ClosedDay> closeCountedDay(QWidget* context, ClosingInputs inputs, ClosingTotals totals,
+                                           ClosingExtras extras);
     // The open day's float corrected: through the back office's opening call when it may be
     // used, else (or when it refuses) as the open day's record, sent now and kept for the day push
     // while it waits. False when no day is open.
@@ -161,6 +173,17 @@ public:
     QCoro::Task<> clearEditedMark(QString uuid, std::optional<qint64> dayOpeningAt);
 
 private:
+    // What the cash-up log records of a closing by staff.
+    struct ClosingNote {
+        std::optional<double> counted;
+        QString remark;
+    };
+    QCoro::Task<ClosedDay> closeWithBackOffice(Json body, QWidget* context, QString employeeUuid, bool isAuto,
+                                               bool isEdit, ClosingNote note);
+    QCoro::Task<ClosedDay> closeCountedHere(ClosingInputs inputs, ClosingTotals totals, ClosingExtras extras);
+    // The list record of a stored day row (none when the row cannot be read: reported).
+    QCoro::Task<std::optional<records::cashup::CashUpListModel>> listDayOf(DbRow row);
+    QCoro::Task<std::optional<records::cashup::CashUpListModel>> storedDay(qint64 id);
     void applyServerRoundOff(const Json& data);
     void toast(const QString& message) const;
 

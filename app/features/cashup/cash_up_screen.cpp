@@ -718,30 +718,18 @@ QCoro::Task<bool> CashUpScreen::submitClosing(ClosingScreen* wizard)
     const ClosingInputs inputs = wizard->inputs();
     const ClosingTotals totals = closingTotals(inputs);
     const ClosingExtras extras = wizard->extras();
-    const std::optional<qint64> openedAt = inputs.day.dayOpeningAtTimeStamp;
-    bool taken = false;
-    bool local = false;
+    ClosedDay done;
     try {
-        if (c.services().canSync && c.services().canSync()) {
-            const Json body = closingBody(inputs, totals, extras);
-            taken = co_await c.empDayClosing(body, this, employeeUuid(c));
-            // Refused while the back office could be reached: the wizard stays with its counts.
-            // The link gone meanwhile: the closing is kept on the till instead.
-            if (!taken && !(c.services().canSync && c.services().canSync()))
-                local = true;
-        } else {
-            local = true;
-        }
-        if (local) {
-            taken = co_await c.closeDayCounted(inputs, totals, extras);
-            if (!taken)
-                Utils::showToast(QStringLiteral("No open day to close: it was closed already."));
-        }
+        done = co_await c.closeCountedDay(this, inputs, totals, extras);
+        if (done.keptHere && !done.closed)
+            Utils::showToast(QStringLiteral("No open day to close: it was closed already."));
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("CashUp.submitClosing"), ErrorSeverity::critical);
         Utils::showToast(QStringLiteral("The closing could not be stored: %1").arg(QString::fromUtf8(e.what())));
-        taken = false;
+        done = ClosedDay{};
     }
+    const bool taken = done.closed;
+    const bool local = done.keptHere;
     if (!self)
         co_return taken;
     busy_ = false;
@@ -758,37 +746,23 @@ QCoro::Task<bool> CashUpScreen::submitClosing(ClosingScreen* wizard)
                                : QStringLiteral("Day closed"));
         co_await callApi();
         if (self)
-            co_await autoPrint(openedAt);
+            co_await autoPrint(std::move(done.day));
     }
     if (self)
         Q_EMIT closingFinished(taken);
     co_return taken;
 }
 
-QCoro::Task<> CashUpScreen::autoPrint(std::optional<qint64> openedAt)
+QCoro::Task<> CashUpScreen::autoPrint(std::optional<CashUpListModel> closed)
 {
     if (!services_.controller.services().menu.restaurantDetail.get().autoPrintCashUp.value_or(false))
         co_return;
-    std::optional<CashUpListModel> found;
-    for (const CashUpListModel& day : days_)
-        if (day.dayClosing.value_or(false) && openedAt && *openedAt >= 1 && day.dayOpeningAtTimeStamp == openedAt) {
-            found = day;
-            break;
-        }
-    if (!found) {
-        const qint64 cutoff = Clock::instance().nowMs() - 300'000;
-        for (const CashUpListModel& day : days_)
-            if (day.dayClosing.value_or(false) && day.dayClosingAtTimeStamp.value_or(0) >= cutoff &&
-                (!found || day.dayClosingAtTimeStamp.value_or(0) > found->dayClosingAtTimeStamp.value_or(0)))
-                found = day;
-    }
-    if (!found) {
-        qDebug().noquote() << QStringLiteral("[CASHUP] auto print: closed day not found in history (openedAt=%1) — nothing printed")
-                                  .arg(openedAt ? QString::number(*openedAt) : QStringLiteral("null"));
+    if (!closed) {
+        qDebug().noquote() << QStringLiteral("[CASHUP] auto print: the closed day could not be read back — nothing printed");
         co_return;
     }
-    qDebug().noquote() << QStringLiteral("[CASHUP] auto print: closed day ") + found->uuid.value_or(QString());
-    co_await printDay(*found);
+    qDebug().noquote() << QStringLiteral("[CASHUP] auto print: closed day ") + closed->uuid.value_or(QString());
+    co_await printDay(std::move(*closed));
 }
 
 QCoro::Task<bill::BillPrintResult> CashUpScreen::printDay(CashUpListModel day)

@@ -112,7 +112,8 @@ private:
     void rebuildLeft();
     void rebuildList();
     void showLoading(bool loading);
-    QCoro::Task<> autoPrint(std::optional<qint64> openedAt);
+    // Prints the day just closed when the store prints its cash-ups by itself.
+    QCoro::Task<> autoPrint(std::optional<records::cashup::CashUpListModel> closed);
     QCoro::Task<bool> submitCashUpEdit(ClosingScreen* wizard);
     QCoro::Task<> checkUploads(int generation);
     void finishUploadWait(const QString& reason);

@@ -786,8 +786,8 @@ QCoro::Task<> DownSyncOrderStore::refreshAfterSync()
     const MenuListController* open = OrderDownSync::openCart();
     const QString openId = open ? open->orderId.get() : QString();
     co_await reloadOpenCart(openId);
-    if (refreshScreens)
-        co_await refreshScreens();
+    if (refreshScreens_)
+        co_await refreshScreens_();
 }
 
 }  // namespace tabrune::order_sync

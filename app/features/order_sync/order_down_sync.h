@@ -105,8 +105,12 @@ public:
 // order repositories and the down-sync above.
 class DownSyncOrderStore final : public ServerOrderStore {
 public:
-    // Orders the back office closed are noted in `closedElsewhere`.
-    explicit DownSyncOrderStore(ClosedElsewhereNotes& closedElsewhere) : closedElsewhere_(closedElsewhere) {}
+    // Orders the back office closed are noted in `closedElsewhere`; `refreshScreens` rebuilds the
+    // tables and home screen after a sync that changed something (none: nothing is rebuilt).
+    explicit DownSyncOrderStore(ClosedElsewhereNotes& closedElsewhere, std::function<QCoro::Task<>()> refreshScreens = {})
+        : refreshScreens_(std::move(refreshScreens)), closedElsewhere_(closedElsewhere)
+    {
+    }
 
     QCoro::Task<QSet<QString>> localBackendOrderIds() override;
     QCoro::Task<QStringList> withUnsentWork(QStringList backendIds) override;
@@ -117,10 +121,8 @@ public:
     QCoro::Task<bool> downloadAndStore(QStringList backendIds, nlohmann::ordered_json body, qint64 startMs) override;
     QCoro::Task<> refreshAfterSync() override;
 
-    // Rebuilds the tables and home screen after a sync that changed something.
-    std::function<QCoro::Task<>()> refreshScreens;
-
 private:
+    std::function<QCoro::Task<>()> refreshScreens_;
     ClosedElsewhereNotes& closedElsewhere_;
 };
 

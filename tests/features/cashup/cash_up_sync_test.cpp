@@ -816,6 +816,45 @@ TEST_F(CashUpWithBackOffice, AClosedDayKeptOnTheTillListsAndPrintsItsCounts)
     EXPECT_TRUE(ticket.contains("237.50")) << ticket.toStdString();  // the float and the cash sales
 }
 
+// A closing counted by staff hands back the day it closed as the till recorded it (the day the
+// Cash Up screen prints by itself), whether the back office took it or the till kept it.
+TEST_F(CashUpWithBackOffice, AClosingHandsBackTheDayItClosedWithItsCounts)
+{
+    const struct {
+        const char* name;
+        bool online;
+    } cases[] = {{"through the back office", true}, {"kept on the till", false}};
+    for (const auto& c : cases) {
+        emptyDatabase();
+        cash->online = c.online;
+        ASSERT_TRUE(openByHand(100.0)) << c.name;
+        const qint64 openedAt = firstDayOpenedAt();
+        cashup::CashUpController& controller = *cash->controller;
+        auto loaded = test::start(controller.loadLocalDay());
+        ASSERT_TRUE(test::waitUntil([&] { return loaded.done(); }, 10000)) << c.name;
+        // 1 × 100 and 5 × 1: 105 in the drawer, 5 over the float of 100 with nothing sold.
+        cashup::ClosingInputs inputs;
+        inputs.day = controller.activeCashUp.get();
+        inputs.counts[0] = QStringLiteral("1");
+        inputs.counts[6] = QStringLiteral("5");
+        cashup::ClosingExtras extras;
+        extras.remark = QStringLiteral("five over");
+        auto closing = test::start(controller.closeCountedDay(navigator->top(), inputs, cashup::closingTotals(inputs), extras));
+        ASSERT_TRUE(test::waitUntil([&] { return closing.done(); }, 15000)) << c.name;
+        const cashup::ClosedDay done = closing.result();
+        EXPECT_TRUE(done.closed) << c.name;
+        EXPECT_EQ(done.keptHere, !c.online) << c.name;
+        ASSERT_TRUE(done.day.has_value()) << c.name;
+        EXPECT_TRUE(done.day->dayClosing.value_or(false)) << c.name;
+        EXPECT_EQ(done.day->dayOpeningAtTimeStamp.value_or(0), openedAt) << c.name;
+        EXPECT_DOUBLE_EQ(done.day->dayOpeningBalance.value_or(0), 100.0) << c.name;
+        EXPECT_DOUBLE_EQ(done.day->actualCashupSummaryCount.value_or(0), 5.0) << c.name;
+        EXPECT_EQ(done.day->remark.value_or(QString()), QStringLiteral("five over")) << c.name;
+        // Through the back office the till keeps no closed day; kept here, it waits for the push.
+        EXPECT_EQ(count("dayClosing = 'true'"), c.online ? 0 : 1) << c.name;
+    }
+}
+
 // "Open Cash Up" (and the drawer's "Cash Up") while the back office may be used and orders made
 // since the last closed day's opening are still on the till: the sync screen first, in its
 // "upload, then Cash Up" form; offline, or with no such orders, the Cash Up screen itself.

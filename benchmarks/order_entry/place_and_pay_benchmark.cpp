@@ -7,11 +7,6 @@
 // `place_cart_reads` and `pay_cart_reads` count the reads of the order's lines through the cart's
 // loader on the way.
 #include "core/database/database_helper.h"
-#include "core/network/app_url.h"
-#include "core/network/networking_manager.h"
-#include "core/platform/platform_channels.h"
-#include "core/session/session.h"
-#include "core/settings/shared_pref.h"
 #include "features/bill/account_ticket_builder.h"
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/windcave_payment_service.h"
@@ -31,12 +26,11 @@
 #include "features/tables/table_controller.h"
 #include "order_screen_wiring.h"
 #include "payment_entry.h"
-#include "plugins/native_plugins.h"
-#include "plugins/secure_storage_plugin.h"
 #include "support/async_helpers.h"
 #include "support/back_office_stand_in.h"
 #include "support/counted_cart_loader.h"
 #include "support/installed_cart.h"
+#include "support/signed_in_till.h"
 #include "support/tcp_sink.h"
 
 #include <QApplication>
@@ -95,18 +89,7 @@ struct Till {
 
     Till()
     {
-        host::configureSecureStorage({dir.filePath(QStringLiteral("secure")), false});
-        host::registerSecureStoragePlugin(PlatformChannels::instance().registrarForPlugin(QStringLiteral("SecureStoragePlugin")));
-        (void)await(SharedPref::warmUp(dir.filePath(QStringLiteral("preferences.ini")),
-                                       &NetworkingManager::reloadSessionAfterWrite));
-        AppUrl::baseLive = backOffice.baseUrl();
-        auto& s = Session::instance();
-        (void)await(s.setAuthToken(QStringLiteral("tok-1")));
-        (void)await(s.setEmployeeUuid(QStringLiteral("emp-1")));
-        (void)await(s.setServerDeviceId(QStringLiteral("pos-dev-1")));
-        (void)await(s.setBrandUuid(QStringLiteral("brand-1")));
-        (void)await(s.setLoggedIn(true));
-        (void)await(s.load());
+        test::signInOnLoopback(QDir(dir.path()), backOffice);
         backOffice.server().setFallback(test::BackOfficeStandIn::envelope(Json::object()));
         backOffice.server().handle("POST", "/pos/v1/restaurant-employee/sync-order", [](const test::RecordedRequest& r) {
             const Json sent = Json::parse(r.body.toStdString(), nullptr, false);

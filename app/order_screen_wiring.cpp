@@ -15,6 +15,7 @@
 #include "features/kitchen_ticket/kot_builder.h"
 #include "features/kitchen_ticket/kitchen_ticket_service.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/menu/order_placement.h"
 #include "features/order_entry/item_tap.h"
 #include "features/order_entry/order_close.h"
 #include "features/order_entry/order_customer_edit.h"
@@ -59,17 +60,16 @@ records::print::PrintAction ticketAction(PrintAction action)
     return records::print::PrintAction::cartUpdateOrder;
 }
 
-// The cart's kitchen tickets through the one kitchen ticket service: it reads the order's
-// stored lines itself and leaves out those the kitchen already has.
+// The cart's kitchen tickets through the one kitchen ticket service, built from the order's
+// lines as the cart has just read them; the service leaves out those the kitchen already has.
 class KitchenTicketAdapter final : public cartport::KitchenTicketPort {
 public:
     KitchenTicketAdapter(kitchen::PrintQueueManager& queue, kitchen::CartSource cart) : queue_(queue), cart_(std::move(cart)) {}
 
     QCoro::Task<DbStatus> printKot(QString orderId, RowMaps lines, PrintAction action) override
     {
-        (void)lines;
         kitchen::KitchenTicketService tickets(DatabaseHelper::instance(), queue_, cart_);
-        auto send = tickets.sendKitchenTicket(orderId, ticketAction(action));
+        auto send = tickets.sendKitchenTicketOf(orderId, kitchen::ticketLinesOfCart(lines), ticketAction(action));
         const kitchen::KitchenTicketOutcome outcome = co_await std::move(send);
         if (!outcome.error.isEmpty())
             co_return DbError{0, outcome.error};
@@ -129,18 +129,13 @@ void editLine(MenuListController& menu, QWidget* context, RowMap line)
     Q_UNUSED(open);
 }
 
-// "Save": the local save (totals, punch stamps; fails when the order has no stored row), then
-// the cart's save tap (kitchen tickets, the upload).
+// "Save" ("Place Order", "Update Order"): the order's one placement; fails when the order has
+// no stored row.
 QCoro::Task<DbStatus> saveOrder(MenuListController* controller, QString undoSettlement)
 {
-    MenuListController& menu = *controller;
-    auto local = order_entry::saveOrderLocally(menu, undoSettlement);
-    const DbStatus saved = co_await std::move(local);
-    if (!saved)
-        co_return saved;
-    auto tap = menu.payTap(true, QStringLiteral("Save"), undoSettlement);
-    co_await std::move(tap);
-    co_return DbStatus();
+    OrderPlacement placement(*controller);
+    const PlaceResult placed = co_await placement.place(std::move(undoSettlement));
+    co_return placed.status;
 }
 
 QCoro::Task<DbStatus> payOrder(MenuListController* controller, QWidget* context, bool prePaid, bool settleDirectly,

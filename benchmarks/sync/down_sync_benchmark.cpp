@@ -4,15 +4,9 @@
 // per sync and the process's peak resident memory.
 #include "core/database/database_helper.h"
 #include "core/di/container.h"
-#include "core/network/app_url.h"
-#include "core/network/networking_manager.h"
-#include "core/platform/platform_channels.h"
-#include "core/session/session.h"
-#include "core/settings/shared_pref.h"
 #include "features/sync/down_sync.h"
-#include "plugins/native_plugins.h"
-#include "plugins/secure_storage_plugin.h"
 #include "support/sample_store.h"
+#include "support/signed_in_till.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -46,18 +40,7 @@ struct Till {
 
     Till()
     {
-        host::configureSecureStorage({dir.filePath(QStringLiteral("secure")), false});
-        host::registerSecureStoragePlugin(PlatformChannels::instance().registrarForPlugin(QStringLiteral("SecureStoragePlugin")));
-        (void)await(SharedPref::warmUp(dir.filePath(QStringLiteral("preferences.ini")),
-                                       &NetworkingManager::reloadSessionAfterWrite));
-        AppUrl::baseLive = backOffice.baseUrl();
-        auto& s = Session::instance();
-        (void)await(s.setAuthToken(QStringLiteral("tok-1")));
-        (void)await(s.setEmployeeUuid(QStringLiteral("emp-1")));
-        (void)await(s.setServerDeviceId(QStringLiteral("pos-dev-1")));
-        (void)await(s.setBrandUuid(QStringLiteral("brand-1")));
-        (void)await(s.setLoggedIn(true));
-        (void)await(s.load());
+        test::signInOnLoopback(QDir(dir.path()), backOffice);
         test::SampleStore store;
         store.items = 2000;
         store.categories = 20;

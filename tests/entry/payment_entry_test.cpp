@@ -2,7 +2,8 @@
 // payment controller closes the order, and the bill the entry's bill service queues arrives at a
 // printer listening on a loopback address with the amounts that were charged; a pre-paid order
 // sends its kitchen ticket once it is paid, and the back office stored-order upload carries its
-// lines as printed. Every amount is worked out by hand below.
+// lines as printed; "Place Order" stamps the order once, reads it once for its kitchen ticket
+// and once after it. Every amount is worked out by hand below.
 #include "support/cash_up_objects.h"
 #include "features/settlement/settlement_fixture.h"
 #include "features/bill/account_ticket_builder.h"
@@ -22,12 +23,17 @@
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
+#include "features/order_entry/cart_actions.h"
 #include "features/order_entry/order_entry_services.h"
+#include "features/customer/customer_controller.h"
+#include "features/order_sync/order_sync_worker.h"
+#include "features/tables/table_controller.h"
 #include "features/settlement/order_settlement_service.h"
 #include "order_screen_wiring.h"
 #include "payment_entry.h"
 #include "support/async_helpers.h"
 #include "support/card_terminal_fakes.h"
+#include "support/counted_cart_loader.h"
 #include "core/network/network_gate.h"
 #include "support/installed_cart.h"
 #include "support/login_slot.h"
@@ -136,6 +142,7 @@ protected:
         CartPorts ports = cartPorts(orderActions, pc(), [this] { return cashUp ? cashUp->gate.get() : nullptr; }, nullptr,
                                     *closedElsewhere, *queue);
         ports.payment = std::make_shared<RecordedPaymentOpening>(ports.payment, paymentOpened);
+        ports.cartLoader = cartReads;
         MenuListController& menu = test::installCart(ports);
         // The store values a till leaves in its cart (the fixture's were on the cart replaced).
         menu.unitSubdivision.set(100);
@@ -217,6 +224,7 @@ protected:
     }
 
     test::TcpSink printer;
+    std::shared_ptr<test::CountedCartLoader> cartReads = std::make_shared<test::CountedCartLoader>();
     QStringList printNotices;
     // The print notices of this test, shown into `printNotices`.
     kitchen::PrintFailureToast notice{[this](const QString& t) { printNotices << t; }, [] { return true; }};
@@ -334,6 +342,48 @@ TEST_F(PaymentEntryTest, APrePaidTakeawayPaidFromTheCartSendsOneKitchenTicketAnd
     EXPECT_EQ(body["orderStatus"], "Delivered");
     ASSERT_EQ(body["itemRequestList"].size(), 1u);
     EXPECT_EQ(body["itemRequestList"][0]["isKotPrint"], "true");
+}
+
+// "Place Order" of a dine-in order of two new lines through the order screen's save, joined as
+// the start joins it: both lines get one punch time, the order's total is stored (10.00 + 1.50
+// and 4.00 + 0.60, so 16.10), the kitchen ticket with both lines reaches the printer, the cart
+// shows them printed and the order goes up. The order is read twice on the way: once after the
+// stamp (the cart and the ticket), once after the ticket marked its lines.
+TEST_F(PaymentEntryTest, PlacingAnOrderReadsItOnceForItsTicketAndOnceAfterTheTicketMarkedItsLines)
+{
+    printKitchenTicketsAutomatically();
+    order("d1", "");
+    line("d1", 1, "L1", 10.00, 1.50, {{"punchAt", ""}, {"itemTitle", "Fish Pie"}});
+    line("d1", 2, "L2", 4.00, 0.60, {{"punchAt", ""}, {"itemTitle", "Flat White"}});
+    MenuListController& menu = tabrune::test::cart();
+    menu.orderType.set(QStringLiteral("DineIn"));
+    menu.orderId.set(QStringLiteral("d1"));
+    ASSERT_TRUE(QCoro::waitFor(menu.fetchCartDataFor(QStringLiteral("d1"))).ok());
+    CustomerController customers;
+    TableController tables;
+    order_sync::OrderSyncWorker outbox{orderSyncWorkerNeighbours({})};
+    order_entry::OrderEntryServices services(menu, orderActions, customers);
+    services.screensStartThemselves = false;
+    wireOrderScreens(services, tables, *closedElsewhere, outbox);
+
+    cartReads->reads = 0;
+    order_entry::CartActionContext context;
+    context.services = &services;
+    ASSERT_EQ(QCoro::waitFor(order_entry::saveOrderAction(context)), order_entry::SaveOutcome::saved);
+    EXPECT_EQ(cartReads->reads, 2);
+
+    EXPECT_EQ(scalar("SELECT COUNT(DISTINCT punchAt) FROM OrderItemTable WHERE orderId = 'd1'").toInt(), 1);
+    EXPECT_GT(scalar("SELECT punchAt FROM OrderItemTable WHERE orderId = 'd1'").toString().toLongLong(), 0);
+    EXPECT_NEAR(scalar("SELECT orderTotal FROM OrderTable WHERE orderId = 'd1'").toDouble(), 16.10, 1e-9);
+    const QStringList tickets = jobsFor("d1", "KOT");
+    ASSERT_EQ(tickets.size(), 1);
+    const QString ticket = ticketLines(printed(tickets.front())).join('\n');
+    EXPECT_TRUE(ticket.contains("Fish Pie") && ticket.contains("Flat White")) << ticket.toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'd1' AND isKotPrint = 'true'").toInt(), 2);
+    ASSERT_EQ(menu.cartItems.get().size(), 2);
+    for (const RowMap& shown : menu.cartItems.get())
+        EXPECT_EQ(shown.value(QStringLiteral("isKotPrint")).toString(), QStringLiteral("true"));
+    EXPECT_FALSE(backOffice.server().requestsTo("POST", kSyncOrder).isEmpty());
 }
 
 TEST_F(PaymentEntryTest, APrePaidOrderPaidByARecoveredCardPaymentAlsoGoesToTheKitchenOnce)

@@ -42,6 +42,30 @@ KitchenContext kitchenContextOf(const MenuListController* menu)
     return ctx;
 }
 
+std::vector<DbRow> ticketLinesOfCart(const RowMaps& cartLines)
+{
+    std::vector<DbRow> rows;
+    rows.reserve(static_cast<size_t>(cartLines.size()));
+    const QString options = QStringLiteral("customizations");
+    for (const RowMap& line : cartLines) {
+        std::vector<std::pair<QString, DbValue>> cells;
+        cells.reserve(static_cast<size_t>(line.size()));
+        for (auto it = line.cbegin(); it != line.cend(); ++it)
+            if (it.key() != options)
+                cells.emplace_back(it.key(), DbValue::fromVariant(it.value()));
+        // The titles of the line's options, as the stored lines carry them to the ticket.
+        records::Json titles = records::Json::array();
+        for (const QVariant& option : line.value(options).toList()) {
+            const QVariant title = option.toMap().value(QStringLiteral("title"));
+            if (title.isValid() && !title.isNull())
+                titles.push_back(records::Json{{"title", title.toString().toStdString()}});
+        }
+        cells.emplace_back(options, DbValue(QString::fromStdString(titles.dump())));
+        rows.emplace_back(std::move(cells));
+    }
+    return rows;
+}
+
 namespace {
 
 KitchenTicketOutcome outcomeOf(const TicketRunResult& r)
@@ -70,14 +94,20 @@ KitchenTicketService::KitchenTicketService(DatabaseHelper& helper, PrintQueueMan
     contextSource = [cart = std::move(cart)] { return kitchenContextOf(cart ? cart() : nullptr); };
 }
 
-QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendImpl(QString orderId, PrintAction action)
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendImpl(QString orderId, PrintAction action,
+                                                                std::optional<std::vector<DbRow>> orderLines)
 {
         KOTBuilder builder(helper_, queue_);
         // A line that changes while its ticket is made (a void stored meanwhile) leaves nothing
-        // stored: the tickets are made again from the lines as they are now.
+        // stored: the tickets are made again from the lines as they are now. The first read may
+        // be the lines the caller has just read.
         constexpr int kReads = 3;
         for (int read = 1;; ++read) {
-            std::vector<DbRow> all = co_await builder.loadOrderLines(orderId);
+            std::vector<DbRow> all;
+            if (read == 1 && orderLines)
+                all = std::move(*orderLines);
+            else
+                all = co_await builder.loadOrderLines(orderId);
             // A line removed before it ever reached the kitchen has nothing to void.
             std::vector<DbRow> lines;
             for (DbRow& l : all) {
@@ -177,7 +207,15 @@ QCoro::Task<KitchenTicketOutcome> guarded(QCoro::Task<KitchenTicketOutcome> run,
 
 QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendKitchenTicket(QString orderId, PrintAction action)
 {
-    auto run = sendImpl(orderId, action);
+    auto run = sendImpl(orderId, action, std::nullopt);
+    const QString tag = QStringLiteral("KotBuilder.printKOT");
+    co_return co_await guarded(std::move(run), tag, ErrorSeverity::critical, true);
+}
+
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendKitchenTicketOf(QString orderId, std::vector<DbRow> orderLines,
+                                                                            PrintAction action)
+{
+    auto run = sendImpl(orderId, action, std::move(orderLines));
     const QString tag = QStringLiteral("KotBuilder.printKOT");
     co_return co_await guarded(std::move(run), tag, ErrorSeverity::critical, true);
 }

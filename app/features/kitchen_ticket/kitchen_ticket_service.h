@@ -7,6 +7,7 @@
 #include "core/database/database_helper.h"
 #include "features/kitchen_ticket/cart_source.h"
 #include "features/kitchen_ticket/kot_builder.h"
+#include "features/menu/cart_line.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -20,6 +21,11 @@ namespace tabrune::kitchen {
 // The restaurant's settings and the open order's values held by `cart`, with the session's
 // employee and till name where the cart has none (no cart: the session's alone).
 KitchenContext kitchenContextOf(const MenuListController* cart);
+
+// The order's lines as the cart holds them (each a row of the line's columns with its options
+// under "customizations") in the form the ticket builder reads from the database: the same
+// columns, the options as the JSON list of their titles.
+std::vector<DbRow> ticketLinesOfCart(const RowMaps& cartLines);
 
 struct KitchenTicketOutcome {
     bool queued = false;         // at least one ticket was handed to the print queue
@@ -36,6 +42,10 @@ public:
     // Tickets for the order's lines the kitchen has not had yet.
     QCoro::Task<KitchenTicketOutcome> sendKitchenTicket(
         QString orderId, records::print::PrintAction action = records::print::PrintAction::cartPlaceOrder);
+    // The same from `orderLines`, every line of the order as the caller has just read them (in
+    // the form `loadOrderLines` gives), without reading them again.
+    QCoro::Task<KitchenTicketOutcome> sendKitchenTicketOf(QString orderId, std::vector<DbRow> orderLines,
+                                                          records::print::PrintAction action);
     // The lines of the batch `punchTime` (every line of the order when none) again, marked
     // "DUPLICATE KOT"; nothing is stamped or marked.
     QCoro::Task<KitchenTicketOutcome> reprintKitchenTicket(
@@ -57,7 +67,8 @@ public:
     std::function<KitchenContext()> contextSource;
 
 private:
-    QCoro::Task<KitchenTicketOutcome> sendImpl(QString orderId, records::print::PrintAction action);
+    QCoro::Task<KitchenTicketOutcome> sendImpl(QString orderId, records::print::PrintAction action,
+                                               std::optional<std::vector<DbRow>> orderLines);
     QCoro::Task<KitchenTicketOutcome> reprintImpl(QString orderId, std::optional<qint64> punchTime,
                                                   records::print::PrintAction action);
     QCoro::Task<KitchenTicketOutcome> reprintLinesImpl(QString orderId, std::vector<DbRow> lines,

@@ -9,7 +9,9 @@
 #include "data/repositories/order_repository.h"
 #include "data/repositories/order_rows_repository.h"
 #include "features/menu/item_variation.h"
+#include "features/menu/kitchen_send_rules.h"
 #include "features/menu/menu_list_controller.h"
+#include "features/menu/order_placement.h"
 #include "shared/ui/input_builders.h"
 #include "shared/ui/schedule_date_time_picker.h"
 #include "shared/ui/toasts.h"
@@ -196,34 +198,9 @@ int OrderActionsService::pendingKdsRetries() const { return d_->retriesWaiting; 
 
 namespace {
 
-bool autoKotOn(const MenuListController& c)
-{
-    const auto& d = c.restaurantDetail.get();
-    return d.kot.value_or(false) && d.autoPrintKot.value_or(false);
-}
-
-void recordNotSent(MenuListController& c, KdsLogAction action, KdsLogMessage message, const QString& orderId,
-                   KdsLogReason reason, RowMaps items, QString detail = {})
-{
-    if (!c.ports().kitchenDisplay)
-        return;
-    cartport::KdsNotSent entry;
-    entry.context = cartport::KdsSendContext{action, message, orderId};
-    entry.reason = reason;
-    entry.detail = std::move(detail);
-    entry.items = std::move(items);
-    c.ports().kitchenDisplay->recordNotSent(std::move(entry));
-}
-
-// The cart lines the send log lists: the lines not yet sent to the displays.
-RowMaps unsentLines(const RowMaps& lines)
-{
-    RowMaps out;
-    for (const RowMap& line : lines)
-        if (cartline::textOf(line.value(QStringLiteral("isKotSend"))) != QStringLiteral("true"))
-            out.push_back(line);
-    return out;
-}
+using kitchensend::autoKotOn;
+using kitchensend::recordNotSent;
+using kitchensend::unsentLines;
 
 }  // namespace
 
@@ -311,18 +288,8 @@ QCoro::Task<> OrderActionsService::payTap(bool onBackPress, QString buttonAction
         }
     }
     if (buttonAction == QStringLiteral("Save")) {
-        if (autoKotOn(c))
-            co_await runKitchenSend(id, PrintAction::cartUpdateOrder, KdsLogAction::cartPlaceOrder, movedTo);
-        else if (c.kotGate.get())
-            recordNotSent(c, KdsLogAction::cartPlaceOrder, KdsLogMessage::newItems, id, KdsLogReason::autoKotOff,
-                          unsentLines(lines));
-        if (sync)
-            co_await sync->markOrderAsDelivered(id);
-        if (payment)
-            co_await payment->refreshRemainingAmount(id);
-        auto reloaded = co_await c.fetchCartDataFor(id);
-        if (payment && reloaded)
-            payment->setBill(id, c.billTotal.get(), reloaded->taxTotal, reloaded->lines);
+        OrderPlacement placement(c);
+        co_await placement.sendStamped(id, movedTo, lines);
     }
 }
 
@@ -462,8 +429,12 @@ QCoro::Task<> OrderActionsService::sendAfterPayment(QString orderId)
         co_return;
     }
     qDebug().noquote() << "[KOT] pre-paid order " + orderId + " is paid: its kitchen ticket prints now";
-    RowMaps noLines;  // the ticket service reads the order's stored lines itself
-    const DbStatus printed = co_await tickets->printKot(orderId, std::move(noLines), PrintAction::none);
+    auto paidLines = co_await c.cartLoader().loadCart(orderId);
+    if (!*alive)
+        co_return;
+    DbStatus printed = paidLines ? DbStatus() : DbStatus(paidLines.error());
+    if (paidLines)
+        printed = co_await tickets->printKot(orderId, paidLines->lines, PrintAction::none);
     if (!*alive)
         co_return;
     if (!printed.ok())
@@ -1076,8 +1047,9 @@ QCoro::Task<bool> OrderActionsService::printVoidedItemsKotOnClose()
         co_return false;
     const std::shared_ptr<cartport::KitchenTicketPort> tickets = c.ports().kitchenTicket;
     DbStatus printed = portMissing("The kitchen ticket printer");
+    // The ticket takes every line of the order; of them it prints those the kitchen has not had.
     if (tickets)
-        printed = co_await tickets->printKot(id, voids, PrintAction::none);
+        printed = co_await tickets->printKot(id, loaded->lines, PrintAction::none);
     if (!printed.ok()) {
         qDebug().noquote() << "[VOID-CLOSE] Delete KOT print failed: " + printed.error().message;
         AppErrors::report(printed.error().message, {}, QStringLiteral("OrderActionsService.printVoidedItemsKotOnClose"),

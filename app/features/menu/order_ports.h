@@ -151,8 +151,8 @@ public:
 class KitchenTicketPort {
 public:
     virtual ~KitchenTicketPort() = default;
-    // Prints the KOTs of the given lines of the order (lines already printed are skipped by the
-    // ticket builder) and marks the queued lines "isKotPrint" = "true".
+    // Prints the KOTs of the order from `lines`, all of its lines as just read (those printed are
+    // skipped by the ticket builder), and marks the queued lines "isKotPrint" = "true".
     virtual QCoro::Task<DbStatus> printKot(QString orderId, RowMaps lines, PrintAction action) = 0;
     // True when lines of the order still wait for the kitchen displays.
     virtual QCoro::Task<bool> hasLinesWaitingForDisplays(QString orderId) = 0;

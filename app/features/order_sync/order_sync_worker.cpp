@@ -154,12 +154,19 @@ QCoro::Task<> OrderSyncWorker::cycle(bool force)
     QPointer<OrderSyncWorker> self(this);
     try {
         co_await refreshCount();
+        // The worker may have gone (a logout, the till closing) at every wait: nothing of it is
+        // read after one unless it is still here.
+        if (!self)
+            co_return;
         // The days closed offline go first, whether or not an order waits; a copy of the hook,
         // as the worker may go while the days are sent.
-        if (const auto pushDays = neighbours_.pushWaitingDays; self && pushDays && workerLinkUp())
+        if (const auto pushDays = neighbours_.pushWaitingDays; pushDays && workerLinkUp()) {
             co_await pushDays();
+            if (!self)
+                co_return;
+        }
         const bool everyFinished = std::exchange(everyFinishedPending_, false);
-        if (self && pendingCount.get() > 0 && workerLinkUp()) {
+        if (pendingCount.get() > 0 && workerLinkUp()) {
             if (everyFinished)
                 co_await drainEveryFinished();
             else

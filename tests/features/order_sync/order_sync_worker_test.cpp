@@ -3,6 +3,7 @@
 
 #include "core/di/container.h"
 #include "core/network/network_gate.h"
+#include "data/repositories/db_jobs.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/order_store_fixtures.h"
 #include "data/sync/order_down_sync_queue.h"
@@ -10,6 +11,7 @@
 #include "features/order_sync/order_sync_worker.h"
 
 #include <QCoro/QCoroSignal>
+#include <QSemaphore>
 #include <QTimer>
 
 #include <malloc.h>
@@ -363,6 +365,44 @@ TEST_F(OrderOutboxTest, AFinishedOrderAcceptedAfterTheWorkerWentIsStillRemoved)
     mallopt(M_PERTURB, 0);
     EXPECT_EQ(told, QStringList{QStringLiteral("done")});
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderItemTable").toInt(), 0);
+}
+
+// The worker goes (a logout, the till closing) while its cycle waits for the database: the cycle
+// ends there and reads nothing of the worker that went; the till had crashed there.
+TEST_F(OrderOutboxTest, AWorkerThatGoesWhileItsCycleWaitsForTheDatabaseIsNeverReadAgain)
+{
+    int daysSent = 0;
+    auto worker = std::make_unique<OrderSyncWorker>(OrderSyncWorker::Neighbours{
+        .openOrderIds = [] { return QSet<QString>(); },
+        .pushWaitingDays = [&daysSent]() -> QCoro::Task<> {
+            ++daysSent;
+            co_return;
+        }});
+    QSemaphore running, release;
+    struct Releaser {
+        QSemaphore& s;
+        ~Releaser() { s.release(); }
+    } releaser{release};
+    auto busy = tabrune::test::start(data::runJob(DatabaseHelper::instance(), [&running, &release](SqliteConnection&) -> DbResult<int> {
+        running.release();
+        release.acquire();
+        return 0;
+    }));
+    running.acquire();
+    auto drained = tabrune::test::start(worker->drainToEnd(false));
+    ASSERT_FALSE(drained.done());  // the cycle waits for the database
+    // Freed memory is overwritten at once, so a read of the worker that went cannot pass unseen.
+    mallopt(M_PERTURB, 0xa5);
+    worker.reset();
+    release.release();
+    // The database runs its jobs in order: once a later one is done, the cycle's count is read
+    // and its continuation has run.
+    auto after = tabrune::test::start(data::runJob(DatabaseHelper::instance(), [](SqliteConnection&) -> DbResult<int> { return 0; }));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return busy.done() && after.done(); }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    mallopt(M_PERTURB, 0);
+    EXPECT_EQ(daysSent, 0);
 }
 
 }  // namespace

@@ -158,8 +158,9 @@ TEST(MenuStorage, EachLayoutStoresAnItemsAbsentFieldsInItsOwnForm)
         SCOPED_TRACE(c.column);
         const QString column = QString::fromLatin1(c.column);
         EXPECT_EQ(flat->items[0].contains(column), c.flat.has_value());
-        if (c.flat)
+        if (c.flat) {
             EXPECT_EQ(flat->items[0].value(column), *c.flat) << text(flat->items[0], c.column).toStdString();
+        }
         ASSERT_TRUE(built->items[0].contains(column));
         EXPECT_EQ(built->items[0].value(column), c.builder) << text(built->items[0], c.column).toStdString();
     }

@@ -389,34 +389,29 @@ QCoro::Task<DbResult<std::optional<OrderIdentity>>> OrderDeletionRepository::ord
                                                          rows->front().value(n(ot::orderStatus)).toString()});
 }
 
-QCoro::Task<DbResult<QSet<QString>>> OrderDeletionRepository::getLocalBackendOrderIds()
+// The non-empty values of `column` over the orders that match `where`, trimmed.
+static QCoro::Task<DbResult<QSet<QString>>> orderColumnWhere(DatabaseHelper& helper, QString column, QString where)
 {
-    auto rows = co_await helper_.rawQuery(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %1 IS NOT NULL AND %1 != ''").arg(n(ot::orderId1), n(ot::table)));
+    auto rows = co_await helper.rawQuery(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(column, n(ot::table), where));
     if (!rows)
         co_return rows.error();
     QSet<QString> ids;
     for (const DbRow& row : *rows) {
-        const QString id = row.value(n(ot::orderId1)).toString().trimmed();
+        const QString id = row.value(column).toString().trimmed();
         if (!id.isEmpty())
             ids.insert(id);
     }
     co_return ids;
 }
 
+QCoro::Task<DbResult<QSet<QString>>> OrderDeletionRepository::getLocalBackendOrderIds()
+{
+    co_return co_await orderColumnWhere(helper_, n(ot::orderId1), QStringLiteral("%1 IS NOT NULL AND %1 != ''").arg(n(ot::orderId1)));
+}
+
 QCoro::Task<DbResult<QSet<QString>>> OrderDeletionRepository::getLocalOrderIdsWithoutBackendId()
 {
-    auto rows = co_await helper_.rawQuery(
-        QStringLiteral("SELECT %1 FROM %2 WHERE TRIM(IFNULL(%3, '')) = ''").arg(n(ot::orderId), n(ot::table), n(ot::orderId1)));
-    if (!rows)
-        co_return rows.error();
-    QSet<QString> ids;
-    for (const DbRow& row : *rows) {
-        const QString id = row.value(n(ot::orderId)).toString();
-        if (!id.isEmpty())
-            ids.insert(id);
-    }
-    co_return ids;
+    co_return co_await orderColumnWhere(helper_, n(ot::orderId), QStringLiteral("TRIM(IFNULL(%1, '')) = ''").arg(n(ot::orderId1)));
 }
 
 QCoro::Task<DbResult<std::optional<QString>>> OrderDeletionRepository::findLocalOrderIdByBackendId(QString backendOrderId)

@@ -568,21 +568,6 @@ QCoro::Task<> showReplacedOrder(MenuListController* cart, QPointer<TableControll
         tables->raiseOrderEvent();
 }
 
-}  // namespace
-
-namespace {
-
-// The trading days opened, closed or edited offline go to the back office, when any wait; a
-// cash-up rebuilt meanwhile (a new start) sends nothing more.
-QCoro::Task<> pushWaitingDays(QPointer<cashup::CashUpController> cashUp)
-{
-    if (!cashUp)
-        co_return;
-    const bool waiting = co_await cashUp->daySync().hasPending();
-    if (waiting && cashUp)
-        co_await cashUp->daySync().pushPending();
-}
-
 // What the back-office client asks of the screens: its dialogs, the reset and logout, the
 // brand-code and login screens and its notices.
 NetworkingManager::Screens backOfficeScreens()
@@ -1008,7 +993,7 @@ void AppEntry::connectScreenHooks()
         auto neighbours =
             orderSyncWorkerNeighbours([this] { return services_ ? services_->cart : nullptr; }, [this] { return tillsNow(); });
         // Every cycle also sends the days closed offline, through this start's cash-up.
-        neighbours.pushWaitingDays = [this] { return pushWaitingDays(services_ ? services_->cashUp.get() : nullptr); };
+        neighbours.pushWaitingDays = [this] { return cashup::pushWaitingDays(services_ ? services_->cashUp.get() : nullptr); };
         outbox_ = std::make_unique<order_sync::OrderSyncWorker>(std::move(neighbours));
     }
     // The cart controller with its ports, and the order screens' services on it.
@@ -1284,7 +1269,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
                      return;
                  // The days opened, closed or edited while the till was offline go to the back office now.
                  if (services_->cashUp) {
-                     auto pushing = pushWaitingDays(services_->cashUp.get());  // not awaited
+                     auto pushing = cashup::pushWaitingDays(services_->cashUp.get());  // not awaited
                      Q_UNUSED(pushing);
                  }
                  // A switch to Online asks about the menu itself, after saying the till is Online.

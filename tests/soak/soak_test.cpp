@@ -319,6 +319,10 @@ protected:
         order_sync::OrderSyncWorker::Neighbours neighbours =
             orderSyncWorkerNeighbours([cart = &menu] { return cart; }, [this] { return lan ? lan->tills.get() : nullptr; });
         neighbours.openOrderIds = {};
+        // Every cycle also sends the days closed offline, as the start has it.
+        neighbours.pushWaitingDays = [this] {
+            return cashup::pushWaitingDays(cashUp ? cashUp->controller.get() : nullptr);
+        };
         outbox = std::make_unique<order_sync::OrderSyncWorker>(std::move(neighbours));
         connectPayment(*payments, outbox.get());
         // Card payments a killed till left between the terminal's approval and its record: the

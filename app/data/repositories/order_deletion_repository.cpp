@@ -414,6 +414,19 @@ QCoro::Task<DbResult<QSet<QString>>> OrderDeletionRepository::getLocalOrderIdsWi
     co_return co_await orderColumnWhere(helper_, n(ot::orderId), QStringLiteral("TRIM(IFNULL(%1, '')) = ''").arg(n(ot::orderId1)));
 }
 
+QCoro::Task<DbResult<std::optional<qint64>>> OrderDeletionRepository::getEarliestCreatedAtWithoutBackendId()
+{
+    const QString sql = QStringLiteral("SELECT MIN(CAST(%1 AS INTEGER)) AS earliest FROM %2 WHERE TRIM(IFNULL(%3, '')) = '' "
+                                       "AND CAST(%1 AS INTEGER) > 0")
+                            .arg(n(ot::createdAt), n(ot::table), n(ot::orderId1));
+    auto rows = co_await helper_.rawQuery(sql);
+    if (!rows)
+        co_return rows.error();
+    if (rows->empty())
+        co_return std::optional<qint64>();
+    co_return rows->front().value(QStringLiteral("earliest")).integer();
+}
+
 QCoro::Task<DbResult<std::optional<QString>>> OrderDeletionRepository::findLocalOrderIdByBackendId(QString backendOrderId)
 {
     const QString id = backendOrderId.trimmed();

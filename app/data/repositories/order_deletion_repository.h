@@ -85,6 +85,8 @@ public:
     QCoro::Task<DbResult<QSet<QString>>> getLocalBackendOrderIds();
     // Local ids of the orders that have no server id yet.
     QCoro::Task<DbResult<QSet<QString>>> getLocalOrderIdsWithoutBackendId();
+    // The earliest creation time (ms) of those orders; nullopt when none has one.
+    QCoro::Task<DbResult<std::optional<qint64>>> getEarliestCreatedAtWithoutBackendId();
     QCoro::Task<DbResult<std::optional<QString>>> findLocalOrderIdByBackendId(QString backendOrderId);
 
 private:

@@ -24,6 +24,9 @@ namespace {
 const QString kMaster = QStringLiteral("master");
 const QString kBackgroundSource = QStringLiteral("FCM-background");
 constexpr qsizetype kClosedCopiesReadLimit = 5000;
+// Copies made here a little before their order's creation time on another till's clock are
+// still named.
+constexpr qint64 kCopySinceMarginMs = 60000;
 
 const QSet<QString>& closedStatuses()
 {
@@ -601,15 +604,57 @@ QCoro::Task<> RealtimeEventService::processOrderBulkSync()
             }
         }
 
+        QSet<QString> held;
+        if (live.held) {
+            held = *live.held;
+        } else {
+            auto heldCall = store->localBackendOrderIds();
+            held = co_await std::move(heldCall);
+        }
+
+        // Asked from the beginning, the map names no closed order at all, so a copy held here
+        // without a server id whose order another till finished and uploaded while this one was
+        // stopped would stay open for good. The orders changed since the earliest of those
+        // copies was made name it, whenever it was uploaded; of those, only the ones held here
+        // by server id are closed by that id, the others only through their copies below.
+        QList<QPair<QString, QString>> closedNotHeld;
+        if (cutOff <= 0) {
+            auto earliestCall = store->earliestCreatedWithoutBackendId();
+            const std::optional<qint64> earliest = co_await std::move(earliestCall);
+            if (earliest) {
+                auto sinceCall = OrderSyncApi::getLiveOrderStatusMap(nullptr, std::max<qint64>(1, *earliest - kCopySinceMarginMs));
+                const ApiResponse since = co_await std::move(sinceCall);
+                if (since.statusCode != 200 || !since.data.is_object()) {
+                    // The cut-off stays at the beginning: the next sync asks again.
+                    qCDebug(lcRealtime).noquote() << "Order status map since the earliest copy failed: " + since.message;
+                    co_return;
+                }
+                QSet<QString> named;
+                for (const auto& entry : closed)
+                    named.insert(entry.first);
+                for (const auto& [id, status] : since.data.items()) {
+                    const QString orderId = QString::fromStdString(id).trimmed();
+                    if (!status.is_string() || named.contains(orderId))
+                        continue;
+                    const QString text = QString::fromStdString(status.get<std::string>());
+                    if (!closedStatuses().contains(text))
+                        continue;
+                    named.insert(orderId);
+                    if (held.contains(orderId))
+                        closed.append({orderId, text});
+                    else
+                        closedNotHeld.append({orderId, text});
+                }
+            }
+        }
+
         // An order another till uploaded only once it was finished is held here as the copy that
         // till sent over the LAN, without a server id, so the map's server id names nothing here.
         // The back office's copy of a closed order this till does not hold by server id names the
         // till's own order id; each copy is read once.
-        if (!closed.isEmpty()) {
-            auto heldCall = store->localBackendOrderIds();
-            const QSet<QString> held = co_await std::move(heldCall);
+        if (!closed.isEmpty() || !closedNotHeld.isEmpty()) {
             QStringList unread;
-            for (const auto& entry : closed)
+            for (const auto& entry : closed + closedNotHeld)
                 if (!held.contains(entry.first) && !closedCopiesRead_.contains(entry.first))
                     unread << entry.first;
             if (!unread.isEmpty()) {
@@ -725,21 +770,26 @@ QCoro::Task<std::optional<QList<RealtimeEventService::ServerCopyStatus>>> Realti
 {
     QList<ServerCopyStatus> out;
     try {
-        auto call = OrderSyncApi::getOrdersForDownSync(nullptr, orderIdsBody(backendIds));
-        const ApiResponse answer = co_await std::move(call);
-        if (answer.statusCode != 200 || !answer.data.is_array()) {
-            qCDebug(lcRealtime).noquote() << "Order copies unavailable (" + answer.message + ")";
-            co_return std::nullopt;
-        }
-        const QSet<QString> asked(backendIds.begin(), backendIds.end());
-        for (const EventMap& copy : answer.data) {
-            if (!copy.is_object() || !copy.contains("orderId") || !copy.contains("orderStatus") || !copy["orderStatus"].is_string())
-                continue;
-            const QString id = idText(copy["orderId"]).trimmed();
-            if (!asked.contains(id))
-                continue;  // never one this till did not ask for
-            const QString localId = copy.contains("localOrderId") ? idText(copy["localOrderId"]).trimmed() : QString();
-            out.append({id, localId, QString::fromStdString(copy["orderStatus"].get<std::string>())});
+        for (qsizetype from = 0; from < backendIds.size(); from += kCopiesPerAsk) {
+            // Copies are whole orders: a batch at a time keeps each answer small.
+            const QStringList batch = backendIds.mid(from, kCopiesPerAsk);
+            auto call = OrderSyncApi::getOrdersForDownSync(nullptr, orderIdsBody(batch));
+            const ApiResponse answer = co_await std::move(call);
+            if (answer.statusCode != 200 || !answer.data.is_array()) {
+                qCDebug(lcRealtime).noquote() << "Order copies unavailable (" + answer.message + ")";
+                co_return std::nullopt;
+            }
+            const QSet<QString> asked(batch.begin(), batch.end());
+            for (const EventMap& copy : answer.data) {
+                if (!copy.is_object() || !copy.contains("orderId") || !copy.contains("orderStatus") ||
+                    !copy["orderStatus"].is_string())
+                    continue;
+                const QString id = idText(copy["orderId"]).trimmed();
+                if (!asked.contains(id))
+                    continue;  // never one this till did not ask for
+                const QString localId = copy.contains("localOrderId") ? idText(copy["localOrderId"]).trimmed() : QString();
+                out.append({id, localId, QString::fromStdString(copy["orderStatus"].get<std::string>())});
+            }
         }
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("RealtimeEventService.statusesOf"), ErrorSeverity::recoverable);
@@ -764,6 +814,7 @@ QCoro::Task<RealtimeEventService::LiveComparison> RealtimeEventService::compareW
         if (store) {
             auto localCall = store->localBackendOrderIds();
             local = co_await std::move(localCall);
+            out.held = local;
         }
         QSet<QString> known;
         for (const QString& id : knownIds)

@@ -92,6 +92,7 @@ public:
     struct LiveComparison {
         QStringList missing;
         QStringList heldNotLive;
+        std::optional<QSet<QString>> held;  // the back-office ids held here, when they were read
     };
     QCoro::Task<LiveComparison> compareWithLiveOrders(QStringList knownIds);
     // The back office's status of each of these orders, from their copies (those it returns).
@@ -102,8 +103,10 @@ public:
         QString localOrderId;
         QString status;
     };
-    // The copies of these orders (those the back office returns); nullopt when it did not answer.
+    // The copies of these orders (those the back office returns), asked for a batch at a time;
+    // nullopt when it did not answer.
     QCoro::Task<std::optional<QList<ServerCopyStatus>>> copyStatusesOf(QStringList backendIds);
+    static constexpr qsizetype kCopiesPerAsk = 100;
 
     // ---- background push channel ----
     void didChangeAppLifecycleState(AppLifecycleState state);

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 namespace tabrune {
 
 class ServerOrderStore {
@@ -29,6 +31,9 @@ public:
     // Local ids of the orders held here without a server id: this till's own not yet uploaded,
     // and copies another till sent over the LAN before it uploaded them.
     virtual QCoro::Task<QSet<QString>> localOrdersWithoutBackendId() = 0;
+    // The earliest creation time (ms) among those orders; nullopt when none is held or none
+    // has a time.
+    virtual QCoro::Task<std::optional<qint64>> earliestCreatedWithoutBackendId() = 0;
     // Closes the orders held under these local ids (local id, server status): each is noted as
     // closed elsewhere and deleted, except one that still holds work not yet uploaded, which
     // stays. Returns the local ids kept.

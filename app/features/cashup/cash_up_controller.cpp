@@ -917,4 +917,13 @@ QCoro::Task<> CashUpController::keepWaitingFloat()
     activeCashUp.set(model);
 }
 
+QCoro::Task<> pushWaitingDays(QPointer<CashUpController> cashUp)
+{
+    if (!cashUp)
+        co_return;
+    const bool waiting = co_await cashUp->daySync().hasPending();
+    if (waiting && cashUp)
+        co_await cashUp->daySync().pushPending();
+}
+
 }  // namespace tabrune::cashup

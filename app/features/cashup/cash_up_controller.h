@@ -195,5 +195,9 @@ private:
     CashUpDaySync daySync_{*this};
 };
 
+// The trading days opened, closed or edited offline go to the back office, when any wait; a
+// cash-up rebuilt meanwhile (a new start) sends nothing more.
+QCoro::Task<> pushWaitingDays(QPointer<CashUpController> cashUp);
+
 }  // namespace cashup
 }  // namespace tabrune

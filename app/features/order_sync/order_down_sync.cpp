@@ -754,6 +754,15 @@ QCoro::Task<QSet<QString>> DownSyncOrderStore::localOrdersWithoutBackendId()
     co_return ids ? *ids : QSet<QString>();
 }
 
+QCoro::Task<std::optional<qint64>> DownSyncOrderStore::earliestCreatedWithoutBackendId()
+{
+    auto earliest = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).getEarliestCreatedAtWithoutBackendId();
+    if (!earliest)
+        AppErrors::report(earliest.error().message, QString(), QStringLiteral("DownSyncOrderStore.earliestCreatedWithoutBackendId"),
+                          ErrorSeverity::recoverable);
+    co_return earliest ? *earliest : std::nullopt;
+}
+
 QCoro::Task<QStringList> DownSyncOrderStore::closeByLocalIds(QList<QPair<QString, QString>> idsAndStatuses)
 {
     QStringList kept;

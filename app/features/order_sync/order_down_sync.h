@@ -117,6 +117,7 @@ public:
     QCoro::Task<> noteRemoteClose(QList<QPair<QString, QString>> idsAndStatuses) override;
     QCoro::Task<> deleteOrders(QStringList backendIds) override;
     QCoro::Task<QSet<QString>> localOrdersWithoutBackendId() override;
+    QCoro::Task<std::optional<qint64>> earliestCreatedWithoutBackendId() override;
     QCoro::Task<QStringList> closeByLocalIds(QList<QPair<QString, QString>> idsAndStatuses) override;
     QCoro::Task<bool> downloadAndStore(QStringList backendIds, nlohmann::ordered_json body, qint64 startMs) override;
     QCoro::Task<> refreshAfterSync() override;

@@ -50,6 +50,7 @@ public:
         co_return;
     }
     QCoro::Task<QSet<QString>> localOrdersWithoutBackendId() override { co_return QSet<QString>{}; }
+    QCoro::Task<std::optional<qint64>> earliestCreatedWithoutBackendId() override { co_return std::nullopt; }
     QCoro::Task<QStringList> closeByLocalIds(QList<QPair<QString, QString>>) override { co_return QStringList{}; }
     QCoro::Task<bool> downloadAndStore(QStringList ids, Json body, qint64) override
     {

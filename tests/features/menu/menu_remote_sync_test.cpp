@@ -254,6 +254,7 @@ public:
     QCoro::Task<> noteRemoteClose(QList<QPair<QString, QString>>) override { co_return; }
     QCoro::Task<> deleteOrders(QStringList) override { co_return; }
     QCoro::Task<QSet<QString>> localOrdersWithoutBackendId() override { co_return QSet<QString>{}; }
+    QCoro::Task<std::optional<qint64>> earliestCreatedWithoutBackendId() override { co_return std::nullopt; }
     QCoro::Task<QStringList> closeByLocalIds(QList<QPair<QString, QString>>) override { co_return QStringList{}; }
     QCoro::Task<bool> downloadAndStore(QStringList ids, nlohmann::ordered_json body, qint64 startMs) override
     {

@@ -486,4 +486,52 @@ TEST_F(OrderDownSyncTest, AnOrderUploadedOnlyOnceFinishedClosesTheCopyAnotherTil
     EXPECT_EQ(backOffice.server().requestsTo("POST", kDownSyncOrders).size(), 2u);
 }
 
+// The same copy, its order finished and uploaded by the first till while this one was stopped:
+// a start asks from the beginning, whose map names live orders only, so the orders changed
+// since the copy was made are asked for as well, and the copy closes; an order closed long
+// before it is not asked for. When that map fails, nothing closes and the cut-off stays.
+TEST_F(OrderDownSyncTest, AStartClosesACopyWhoseOrderWasUploadedFinishedWhileThisTillWasStopped)
+{
+    constexpr const char* kStatusMap = "/pos/v1/restaurant-employee/get-restaurant-live-order-status-map";
+    order("lan-copy", "Accepted", {{"tillName", "Front Counter"}, {"createdAt", "1700000600000"}});
+    line("lan-copy", 1, "L1", 10.0, 1.5, {{"itemSequenceNo", qint64(1700000600500)}, {"punchAt", "1700000600400"}});
+    payment("lan-copy", 1, 11.5);
+    exec("UPDATE OrderBillSettlement SET deviceId = 'till-master' WHERE orderId = 'lan-copy'");
+    order("lan-open", "Accepted", {{"createdAt", "1700000900000"}});
+
+    QCoro::waitFor(SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("0")));
+    backOffice.answer("GET", "/pos/v1/restaurant-employee/get-restaurant-live-order-list",
+                      BackOfficeStandIn::envelope(Json::array()));
+    backOffice.answer("POST", kDownSyncOrders,
+                      BackOfficeStandIn::envelope(Json::array(
+                          {Json{{"orderId", "BO-1"}, {"localOrderId", "lan-copy"}, {"orderStatus", "Delivered"}}})));
+    RealtimeEventService events;
+    RealtimeEventService::Neighbours neighbours;
+    neighbours.hasNavigationContext = [] { return true; };
+    neighbours.orderStore = std::make_shared<DownSyncOrderStore>(closedElsewhere);
+    RealtimeEventService::Link link(neighbours);
+
+    // From the beginning the map names no closed order; the map since the copy fails.
+    backOffice.answerOnce("POST", kStatusMap, BackOfficeStandIn::envelope(Json::object()));
+    backOffice.answerOnce("POST", kStatusMap, BackOfficeStandIn::serverError(500, "down"));
+    QCoro::waitFor(events.processOrderBulkSync());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'lan-copy'"), 1);
+    EXPECT_EQ(cutOff(), QStringLiteral("0"));
+
+    backOffice.answerOnce("POST", kStatusMap, BackOfficeStandIn::envelope(Json::object()));
+    backOffice.answer("POST", kStatusMap, BackOfficeStandIn::envelope(Json{{"BO-1", "Delivered"}}));
+    QCoro::waitFor(events.processOrderBulkSync());
+    const auto maps = backOffice.server().requestsTo("POST", kStatusMap);
+    ASSERT_EQ(maps.size(), 4u);
+    EXPECT_EQ(maps[2].body, QByteArray(R"({"lastDownSyncTimeStamp":0})"));
+    EXPECT_EQ(maps[3].body, QByteArray(R"({"lastDownSyncTimeStamp":1700000540000})"));  // the copy's, a minute early
+    const auto asked = backOffice.server().requestsTo("POST", kDownSyncOrders);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.front().body, QByteArray(R"({"orderIds":["BO-1"]})"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'lan-copy'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'lan-copy'"), 0);
+    ASSERT_TRUE(closedElsewhere.noteFor(QStringLiteral("lan-copy")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'lan-open'"), 1);
+}
+
 }  // namespace

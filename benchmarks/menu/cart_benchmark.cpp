@@ -5,8 +5,8 @@
 #include "core/database/database_helper.h"
 #include "core/di/container.h"
 #include "features/item_entry/item_entry_service.h"
-#include "features/menu/cart_totals.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/cart_totals.h"
+#include "features/cart/menu_list_controller.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 // synchronous=FULL.
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/menu_repository.h"
-#include "features/sync/menu_storage.h"
+#include "features/store_data_sync/menu_storage.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

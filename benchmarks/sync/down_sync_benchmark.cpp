@@ -4,7 +4,7 @@
 // per sync and the process's peak resident memory.
 #include "core/database/database_helper.h"
 #include "core/di/container.h"
-#include "features/sync/down_sync.h"
+#include "features/store_data_sync/down_sync.h"
 #include "support/sample_store.h"
 #include "support/signed_in_till.h"
 

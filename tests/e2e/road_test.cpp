@@ -10,8 +10,8 @@
 #include "till_driver.h"
 
 #include "back_office/back_office_server.h"
-#include "app_entry.h"
-#include "app_services.h"
+#include "start/app_entry.h"
+#include "start/app_services.h"
 #include "features/remote_print/remote_print_poller.h"
 #include "features/till_sync/master_pos.h"
 #include "core/config/client_config.h"

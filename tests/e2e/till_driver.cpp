@@ -1,6 +1,6 @@
 #include "till_driver.h"
 
-#include "app_entry.h"
+#include "start/app_entry.h"
 #include "core/navigation/navigator.h"
 #include "features/navigation/drawer.h"
 #include "shared/ui/dialog_route.h"

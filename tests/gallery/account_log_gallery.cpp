@@ -6,7 +6,7 @@
 #include "data/accounts/account_log_service.h"
 #include "features/logs/account_log_screen.h"
 #include "features/logs/logs_screen.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "support/async_helpers.h"
 
 #include <QTemporaryDir>

@@ -11,7 +11,7 @@
 #include "features/accounts/voucher_controller.h"
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/windcave_payment_service.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/payment/payment_controller.h"
 #include "support/installed_cart.h"
 

@@ -4,7 +4,7 @@
 
 #include "features/customer/customer_controller.h"
 #include "features/customer/customer_dialog.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 
 namespace tabrune::gallery {
 namespace {

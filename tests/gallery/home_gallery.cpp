@@ -14,7 +14,7 @@
 #include "features/till_sync/pos_receiver.h"
 #include "shared/ui/dialog_route.h"
 #include "support/home_services_for.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "support/login_slot.h"
 #include "support/installed_cart.h"
 

@@ -4,7 +4,7 @@
 #include "features/kds/end_drawer.h"
 #include "features/kds/kds_order_controller.h"
 #include "features/kds/kds_widgets.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "gallery.h"
 
 #include <QHBoxLayout>

@@ -13,7 +13,7 @@
 #include "features/logs/order_sync_log_screen.h"
 #include "features/logs/payment_log_widgets.h"
 #include "features/logs/refund_log_screen.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "gallery.h"
 #include "shared/ui/dialog_route.h"
 #include "support/async_helpers.h"

@@ -1,7 +1,7 @@
 // Pictures of the menu area: the "Sync Menu" prompt, plain and with the online switch's lead-in.
 #include "gallery.h"
 
-#include "features/menu/catalog_service.h"
+#include "features/cart/catalog_service.h"
 
 #include <optional>
 

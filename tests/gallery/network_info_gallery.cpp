@@ -1,7 +1,7 @@
 // The store information screen's Network tab with sample tills, printers and kitchen displays.
 #include "core/network/network_gate.h"
 #include "features/kds/kds_scan.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/network_info/store_network_info.h"
 #include "features/store_info/store_info_screen.h"
 #include "features/till_sync/till_discovery.h"

@@ -4,7 +4,7 @@
 #include "gallery.h"
 
 #include "features/customer/customer_controller.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/order_entry/order_screen.h"
 #include "core/session/session.h"
 #include "features/auth/login_controller.h"

@@ -3,7 +3,7 @@
 // confirmation of an account balance.
 #include "gallery.h"
 
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/cash_tender_dialog.h"

@@ -6,7 +6,7 @@
 #include "features/bill/kot_reprint_dialog.h"
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/windcave_payment_service.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/payment/bill_panel.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"

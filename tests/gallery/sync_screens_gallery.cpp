@@ -2,9 +2,9 @@
 // retry (with "Continue", and the first sync's without it).
 #include "gallery.h"
 
-#include "features/sync/sync_controller.h"
-#include "features/sync/sync_page.h"
-#include "features/sync/sync_screen.h"
+#include "features/store_data_sync/sync_controller.h"
+#include "features/store_data_sync/sync_page.h"
+#include "features/store_data_sync/sync_screen.h"
 
 namespace tabrune::gallery {
 namespace {

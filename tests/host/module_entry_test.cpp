@@ -1,4 +1,4 @@
-#include "module_entry.h"
+#include "start/module_entry.h"
 #include "core/lifecycle/app_view_controller.h"
 #include "core/navigation/navigator.h"
 

@@ -13,7 +13,7 @@
 #include "features/cashup/cash_up_ticket.h"
 #include "features/cashup/payment_gate.h"
 #include "features/print_queue/print_queue_manager.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "support/async_helpers.h"
 #include "support/installed_cart.h"
 

@@ -5,7 +5,7 @@
 
 #include "features/customer/customer_controller.h"
 #include "features/home/home_services.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_controller.h"
 #include "features/till_sync/received_kds_orders.h"

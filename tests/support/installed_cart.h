@@ -4,7 +4,7 @@
 // replaced controller held goes with it: set a test's store values on the returned one.
 
 #include "core/di/container.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/till_sync/till_sync_key.h"
 
 #include <functional>

@@ -9,7 +9,7 @@
 #include "domain/entities/account/account_rules.h"
 #include "features/accounts/account_sync.h"
 #include "features/accounts/voucher_controller.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/settlement/order_settlement_service.h"
 #include "features/settlement/payment_dispatch_service.h"
 #include "features/settlement/payment_state.h"

@@ -8,7 +8,7 @@
 #include "features/account_screens/account_view_text.h"
 #include "features/accounts/account_sync.h"
 #include "features/customer/account_auto_approve_setting.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/format/format_utils.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/dialog_route.h"

@@ -5,7 +5,7 @@
 #include "core/time/clock.h"
 #include "features/account_screens/account_view_text.h"
 #include "features/account_screens/ticket_preview_kit.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"

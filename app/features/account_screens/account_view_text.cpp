@@ -3,7 +3,7 @@
 #include "core/config/app_string.h"
 #include "domain/entities/account/account_rules.h"
 #include "domain/entities/money/decimal_rounding.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -9,7 +9,7 @@
 #include "features/account_screens/account_statement_dialog.h"
 #include "features/account_screens/ticket_preview_kit.h"
 #include "features/bill/account_ticket_builder.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/layouts.h"

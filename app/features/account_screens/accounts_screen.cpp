@@ -14,7 +14,7 @@
 #include "features/account_screens/account_view_text.h"
 #include "features/account_screens/accounts_report_screen.h"
 #include "features/accounts/voucher_controller.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/settlement/payment_state.h"
 #include "features/settlement/post_settlement_navigator.h"
 #include "shared/format/format_utils.h"

@@ -1,7 +1,7 @@
 #include "features/auth/login_controller.h"
 
 #include "features/device/app_update_service.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 
 namespace tabrune {
 

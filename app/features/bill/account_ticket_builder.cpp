@@ -11,7 +11,7 @@
 #include "data/repositories/db_jobs.h"
 #include "domain/entities/account/account_rules.h"
 #include "domain/entities/money/decimal_rounding.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/print_queue/print_queue_manager.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #include "features/bill/bill_settings_source.h"
 
 #include "features/auth/login_controller.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 
 namespace tabrune::bill {
 

@@ -10,9 +10,9 @@
 #include "features/bill/bot_layout.h"
 #include "features/bill/bot_logo.h"
 #include "features/kitchen_ticket/kot_encoder.h"
-#include "features/menu/cart_line.h"
-#include "features/menu/cart_totals.h"
-#include "features/menu/item_variation.h"
+#include "features/cart/cart_line.h"
+#include "features/cart/cart_totals.h"
+#include "features/cart/item_variation.h"
 #include "shared/pricing/net_gst.h"
 
 #include <QLocale>

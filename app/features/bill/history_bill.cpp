@@ -7,7 +7,7 @@
 #include "features/bill/bot_logo.h"
 #include "features/kitchen_ticket/kot_encoder.h"
 #include "features/print_queue/kot_ticket.h"
-#include "features/menu/item_variation.h"
+#include "features/cart/item_variation.h"
 #include "shared/pricing/net_gst.h"
 
 #include <QLocale>

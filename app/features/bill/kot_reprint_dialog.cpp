@@ -1,7 +1,7 @@
 #include "features/bill/kot_reprint_dialog.h"
 
 #include "features/bill/print_controller.h"
-#include "features/menu/cart_line.h"
+#include "features/cart/cart_line.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/dimen.h"

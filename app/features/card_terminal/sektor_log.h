@@ -4,7 +4,7 @@
 // relabels a step already on its way), status polls through the log's poll collapsing, and the
 // failure step of a call that got no usable answer.
 
-#include "features/payment_log/payment_log_service.h"
+#include "features/card_payment_log/payment_log_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "features/card_terminal/terminal_log.h"
 
-#include "features/payment_log/payment_log_service.h"
+#include "features/card_payment_log/payment_log_service.h"
 
 namespace tabrune::card_terminal {
 

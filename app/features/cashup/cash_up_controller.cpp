@@ -9,7 +9,7 @@
 #include "data/repositories/order_outbox_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/cashup/day_session.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/toasts.h"
 #include "domain/entities/record/converters.h"
 

@@ -12,7 +12,7 @@
 #include "features/cashup/cash_up_controller.h"
 #include "features/cashup/cash_up_settings.h"
 #include "features/cashup/day_cycle.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
 #include "shared/ui/app_dialog.h"

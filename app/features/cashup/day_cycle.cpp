@@ -5,7 +5,7 @@
 #include "core/session/session.h"
 #include "features/cashup/cash_up_settings.h"
 #include "features/cashup/day_session.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/toasts.h"
 
 #include <QDebug>

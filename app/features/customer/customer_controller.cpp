@@ -4,7 +4,7 @@
 #include "core/time/clock.h"
 #include "data/repositories/customer_local_repository.h"
 #include "data/repositories/customer_store.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/customer/customer_sync_service.h"
 #include "features/customer/reorder_service.h"
 

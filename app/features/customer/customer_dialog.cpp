@@ -9,7 +9,7 @@
 #include "core/network/network_gate.h"
 #include "features/customer/customer_forms.h"
 #include "features/customer/customer_lookup_service.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/location/location_service.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"

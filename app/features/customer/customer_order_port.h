@@ -3,7 +3,7 @@
 // address chosen for it (an address only for an order that is not dine-in: a takeaway or a
 // delivery). A new delivery order also keeps that address, formatted, for its bill.
 
-#include "features/menu/order_ports.h"
+#include "features/cart/order_ports.h"
 
 #include <functional>
 

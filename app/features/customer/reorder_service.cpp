@@ -6,8 +6,8 @@
 #include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_store_support.h"
 #include "data/repositories/reorder_repository.h"
-#include "features/menu/item_variation.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/item_variation.h"
+#include "features/cart/menu_list_controller.h"
 #include "domain/entities/record/converters.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "features/history/history_kot.h"
 
 #include "domain/entities/record/json_value.h"
-#include "features/menu/item_variation.h"
+#include "features/cart/item_variation.h"
 
 #include <cmath>
 

@@ -7,8 +7,8 @@
 #include "features/auth/device_screen.h"
 #include "features/customer/customer_controller.h"
 #include "features/home/home_cells.h"
-#include "features/menu/menu_list_controller.h"
-#include "features/sync/delivery_provider_sync.h"
+#include "features/cart/menu_list_controller.h"
+#include "features/store_data_sync/delivery_provider_sync.h"
 #include "features/tables/table_controller.h"
 
 #include <QPointer>

@@ -7,7 +7,7 @@
 #include "features/home/merge_order_dialog.h"
 #include "features/home/order_opening.h"
 #include "features/home/table_actions.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
 

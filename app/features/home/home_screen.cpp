@@ -12,7 +12,7 @@
 #include "features/home/order_opening.h"
 #include "features/home/table_actions.h"
 #include "features/till_sync/received_kds_orders.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/tables/customer_request_service.h"
 #include "features/tables/quick_order_service.h"

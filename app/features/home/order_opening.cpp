@@ -10,7 +10,7 @@
 #include "features/customer/customer_dialog.h"
 #include "features/home/delivery_provider_dialog.h"
 #include "features/home/home_cells.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 

@@ -10,7 +10,7 @@
 #include "features/home/scroll_limit.h"
 #include "features/item_entry/tab_info_dialog.h"
 #include "features/auth/login_controller.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/tables/customer_request_service.h"
 #include "features/tables/table_data_service.h"

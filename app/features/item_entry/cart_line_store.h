@@ -6,7 +6,7 @@
 #include "core/database/database_helper.h"
 #include "data/repositories/cart_line_repository.h"
 #include "data/repositories/order_entry_repository.h"
-#include "features/menu/order_ports.h"
+#include "features/cart/order_ports.h"
 
 #include <QCoro/QCoroTask>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "data/repositories/order_store_support.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/item_entry/dialog_parts.h"
-#include "features/menu/menu_queries.h"
+#include "features/cart/menu_queries.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/input_builders.h"
 #include "shared/ui/toasts.h"

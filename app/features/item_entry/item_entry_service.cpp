@@ -1,6 +1,6 @@
 #include "features/item_entry/item_entry_service.h"
 
-#include "features/menu/menu_queries.h"
+#include "features/cart/menu_queries.h"
 
 #include "core/database/storage_failure.h"
 #include "core/errors/app_errors.h"

@@ -6,7 +6,7 @@
 
 #include "features/item_entry/cart_line_store.h"
 #include "features/item_entry/option_rules.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 
 #include <QCoro/QCoroTask>
 

@@ -5,7 +5,7 @@
 // opened for. Each confirm is one transaction, and a second tap while it runs does nothing.
 
 #include "features/item_entry/item_entry_service.h"
-#include "features/menu/menu_queries.h"
+#include "features/cart/menu_queries.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

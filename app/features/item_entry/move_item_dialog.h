@@ -5,7 +5,7 @@
 // orders afterwards, whatever fails.
 
 #include "features/item_entry/cart_line_store.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>

@@ -6,7 +6,7 @@
 
 #include "core/database/db_value.h"
 #include "data/repositories/order_entry_repository.h"
-#include "features/menu/item_variation.h"
+#include "features/cart/item_variation.h"
 
 #include <QHash>
 #include <QString>

@@ -10,7 +10,7 @@
 #include "features/customer/customer_controller.h"
 #include "features/customer/customer_lookup_service.h"
 #include "features/item_entry/dialog_parts.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/tables/table_controller.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"

@@ -7,7 +7,7 @@
 // to the kitchen-display send log.
 
 #include "features/kds_log/kds_send_log.h"
-#include "features/menu/order_ports.h"
+#include "features/cart/order_ports.h"
 
 #include <QNetworkAccessManager>
 

@@ -5,7 +5,7 @@
 #include "core/json/bounded_json.h"
 #include "core/network/http_exchange.h"
 #include "core/network/lan_sweep.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/till_sync/till_sync_key.h"
 
 #include <QCoreApplication>

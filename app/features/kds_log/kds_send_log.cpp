@@ -7,8 +7,8 @@
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "data/repositories/kds_log_repository.h"
-#include "features/menu/cart_line.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/cart_line.h"
+#include "features/cart/menu_list_controller.h"
 
 #include <QDebug>
 #include <QUuid>

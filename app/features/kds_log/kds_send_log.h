@@ -12,7 +12,7 @@
 
 #include "core/database/db_value.h"
 #include "core/network/http_exchange.h"
-#include "features/menu/order_ports.h"
+#include "features/cart/order_ports.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

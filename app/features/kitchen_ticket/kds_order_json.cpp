@@ -5,7 +5,7 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_rows_repository.h"
-#include "features/menu/item_variation.h"
+#include "features/cart/item_variation.h"
 
 namespace tabrune::kitchen {
 

@@ -8,7 +8,7 @@
 #include "data/repositories/printer_health_repository.h"
 #include "domain/entities/record/json_value.h"
 #include "features/kitchen_ticket/kot_builder.h"
-#include "features/menu/item_variation.h"
+#include "features/cart/item_variation.h"
 
 namespace tabrune::kitchen {
 

@@ -4,7 +4,7 @@
 #include "core/errors/app_errors.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 
 namespace tabrune::kitchen {
 

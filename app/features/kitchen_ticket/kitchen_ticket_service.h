@@ -7,7 +7,7 @@
 #include "core/database/database_helper.h"
 #include "features/kitchen_ticket/cart_source.h"
 #include "features/kitchen_ticket/kot_builder.h"
-#include "features/menu/cart_line.h"
+#include "features/cart/cart_line.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

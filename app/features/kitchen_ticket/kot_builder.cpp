@@ -10,7 +10,7 @@
 #include "domain/entities/record/json_value.h"
 #include "features/kitchen_ticket/kot_layout.h"
 #include "features/kitchen_ticket/kot_payment_status.h"
-#include "features/menu/item_variation.h"
+#include "features/cart/item_variation.h"
 #include "data/repositories/order_rows_repository.h"
 
 #include <QHash>

@@ -4,8 +4,8 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/settlement_repository.h"
 #include "domain/entities/record/converters.h"
-#include "features/menu/menu_list_controller.h"
-#include "features/menu/order_calculations_service.h"
+#include "features/cart/menu_list_controller.h"
+#include "features/cart/order_calculations_service.h"
 
 #include <cmath>
 

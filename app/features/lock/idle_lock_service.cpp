@@ -1,7 +1,7 @@
 #include "features/lock/idle_lock_service.h"
 
 #include "core/errors/app_errors.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 
 #include <QDebug>
 

@@ -12,7 +12,7 @@
 #include "features/lock/lock_code.h"
 #include "features/lock/lockout_store.h"
 #include "features/lock/sign_in_day_cycle.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/toasts.h"
 #include "shared/widgets/plain_pages.h"
 

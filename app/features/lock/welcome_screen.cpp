@@ -13,7 +13,7 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/lock/lock_card_panel.h"
 #include "features/lock/lock_screen_service.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/assets.h"
 #include "shared/ui/toasts.h"
 

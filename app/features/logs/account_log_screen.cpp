@@ -4,7 +4,7 @@
 #include "core/time/clock.h"
 #include "data/accounts/account_log_service.h"
 #include "domain/entities/money/decimal_rounding.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
 #include "shared/ui/dialog_route.h"

@@ -3,7 +3,7 @@
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/cashup/cash_up_log.h"
 #include "shared/widgets/log_widgets.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/app_color.h"
 
 #include <QFrame>

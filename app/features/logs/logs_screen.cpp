@@ -10,7 +10,7 @@
 #include "features/logs/order_sync_log_screen.h"
 #include "features/logs/payment_log_widgets.h"
 #include "features/logs/refund_log_screen.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/print_log/printer_history.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/dimen.h"

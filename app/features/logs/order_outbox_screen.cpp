@@ -4,7 +4,7 @@
 #include "core/errors/app_errors.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "shared/widgets/log_widgets.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/till_sync/master_pos.h"
 #include "shared/ui/app_dialog.h"

@@ -2,7 +2,7 @@
 
 #include "core/errors/app_errors.h"
 #include "data/repositories/order_sync_failure_log_repository.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 
 #include <QPointer>
 

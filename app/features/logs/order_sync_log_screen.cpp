@@ -5,7 +5,7 @@
 #include "shared/widgets/log_widgets.h"
 #include "features/logs/order_sync_log_badges.h"
 #include "features/logs/order_sync_log_detail_dialog.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/assets.h"
 
 #include <QFrame>

@@ -6,7 +6,7 @@
 #include "core/time/clock.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "shared/widgets/log_widgets.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 

@@ -5,7 +5,7 @@
 // conversation with the terminal. Everything shown was redacted when it was logged (no card
 // number beyond its last four digits, no terminal key or password). The screen only reads.
 
-#include "features/payment_log/payment_log_controller.h"
+#include "features/card_payment_log/payment_log_controller.h"
 #include "shared/widgets/log_widgets.h"
 
 #include <QCoro/QCoroTask>

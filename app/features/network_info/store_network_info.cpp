@@ -5,7 +5,7 @@
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
 #include "data/repositories/printer_health_repository.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/network_info/network_info_model.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/print_queue/printer_health.h"

@@ -3,7 +3,7 @@
 #include "core/errors/app_errors.h"
 #include "data/repositories/order_entry_repository.h"
 #include "features/access/drawer_access.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/order_entry/order_entry_store.h"
 #include "shared/ui/toasts.h"
 

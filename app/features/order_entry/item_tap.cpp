@@ -1,7 +1,7 @@
 #include "features/order_entry/item_tap.h"
 
 #include "features/item_entry/item_dialog.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 
 namespace tabrune::order_entry {
 

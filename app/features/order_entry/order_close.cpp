@@ -1,7 +1,7 @@
 #include "features/order_entry/order_close.h"
 
 #include "core/errors/app_errors.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/order_entry/order_entry_services.h"
 

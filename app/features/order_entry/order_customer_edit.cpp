@@ -1,7 +1,7 @@
 #include "features/order_entry/order_customer_edit.h"
 
 #include "features/customer/customer_dialog.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/order_entry/order_entry_store.h"
 
 #include <QPointer>

@@ -5,7 +5,7 @@
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
 #include "features/access/drawer_access.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/tables/table_controller.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/button_builders.h"

@@ -1,7 +1,7 @@
 #include "features/order_entry/order_dialogs.h"
 
 #include "features/customer/customer_controller.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/dialog_panel.h"
 #include "shared/ui/dialog_route.h"

@@ -1,7 +1,7 @@
 #include "features/order_entry/order_entry_rules.h"
 
 #include "core/json/bounded_json.h"
-#include "features/menu/cart_line.h"
+#include "features/cart/cart_line.h"
 #include "domain/entities/money/order_totals.h"
 #include "domain/entities/record/json_field_text.h"
 

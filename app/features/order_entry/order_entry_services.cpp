@@ -2,7 +2,7 @@
 
 #include "core/network/network_gate.h"
 #include "features/customer/customer_controller.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 
 namespace tabrune::order_entry {
 

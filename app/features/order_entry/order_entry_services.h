@@ -3,7 +3,7 @@
 // order buttons, and the work of other areas its buttons start (the item dialogs, the line
 // editor and mover, the misc item dialog, the customer and tab-information dialogs, the save and
 // pay of the cart, the header sync and the floor plan).
-// The start order makes one for the till (app/order_screen_wiring.cpp fills its functions), the
+// The start order makes one for the till (app/start/order_screen_wiring.cpp fills its functions), the
 // order screen's routes hand it to every order screen, and tests build their own. A function
 // left empty falls back to the plain behaviour written beside it.
 

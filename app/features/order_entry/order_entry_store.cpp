@@ -1,6 +1,6 @@
 #include "features/order_entry/order_entry_store.h"
 
-#include "features/menu/cart_line.h"
+#include "features/cart/cart_line.h"
 
 #include "core/database/database_helper.h"
 #include "core/database/schema/columns.h"
@@ -12,7 +12,7 @@
 #include "data/repositories/open_order_repository.h"
 #include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_store_support.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "domain/entities/record/converters.h"
 
 #include <QDebug>

@@ -10,7 +10,7 @@
 #include "core/database/db_result.h"
 #include "data/repositories/cart_line_repository.h"
 #include "domain/entities/order/order_info_model.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/order_entry/order_entry_rules.h"
 
 #include <QCoro/QCoroTask>

@@ -1,5 +1,5 @@
 #include "features/order_entry/order_entry_widgets.h"
-#include "features/menu/cart_variation_line.h"
+#include "features/cart/cart_variation_line.h"
 
 #include "core/errors/app_errors.h"
 #include "features/auth/brand_pictures.h"

@@ -12,7 +12,7 @@
 #include "data/repositories/menu_repository.h"
 #include "data/repositories/order_merge_repository.h"
 #include "features/customer/customer_controller.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/order_entry/order_dialogs.h"
 #include "features/order_entry/order_entry_widgets.h"

@@ -2,8 +2,8 @@
 
 #include "core/database/database_helper.h"
 #include "data/repositories/order_deletion_repository.h"
-#include "features/menu/local_cart_loader.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/local_cart_loader.h"
+#include "features/cart/menu_list_controller.h"
 
 namespace tabrune::order_sync {
 

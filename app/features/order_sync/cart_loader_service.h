@@ -6,7 +6,7 @@
 // rebuilds an order's detail from its rows without touching the cart.
 
 #include "core/database/db_result.h"
-#include "features/menu/order_ports.h"
+#include "features/cart/order_ports.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

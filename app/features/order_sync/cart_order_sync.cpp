@@ -9,7 +9,7 @@
 #include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/order_totals_repository.h"
 #include "features/kitchen_ticket/kds_order_json.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/kitchen_ticket/kitchen_ticket_service.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/order_json_builder.h"

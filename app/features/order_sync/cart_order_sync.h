@@ -4,7 +4,7 @@
 // cancelling of an order). The entry hands it to the cart (`CartPorts.orderSync`).
 
 #include "data/repositories/order_totals_repository.h"
-#include "features/menu/order_ports.h"
+#include "features/cart/order_ports.h"
 
 namespace tabrune::payment {
 class PaymentState;

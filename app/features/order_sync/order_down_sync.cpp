@@ -14,7 +14,7 @@
 #include "data/repositories/order_totals_repository.h"
 #include "data/repositories/settlement_merge_repository.h"
 #include "data/sync/order_down_sync_queue.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/order_sync/cart_order_sync.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/finished_orders_memo_link.h"

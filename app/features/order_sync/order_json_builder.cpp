@@ -5,7 +5,7 @@
 #include "data/repositories/discount_distribution_repository.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/order_rows_repository.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/settlement/payment_state.h"
 
 namespace tabrune::order_sync {

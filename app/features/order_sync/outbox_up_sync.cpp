@@ -7,7 +7,7 @@
 #include "features/customer/customer_sync_service.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/up_sync_logs.h"
-#include "features/sync/sync_controller.h"
+#include "features/store_data_sync/sync_controller.h"
 
 #include <stdexcept>
 

@@ -5,7 +5,7 @@
 // back office has not received could be lost.
 
 #include "features/order_sync/up_sync_logs.h"
-#include "features/sync/up_sync.h"
+#include "features/store_data_sync/up_sync.h"
 
 #include <QSet>
 #include <QString>

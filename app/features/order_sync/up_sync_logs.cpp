@@ -5,9 +5,9 @@
 #include "features/cashup/cash_up_log.h"
 #include "features/event_log/event_log_sync.h"
 #include "features/kds_log/kds_log_sync.h"
-#include "features/payment_log/payment_log_sync.h"
+#include "features/card_payment_log/payment_log_sync.h"
 #include "features/print_queue/print_log_sync.h"
-#include "features/sync/sync_controller.h"
+#include "features/store_data_sync/sync_controller.h"
 
 #include <QDebug>
 

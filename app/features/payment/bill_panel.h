@@ -4,7 +4,7 @@
 // that opens it, and the KOT button that prints the kitchen tickets of new lines or, once every
 // line went to the kitchen, reprints chosen batches as duplicates.
 
-#include "features/menu/cart_line.h"
+#include "features/cart/cart_line.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>

@@ -7,7 +7,7 @@
 #include "features/card_terminal/card_flow_state.h"
 #include "features/card_terminal/card_transaction_service.h"
 #include "features/card_terminal/terminal_settings.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/lock/idle_lock_service.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/sektor_card_entry.h"

@@ -1,7 +1,7 @@
 #include "features/payment/cart_payment_port.h"
 
 #include "features/accounts/voucher_controller.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
 #include "features/settlement/remaining_amount_service.h"

@@ -3,7 +3,7 @@
 // payment side. The start order sets it on the cart (`CartPorts::payment`).
 
 #include "core/reactive/observable.h"
-#include "features/menu/order_ports.h"
+#include "features/cart/order_ports.h"
 #include "features/payment/third_party_settle_service.h"
 
 #include <functional>

@@ -16,7 +16,7 @@
 #include "core/network/network_gate.h"
 #include "data/repositories/settlement_merge_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/payment/bill_panel.h"
 #include "features/payment/cash_tender_dialog.h"
 #include "features/payment/payment_type_dialog.h"

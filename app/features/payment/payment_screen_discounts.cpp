@@ -4,7 +4,7 @@
 
 #include "core/navigation/navigator.h"
 #include "domain/entities/money/decimal_rounding.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/payment/complimentary_dialog.h"
 #include "features/payment/coupon_panel.h"
 #include "features/payment/discount_panels.h"

@@ -4,7 +4,7 @@
 #include "core/time/clock.h"
 #include "data/repositories/order_tip_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/settlement/payment_state.h"
 #include "features/settlement/remaining_amount_service.h"
 #include "shared/pricing/net_gst.h"

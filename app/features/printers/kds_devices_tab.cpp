@@ -4,7 +4,7 @@
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/kds/kds_scan.h"
 #include "features/logs/kds_log_widgets.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/print_log/detail_rows.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/widgets/log_widgets.h"

@@ -17,7 +17,7 @@
 #include "features/payment/terminal_dialog_frame.h"
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/dialog_panel.h"
-#include "features/payment_log/payment_log_service.h"
+#include "features/card_payment_log/payment_log_service.h"
 #include "shared/ui/dimen.h"
 #include "shared/ui/toasts.h"
 

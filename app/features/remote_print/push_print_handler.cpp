@@ -12,7 +12,7 @@
 #include "domain/entities/record/json_value.h"
 #include "features/bill/print_controller.h"
 #include "features/kitchen_ticket/kot_builder.h"
-#include "features/menu/item_variation.h"
+#include "features/cart/item_variation.h"
 
 #include <QDebug>
 #include <QSet>

@@ -5,7 +5,7 @@
 #include "data/repositories/discount_distribution_repository.h"
 #include "domain/entities/catalog/coupon_rules.h"
 #include "domain/entities/money/decimal_rounding.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/settlement/applied_discount_percent_store.h"
 #include "features/settlement/payment_state.h"
 #include "features/settlement/remaining_amount_service.h"

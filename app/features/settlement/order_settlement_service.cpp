@@ -2,8 +2,8 @@
 
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
-#include "features/menu/menu_list_controller.h"
-#include "features/menu/order_actions_service.h"
+#include "features/cart/menu_list_controller.h"
+#include "features/cart/order_actions_service.h"
 #include "features/settlement/payment_state.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/post_settlement_navigator.h"

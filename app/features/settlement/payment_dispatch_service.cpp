@@ -1,6 +1,6 @@
 #include "features/settlement/payment_dispatch_service.h"
 
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/settlement/payment_state.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/payment_record_service.h"

@@ -11,7 +11,7 @@
 #include "features/bill/bill_settings_source.h"
 #include "features/bill/bill_staff.h"
 #include "features/kitchen_ticket/kot_encoder.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/print_queue/kot_ticket.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "shared/print/print_text.h"

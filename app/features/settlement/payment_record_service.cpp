@@ -4,7 +4,7 @@
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "domain/entities/money/decimal_rounding.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/settlement/payment_state.h"
 #include "features/settlement/cash_rounding.h"
 #include "features/settlement/notice.h"

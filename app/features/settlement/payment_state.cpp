@@ -5,7 +5,7 @@
 #include "data/repositories/discount_distribution_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/accounts/voucher_controller.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/settlement/discount_controller.h"
 #include "features/settlement/order_settlement_service.h"
 #include "features/print_queue/print_queue_manager.h"

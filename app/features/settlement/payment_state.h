@@ -11,7 +11,7 @@
 #include "domain/entities/payment/payment_check_result.h"
 #include "domain/entities/payment/val_pay_model.h"
 #include "features/card_terminal/card_flow_state.h"
-#include "features/menu/cart_line.h"
+#include "features/cart/cart_line.h"
 #include "features/card_terminal/payment_gateway_service.h"
 #include "features/settlement/order_upload.h"
 #include "features/settlement/bill_print_port.h"

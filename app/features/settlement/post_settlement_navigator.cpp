@@ -3,7 +3,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/settlement/payment_state.h"
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/toasts.h"

@@ -7,7 +7,7 @@
 #include "data/repositories/settlement_repository.h"
 #include "data/repositories/split_item_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/settlement/bill_settlement_service.h"
 #include "features/settlement/cash_rounding.h"
 #include "features/settlement/tender_line.h"

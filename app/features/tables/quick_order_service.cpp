@@ -1,7 +1,7 @@
 #include "features/tables/quick_order_service.h"
 
 #include "features/customer/customer_controller.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/tables/table_controller.h"
 #include "features/tables/table_rules.h"
 

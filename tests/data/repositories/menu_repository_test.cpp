@@ -2,7 +2,7 @@
 #include "data/repositories/delivery_provider_repository.h"
 #include "data/repositories/menu_repository.h"
 #include "data/repositories/repository_fixtures.h"
-#include "features/sync/menu_storage.h"
+#include "features/store_data_sync/menu_storage.h"
 
 namespace tabrune::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include "features/account_screens/account_statement_dialog.h"
 #include "features/account_screens/accounts_report_screen.h"
 #include "features/account_screens/accounts_screen.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "core/time/clock.h"
 #include "features/accounts/voucher_controller.h"
 #include "features/payment/payment_screen.h"

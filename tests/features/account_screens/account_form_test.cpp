@@ -7,7 +7,7 @@
 #include "features/account_screens/account_form.h"
 #include "features/account_screens/account_view_text.h"
 #include "features/customer/account_auto_approve_setting.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "core/navigation/route_registry.h"
 #include "data/reset/app_reset_service.h"
 #include "features/auth/start_routing.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "support/installed_cart.h"
 
 #include <QUuid>

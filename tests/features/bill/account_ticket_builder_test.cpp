@@ -4,7 +4,7 @@
 // order 102 due; the second settles the account.
 #include "data/repositories/repository_fixtures.h"
 #include "features/bill/account_ticket_builder.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"

@@ -3,7 +3,7 @@
 // declined it. The till is this test executable run again as a child process.
 #include "recovery_fixture.h"
 
-#include "features/payment_log/payment_log_service.h"
+#include "features/card_payment_log/payment_log_service.h"
 #include "features/settlement/settlement_store.h"
 #include "support/child_run.h"
 #include "support/installed_cart.h"

@@ -3,7 +3,7 @@
 
 #include "features/card_terminal/card_transaction_service.h"
 #include "features/card_terminal/terminal_settings.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 
 using namespace tabrune;
 using namespace tabrune::card_terminal;

@@ -10,7 +10,7 @@
 #include "features/card_terminal/payment_gateway_service.h"
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/lock/idle_lock_service.h"
-#include "features/payment_log/payment_log_service.h"
+#include "features/card_payment_log/payment_log_service.h"
 
 #include "support/scripted_http_server.h"
 

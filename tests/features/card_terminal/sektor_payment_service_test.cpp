@@ -9,7 +9,7 @@
 #include "features/card_terminal/sektor_payment_service.h"
 #include "features/card_terminal/sektor_recovery_query.h"
 #include "features/lock/idle_lock_service.h"
-#include "features/payment_log/payment_log_service.h"
+#include "features/card_payment_log/payment_log_service.h"
 
 #include <QRegularExpression>
 

@@ -4,7 +4,7 @@
 #include "data/repositories/db_jobs.h"
 #include "core/settings/shared_pref.h"
 #include "features/cashup/day_session.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "support/cash_up_objects.h"
 #include "london_time.h"
 #include "support/installed_cart.h"

@@ -5,7 +5,7 @@
 #include "features/customer/customer_controller.h"
 #include "features/customer/customer_dialog.h"
 #include "features/customer/customer_forms.h"
-#include "features/menu/cart_fakes.h"
+#include "features/cart/cart_fakes.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/channel_names.h"
 #include "core/platform/platform_channels.h"

@@ -3,7 +3,7 @@
 #include "features/customer/customer_lookup_service.h"
 #include "features/customer/customer_sync_service.h"
 #include "shared/format/format_utils.h"
-#include "features/menu/cart_fakes.h"
+#include "features/cart/cart_fakes.h"
 
 #include <gtest/gtest.h>
 

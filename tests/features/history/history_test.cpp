@@ -8,7 +8,7 @@
 #include "data/repositories/order_history_repository.h"
 #include "data/api/back_office_api.h"
 #include "features/bill/kot_reprint_dialog.h"
-#include "features/menu/cart_variation_line.h"
+#include "features/cart/cart_variation_line.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/history/history_controller.h"
 #include "features/history/history_kot.h"

@@ -7,7 +7,7 @@
 #include "features/auth/login_controller.h"
 #include "features/home/home_screen.h"
 #include "features/till_sync/pos_receiver.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
 #include "support/async_helpers.h"
 #include "support/home_services_for.h"

@@ -15,7 +15,7 @@
 #include "features/home/home_screen.h"
 #include "features/home/merge_order_dialog.h"
 #include "features/home/table_actions.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/order_entry/tax_info_dialog.h"
 #include "support/manual_clock.h"

@@ -13,7 +13,7 @@
 #include "features/home/home_screen.h"
 #include "features/home/order_opening.h"
 #include "features/home/table_actions.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/tables/customer_request_service.h"
 #include "features/till_sync/pos_receiver.h"
 #include "shared/ui/dialog_route.h"

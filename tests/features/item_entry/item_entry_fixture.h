@@ -7,7 +7,7 @@
 #include "core/di/container.h"
 #include "features/item_entry/cart_line_store.h"
 #include "features/item_entry/item_entry_service.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "support/async_helpers.h"
 #include "support/installed_cart.h"
 #include "support/manual_clock.h"

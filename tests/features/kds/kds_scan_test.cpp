@@ -3,7 +3,7 @@
 // display, and the reachability watch driven by the till's clock.
 
 #include "features/kds/kds_scan.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"
 #include "support/scripted_http_server.h"

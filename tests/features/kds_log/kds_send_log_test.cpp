@@ -10,7 +10,7 @@
 #include "features/kds_log/kds_log_controller.h"
 #include "features/kds_log/kds_send_log.h"
 #include "features/logs/kds_log_widgets.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"
 #include "support/scripted_http_server.h"

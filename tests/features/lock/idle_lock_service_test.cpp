@@ -2,7 +2,7 @@
 #include "core/platform/channel_names.h"
 #include "core/platform/platform_channels.h"
 #include "features/lock/idle_lock_service.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "support/manual_clock.h"
 #include "support/installed_cart.h"
 

@@ -11,7 +11,7 @@
 #include "features/lock/lock_side.h"
 #include "features/lock/lockout_store.h"
 #include "features/lock/sign_in_day_cycle.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/toasts.h"
 #include "support/navigator_window.h"
 #include "support/login_slot.h"

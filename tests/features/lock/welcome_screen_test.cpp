@@ -10,7 +10,7 @@
 #include "features/lock/lock_screen_service.h"
 #include "features/lock/sign_in_day_cycle.h"
 #include "features/lock/welcome_screen.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 #include "support/navigator_window.h"

@@ -2,7 +2,7 @@
 // the search key, the type chips and "Clear", the texts of a row, and the detail dialog.
 #include "data/accounts/account_log_service.h"
 #include "features/logs/account_log_screen.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"

@@ -4,7 +4,7 @@
 #include "core/network/network_gate.h"
 #include "data/repositories/printer_health_repository.h"
 #include "features/kds/kds_scan.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/network_info/network_info_model.h"
 #include "features/network_info/store_network_info.h"
 #include "features/print_queue/printer_health.h"

@@ -8,7 +8,7 @@
 #include "data/data_fixture.h"
 #include "data/repositories/order_entry_repository.h"
 #include "features/customer/customer_controller.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/item_entry/item_dialog.h"
 #include "features/order_entry/item_tap.h"
 #include "features/order_entry/order_screen.h"

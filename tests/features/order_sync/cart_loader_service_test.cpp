@@ -1,7 +1,7 @@
 // The cart read from an order's stored lines, and an open order without lines dropped.
 #include "order_sync_fixture.h"
 
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/order_sync/cart_loader_service.h"
 #include "support/installed_cart.h"
 #include "support/report_capture.h"

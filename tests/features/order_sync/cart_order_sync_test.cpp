@@ -6,8 +6,8 @@
 
 #include "core/session/session.h"
 #include "features/kds/kds_display_port.h"
-#include "features/menu/menu_list_controller.h"
-#include "features/menu/order_actions_service.h"
+#include "features/cart/menu_list_controller.h"
+#include "features/cart/order_actions_service.h"
 #include "features/order_sync/cart_order_sync.h"
 #include "features/customer/customer_sync_service.h"
 #include "features/order_sync/closed_elsewhere_notes.h"

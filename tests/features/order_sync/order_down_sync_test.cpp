@@ -10,7 +10,7 @@
 #include "data/sync/order_down_sync_queue.h"
 #include "data/sync/realtime_event_service.h"
 #include "features/home/home_cells.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "features/order_sync/finished_orders_memo_link.h"
 #include "features/order_sync/order_down_sync.h"

@@ -1,7 +1,7 @@
 // The order JSON of the open order (stored rows with its screens' values) and of any other order.
 #include "order_sync_fixture.h"
 
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/order_sync/order_json_builder.h"
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/windcave_payment_service.h"

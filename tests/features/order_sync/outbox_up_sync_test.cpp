@@ -6,7 +6,7 @@
 #include "data/sync/sync_json_log.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/order_sync/outbox_up_sync.h"
-#include "features/sync/sync_controller.h"
+#include "features/store_data_sync/sync_controller.h"
 
 #include <QSet>
 

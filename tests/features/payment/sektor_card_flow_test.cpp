@@ -10,7 +10,7 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/payment/sektor_card_entry.h"
 #include "features/payment/sektor_card_flow.h"
-#include "features/payment_log/payment_log_service.h"
+#include "features/card_payment_log/payment_log_service.h"
 
 using namespace tabrune;
 using namespace tabrune::payment;

@@ -7,7 +7,7 @@
 #include "core/navigation/navigator.h"
 #include "data/repositories/settlement_merge_repository.h"
 #include "features/bill/kot_reprint_dialog.h"
-#include "features/menu/cart_variation_line.h"
+#include "features/cart/cart_variation_line.h"
 #include "features/payment/bill_panel.h"
 #include "features/payment/payment_screen.h"
 #include "features/payment/split_panels.h"

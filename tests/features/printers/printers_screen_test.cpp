@@ -6,7 +6,7 @@
 #include "data/repositories/printer_health_repository.h"
 #include "data/repositories/repository_fixtures.h"
 #include "features/kds_log/kds_send_log.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/printers/kds_devices_tab.h"
 #include "features/printers/printers_screen.h"
 #include "support/async_helpers.h"

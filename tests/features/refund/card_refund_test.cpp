@@ -7,7 +7,7 @@
 #include "data/repositories/refund_repository.h"
 #include "features/settlement/settlement_fixture.h"
 #include "features/lock/idle_lock_service.h"
-#include "features/payment_log/payment_log_service.h"
+#include "features/card_payment_log/payment_log_service.h"
 #include "support/async_helpers.h"
 #include "support/async_helpers.h"
 #include "support/card_terminal_fakes.h"

@@ -7,7 +7,7 @@
 
 #include "data/repositories/db_jobs.h"
 #include "features/lock/idle_lock_service.h"
-#include "features/payment_log/payment_log_service.h"
+#include "features/card_payment_log/payment_log_service.h"
 #include "features/settlement/settlement_fixture.h"
 #include "support/async_helpers.h"
 #include "support/card_terminal_fakes.h"

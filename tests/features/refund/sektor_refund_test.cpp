@@ -9,7 +9,7 @@
 #include "features/card_terminal/sektor_payment_service.h"
 #include "features/settlement/settlement_fixture.h"
 #include "features/lock/idle_lock_service.h"
-#include "features/payment_log/payment_log_service.h"
+#include "features/card_payment_log/payment_log_service.h"
 #include "support/async_helpers.h"
 
 using namespace tabrune;

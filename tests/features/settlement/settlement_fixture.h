@@ -5,11 +5,11 @@
 
 #include "features/order_sync/order_sync_fixture.h"
 
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/lock/idle_lock_service.h"
-#include "features/payment_log/payment_log_service.h"
+#include "features/card_payment_log/payment_log_service.h"
 #include "features/payment/payment_controller.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/settlement/notice.h"

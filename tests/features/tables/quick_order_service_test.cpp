@@ -3,7 +3,7 @@
 #include "tables_fixture.h"
 
 #include "features/customer/customer_controller.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/tables/quick_order_service.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "core/database/database_helper.h"
-#include "features/menu/menu_list_controller.h"
+#include "features/cart/menu_list_controller.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/till_discovery.h"
 #include "features/till_sync/till_sync_key.h"

@@ -1,6 +1,6 @@
 #include "window/engine_window.h"
 
-#include "app_entry.h"
+#include "start/app_entry.h"
 #include "core/database/database_helper.h"
 #include "core/config/client_config.h"
 #include "core/navigation/navigator.h"

@@ -3,7 +3,7 @@
 // write-ahead log left over for the next start.
 #include "window/engine_window.h"
 
-#include "app_entry.h"
+#include "start/app_entry.h"
 #include "core/database/database_helper.h"
 #include "core/database/sqlite_connection.h"
 

@@ -27,7 +27,7 @@
 #include "domain/entities/venue/restaurent_detail_model.h"
 #include "features/floor_editor/floor_editor_controller.h"
 #include "features/item_entry/option_rules.h"
-#include "features/sync/menu_storage.h"
+#include "features/store_data_sync/menu_storage.h"
 #include "features/tables/table_rules.h"
 
 #include <QDir>

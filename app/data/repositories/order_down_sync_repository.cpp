@@ -4,6 +4,7 @@
 #include "core/session/session.h"
 #include "data/repositories/column_text.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/order_outbox_repository.h"
 
 namespace tabrune::data {
 
@@ -17,23 +18,20 @@ namespace down_fl = db::OrderSyncFailureLogs;
 using column_text::n;
 
 // Orders (as "o") here finished but not yet accepted by the back office, or holding a payment
-// taken on this till after the last accepted upload. A payment another till took (a copy of its
-// order holds it) is that till's to upload, never this one's. The one parameter: this till's
-// device id (`thisTill()`); a payment that names no till counts as this till's.
+// taken on this till that the back office is not known to hold (the outbox's rule). The one
+// parameter: this till's device id (`thisTill()`).
 QString unsentFinishOrPayment()
 {
     return QStringLiteral("(o.%1 IN ('Delivered','CancelByAdmin','CancelByRestaurant','CancelByPos','CancelByCustomer') "
-                          "OR EXISTS (SELECT 1 FROM %2 s WHERE s.%3 = o.%4 "
-                          "AND CAST(IFNULL(s.%5, '0') AS INTEGER) > CAST(IFNULL(o.%6, '0') AS INTEGER) "
-                          "AND IFNULL(s.%7, '') IN ('', ?)))")
-        .arg(n(down_ot::orderStatus), n(down_st::table), n(down_st::orderId), n(down_ot::orderId), n(down_st::createdAt),
-             n(down_ot::orderSyncedAtTimestamp), n(down_st::deviceId));
+                          "OR EXISTS (SELECT 1 FROM %2 s WHERE s.%3 = o.%4 AND %5))")
+        .arg(n(down_ot::orderStatus), n(down_st::table), n(down_st::orderId), n(down_ot::orderId),
+             OrderOutboxRepository::unsentPaymentCondition(QStringLiteral("s")));
 }
 
 DbValue thisTill() { return DbValue(Session::instance().serverDeviceId); }
 
 // Orders (as "o") here that hold work the back office has not got: a finished order not yet
-// accepted, a placed line not yet acknowledged, or a payment taken after the last accepted upload.
+// accepted, a placed line not yet acknowledged, or a payment taken here not known to be uploaded.
 QString unsentWork()
 {
     return QStringLiteral("(%1 OR EXISTS (SELECT 1 FROM %2 i WHERE i.%3 = o.%4 AND IFNULL(i.%5, 0) = 0 "

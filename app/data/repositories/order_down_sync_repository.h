@@ -21,11 +21,11 @@ public:
     // The order writers' context with the stored currency's subdivision (100 when none).
     QCoro::Task<OrderStoreContext> storeContext();
     // Whether the order holds work the back office has not got: a finished order not yet
-    // accepted, a placed line not yet acknowledged, or a payment taken after the last accepted
-    // upload.
+    // accepted, a placed line not yet acknowledged, or a payment taken here that no accepted
+    // upload carried.
     QCoro::Task<DbResult<bool>> holdsUnsentWork(QString localOrderId);
-    // Finished here but not yet accepted by the back office, or paid here after its last
-    // accepted upload: the order's status and payment state are this till's to tell.
+    // Finished here but not yet accepted by the back office, or holding a payment taken here
+    // that no accepted upload carried: the order's status and payment state are this till's to tell.
     QCoro::Task<DbResult<bool>> holdsUnsentFinishOrPayment(QString localOrderId);
     // The back-office ids (trimmed) among `backendIds` of orders here that hold such work.
     QCoro::Task<DbResult<QStringList>> withUnsentWork(QStringList backendIds);

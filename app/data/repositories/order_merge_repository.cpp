@@ -604,7 +604,10 @@ DbResult<SocketStoreOutcome> OrderMergeRepository::storeSocketCopy(SqliteConnect
                 return itemId.error();
         }
 
-        auto settlements = SettlementMergeRepository::mergeServerSettlements(c, order, localId, rule);
+        auto settlements = SettlementMergeRepository::mergeServerSettlements(
+            c, order, localId, rule,
+            options.fromAnotherTill ? SettlementMergeRepository::CopySource::anotherTill
+                                    : SettlementMergeRepository::CopySource::backOffice);
         if (!settlements)
             return settlements.error();
         out.result.settlementsInserted = settlements->inserted;

@@ -32,6 +32,9 @@ struct SocketInsertOptions {
     // The server's copy replaces every local line, order tax and history row in the same
     // transaction (a forced replacement); settlements are still merged, never deleted.
     bool replaceLocalCopy = false;
+    // The copy came from another till, not from the back office: its payments are not known to
+    // be at the back office.
+    bool fromAnotherTill = false;
 };
 
 struct SocketInsertResult {

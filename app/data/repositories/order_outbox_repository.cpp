@@ -5,6 +5,7 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_store_support.h"
 #include "data/repositories/order_sync_failure_log_repository.h"
+#include "data/repositories/till_order_repository.h"
 
 namespace tabrune::data {
 
@@ -208,6 +209,36 @@ QCoro::Task<DbResult<qint64>> OrderOutboxRepository::acknowledgeLines(QString lo
         values.set(QString::fromLatin1(db::OrderItemTable::itemSequenceNo), DbValue(nowMs));
         return c.update(QString::fromLatin1(db::OrderItemTable::table), values,
                         QStringLiteral("orderId = ? AND IFNULL(itemSequenceNo, 0) = 0"), {localOrderId});
+    };
+    co_return co_await runTransaction(helper_, job);
+}
+
+QString OrderOutboxRepository::unsentPaymentCondition(const QString& settlement)
+{
+    namespace st = db::OrderBillSettlement;
+    return QStringLiteral("(IFNULL(%1.%2, 0) != 1 AND IFNULL(%1.%3, '') IN ('', ?))")
+        .arg(settlement, QString::fromLatin1(st::uploaded), QString::fromLatin1(st::deviceId));
+}
+
+QCoro::Task<DbStatus> OrderOutboxRepository::acknowledgePayments(QString localOrderId, QList<qint64> createdAtMs)
+{
+    if (localOrderId.isEmpty() || createdAtMs.isEmpty())
+        co_return DbStatus();
+    namespace st = db::OrderBillSettlement;
+    QStringList marks;
+    DbArgs args{localOrderId};
+    for (qint64 at : createdAtMs) {
+        marks << QStringLiteral("?");
+        args.push_back(DbValue(at));
+    }
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 = 1 WHERE %3 = ? AND IFNULL(%2, 0) != 1 AND CAST(%4 AS INTEGER) IN (%5)")
+                            .arg(QString::fromLatin1(st::table), QString::fromLatin1(st::uploaded), QString::fromLatin1(st::orderId),
+                                 QString::fromLatin1(st::createdAt), marks.join(QLatin1Char(',')));
+    // A mark of this till's own: the other tills are not told of it.
+    auto job = [sql, args](SqliteConnection& c) -> DbStatus {
+        TABRUNE_DB_TRY(TillOrderRepository::beginQuiet(c));
+        TABRUNE_DB_TRY(c.execute(sql, args));
+        return TillOrderRepository::endQuiet(c);
     };
     co_return co_await runTransaction(helper_, job);
 }

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -77,6 +78,16 @@ public:
     // added or changed while the upload was on its way was not in it, so the order stays owed and
     // goes again. Answers the number of lines stamped (0 when the order changed meanwhile).
     QCoro::Task<DbResult<qint64>> acknowledgeLines(QString localOrderId, qint64 nowMs, qint64 markBefore);
+
+    // ---- payments ----
+    // The one rule of a payment this till still owes the back office: taken on this till and
+    // not marked uploaded. A row naming no till counts as this till's; another till's payment on
+    // a copy of its order is that till's to send. `settlement` is the alias of the settlement
+    // table in the caller's statement; the condition's one parameter is this till's device id.
+    static QString unsentPaymentCondition(const QString& settlement);
+    // The order's payments created at one of `createdAtMs` are marked uploaded: the ones an
+    // upload the back office accepted carried. A payment taken while it was on its way is not.
+    QCoro::Task<DbStatus> acknowledgePayments(QString localOrderId, QList<qint64> createdAtMs);
 
     // ---- failure log ----
     // A row carries who recorded it: the signed-in employee and this till (the session's).

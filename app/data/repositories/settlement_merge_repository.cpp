@@ -54,6 +54,7 @@ struct LocalRow {
     QString type;
     double amount = 0.0;
     QString status;
+    bool uploaded = false;
 };
 
 // The server's line ids trimmed, without empty ones and without the text "null".
@@ -119,14 +120,15 @@ bool SettlementMergeRepository::countsAsPaid(const QString& paymentStatus, const
 DbResult<SettlementMergeResult> SettlementMergeRepository::mergeServerSettlements(SqliteConnection& c,
                                                                                   const OrderDetails& order,
                                                                                   const QString& localOrderId,
-                                                                                  const MinorUnits& rule)
+                                                                                  const MinorUnits& rule, CopySource source)
 {
+    const bool atBackOffice = source == CopySource::backOffice;
     if (localOrderId.isEmpty())
         return SettlementMergeResult{};
 
-    auto read = c.query(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6 FROM %7 WHERE %8 = ? ORDER BY %1")
+    auto read = c.query(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %9 FROM %7 WHERE %8 = ? ORDER BY %1")
                             .arg(n(st::orderBillSettlementId), n(st::seqId), n(st::createdAt), n(st::settlementType),
-                                 n(st::amount), n(st::paymentStatus), n(st::table), n(st::orderId)),
+                                 n(st::amount), n(st::paymentStatus), n(st::table), n(st::orderId), n(st::uploaded)),
                         {localOrderId});
     if (!read)
         return read.error();
@@ -138,7 +140,8 @@ DbResult<SettlementMergeResult> SettlementMergeRepository::mergeServerSettlement
                                  wholeOf(row.value(n(st::createdAt))),
                                  row.value(n(st::settlementType)).toString(),
                                  numberOf(row.value(n(st::amount))),
-                                 row.value(n(st::paymentStatus)).toString().trimmed()});
+                                 row.value(n(st::paymentStatus)).toString().trimmed(),
+                                 wholeOf(row.value(n(st::uploaded))) == 1});
 
     std::vector<const BillSettlementModel*> server;
     std::vector<const BillSettlementModel*> skipped;
@@ -192,6 +195,7 @@ DbResult<SettlementMergeResult> SettlementMergeRepository::mergeServerSettlement
 
     std::vector<std::pair<qint64, qint64>> renumber;  // row id -> new seqId
     std::vector<std::pair<qint64, QString>> repairs;  // row id -> status
+    std::vector<qint64> heldThere;                    // row ids the back office's copy holds
     std::vector<const BillSettlementModel*> queued;
     for (size_t i = 0; i < server.size(); ++i) {
         const auto* s = server[i];
@@ -200,6 +204,8 @@ DbResult<SettlementMergeResult> SettlementMergeRepository::mergeServerSettlement
             continue;
         }
         const LocalRow& p = local[static_cast<size_t>(partner[i])];
+        if (atBackOffice && !p.uploaded)
+            heldThere.push_back(p.id);
         QString status = s->paymentStatus.value_or(QString()).trimmed();
         if (status.isEmpty() && s->settlementType.value_or(QString()) != QLatin1String("Account"))
             status = QStringLiteral("Success");
@@ -238,6 +244,8 @@ DbResult<SettlementMergeResult> SettlementMergeRepository::mergeServerSettlement
         TABRUNE_DB_TRY(c.update(n(st::table), DbValues({{n(st::seqId), seq}}), byRowId, {id}));
     for (const auto& [id, status] : repairs)
         TABRUNE_DB_TRY(c.update(n(st::table), DbValues({{n(st::paymentStatus), status}}), byRowId, {id}));
+    for (qint64 id : heldThere)
+        TABRUNE_DB_TRY(c.update(n(st::table), DbValues({{n(st::uploaded), qint64(1)}}), byRowId, {id}));
 
     for (const auto* s : queued) {
         const qint64 seq = s->seqId.value_or(0) >= 1 ? *s->seqId : next++;
@@ -272,6 +280,7 @@ DbResult<SettlementMergeResult> SettlementMergeRepository::mergeServerSettlement
              s->accountDiscountAmount ? DbValue(rule.real(s->accountDiscountAmount)) : DbValue()},
             {n(st::employeeUuid), textOrNull(s->employeeUuid)},
             {n(st::deviceId), device.trimmed().isEmpty() ? QStringLiteral("remote") : device},
+            {n(st::uploaded), qint64(atBackOffice ? 1 : 0)},
         });
         TABRUNE_DB_TRY(c.insert(n(st::table), row));
     }

@@ -27,11 +27,17 @@ public:
     static Observable<int>& settlementsRevision();
     static void raiseSettlementsRevision();
 
+    // Where a copy of an order comes from: the back office holds every payment of its own copy;
+    // another till's copy may hold payments the back office never got.
+    enum class CopySource { backOffice, anotherTill };
+
     // The merge itself, inside the caller's transaction on the worker: writes nothing but the
-    // settlement rows of `localOrderId`. An empty local id changes nothing.
+    // settlement rows of `localOrderId`. An empty local id changes nothing. The payments of a
+    // back-office copy, inserted or matched here, are marked uploaded.
     static DbResult<SettlementMergeResult> mergeServerSettlements(SqliteConnection& connection,
                                                                   const records::order::OrderDetails& order,
-                                                                  const QString& localOrderId, const MinorUnits& rule);
+                                                                  const QString& localOrderId, const MinorUnits& rule,
+                                                                  CopySource source = CopySource::backOffice);
 
     // The merge alone in its own transaction, with the order's split count and synced time when
     // the server has them; raises the revision after the commit when something was inserted.

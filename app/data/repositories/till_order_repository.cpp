@@ -5,6 +5,7 @@
 #include "data/repositories/column_text.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_deletion_repository.h"
+#include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/order_store_support.h"
 
 namespace tabrune::data {
@@ -161,11 +162,9 @@ DbResult<bool> TillOrderRepository::hasUnsentLine(SqliteConnection& c, const QSt
 
 DbResult<bool> TillOrderRepository::hasUnsentPayment(SqliteConnection& c, const QString& localOrderId, const QString& ownDeviceId)
 {
-    auto rows = c.query(QStringLiteral("SELECT 1 FROM %1 s JOIN %2 o ON o.%3 = s.%4 WHERE s.%4 = ? "
-                                       "AND CAST(IFNULL(s.%5, '0') AS INTEGER) > CAST(IFNULL(o.%6, '0') AS INTEGER) "
-                                       "AND IFNULL(s.%7, '') IN ('', ?) LIMIT 1")
-                            .arg(n(till_bs::table), n(till_ot::table), n(till_ot::orderId), n(till_bs::orderId), n(till_bs::createdAt),
-                                 n(till_ot::orderSyncedAtTimestamp), n(till_bs::deviceId)),
+    auto rows = c.query(QStringLiteral("SELECT 1 FROM %1 s JOIN %2 o ON o.%3 = s.%4 WHERE s.%4 = ? AND %5 LIMIT 1")
+                            .arg(n(till_bs::table), n(till_ot::table), n(till_ot::orderId), n(till_bs::orderId),
+                                 OrderOutboxRepository::unsentPaymentCondition(QStringLiteral("s"))),
                         {localOrderId, ownDeviceId});
     if (!rows)
         return rows.error();

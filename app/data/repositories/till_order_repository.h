@@ -55,8 +55,8 @@ public:
     static DbResult<QSet<QString>> localLineIds(SqliteConnection& c, const QString& localOrderId);
     // A placed line of this till that the back office never numbered.
     static DbResult<bool> hasUnsentLine(SqliteConnection& c, const QString& localOrderId);
-    // A payment taken on this till (`ownDeviceId`, or no till named) after the order's last
-    // upload that the back office accepted. Another till's payment on a copy is that till's to send.
+    // A payment taken on this till (`ownDeviceId`, or no till named) that the back office is not
+    // known to hold. Another till's payment on a copy is that till's to send.
     static DbResult<bool> hasUnsentPayment(SqliteConnection& c, const QString& localOrderId, const QString& ownDeviceId);
     // Work of this till that another till's copy of the order lacks: a placed line never
     // numbered, or a payment whose creation time (ms) is none of `receivedPaymentTimes`.

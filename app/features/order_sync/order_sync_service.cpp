@@ -48,6 +48,18 @@ Subject subjectOf(const Json& order)
     return s;
 }
 
+// The creation times of the payments the order JSON carries.
+QList<qint64> paymentTimesOf(const Json& order)
+{
+    QList<qint64> times;
+    if (!order.is_object() || !order.contains("orderBillSettlementList") || !order["orderBillSettlementList"].is_array())
+        return times;
+    for (const Json& payment : order["orderBillSettlementList"])
+        if (payment.is_object() && payment.contains("createdAtTimestamp") && payment["createdAtTimestamp"].is_number_integer())
+            times << payment["createdAtTimestamp"].get<qint64>();
+    return times;
+}
+
 bool linkUp() { return NetworkGate::allows(); }
 
 QCoro::Task<> logFailure(OrderSyncFailureKind kind, int code, QString reason, QString localId, QString serverId,
@@ -197,6 +209,7 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
     co_await pushPendingCustomers();
     const QString body = QString::fromStdString(order.dump());
     const Subject subject = subjectOf(order);
+    const QList<qint64> paymentTimes = paymentTimesOf(order);
     // The sync payload log keeps what went out (without customer details).
     SyncJsonLogService::recordInLinked(subject.localOrderId.isEmpty() ? QStringLiteral("orderSync • (no order id)")
                                                                : QStringLiteral("orderSync • ") + subject.localOrderId,
@@ -221,6 +234,11 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
             serverId = copy.orderId;
         auto write = updateEmptyOrderFields(localId, serverId, copy.fyInvoiceNumber, copy.syncedAt);
         co_await std::move(write);
+        // The payments this upload carried are at the back office now; one taken meanwhile is not.
+        auto marked = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).acknowledgePayments(subject.localOrderId, paymentTimes);
+        if (!marked)
+            AppErrors::report(marked.error().message, QString(), QStringLiteral("OrderSyncService.acknowledgePayments"),
+                              ErrorSeverity::recoverable);
         auto resolved = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).markOrderResolved(localId, Clock::instance().nowMs());
         if (!resolved)
             AppErrors::report(resolved.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.markOrderResolved"),

@@ -376,7 +376,10 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
         if (settlement.createdAtTimestamp > 0)
             receivedPaymentTimes.insert(settlement.createdAtTimestamp);
 
-    auto job = [&order, id, finished, now, &receivedPaymentTimes](SqliteConnection& c) -> DbResult<ApplyOutcome> {
+    // Its payments are this till's to hold, not known to be at the back office.
+    data::SocketInsertOptions fromAnotherTill;
+    fromAnotherTill.fromAnotherTill = true;
+    auto job = [&order, id, finished, now, &receivedPaymentTimes, &fromAnotherTill](SqliteConnection& c) -> DbResult<ApplyOutcome> {
         return quietly(c, [&]() -> DbResult<ApplyOutcome> {
             ApplyOutcome out;
             data::OrderStoreContext store;
@@ -407,7 +410,7 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
                     out.reason = QStringLiteral("is older than 48 h and unknown here — not inserted (a stale copy from a till that was away)");
                     return out;
                 }
-                auto stored = data::OrderMergeRepository::storeSocketCopy(c, order, store, {});
+                auto stored = data::OrderMergeRepository::storeSocketCopy(c, order, store, fromAnotherTill);
                 if (!stored)
                     return stored.error();
                 QStringList ids;
@@ -436,7 +439,7 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
             if (finished || order.modifiedAtTimestamp >= (*row)->modifiedAt) {
                 // As new as the local copy or newer (or finished while this till holds unsent
                 // work): its header and lines over the local ones; lines held only here stay.
-                auto stored = data::OrderMergeRepository::storeSocketCopy(c, order, store, {});
+                auto stored = data::OrderMergeRepository::storeSocketCopy(c, order, store, fromAnotherTill);
                 if (!stored)
                     return stored.error();
                 out.settlementsInserted = stored->result.settlementsInserted;
@@ -459,7 +462,8 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
                         return inserted.error();
                     added << lineId;
                 }
-                auto settlements = data::SettlementMergeRepository::mergeServerSettlements(c, order, id, rule);
+                auto settlements = data::SettlementMergeRepository::mergeServerSettlements(
+                    c, order, id, rule, data::SettlementMergeRepository::CopySource::anotherTill);
                 if (!settlements)
                     return settlements.error();
                 out.settlementsInserted = settlements->inserted;

@@ -25,7 +25,7 @@ protected:
             helper.setDeviceIdSource(std::move(deviceId));
         auto db = await(helper.database());
         ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
-        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(84));
+        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(85));
     }
     void exec(const QString& file, const QString& sql, const DbArgs& args = {}) { rawExec(file, sql, args); }
     DbRows rows(const QString& file, const QString& sql, const DbArgs& args = {}) { return rawRows(file, sql, args); }
@@ -142,6 +142,8 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
     EXPECT_EQ(after.columns["CashUPTable"].erase("cardTipCount"), 1u);
     // Version 75: card surcharges kept on their card tenders.
     EXPECT_EQ(after.columns["OrderBillSettlement"].erase("cardSurchargeAmount"), 1u);
+    // Version 85: each payment's mark of being at the back office.
+    EXPECT_EQ(after.columns["OrderBillSettlement"].erase("uploaded"), 1u);
     // Version 76: at most one open trading day, and each closed day keeps its own settlement counts.
     EXPECT_EQ(after.columns["CashUPTable"].erase("settlementModeCounts"), 1u);
     EXPECT_EQ(after.objects.erase("index uq_cashup_open_day on CashUPTable"), 1u);
@@ -265,6 +267,48 @@ TEST_F(MigrationTest, TheOrdersOnTheTillAreRecordedForTheDaysClosing)
     const auto orders = rows(file, QStringLiteral("SELECT tipAmount FROM DayOrderRecord"));
     ASSERT_EQ(orders.size(), 1u);
     EXPECT_EQ(orders[0].value(QStringLiteral("tipAmount")), DbValue(2.5));
+}
+
+// A file of version 84 told a payment sent from its order's last upload time: one not taken
+// after it counts as uploaded, a later one (or one of an order never uploaded) is still owed.
+// Marking them tells the other tills nothing.
+TEST_F(MigrationTest, APaymentNotTakenAfterItsOrdersLastUploadIsMarkedUploaded)
+{
+    const QString file = path();
+    makeHistoricFile(file, 84);
+    exec(file, QStringLiteral("INSERT INTO OrderTable (orderId, orderSyncedAtTimestamp) VALUES ('up', '1760000000500'), "
+                              "('never', ''), ('none', NULL)"));
+    struct Case {
+        const char* order;
+        const char* createdAt;
+        int uploaded;
+    };
+    const Case cases[] = {{"up", "1760000000400", 1}, {"up", "1760000000500", 1}, {"up", "1760000000600", 0},
+                          {"never", "1760000000400", 0}, {"none", "1760000000400", 0}};
+    for (const Case& c : cases)
+        exec(file, QStringLiteral("INSERT INTO OrderBillSettlement (orderId, settlementType, amount, cashOut, createdAt, "
+                                  "deviceId) VALUES (?, 'Cash', 12.5, 0, ?, 'dev-1')"),
+             {QString::fromLatin1(c.order), QString::fromLatin1(c.createdAt)});
+    const DbRows changedBefore = rows(file, QStringLiteral("SELECT * FROM TillSyncChanges ORDER BY seq"));
+    upgrade(file);
+    for (const Case& c : cases)
+        EXPECT_EQ(rows(file, QStringLiteral("SELECT uploaded FROM OrderBillSettlement WHERE orderId = ? AND createdAt = ?"),
+                       {QString::fromLatin1(c.order), QString::fromLatin1(c.createdAt)})
+                      .front()
+                      .value(QStringLiteral("uploaded"))
+                      .toInt(),
+                  c.uploaded)
+            << c.order << " " << c.createdAt;
+    EXPECT_EQ(rows(file, QStringLiteral("SELECT * FROM TillSyncChanges ORDER BY seq")), changedBefore);
+    EXPECT_EQ(rows(file, QStringLiteral("SELECT COUNT(*) AS n FROM TillSyncQuiet")).front().value(QStringLiteral("n")).toInt(), 0);
+    // A payment taken after the upgrade is owed until an upload carries it.
+    exec(file, QStringLiteral("INSERT INTO OrderBillSettlement (orderId, settlementType, amount, cashOut, createdAt) "
+                              "VALUES ('up', 'Cash', 1.0, 0, '1760000000700')"));
+    EXPECT_EQ(rows(file, QStringLiteral("SELECT uploaded FROM OrderBillSettlement WHERE createdAt = '1760000000700'"))
+                  .front()
+                  .value(QStringLiteral("uploaded"))
+                  .toInt(),
+              0);
 }
 
 // The print queue before version 19 had no line lists; its tickets are carried forward.

@@ -43,13 +43,13 @@ TEST_F(NewFileSchemaTest, HasEveryTableAtTheCurrentVersion)
     EXPECT_EQ(expected.size(), 62);
     expected.sort();
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(84));
+    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(85));
 }
 
 TEST_F(NewFileSchemaTest, ColumnCountsOfTheMainTables)
 {
     const std::vector<std::pair<const char*, int>> expected{
-        {"OrderTable", 58},      {"OrderItemTable", 50}, {"OrderBillSettlement", 22}, {"PrintJobs", 48},
+        {"OrderTable", 58},      {"OrderItemTable", 50}, {"OrderBillSettlement", 23}, {"PrintJobs", 48},
         {"itemTable", 44},       {"CashUPTable", 46},    {"accountTable", 25},        {"accountTransactionTable", 21},
         {"PaymentTransactionLogs", 38}, {"FirebaseEventLogs", 6}, {"couponTable", 16},
     };

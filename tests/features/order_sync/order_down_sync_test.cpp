@@ -148,8 +148,23 @@ TEST_F(OrderDownSyncTest, AForcedReplacementTakesTheServersLinesAndKeepsAPayment
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'order-1'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'order-1'"), 1);
 
-    // Without such a payment it goes, with all its rows.
+    // A later sync time does not tell the payment sent.
     exec("UPDATE OrderTable SET orderSyncedAtTimestamp = '1800000000000' WHERE orderId = 'order-1'");
+    exec("UPDATE OrderItemTable SET itemSequenceNo = 5 WHERE orderId = 'order-1'");
+    backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(closed));
+    EXPECT_FALSE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'order-1'"), 1);
+
+    // The back office's copy holds the payment now: it is marked uploaded, and the order closed
+    // there goes, with all its rows.
+    Json paid = copy;
+    paid["orderBillSettlementList"] = Json::array({{{"seqId", 1}, {"createdAtTimestamp", 1700000000900}, {"settlementSection", "Remainder"},
+                                                    {"settlementType", "Cash"}, {"amount", 500}, {"cashIn", 500}, {"cashOut", 0},
+                                                    {"paymentStatus", "Success"}}});
+    backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(paid));
+    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'order-1'"), 1);
+    EXPECT_EQ(count("SELECT uploaded FROM OrderBillSettlement WHERE orderId = 'order-1'"), 1);
     exec("UPDATE OrderItemTable SET itemSequenceNo = 5 WHERE orderId = 'order-1'");
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(closed));
     EXPECT_TRUE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));

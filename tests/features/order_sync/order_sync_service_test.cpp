@@ -2,6 +2,7 @@
 #include "order_sync_fixture.h"
 
 #include "data/sync/order_down_sync_queue.h"
+#include "data/repositories/order_down_sync_repository.h"
 #include "data/repositories/order_store_fixtures.h"
 #include "features/order_sync/stored_order_json.h"
 #include "features/customer/customer_sync_service.h"
@@ -135,6 +136,36 @@ TEST_F(OrderSyncServiceTest, ACustomerMadeHereIsPushedBeforeTheOrderUpload)
     EXPECT_LT(customer, paths.indexOf(QByteArray(kSyncOrder)));
     EXPECT_EQ(rows(QStringLiteral("SELECT customerId FROM CustomerDetails")).front().value("customerId").toString(),
               QStringLiteral("srv-cust"));
+}
+
+// The back office's acceptance of an upload marks uploaded the payments that upload carried,
+// whichever till took them; a payment taken while it was on its way is still owed, whatever the
+// order's sync time says.
+TEST_F(OrderSyncServiceTest, AnAcceptedUploadMarksUploadedOnlyThePaymentsItCarried)
+{
+    const auto pay = [this](const char* createdAt, const char* deviceId) {
+        insert("OrderBillSettlement", {{"seqId", qint64(1)}, {"createdAt", createdAt}, {"settlementType", "Cash"},
+                                       {"settlementSection", "Partial"}, {"amount", 2.0}, {"cashIn", 2.0}, {"cashOut", 0.0},
+                                       {"orderId", "order-1"}, {"paymentStatus", "Success"}, {"deviceId", deviceId}});
+    };
+    pay("1700000000700", "");
+    pay("1700000000750", "till-terrace");  // brought from another till's copy
+    const Json sent = built();
+    pay("1700000000800", "");  // taken while the upload is on its way
+    backOffice.answerOnce("POST", kSyncOrder, BackOfficeStandIn::envelope(accepted("srv-1", 1700000009000)));
+    auto upload = tabrune::test::start(OrderSyncService::upload(nullptr, sent, QString()));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
+    ASSERT_TRUE(upload.result().accepted());
+    const DbRows marks = rows(QStringLiteral("SELECT createdAt, uploaded FROM OrderBillSettlement ORDER BY createdAt"));
+    ASSERT_EQ(marks.size(), 3u);
+    EXPECT_EQ(marks[0].value("uploaded").toInt(), 1);
+    EXPECT_EQ(marks[1].value("uploaded").toInt(), 1);
+    EXPECT_EQ(marks[2].value("uploaded").toInt(), 0);
+    // The sync time now stands after every payment; the one not carried still holds the order.
+    data::OrderDownSyncRepository downSync(DatabaseHelper::instance());
+    EXPECT_TRUE(*QCoro::waitFor(downSync.holdsUnsentFinishOrPayment(QStringLiteral("order-1"))));
+    exec("UPDATE OrderBillSettlement SET uploaded = 1 WHERE createdAt = '1700000000800'");
+    EXPECT_FALSE(*QCoro::waitFor(downSync.holdsUnsentFinishOrPayment(QStringLiteral("order-1"))));
 }
 
 TEST_F(OrderSyncServiceTest, AnAcceptanceWithoutSyncTimeKeepsTheStoredOne)

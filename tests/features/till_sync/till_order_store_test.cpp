@@ -389,6 +389,60 @@ TEST_F(TillOrderStoreTest, AFinishedListEndsACopyByItsTimeAndFinishesOneHoldingA
     }
 }
 
+// Till A uploads the order after till B took a payment for it, and its newer copy brings B the
+// time of that upload: B's payment, taken earlier, was still never sent. A finished list then
+// leaves the order on B, finished and waiting in the outbox with the payment; once an accepted
+// upload carried the payment, the same list ends the order there.
+TEST_F(TillOrderStoreTest, APaymentTakenHereBeforeTheOtherTillsLaterUploadStillHoldsTheOrderUntilItIsUploaded)
+{
+    struct Case {
+        const char* id;
+        bool uploadedHere;
+    };
+    const Case cases[] = {{"L-80", false}, {"L-81", true}};
+    const qint64 paidAt = 1700000000300;
+    for (const Case& c : cases) {
+        a->order(c.id, "1700000000200");
+        a->line(c.id, QStringLiteral("%1-a").arg(c.id), 10.0, "1700000000100", 1);
+    }
+    ASSERT_TRUE(pullFromA());
+    data::OrderOutboxRepository outboxB(b->db);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(b->hasOrder(c.id)) << c.id;
+        b->payment(c.id, QString::number(paidAt), "till-B");
+        if (c.uploadedHere)  // the write of the back office's acceptance of B's upload
+            ASSERT_TRUE(QCoro::waitFor(outboxB.acknowledgePayments(QString::fromLatin1(c.id), {paidAt})).ok()) << c.id;
+    }
+    a->exec("UPDATE OrderTable SET orderSyncedAtTimestamp = '1700000000900', modifiedAt = '1700000000950' WHERE orderId LIKE 'L-8_'");
+    ASSERT_TRUE(pullFromA());
+    for (const Case& c : cases) {
+        ASSERT_EQ(b->scalar("SELECT orderSyncedAtTimestamp FROM OrderTable WHERE orderId = ?", {c.id}).toString(), "1700000000900")
+            << c.id;
+        EXPECT_EQ(QCoro::waitFor(b->store.hasUnsentPayment(c.id)), !c.uploadedHere) << c.id;
+    }
+
+    std::vector<FinishedOrder> finishes;
+    for (const Case& c : cases)
+        finishes.push_back({QString::fromLatin1(c.id), QStringLiteral("Delivered"), 1700000001000});
+    FinishedOrdersMemo::rememberAll(finishes);
+    for (const Case& c : cases) {
+        a->exec("DELETE FROM OrderItemTable WHERE orderId = ?", {c.id});
+        a->exec("DELETE FROM OrderTable WHERE orderId = ?", {c.id});
+    }
+    ASSERT_TRUE(pullFromA());
+    const auto waiting = QCoro::waitFor(outboxB.pendingFinishedOrderIds());
+    ASSERT_TRUE(waiting.ok());
+    // Kept: finished, with the payment, and owed to the back office.
+    ASSERT_TRUE(b->hasOrder("L-80"));
+    EXPECT_EQ(b->scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'L-80'").toString(), "Delivered");
+    EXPECT_EQ(b->scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'L-80' AND uploaded = 0").toInt(), 1);
+    EXPECT_TRUE(waiting->contains(QStringLiteral("L-80")));
+    EXPECT_FALSE(b->closedElsewhere.noteFor(QStringLiteral("L-80")).has_value());
+    // Uploaded: it ends.
+    EXPECT_FALSE(b->hasOrder("L-81"));
+    EXPECT_TRUE(b->closedElsewhere.noteFor(QStringLiteral("L-81")).has_value());
+}
+
 // A logout resets the inbox: a change from another till that was queued behind the one being
 // applied is dropped, the one being applied finishes.
 TEST_F(TillOrderStoreTest, ALogoutDropsTheChangesFromOtherTillsStillQueued)

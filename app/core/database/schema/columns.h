@@ -702,6 +702,9 @@ inline constexpr char localOrderItemQuantities[] = "localOrderItemQuantities";
 // The card surcharge the terminal added to this card tender (currency units; empty for other
 // tenders). The order's surcharge is its lines' surcharges plus these.
 inline constexpr char cardSurchargeAmount[] = "cardSurchargeAmount";
+// 1 once the back office is known to hold this payment: an upload it accepted carried it, or its
+// own copy of the order holds it. 0 (the default) while it is not known there.
+inline constexpr char uploaded[] = "uploaded";
 }  // namespace OrderBillSettlement
 
 // What the day's closing counts of each tender this till holds, kept after the order itself is

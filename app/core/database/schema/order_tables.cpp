@@ -562,6 +562,19 @@ QStringList dayFiguresIndexSql()
 }
 
 // Fills the records from the orders still on the till (a file from before the records).
+QStringList settlementUploadedFillSql()
+{
+    namespace st = db::OrderBillSettlement;
+    namespace ot = db::OrderTable;
+    namespace q = db::TillSyncQuiet;
+    return {QStringLiteral("INSERT INTO %1 (%2) VALUES (1)").arg(n(q::table), n(q::active)),
+            QStringLiteral("UPDATE %1 SET %2 = 1 WHERE CAST(IFNULL(%3, '0') AS INTEGER) <= CAST(IFNULL((SELECT o.%4 FROM %5 o "
+                           "WHERE o.%6 = %1.%7), '0') AS INTEGER)")
+                .arg(n(st::table), n(st::uploaded), n(st::createdAt), n(ot::orderSyncedAtTimestamp), n(ot::table), n(ot::orderId),
+                     n(st::orderId)),
+            QStringLiteral("DELETE FROM %1").arg(n(q::table))};
+}
+
 QStringList dayRecordFillSql()
 {
     return {tenderCopySql(QString(), QStringLiteral(" FROM ") + n(db::OrderBillSettlement::table)),

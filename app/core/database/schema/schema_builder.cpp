@@ -151,6 +151,7 @@ DbStatus SchemaBuilder::createSchema()
     DB_TRY(addSettlementAccountDiscountColumn());
     DB_TRY(addSettlementItemQuantitiesColumn());
     DB_TRY(addSettlementCardSurchargeColumn());
+    DB_TRY(addSettlementUploadedColumn());
     DB_TRY(addAccountTxnFromTillColumn());
     DB_TRY(createCouponSchema(QStringLiteral("couponTable")));
 
@@ -357,6 +358,11 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
          [this] {
              DB_TRY(execAll(dayFiguresIndexSql()));
              return exec(orderHistorySearchIndexSql());
+         }},
+        {85,
+         [this] {
+             DB_TRY(addSettlementUploadedColumn());
+             return execAll(settlementUploadedFillSql());
          }},
     };
 }
@@ -664,6 +670,11 @@ DbStatus SchemaBuilder::addSettlementAccountDiscountColumn()
 DbStatus SchemaBuilder::addSettlementCardSurchargeColumn()
 {
     return addColumn(db::OrderBillSettlement::table, db::OrderBillSettlement::cardSurchargeAmount, QStringLiteral("REAL"));
+}
+
+DbStatus SchemaBuilder::addSettlementUploadedColumn()
+{
+    return addColumn(db::OrderBillSettlement::table, db::OrderBillSettlement::uploaded, QStringLiteral("INTEGER DEFAULT 0"));
 }
 
 DbStatus SchemaBuilder::addSettlementItemQuantitiesColumn()

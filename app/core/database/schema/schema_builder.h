@@ -103,6 +103,7 @@ private:
     DbStatus addCashUpSyncPendingColumn();
     DbStatus addSettlementItemQuantitiesColumn();
     DbStatus addSettlementCardSurchargeColumn();
+    DbStatus addSettlementUploadedColumn();
     DbStatus addItemExcludeColumns();
     DbStatus addCashUpTipColumns();
     DbStatus createTillSyncChangeLog();

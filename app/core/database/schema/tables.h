@@ -44,6 +44,10 @@ const TableDef& dayOrderRecord();
 const TableDef& dayRecordKeep();
 QStringList dayRecordSql();
 QStringList dayRecordFillSql();
+// A file from before the payments' upload marks: a payment not taken after its order's last
+// accepted upload counts as uploaded, as the till told them apart until then. The change
+// sequence of the tills stays quiet meanwhile.
+QStringList settlementUploadedFillSql();
 // The indexes the open day's figures are read through, whatever the number of its tenders.
 QStringList dayFiguresIndexSql();
 

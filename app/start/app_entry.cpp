@@ -958,6 +958,7 @@ StoreInfoServices AppEntry::storeInfoServices()
                                                      lan_ ? lan_->discovery.get() : nullptr, tillsNow(), printerHealth));
     };
     info.openDrawer = [](QWidget* context) { openDrawerMenu(context); };
+    info.logins = logins_.get();
     return info;
 }
 
@@ -994,6 +995,8 @@ void AppEntry::connectScreenHooks()
             orderSyncWorkerNeighbours([this] { return services_ ? services_->cart : nullptr; }, [this] { return tillsNow(); });
         // Every cycle also sends the days closed offline, through this start's cash-up.
         neighbours.pushWaitingDays = [this] { return cashup::pushWaitingDays(services_ ? services_->cashUp.get() : nullptr); };
+        // An accepted order's removal waits behind the order downloads under way.
+        neighbours.downloads = &realtimeEvents().orderDownloads();
         outbox_ = std::make_unique<order_sync::OrderSyncWorker>(std::move(neighbours));
     }
     // The cart controller with its ports, and the order screens' services on it.

@@ -226,4 +226,74 @@ std::vector<LateSlot> lateSlots()
     return out;
 }
 
+std::vector<LinkRead> linkReads()
+{
+    std::vector<LinkRead> out;
+    const auto add = [&out](const char* link, const QString& why, std::initializer_list<const char*> files) {
+        for (const char* file : files)
+            out.push_back({QString::fromLatin1(link), QString::fromLatin1(file), why});
+    };
+    add("NetworkingManager::ScreensLink",
+        QStringLiteral("the back-office client is made once for the process in the core layer, below every screen; "
+                       "its loader, notices and the session's end are shown by the screens the start links"),
+        {"core/network/networking_manager.cpp"});
+    add("IdleLockService::Link",
+        QStringLiteral("the idle lock is made once for the process, before any start; what it locks is the signed-in "
+                       "start's, whose link ends with that start's services"),
+        {"features/lock/idle_lock_service.cpp"});
+    add("AuthApiService::Link",
+        QStringLiteral("binding, pairing and the device check are static operations of the sign-in screens, which "
+                       "routes build; the master till and the bill logo they hand on are areas above sign-in"),
+        {"features/auth/auth_api_service.cpp"});
+    add("OrderDownSync::CartLink",
+        QStringLiteral("the order down-sync's operations are static, started by the realtime events, the sync screen "
+                       "and an upload's conflict; the cart open on the till is the running start's"),
+        {"features/order_sync/order_down_sync.h"});
+    add("FinishedOrdersMemoLink",
+        QStringLiteral("a finish is remembered from the static upload and merge operations; the memo of finished "
+                       "orders belongs to the exchange with the other tills"),
+        {"features/order_sync/finished_orders_memo_link.h"});
+    add("BillSettingsLink",
+        QStringLiteral("the static ticket builders of every printout read the bill's settings; they come from the "
+                       "running start's cart and staff list"),
+        {"features/bill/bill_settings_source.cpp"});
+    add("DrawerAccess::Link",
+        QStringLiteral("the rights are asked by many screens and dialogs with no sign-in area of their own (the "
+                       "drawer, the guarded actions, the cash tender); a screen built with the slot reads that"),
+        {"features/access/drawer_access.cpp"});
+    add("RealtimeEventService::Link",
+        QStringLiteral("the full sync's steps and the menu's live-order download are static operations of the sync "
+                       "screens; the order store they fill, when none is handed in, is the realtime events' one"),
+        {"features/cart/menu_remote_sync.cpp", "features/store_data_sync/down_sync.cpp"});
+    add("RealtimeEventService::Link",
+        QStringLiteral("a test seam: whether a navigator exists is asked of the link, and empty runs the till's own "
+                       "check"),
+        {"data/sync/reconnect_catch_up.cpp"});
+    add("RealtimeEventService::Link",
+        QStringLiteral("the realtime events' own read of what the start gives them: the service is made before the "
+                       "start's services it calls, and outlives each start"),
+        {"data/sync/realtime_event_service.h"});
+    add("MasterPos::Link",
+        QStringLiteral("the network gate and the log uploads ask for the master till before the LAN is built; the "
+                       "LAN's services own the link to their discovery"),
+        {"features/till_sync/master_pos.h"});
+    add("TillSyncKey::RestaurantLink",
+        QStringLiteral("the till-to-till key is derived in static operations of the LAN's requests and answers; its "
+                       "restaurant is the running start's cart's"),
+        {"features/till_sync/till_sync_key.cpp"});
+    add("SyncJsonLogService::Link",
+        QStringLiteral("the back-office client and the order upload record their payloads from static operations "
+                       "of the layers below the start, which keeps the log"),
+        {"data/sync/sync_json_log.cpp"});
+    add("OrderDownSyncQueue::Link",
+        QStringLiteral("order downloads are queued by static operations (an upload's conflict, the full sync); the "
+                       "queue is the realtime events' (the outbox's worker is handed it when built)"),
+        {"data/sync/order_down_sync_queue.cpp"});
+    add("AppResetService::Link",
+        QStringLiteral("logout, the full reset and the wipe are static operations of the sign-in, lock and sync "
+                       "screens; what they stop above the data layer is the running start's"),
+        {"data/reset/app_reset_service.cpp"});
+    return out;
+}
+
 }  // namespace tabrune

@@ -37,4 +37,18 @@ struct LateSlot {
 // Every member the start fills late, grouped by owner.
 std::vector<LateSlot> lateSlots();
 
+// A read of a link (`ScopedLink<T>::current()`, core/lifecycle/scoped_link.h) outside this list,
+// with why the reader is not handed what it reads when it is built: mostly static operations,
+// called from many places, of a service made once for the process. The wiring test finds every
+// such read in app/ and fails on a link and file this list lacks, and on an entry no file reads
+// any more.
+struct LinkRead {
+    QString link;  // the link's type as its owner declares it: "AppResetService::Link"
+    QString file;  // the reading file under app/: "data/reset/app_reset_service.cpp"
+    QString why;
+};
+
+// Every read of a link, grouped by link.
+std::vector<LinkRead> linkReads();
+
 }  // namespace tabrune

@@ -44,6 +44,7 @@ StoreInfoServices sampleServices()
     };
     s.cashUpRequired = {[]() -> QCoro::Task<bool> { co_return true; }, [](bool) -> QCoro::Task<bool> { co_return true; }};
     s.autoApproveAccounts = {[]() -> QCoro::Task<bool> { co_return false; }, [](bool) -> QCoro::Task<bool> { co_return true; }};
+    s.logins = &test::logins();
     return s;
 }
 

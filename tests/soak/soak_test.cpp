@@ -323,6 +323,8 @@ protected:
         neighbours.pushWaitingDays = [this] {
             return cashup::pushWaitingDays(cashUp ? cashUp->controller.get() : nullptr);
         };
+        // An accepted order's removal waits behind the order downloads under way.
+        neighbours.downloads = &realtimeEvents.orderDownloads();
         outbox = std::make_unique<order_sync::OrderSyncWorker>(std::move(neighbours));
         connectPayment(*payments, outbox.get());
         // Card payments a killed till left between the terminal's approval and its record: the

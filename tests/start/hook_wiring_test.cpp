@@ -236,7 +236,80 @@ QList<LateFill> scanLateFills()
     return found;
 }
 
+// A read of a link in the sources: the link's type as its owner declares it, and the file.
+struct FoundLinkRead {
+    QString link;  // "AppResetService::Link"
+    QString file;  // under app/
+};
+
+// Every `…Link::current()` under app/ outside the hook list itself. A read written without its
+// owner (`Link::current()` inside the owner's code) is named by the class that declares that
+// `using … = ScopedLink<…>` in the file or in the header of the same name; namespaces are dropped.
+QList<FoundLinkRead> scanLinkReads()
+{
+    static const QRegularExpression read(QStringLiteral(R"(\b((?:\w+::)*)(\w*Link)::current\(\))"));
+    const QDir app(QStringLiteral(TABRUNE_APP_SOURCE_DIR));
+    const auto textOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QList<FoundLinkRead> found;
+    QDirIterator files(app.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        const QString relative = app.relativeFilePath(path);
+        if (relative == QLatin1String("hook_list.cpp") || relative == QLatin1String("core/lifecycle/scoped_link.h"))
+            continue;
+        const QString text = textOf(path);
+        for (auto it = read.globalMatch(text); it.hasNext();) {
+            const auto m = it.next();
+            QStringList owners;
+            for (const QString& part : m.captured(1).split(QStringLiteral("::"), Qt::SkipEmptyParts))
+                if (part.front().isUpper())
+                    owners << part;
+            const QString name = m.captured(2);
+            if (owners.isEmpty()) {
+                const QRegularExpression declared(QStringLiteral(R"(\busing\s+%1\s*=\s*ScopedLink<)").arg(name));
+                const QString header = path.left(path.lastIndexOf(QLatin1Char('.'))) + QStringLiteral(".h");
+                for (const QString& candidate : {text, textOf(header)})
+                    if (const auto at = declared.match(candidate); at.hasMatch()) {
+                        if (const QString owner = ownerAt(candidate, at.capturedStart()); !owner.isEmpty())
+                            owners << owner;
+                        break;
+                    }
+            }
+            owners << name;
+            found.push_back({owners.join(QStringLiteral("::")), relative});
+        }
+    }
+    return found;
+}
+
 }  // namespace
+
+// What a link gives is read where the reader cannot be handed it when it is built, and the
+// list says why for each link and file; a new read fails until it is handed in or listed.
+TEST(HookWiringLinks, EveryReadOfALinkIsListedWithWhy)
+{
+    const std::vector<LinkRead> listed = linkReads();
+    const QList<FoundLinkRead> reads = scanLinkReads();
+    ASSERT_GT(reads.size(), 5);  // the scan reads the sources
+    const auto listedAs = [&listed](const QString& link, const QString& file) {
+        return std::any_of(listed.begin(), listed.end(),
+                           [&](const LinkRead& entry) { return entry.link == link && entry.file == file; });
+    };
+    for (const FoundLinkRead& found : reads)
+        EXPECT_TRUE(listedAs(found.link, found.file))
+            << found.link.toStdString() << " is read in app/" << found.file.toStdString()
+            << ": hand what it gives to the reader's constructor, or add it to linkReads() with why";
+    for (const LinkRead& entry : listed) {
+        EXPECT_FALSE(entry.why.trimmed().isEmpty()) << entry.link.toStdString() << " is listed without why";
+        EXPECT_TRUE(std::any_of(reads.begin(), reads.end(),
+                                [&](const FoundLinkRead& found) { return found.link == entry.link && found.file == entry.file; }))
+            << entry.link.toStdString() << " is no longer read in app/" << entry.file.toStdString()
+            << ": take it off linkReads()";
+    }
+}
 
 TEST_F(HookWiring, EveryMemberTheStartFillsLateIsListedWithWhy)
 {

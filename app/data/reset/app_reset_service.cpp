@@ -21,6 +21,14 @@ namespace {
 
 ResetOutcome failed(const PrefResult& r) { return ResetOutcome{false, r.error, {}}; }
 
+// The reset's one read of its link: the hook `member` of the newest live link, as a copy, so a
+// hook started before a wait runs to its end even when that link ends during the wait.
+template <class Hook>
+Hook hookOf(Hook AppResetService::Neighbours::*member)
+{
+    return AppResetService::Link::current().*member;
+}
+
 // Orders the back office has not accepted yet, and payments still held locally.
 QString unsentWorkSql()
 {
@@ -47,8 +55,8 @@ QString unsentDevicesSql()
 void tell(const QString& notice)
 {
     try {
-        if (AppResetService::Link::current().tellStaff)
-            AppResetService::Link::current().tellStaff(notice);
+        if (const auto tellStaff = hookOf(&AppResetService::Neighbours::tellStaff))
+            tellStaff(notice);
     } catch (const std::exception& e) {
         qCDebug(lcReset) << "⚠️ AppResetService: the notice could not be shown — " << e.what();
     }
@@ -60,8 +68,8 @@ void tell(const QString& notice)
 void AppResetService::stopListener()
 {
     try {
-        if (Link::current().stopListener)
-            Link::current().stopListener();
+        if (const auto stop = hookOf(&Neighbours::stopListener))
+            stop();
     } catch (const std::exception& e) {
         qCDebug(lcReset) << "⚠️ AppResetService: stopListening failed — " << e.what();
     } catch (...) {
@@ -72,8 +80,8 @@ void AppResetService::stopListener()
 QCoro::Task<> AppResetService::resetTillSync(bool clearMemos)
 {
     try {
-        if (Link::current().resetTillSync) {
-            auto reset = Link::current().resetTillSync(clearMemos);
+        if (const auto resetHook = hookOf(&Neighbours::resetTillSync)) {
+            auto reset = resetHook(clearMemos);
             co_await std::move(reset);
         }
     } catch (const std::exception& e) {
@@ -87,8 +95,8 @@ QCoro::Task<ResetOutcome> AppResetService::logout()
 {
     qCDebug(lcReset) << "🔄 AppResetService.logout — stopping listener, clearing login state";
     stopListener();
-    if (Link::current().disarmIdleLock)
-        Link::current().disarmIdleLock();
+    if (const auto disarm = hookOf(&Neighbours::disarmIdleLock))
+        disarm();
     co_await resetTillSync(false);
 
     Session& s = Session::instance();
@@ -172,8 +180,8 @@ QCoro::Task<QString> AppResetService::keepDatabaseCopy()
 QCoro::Task<WipeOutcome> AppResetService::emptyWorkingTables(QString why, QString keepForDevice)
 {
     // No sync of the store goes on writing into the tables being emptied.
-    if (Link::current().stopSyncs)
-        Link::current().stopSyncs();
+    if (const auto stopSyncs = hookOf(&Neighbours::stopSyncs))
+        stopSyncs();
     WipeOutcome outcome;
     outcome.unsent = co_await unsentWorkCount();
     if (outcome.unsent != 0 && !keepForDevice.isEmpty()) {
@@ -228,8 +236,8 @@ QCoro::Task<ResetOutcome> AppResetService::fullReset()
 {
     qCDebug(lcReset) << "🔄 AppResetService.fullReset — stopping listener, wiping DB & session";
     stopListener();
-    if (Link::current().disarmIdleLock)
-        Link::current().disarmIdleLock();
+    if (const auto disarm = hookOf(&Neighbours::disarmIdleLock))
+        disarm();
     co_await resetTillSync(true);
 
     // The wipe first (unsent work copied aside, or nothing emptied), then the session clear

@@ -68,14 +68,16 @@ const QList<ActionPermission>& allActionPermissions()
     return all;
 }
 
-std::optional<RestaurentEmployeList> DrawerAccess::current()
+std::optional<RestaurentEmployeList> DrawerAccess::current() { return employeeIn(Link::current()); }
+
+std::optional<RestaurentEmployeList> DrawerAccess::employeeIn(LoginSlot* logins)
 {
     const QString uuid = Session::instance().employeeUuid;
     if (uuid.isEmpty())
         return std::nullopt;
     QList<RestaurentEmployeList> employees;
     // The staff list of the sign-in controller of now.
-    if (LoginSlot* logins = Link::current())
+    if (logins)
         employees = logins->current().employees.get();
     for (const auto& employee : employees)
         if (employee.uuid && *employee.uuid == uuid)

@@ -62,6 +62,8 @@ public:
     // The signed-in employee's record from the linked sign-in controller's list, or none
     // (nobody signed in, not in the list, or no slot linked).
     static std::optional<RestaurentEmployeList> current();
+    // The same from the controller of now of `logins` (none: no slot).
+    static std::optional<RestaurentEmployeList> employeeIn(LoginSlot* logins);
 
     static bool allows(const std::optional<RestaurentEmployeList>& employee, DrawerSection section);
     static bool allows(const std::optional<RestaurentEmployeList>& employee, ActionPermission action);

@@ -196,6 +196,34 @@ QCoro::Task<bool> updateAccount(AccountFormValues values, QString localAccountId
     co_return true;
 }
 
+namespace {
+
+// What the form starts with: the account's stored values, or a new account's (the first
+// dialling code, else "+64").
+AccountFormValues valuesOf(const DbRow& existing, const QStringList& isdCodes)
+{
+    AccountFormValues v;
+    v.isd = isdCodes.isEmpty() ? QStringLiteral("+64") : isdCodes.front();
+    if (!existing.isEmpty()) {
+        v.type = accountTypeChoice(rowText(existing, "accountType"), 0);
+        v.name = rowText(existing, "name");
+        v.email = rowText(existing, "userName");
+        v.discount = existing.value(QStringLiteral("discountValue")).isNull() ? QStringLiteral("0")
+                                                                               : QString::number(rowNumber(existing, "discountValue"));
+        v.limit = QString::number(rowNumber(existing, "accountLimit"));
+        v.notes = rowText(existing, "notes");
+        v.businessName = rowText(existing, "businessName");
+        v.phone = rowText(existing, "phone");
+        if (const QString isd = rowText(existing, "isdCode").trimmed(); !isd.isEmpty())
+            v.isd = isd;
+        v.billingAddress = rowText(existing, "billingAddress");
+        v.gstNumber = rowText(existing, "gstNumber");
+    }
+    return v;
+}
+
+}  // namespace
+
 // ---- the dialog ----
 
 AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes, std::function<void(QString)> notice, bool wide,
@@ -212,6 +240,29 @@ AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(10);
 
+    addHeader(column);
+
+    auto* scroll = verticalScrollArea();
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("accountFormBody"));
+    body->setStyleSheet(QStringLiteral("#accountFormBody { background: white; }"));
+    auto* form = new QVBoxLayout(body);
+    form->setContentsMargins(0, 0, 6, 0);
+    form->setSpacing(wide ? 12 : 10);
+    addTypeChoice(form);
+    QWidget* phoneBox = makeFields(isdCodes, currencySymbol);
+    addSections(form, phoneBox, wide, currencySymbol);
+    form->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+
+    addFooter(column);
+    setValues(valuesOf(existing, isdCodes));
+}
+
+// The title ("New Account" or "Edit Account") and the close button.
+void AccountFormDialog::addHeader(QVBoxLayout* column)
+{
     auto* header = new QHBoxLayout;
     auto* title = new QLabel(isNew() ? QStringLiteral("New Account") : QStringLiteral("Edit Account"));
     title->setObjectName(QStringLiteral("accountFormTitle"));
@@ -225,16 +276,11 @@ AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes
     connect(close, &QPushButton::clicked, this, [this] { Q_EMIT cancelled(); });
     header->addWidget(close);
     column->addLayout(header);
+}
 
-    auto* scroll = verticalScrollArea();
-    auto* body = new QWidget;
-    body->setObjectName(QStringLiteral("accountFormBody"));
-    body->setStyleSheet(QStringLiteral("#accountFormBody { background: white; }"));
-    auto* form = new QVBoxLayout(body);
-    form->setContentsMargins(0, 0, 6, 0);
-    form->setSpacing(wide ? 12 : 10);
-
-    // Account type.
+// The account type: Customer, Corporate or Staff, in one segmented row.
+void AccountFormDialog::addTypeChoice(QVBoxLayout* form)
+{
     auto* typeLabel = new QLabel(QStringLiteral("Account Type"));
     typeLabel->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #424242;"));
     form->addWidget(typeLabel);
@@ -259,24 +305,12 @@ AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes
         segRow->addWidget(b);
     }
     form->addWidget(segments);
+}
 
-    auto section = [form](const QString& text) {
-        auto* l = new QLabel(text.toUpper());
-        l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold; color: #9E9E9E; border-bottom: 1px solid #E0E0E0; padding: 8px 0 2px 0;"));
-        form->addWidget(l);
-    };
-    auto pair = [form, wide](QWidget* a, QWidget* b) {
-        if (wide) {
-            auto* row = new QHBoxLayout;
-            row->setSpacing(16);
-            row->addWidget(a, 1, Qt::AlignTop);
-            row->addWidget(b, 1, Qt::AlignTop);
-            form->addLayout(row);
-        } else {
-            form->addWidget(a);
-            form->addWidget(b);
-        }
-    };
+// The inputs, with their limits and checks; an existing account's name, business name and
+// email stay as they are. Returns the phone's row (the dialling code beside the number).
+QWidget* AccountFormDialog::makeFields(const QStringList& isdCodes, const QString& currencySymbol)
+{
     auto line = [](const QString& name, int maxLength) {
         auto* e = new QLineEdit;
         e->setObjectName(name);
@@ -321,7 +355,30 @@ AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes
     phoneRow->setSpacing(8);
     phoneRow->addWidget(isd_);
     phoneRow->addWidget(phone_, 1);
+    return phoneBox;
+}
 
+// The fields under their section heads (Who, Credit, Billing), in pairs on a wide form, and
+// for a new account the note on how it starts.
+void AccountFormDialog::addSections(QVBoxLayout* form, QWidget* phoneBox, bool wide, const QString& currencySymbol)
+{
+    auto section = [form](const QString& text) {
+        auto* l = new QLabel(text.toUpper());
+        l->setStyleSheet(QStringLiteral("font-size: 12px; font-weight: bold; color: #9E9E9E; border-bottom: 1px solid #E0E0E0; padding: 8px 0 2px 0;"));
+        form->addWidget(l);
+    };
+    auto pair = [form, wide](QWidget* a, QWidget* b) {
+        if (wide) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(16);
+            row->addWidget(a, 1, Qt::AlignTop);
+            row->addWidget(b, 1, Qt::AlignTop);
+            form->addLayout(row);
+        } else {
+            form->addWidget(a);
+            form->addWidget(b);
+        }
+    };
     section(QStringLiteral("Who"));
     pair(field(QStringLiteral("Name"), name_, true, QStringLiteral("name"), {}),
          field(QStringLiteral("Business Name"), businessName_, false, {}, {}));
@@ -346,10 +403,11 @@ AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes
                                                          : QStringLiteral("font-size: 13px; color: #1565C0; background: #E3F2FD; border-radius: 6px; padding: 8px;"));
         form->addWidget(note);
     }
-    form->addStretch(1);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
+}
 
+// "Cancel", the primary button and the line the first error shows in.
+void AccountFormDialog::addFooter(QVBoxLayout* column)
+{
     auto* footer = new QHBoxLayout;
     footer->setSpacing(8);
     footerError_ = new QLabel;
@@ -370,25 +428,6 @@ AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes
     connect(primary, &QPushButton::clicked, this, [this] { saveTap(); });
     footer->addWidget(primary);
     column->addLayout(footer);
-
-    AccountFormValues v;
-    v.isd = isdCodes.isEmpty() ? QStringLiteral("+64") : isdCodes.front();
-    if (!existing.isEmpty()) {
-        v.type = accountTypeChoice(rowText(existing, "accountType"), 0);
-        v.name = rowText(existing, "name");
-        v.email = rowText(existing, "userName");
-        v.discount = existing.value(QStringLiteral("discountValue")).isNull() ? QStringLiteral("0")
-                                                                               : QString::number(rowNumber(existing, "discountValue"));
-        v.limit = QString::number(rowNumber(existing, "accountLimit"));
-        v.notes = rowText(existing, "notes");
-        v.businessName = rowText(existing, "businessName");
-        v.phone = rowText(existing, "phone");
-        if (const QString isd = rowText(existing, "isdCode").trimmed(); !isd.isEmpty())
-            v.isd = isd;
-        v.billingAddress = rowText(existing, "billingAddress");
-        v.gstNumber = rowText(existing, "gstNumber");
-    }
-    setValues(v);
 }
 
 QWidget* AccountFormDialog::field(const QString& label, QWidget* input, bool required, const QString& key, const QString& help)

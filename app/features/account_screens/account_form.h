@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace tabrune {
 class DialogRoute;
@@ -90,6 +91,11 @@ private:
     QCoro::Task<> save();
     void showErrors(const AccountFormErrors& errors);
     QWidget* field(const QString& label, QWidget* input, bool required, const QString& key, const QString& help);
+    void addHeader(QVBoxLayout* column);
+    void addTypeChoice(QVBoxLayout* form);
+    QWidget* makeFields(const QStringList& isdCodes, const QString& currencySymbol);
+    void addSections(QVBoxLayout* form, QWidget* phoneBox, bool wide, const QString& currencySymbol);
+    void addFooter(QVBoxLayout* column);
 
     QString localAccountId_;
     std::function<void(QString)> notice_;

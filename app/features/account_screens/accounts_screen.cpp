@@ -515,7 +515,6 @@ void AccountsScreen::refreshDetails()
     clearLayout(footerLayout_);
     const DbRow account = selectedRow();
     const QString symbol = currencySymbol();
-    const bool narrow = narrow_;
     if (account.isEmpty()) {
         auto* hint = new QLabel(QStringLiteral("Select an account to view details"));
         hint->setObjectName(QStringLiteral("accountsSelectHint"));
@@ -524,234 +523,269 @@ void AccountsScreen::refreshDetails()
         hint->setStyleSheet(QStringLiteral("font-size: 15px; color: #9E9E9E; padding: 40px;"));
         detailsLayout_->addWidget(hint, 1);
     } else {
-        // The header: avatar, title, tags and the actions.
-        const QString title = accountTitle(account);
-        auto* head = new QHBoxLayout;
-        head->setSpacing(12);
-        const QColor c = avatarColor(rowText(account, "accountType"));
-        auto* avatar = new QLabel(avatarInitials(title));
-        avatar->setFixedSize(44, 44);
-        avatar->setAlignment(Qt::AlignCenter);
-        avatar->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,31); color: %4; border-radius: 22px; font-weight: bold; font-size: 16px;")
-                                  .arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.name()));
-        head->addWidget(avatar, 0, Qt::AlignTop);
-        auto* titleCol = new QVBoxLayout;
-        titleCol->setSpacing(4);
-        auto* name = new QLabel(title);
-        name->setObjectName(QStringLiteral("accountTitle"));
-        name->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: bold; color: #212121;"));
-        name->setWordWrap(true);
-        titleCol->addWidget(name);
-        auto* tags = new QHBoxLayout;
-        tags->setSpacing(6);
-        if (const QString type = rowText(account, "accountType"); !type.isEmpty()) {
-            auto* tag = new QLabel(type);
-            tag->setStyleSheet(QStringLiteral("font-size: 12px; color: #424242; border: 1px solid #BDBDBD; border-radius: 4px; padding: 1px 6px;"));
-            tags->addWidget(tag);
-        }
-        const StatusLook look = statusLook(rowText(account, "accountStatus"));
-        auto* chip = new QLabel(look.text);
-        chip->setObjectName(QStringLiteral("accountStatusChip"));
-        chip->setStyleSheet(look.chip ? QStringLiteral("font-size: 12px; color: %1; background: rgba(%2,%3,%4,31); border-radius: 9px; padding: 1px 8px;")
-                                            .arg(look.color.name())
-                                            .arg(look.color.red())
-                                            .arg(look.color.green())
-                                            .arg(look.color.blue())
-                                      : QStringLiteral("font-size: 16px; color: #212121;"));
-        tags->addWidget(chip);
-        QStringList meta;
-        if (!rowText(account, "businessName").trimmed().isEmpty())
-            meta << rowText(account, "name");
-        if (!rowText(account, "phone").isEmpty())
-            meta << (rowText(account, "isdCode") + QLatin1Char(' ') + rowText(account, "phone")).trimmed();
-        if (const qint64 since = rowText(account, "createdOn").toLongLong(); since > 0)
-            meta << QStringLiteral("Customer since ") +
-                        QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(since), QStringLiteral("dd MMM yyyy"));
-        tags->addStretch(1);
-        titleCol->addLayout(tags);
-        auto* metaText = new QLabel(meta.join(QStringLiteral("  ·  ")));
-        metaText->setObjectName(QStringLiteral("accountMeta"));
-        metaText->setWordWrap(true);
-        metaText->setStyleSheet(QStringLiteral("font-size: 13px; color: #757575;"));
-        titleCol->addWidget(metaText);
-        head->addLayout(titleCol, 1);
-        auto* buttons = new QHBoxLayout;
-        buttons->setSpacing(8);
-        auto* edit = barButton(QStringLiteral("Edit"), false);
-        edit->setObjectName(QStringLiteral("accountEdit"));
-        connect(edit, &QPushButton::clicked, this, [this] { editTap(); });
-        buttons->addWidget(edit);
-        auto* statement = barButton(QStringLiteral("Print Statement"), false);
-        statement->setObjectName(QStringLiteral("accountPrintStatement"));
-        connect(statement, &QPushButton::clicked, this, [this] { printStatementTap(); });
-        buttons->addWidget(statement);
-        if (!isChargeMode() && services_.takePayment) {
-            auto* pay = barButton(QStringLiteral("Take Payment"), true);
-            pay->setObjectName(QStringLiteral("accountTakePayment"));
-            connect(pay, &QPushButton::clicked, this, [this] { takePaymentTap(); });
-            buttons->addWidget(pay);
-        }
-        if (narrow) {
-            detailsLayout_->addLayout(head);
-            buttons->addStretch(1);
-            detailsLayout_->addLayout(buttons);
-        } else {
-            head->addLayout(buttons);
-            detailsLayout_->addLayout(head);
-        }
-
-        // The four figures.
-        auto* figures = new QFrame;
-        figures->setObjectName(QStringLiteral("accountFigures"));
-        figures->setStyleSheet(QStringLiteral("#accountFigures { border-top: 1px solid #E0E0E0; border-bottom: 1px solid #E0E0E0; }"));
-        auto* grid = new QGridLayout(figures);
-        grid->setContentsMargins(0, 8, 0, 8);
-        grid->setHorizontalSpacing(12);
-        grid->setVerticalSpacing(10);
-        const QList<Figure> list = accountFigures(account, [this] {
-            const DbRow* latest = nullptr;
-            qint64 at = -1;
-            for (const DbRow& r : ledger_)
-                if (rowText(r, "transactionType") == QLatin1String(accounts::kAdd) &&
-                    rowText(r, "paymentType") != QLatin1String(accounts::kClearBalance) && rowText(r, "createdOn").toLongLong() > at) {
-                    at = rowText(r, "createdOn").toLongLong();
-                    latest = &r;
-                }
-            return latest ? *latest : DbRow();
-        }(), [this] {
-            int n = 0;
-            for (const DbRow& r : ledger_)
-                n += rowText(r, "transactionType") == QLatin1String(accounts::kLess) ? 1 : 0;
-            return n;
-        }(), symbol);
-        for (int i = 0; i < list.size(); ++i) {
-            auto* tile = new QWidget;
-            tile->setObjectName(QStringLiteral("figure-") + list[i].label);
-            auto* t = new QVBoxLayout(tile);
-            t->setContentsMargins(0, 0, 0, 0);
-            t->setSpacing(2);
-            auto* label = new QLabel(list[i].label.toUpper());
-            label->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600; color: #9E9E9E; letter-spacing: 0.6px;"));
-            auto* value = new QLabel(list[i].value);
-            value->setObjectName(QStringLiteral("figureValue"));
-            value->setStyleSheet(i == 0 ? QStringLiteral("font-size: 19px; color: %1;").arg(AppColor::pink().name())
-                                        : QStringLiteral("font-size: 19px; color: #212121;"));
-            auto* sub = new QLabel(list[i].sub);
-            sub->setObjectName(QStringLiteral("figureSub"));
-            sub->setStyleSheet(i == 0 ? QStringLiteral("font-size: 12px; color: #388E3C;") : QStringLiteral("font-size: 12px; color: #757575;"));
-            t->addWidget(label);
-            t->addWidget(value);
-            t->addWidget(sub);
-            const int columns = narrow ? 2 : 4;
-            grid->addWidget(tile, i / columns, i % columns);
-        }
-        detailsLayout_->addWidget(figures);
-
-        if (isChargeMode()) {
-            const double amount = *services_.chargeAmount;
-            auto* charge = new QLabel(QStringLiteral("Charging %1 of the open order to this account").arg(accountMoney(amount, symbol)));
-            charge->setObjectName(QStringLiteral("accountChargeHint"));
-            charge->setWordWrap(true);
-            charge->setStyleSheet(QStringLiteral("font-size: 15px; color: #424242; padding: 12px; border: 1px solid #E0E0E0; border-radius: 8px;"));
-            detailsLayout_->addWidget(charge);
-            // The lines of the order being charged.
-            QString number = services_.charge ? services_.charge->payment().displayOrderNumber.get().trimmed() : QString();
-            if (!number.isEmpty()) {
-                auto* heading = new QLabel(QStringLiteral("Order No: ") + number);
-                heading->setObjectName(QStringLiteral("accountChargeOrder"));
-                heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #212121;"));
-                detailsLayout_->addWidget(heading);
-            }
-            if (chargeLines_.empty()) {
-                auto* none = new QLabel(QStringLiteral("Your cart is empty"));
-                none->setStyleSheet(QStringLiteral("font-size: 14px; color: #9E9E9E;"));
-                detailsLayout_->addWidget(none);
-            }
-            for (const DbRow& line : chargeLines_) {
-                // When the line was added, centred in grey above it.
-                const QString created = rowText(line, "createdAt").trimmed();
-                auto* when = new QLabel(created.isEmpty() ? QStringLiteral("N/A")
-                                                          : QLocale(QLocale::English).toString(
-                                                                QDateTime::fromMSecsSinceEpoch(created.toLongLong()),
-                                                                QStringLiteral("dd MMM yyyy h:mm AP")));
-                when->setObjectName(QStringLiteral("chargeLineTime"));
-                when->setAlignment(Qt::AlignCenter);
-                when->setStyleSheet(QStringLiteral("font-size: 12px; color: #9E9E9E;"));
-                detailsLayout_->addWidget(when);
-                const qint64 quantity = line.value(QStringLiteral("quantity")).isNull() ? 1 : line.value(QStringLiteral("quantity")).toInt(1);
-                QString title = rowText(line, "itemTitle");
-                if (title.isEmpty())
-                    title = QStringLiteral("Unknown Item");
-                if (quantity > 1)
-                    title = QStringLiteral("x%1 ").arg(quantity) + title;
-                const bool deleted = rowText(line, "deleteFlag") == QLatin1String("true");
-                detailsLayout_->addWidget(valueRow(title, accountMoney(rowNumber(line, "itemTotalPrice"), symbol), false,
-                                                   QStringLiteral("chargeLine"), deleted ? QStringLiteral("#BDBDBD") : QString()));
-            }
-        } else {
-            // The statement: kept across rebuilds so its range and open row stay.
-            if (!statementView_) {
-                AccountStatementViewServices view = services_.statement;
-                view.currencySymbol = symbol;
-                if (const MenuListController* store = services_.cart) {
-                    view.subdivision = store->unitSubdivision.get();
-                    view.showItemPriceWithTax = store->restaurantDetail.get().showItemPriceWithTax.value_or(false);
-                }
-                if (!view.notice)
-                    view.notice = services_.notice;
-                statementView_ = new AccountStatementView(std::move(view), selectedId_, statementRevision_, details_);
-            } else {
-                statementView_->setAccount(selectedId_, statementRevision_);
-            }
-            statementView_->setMinimumHeight(narrow ? 420 : 360);
-            detailsLayout_->addWidget(statementView_, 1);
-            statementView_->show();
-        }
+        addAccountHeader(account);
+        addAccountFigures(account, symbol);
+        if (isChargeMode())
+            addChargedOrder(symbol);
+        else
+            showStatement(symbol);
     }
     if (detailsLayout_->indexOf(statementView_) < 0)
         detailsLayout_->addStretch(1);
+    if (isChargeMode())
+        addChargeFooter(account, symbol);
+}
 
-    if (isChargeMode()) {
-        const double amount = *services_.chargeAmount;
-        // Charging all that is due: the tax and surcharge of the order's lines above the total.
-        if (services_.charge && services_.charge->scope().section == payment::Section::remainder) {
-            const accounts::VoucherController& vc = *services_.accounts;
-            if (accounts::cents(vc.surchargeTotal.get()) != 0)
-                footerLayout_->addWidget(valueRow(QStringLiteral("Surcharge"), accountMoney(vc.surchargeTotal.get(), symbol), false));
-            footerLayout_->addWidget(valueRow(QStringLiteral("GST"), accountMoney(vc.itemTaxTotal.get(), symbol), true));
-        }
-        footerLayout_->addWidget(valueRow(QStringLiteral("Total"), accountMoney(amount, symbol), true));
-        bool canCharge = false;
-        if (!account.isEmpty()) {
-            const double percent = rowNumber(account, "discountValue");
-            const double discount = AC::discountFor(amount, percent);
-            if (amount > 0 && discount > 0) {
-                footerLayout_->addWidget(valueRow(QStringLiteral("Account discount"), accountMoney(discount, symbol), false));
-                footerLayout_->addWidget(valueRow(QStringLiteral("Charge to Account"), accountMoney(AC::chargeFor(amount, percent), symbol), true));
-            }
-            auto* rule = new QFrame;
-            rule->setFixedHeight(1);
-            rule->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
-            footerLayout_->addWidget(rule);
-            footerLayout_->addWidget(valueRow(QStringLiteral("Balance Due"), accountMoney(AC::due(rowNumber(account, "usedLimit")), symbol), false));
-            canCharge = data::AccountChargeStore::chargeBlockReason(rowText(account, "accountStatus")).isEmpty();
-        }
-        auto* assign = new QPushButton(QStringLiteral("Assign"));
-        assign->setObjectName(QStringLiteral("accountAssign"));
-        assign->setMinimumHeight(48);
-        QColor pink = AppColor::pink();
-        if (!canCharge)
-            pink.setAlphaF(0.4);
-        assign->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1,%2,%3,%4); color: white; border: none; border-radius: 8px;"
-                                             " font-size: 17px; font-weight: 600; }")
-                                  .arg(pink.red())
-                                  .arg(pink.green())
-                                  .arg(pink.blue())
-                                  .arg(pink.alpha()));
-        connect(assign, &QPushButton::clicked, this, [this] { assignTap(); });
-        footerLayout_->addSpacing(6);
-        footerLayout_->addWidget(assign);
+// The header: avatar, title, tags and the actions (below the header on a phone).
+void AccountsScreen::addAccountHeader(const DbRow& account)
+{
+    const QString title = accountTitle(account);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(12);
+    const QColor c = avatarColor(rowText(account, "accountType"));
+    auto* avatar = new QLabel(avatarInitials(title));
+    avatar->setFixedSize(44, 44);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,31); color: %4; border-radius: 22px; font-weight: bold; font-size: 16px;")
+                              .arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.name()));
+    head->addWidget(avatar, 0, Qt::AlignTop);
+    head->addLayout(accountTitleColumn(account, title), 1);
+    QHBoxLayout* buttons = accountActions();
+    if (narrow_) {
+        detailsLayout_->addLayout(head);
+        buttons->addStretch(1);
+        detailsLayout_->addLayout(buttons);
+    } else {
+        head->addLayout(buttons);
+        detailsLayout_->addLayout(head);
     }
+}
+
+// The account's title, its type and status tags, and a line of what else is known of it.
+QVBoxLayout* AccountsScreen::accountTitleColumn(const DbRow& account, const QString& title)
+{
+    auto* titleCol = new QVBoxLayout;
+    titleCol->setSpacing(4);
+    auto* name = new QLabel(title);
+    name->setObjectName(QStringLiteral("accountTitle"));
+    name->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: bold; color: #212121;"));
+    name->setWordWrap(true);
+    titleCol->addWidget(name);
+    auto* tags = new QHBoxLayout;
+    tags->setSpacing(6);
+    if (const QString type = rowText(account, "accountType"); !type.isEmpty()) {
+        auto* tag = new QLabel(type);
+        tag->setStyleSheet(QStringLiteral("font-size: 12px; color: #424242; border: 1px solid #BDBDBD; border-radius: 4px; padding: 1px 6px;"));
+        tags->addWidget(tag);
+    }
+    const StatusLook look = statusLook(rowText(account, "accountStatus"));
+    auto* chip = new QLabel(look.text);
+    chip->setObjectName(QStringLiteral("accountStatusChip"));
+    chip->setStyleSheet(look.chip ? QStringLiteral("font-size: 12px; color: %1; background: rgba(%2,%3,%4,31); border-radius: 9px; padding: 1px 8px;")
+                                        .arg(look.color.name())
+                                        .arg(look.color.red())
+                                        .arg(look.color.green())
+                                        .arg(look.color.blue())
+                                  : QStringLiteral("font-size: 16px; color: #212121;"));
+    tags->addWidget(chip);
+    QStringList meta;
+    if (!rowText(account, "businessName").trimmed().isEmpty())
+        meta << rowText(account, "name");
+    if (!rowText(account, "phone").isEmpty())
+        meta << (rowText(account, "isdCode") + QLatin1Char(' ') + rowText(account, "phone")).trimmed();
+    if (const qint64 since = rowText(account, "createdOn").toLongLong(); since > 0)
+        meta << QStringLiteral("Customer since ") +
+                    QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(since), QStringLiteral("dd MMM yyyy"));
+    tags->addStretch(1);
+    titleCol->addLayout(tags);
+    auto* metaText = new QLabel(meta.join(QStringLiteral("  ·  ")));
+    metaText->setObjectName(QStringLiteral("accountMeta"));
+    metaText->setWordWrap(true);
+    metaText->setStyleSheet(QStringLiteral("font-size: 13px; color: #757575;"));
+    titleCol->addWidget(metaText);
+    return titleCol;
+}
+
+// "Edit", "Print Statement" and, outside charge mode, "Take Payment".
+QHBoxLayout* AccountsScreen::accountActions()
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    auto* edit = barButton(QStringLiteral("Edit"), false);
+    edit->setObjectName(QStringLiteral("accountEdit"));
+    connect(edit, &QPushButton::clicked, this, [this] { editTap(); });
+    buttons->addWidget(edit);
+    auto* statement = barButton(QStringLiteral("Print Statement"), false);
+    statement->setObjectName(QStringLiteral("accountPrintStatement"));
+    connect(statement, &QPushButton::clicked, this, [this] { printStatementTap(); });
+    buttons->addWidget(statement);
+    if (!isChargeMode() && services_.takePayment) {
+        auto* pay = barButton(QStringLiteral("Take Payment"), true);
+        pay->setObjectName(QStringLiteral("accountTakePayment"));
+        connect(pay, &QPushButton::clicked, this, [this] { takePaymentTap(); });
+        buttons->addWidget(pay);
+    }
+    return buttons;
+}
+
+// The four figures, two to a row on a phone.
+void AccountsScreen::addAccountFigures(const DbRow& account, const QString& symbol)
+{
+    auto* figures = new QFrame;
+    figures->setObjectName(QStringLiteral("accountFigures"));
+    figures->setStyleSheet(QStringLiteral("#accountFigures { border-top: 1px solid #E0E0E0; border-bottom: 1px solid #E0E0E0; }"));
+    auto* grid = new QGridLayout(figures);
+    grid->setContentsMargins(0, 8, 0, 8);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    const QList<Figure> list = accountFigures(account, [this] {
+        const DbRow* latest = nullptr;
+        qint64 at = -1;
+        for (const DbRow& r : ledger_)
+            if (rowText(r, "transactionType") == QLatin1String(accounts::kAdd) &&
+                rowText(r, "paymentType") != QLatin1String(accounts::kClearBalance) && rowText(r, "createdOn").toLongLong() > at) {
+                at = rowText(r, "createdOn").toLongLong();
+                latest = &r;
+            }
+        return latest ? *latest : DbRow();
+    }(), [this] {
+        int n = 0;
+        for (const DbRow& r : ledger_)
+            n += rowText(r, "transactionType") == QLatin1String(accounts::kLess) ? 1 : 0;
+        return n;
+    }(), symbol);
+    for (int i = 0; i < list.size(); ++i) {
+        auto* tile = new QWidget;
+        tile->setObjectName(QStringLiteral("figure-") + list[i].label);
+        auto* t = new QVBoxLayout(tile);
+        t->setContentsMargins(0, 0, 0, 0);
+        t->setSpacing(2);
+        auto* label = new QLabel(list[i].label.toUpper());
+        label->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 600; color: #9E9E9E; letter-spacing: 0.6px;"));
+        auto* value = new QLabel(list[i].value);
+        value->setObjectName(QStringLiteral("figureValue"));
+        value->setStyleSheet(i == 0 ? QStringLiteral("font-size: 19px; color: %1;").arg(AppColor::pink().name())
+                                    : QStringLiteral("font-size: 19px; color: #212121;"));
+        auto* sub = new QLabel(list[i].sub);
+        sub->setObjectName(QStringLiteral("figureSub"));
+        sub->setStyleSheet(i == 0 ? QStringLiteral("font-size: 12px; color: #388E3C;") : QStringLiteral("font-size: 12px; color: #757575;"));
+        t->addWidget(label);
+        t->addWidget(value);
+        t->addWidget(sub);
+        const int columns = narrow_ ? 2 : 4;
+        grid->addWidget(tile, i / columns, i % columns);
+    }
+    detailsLayout_->addWidget(figures);
+}
+
+// Charge mode: what is charged, and the lines of the order being charged.
+void AccountsScreen::addChargedOrder(const QString& symbol)
+{
+    const double amount = *services_.chargeAmount;
+    auto* charge = new QLabel(QStringLiteral("Charging %1 of the open order to this account").arg(accountMoney(amount, symbol)));
+    charge->setObjectName(QStringLiteral("accountChargeHint"));
+    charge->setWordWrap(true);
+    charge->setStyleSheet(QStringLiteral("font-size: 15px; color: #424242; padding: 12px; border: 1px solid #E0E0E0; border-radius: 8px;"));
+    detailsLayout_->addWidget(charge);
+    // The lines of the order being charged.
+    QString number = services_.charge ? services_.charge->payment().displayOrderNumber.get().trimmed() : QString();
+    if (!number.isEmpty()) {
+        auto* heading = new QLabel(QStringLiteral("Order No: ") + number);
+        heading->setObjectName(QStringLiteral("accountChargeOrder"));
+        heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold; color: #212121;"));
+        detailsLayout_->addWidget(heading);
+    }
+    if (chargeLines_.empty()) {
+        auto* none = new QLabel(QStringLiteral("Your cart is empty"));
+        none->setStyleSheet(QStringLiteral("font-size: 14px; color: #9E9E9E;"));
+        detailsLayout_->addWidget(none);
+    }
+    for (const DbRow& line : chargeLines_) {
+        // When the line was added, centred in grey above it.
+        const QString created = rowText(line, "createdAt").trimmed();
+        auto* when = new QLabel(created.isEmpty() ? QStringLiteral("N/A")
+                                                  : QLocale(QLocale::English).toString(
+                                                        QDateTime::fromMSecsSinceEpoch(created.toLongLong()),
+                                                        QStringLiteral("dd MMM yyyy h:mm AP")));
+        when->setObjectName(QStringLiteral("chargeLineTime"));
+        when->setAlignment(Qt::AlignCenter);
+        when->setStyleSheet(QStringLiteral("font-size: 12px; color: #9E9E9E;"));
+        detailsLayout_->addWidget(when);
+        const qint64 quantity = line.value(QStringLiteral("quantity")).isNull() ? 1 : line.value(QStringLiteral("quantity")).toInt(1);
+        QString title = rowText(line, "itemTitle");
+        if (title.isEmpty())
+            title = QStringLiteral("Unknown Item");
+        if (quantity > 1)
+            title = QStringLiteral("x%1 ").arg(quantity) + title;
+        const bool deleted = rowText(line, "deleteFlag") == QLatin1String("true");
+        detailsLayout_->addWidget(valueRow(title, accountMoney(rowNumber(line, "itemTotalPrice"), symbol), false,
+                                           QStringLiteral("chargeLine"), deleted ? QStringLiteral("#BDBDBD") : QString()));
+    }
+}
+
+// The statement: kept across rebuilds so its range and open row stay.
+void AccountsScreen::showStatement(const QString& symbol)
+{
+    if (!statementView_) {
+        AccountStatementViewServices view = services_.statement;
+        view.currencySymbol = symbol;
+        if (const MenuListController* store = services_.cart) {
+            view.subdivision = store->unitSubdivision.get();
+            view.showItemPriceWithTax = store->restaurantDetail.get().showItemPriceWithTax.value_or(false);
+        }
+        if (!view.notice)
+            view.notice = services_.notice;
+        statementView_ = new AccountStatementView(std::move(view), selectedId_, statementRevision_, details_);
+    } else {
+        statementView_->setAccount(selectedId_, statementRevision_);
+    }
+    statementView_->setMinimumHeight(narrow_ ? 420 : 360);
+    detailsLayout_->addWidget(statementView_, 1);
+    statementView_->show();
+}
+
+// Charge mode's footer: the totals, the account's discount and balance, and "Assign".
+void AccountsScreen::addChargeFooter(const DbRow& account, const QString& symbol)
+{
+    const double amount = *services_.chargeAmount;
+    // Charging all that is due: the tax and surcharge of the order's lines above the total.
+    if (services_.charge && services_.charge->scope().section == payment::Section::remainder) {
+        const accounts::VoucherController& vc = *services_.accounts;
+        if (accounts::cents(vc.surchargeTotal.get()) != 0)
+            footerLayout_->addWidget(valueRow(QStringLiteral("Surcharge"), accountMoney(vc.surchargeTotal.get(), symbol), false));
+        footerLayout_->addWidget(valueRow(QStringLiteral("GST"), accountMoney(vc.itemTaxTotal.get(), symbol), true));
+    }
+    footerLayout_->addWidget(valueRow(QStringLiteral("Total"), accountMoney(amount, symbol), true));
+    bool canCharge = false;
+    if (!account.isEmpty()) {
+        const double percent = rowNumber(account, "discountValue");
+        const double discount = AC::discountFor(amount, percent);
+        if (amount > 0 && discount > 0) {
+            footerLayout_->addWidget(valueRow(QStringLiteral("Account discount"), accountMoney(discount, symbol), false));
+            footerLayout_->addWidget(valueRow(QStringLiteral("Charge to Account"), accountMoney(AC::chargeFor(amount, percent), symbol), true));
+        }
+        auto* rule = new QFrame;
+        rule->setFixedHeight(1);
+        rule->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
+        footerLayout_->addWidget(rule);
+        footerLayout_->addWidget(valueRow(QStringLiteral("Balance Due"), accountMoney(AC::due(rowNumber(account, "usedLimit")), symbol), false));
+        canCharge = data::AccountChargeStore::chargeBlockReason(rowText(account, "accountStatus")).isEmpty();
+    }
+    auto* assign = new QPushButton(QStringLiteral("Assign"));
+    assign->setObjectName(QStringLiteral("accountAssign"));
+    assign->setMinimumHeight(48);
+    QColor pink = AppColor::pink();
+    if (!canCharge)
+        pink.setAlphaF(0.4);
+    assign->setStyleSheet(QStringLiteral("QPushButton { background: rgba(%1,%2,%3,%4); color: white; border: none; border-radius: 8px;"
+                                         " font-size: 17px; font-weight: 600; }")
+                              .arg(pink.red())
+                              .arg(pink.green())
+                              .arg(pink.blue())
+                              .arg(pink.alpha()));
+    connect(assign, &QPushButton::clicked, this, [this] { assignTap(); });
+    footerLayout_->addSpacing(6);
+    footerLayout_->addWidget(assign);
 }
 
 void AccountsScreen::newAccountTap()

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -116,6 +117,13 @@ private:
     QWidget* buildRight();
     void refreshList();
     void refreshDetails();
+    void addAccountHeader(const DbRow& account);
+    QVBoxLayout* accountTitleColumn(const DbRow& account, const QString& title);
+    QHBoxLayout* accountActions();
+    void addAccountFigures(const DbRow& account, const QString& symbol);
+    void addChargedOrder(const QString& symbol);
+    void showStatement(const QString& symbol);
+    void addChargeFooter(const DbRow& account, const QString& symbol);
     void tell(const QString& message);
     DbRow selectedRow() const;
     QString currencySymbol() const;

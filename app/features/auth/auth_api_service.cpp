@@ -178,14 +178,20 @@ QCoro::Task<bool> AuthApiService::restaurantDetail(QWidget* context)
                           ErrorSeverity::recoverable);
         co_return false;
     }
-    if (Link::current().refreshBillLogo) {
+    if (const auto refreshBillLogo = Link::current().refreshBillLogo) {
         try {
-            Link::current().refreshBillLogo(data);
+            refreshBillLogo(data);
         } catch (const std::exception& e) {
             AppErrors::report(e, QStringLiteral("AuthApiService.restaurantDetail"), ErrorSeverity::recoverable);
         }
     }
     co_return true;
+}
+
+void AuthApiService::takeMasterPosOf(const Json& packet)
+{
+    if (const auto& apply = Link::current().applyMasterPos)
+        apply(packet);
 }
 
 void AuthApiService::getBrandImage()
@@ -296,8 +302,7 @@ QCoro::Task<DeviceBinding> AuthApiService::updateDevice(Json body, QWidget* cont
         co_await s.setBillPrinterId(printerId.text);
     if (paymentDevices)
         co_await s.setPosPaymentDeviceIds(QString::fromStdString(paymentDevices->dump()));
-    if (Link::current().applyMasterPos)
-        Link::current().applyMasterPos(data);
+    takeMasterPosOf(data);
     if (owner)
         owner->authApi().navigateToWelcomeScreen();
     else

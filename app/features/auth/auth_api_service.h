@@ -68,6 +68,9 @@ public:
     // Fetches the restaurant detail and keeps it as it came in "restaurent_Detail"; true
     // when stored.
     static QCoro::Task<bool> restaurantDetail(QWidget* context);
+    // Hands a device packet to the link's `applyMasterPos` (nothing when none is set): the one
+    // way binding, pairing and the device check take the master till from a packet.
+    static void takeMasterPosOf(const nlohmann::ordered_json& packet);
 
     // Copies the session's brand name and picture paths into the controller.
     void getBrandImage();

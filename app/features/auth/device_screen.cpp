@@ -346,8 +346,7 @@ QCoro::Task<> isDeviceActive(QWidget* context, QString serverDeviceId)
             co_await s.setDeviceName(*title);
         if (map)
             co_await s.setPosPaymentDeviceIds(*map);
-        if (AuthApiService::Link::current().applyMasterPos)
-            AuthApiService::Link::current().applyMasterPos(data);
+        AuthApiService::takeMasterPosOf(data);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("DeviceActivationService.isDeviceActive"), ErrorSeverity::recoverable);
     }

@@ -250,8 +250,7 @@ QCoro::Task<> LoginCodeService::saveDevice(Json device, QString deviceId)
         co_await s.setBillPrinterId(printer);
     if (auto it = device.find("posPaymentDeviceMap"); it != device.end() && it->is_object())
         co_await s.setPosPaymentDeviceIds(QString::fromStdString(it->dump()));
-    if (AuthApiService::Link::current().applyMasterPos)
-        AuthApiService::Link::current().applyMasterPos(device);
+    AuthApiService::takeMasterPosOf(device);
 }
 
 // ---- code boxes ----

@@ -987,6 +987,15 @@ QFrame* panel(const QString& title, QWidget* parent, QGridLayout** grid, bool ac
     return f;
 }
 
+// The column heads of a panel's figures at `row`: "POS", and "ACTUAL TAKE" unless `posOnly`.
+void figureHeader(QGridLayout* grid, int row, QWidget* parent, bool posOnly = false)
+{
+    grid->addWidget(label(QStringLiteral("POS"), 9, true, parent, QColor(0x75, 0x75, 0x75)), row, 1, Qt::AlignRight);
+    if (!posOnly)
+        grid->addWidget(label(QStringLiteral("ACTUAL TAKE"), 9, true, parent, QColor(0x75, 0x75, 0x75)), row, 2,
+                        Qt::AlignRight);
+}
+
 // Counted less expected, signed as the cash-up ticket prints it, with the word a manager reads
 // it by: "$9.50 over", "$-0.50 short"; below half a cent apart the sides match ("$0.00").
 QString differenceText(const QString& symbol, double counted, double expected)
@@ -1010,8 +1019,49 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
     palette.setColor(QPalette::Window, QColor(0xF5, 0xF5, 0xF5));
     setPalette(palette);
 
-    // The settlement figures are taken once, now: the typed amounts start at what the till
-    // recorded and are never overwritten afterwards.
+    takeSettlementModes(modes, subdivision);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildTopBar(employeeName));
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    auto* columns = new QBoxLayout(QBoxLayout::TopToBottom, content);
+    columns->setContentsMargins(12, 12, 12, 12);
+    columns->setSpacing(12);
+
+    QWidget* drawer = buildDrawerPanel(content);
+    auto* right = new QWidget(content);
+    auto* rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(12);
+    rightColumn->addWidget(buildCashPanel(right));
+    rightColumn->addWidget(buildCardsPanel(right));
+    rightColumn->addWidget(buildSettlementPanel(right));
+    if (day_.accountSaleCount || day_.accountClearBalanceCount)
+        rightColumn->addWidget(buildAccountPanel(right));
+    rightColumn->addWidget(buildSummaryPanel(right));
+    rightColumn->addStretch(1);
+
+    columns->addWidget(drawer, 85, Qt::AlignTop);
+    columns->addWidget(right, 115);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+
+    columns_ = columns;
+    recalc();
+}
+
+// The settlement figures are taken once, now: the typed amounts start at what the till
+// recorded and are never overwritten afterwards.
+void ClosingScreen::takeSettlementModes(const QList<records::cashup::CashUpPaymentModeModel>& modes,
+                                        std::optional<int> subdivision)
+{
     const int unit = subdivision && *subdivision > 0 ? *subdivision : 1;
     settlementUnit_ = unit;
     for (const auto& mode : modes) {
@@ -1023,12 +1073,34 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
         e.pos = v.is_number() ? v.get<double>() / unit : 0.0;
         modes_.push_back(e);
     }
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+// A figure the panels show on the right of a row, kept by name for recalc().
+QLabel* ClosingScreen::figure(const QString& name, QWidget* parent)
+{
+    auto* l = label(QString(), 12, false, parent);
+    l->setObjectName(name);
+    l->setWordWrap(false);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    figures_[name] = l;
+    return l;
+}
 
-    // Top bar: close, title and employee, the difference chip, "Confirm".
+// A row of a panel: its text, the till's figure `pos` and the counted one `act` (either
+// omitted when empty).
+void ClosingScreen::figureLine(QGridLayout* grid, int row, QWidget* parent, const QString& text, const QString& pos,
+                               const QString& act, bool bold)
+{
+    grid->addWidget(label(text, 12, bold, parent), row, 0);
+    if (!pos.isEmpty())
+        grid->addWidget(figure(pos, parent), row, 1);
+    if (!act.isEmpty())
+        grid->addWidget(figure(act, parent), row, 2);
+}
+
+// Top bar: close, title and employee, the difference chip, "Confirm".
+QWidget* ClosingScreen::buildTopBar(const QString& employeeName)
+{
     auto* bar = new QWidget(this);
     bar->setAutoFillBackground(true);
     QPalette barPalette = bar->palette();
@@ -1069,28 +1141,12 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
         Q_EMIT confirmRequested();
     });
     barRow->addWidget(confirm_);
-    layout->addWidget(bar);
-    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    return bar;
+}
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
-    auto* columns = new QBoxLayout(QBoxLayout::TopToBottom, content);
-    columns->setContentsMargins(12, 12, 12, 12);
-    columns->setSpacing(12);
-
-    const auto figure = [this](const QString& name, QWidget* parent) {
-        auto* l = label(QString(), 12, false, parent);
-        l->setObjectName(name);
-        l->setWordWrap(false);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        figures_[name] = l;
-        return l;
-    };
-    const auto edited = [this] { recalc(); };
-
-    // The drawer.
+// The drawer: a count per denomination, its value, and the drawer's total.
+QWidget* ClosingScreen::buildDrawerPanel(QWidget* content)
+{
     QGridLayout* g = nullptr;
     auto* drawer = panel(QStringLiteral("Till Drawer"), content, &g, false, QStringLiteral("Drawer Count"));
     for (size_t i = 0; i < kDenominations.size(); ++i) {
@@ -1099,7 +1155,7 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
         denomination->setWordWrap(false);  // "$100.00 x" stays on one line at phone width
         g->addWidget(denomination, int(i), 0);
         counts_[i] = entry(QStringLiteral("count-") + key, true, drawer);
-        connect(counts_[i], &QLineEdit::textChanged, this, edited);
+        connect(counts_[i], &QLineEdit::textChanged, this, [this] { recalc(); });
         g->addWidget(counts_[i], int(i), 1);
         countValues_[i] = figure(QStringLiteral("value-") + key, drawer);
         g->addWidget(countValues_[i], int(i), 2);
@@ -1107,77 +1163,68 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
     g->addWidget(label(QStringLiteral("Total cash in Drawer"), 12, true, drawer), 10, 0, 1, 2);
     drawerTotal_ = figure(QStringLiteral("drawerTotal"), drawer);
     g->addWidget(drawerTotal_, 10, 2);
+    return drawer;
+}
 
-    auto* right = new QWidget(content);
-    auto* rightColumn = new QVBoxLayout(right);
-    rightColumn->setContentsMargins(0, 0, 0, 0);
-    rightColumn->setSpacing(12);
-    const auto header = [](QGridLayout* grid, int row, QWidget* parent, bool posOnly = false) {
-        grid->addWidget(label(QStringLiteral("POS"), 9, true, parent, QColor(0x75, 0x75, 0x75)), row, 1, Qt::AlignRight);
-        if (!posOnly)
-            grid->addWidget(label(QStringLiteral("ACTUAL TAKE"), 9, true, parent, QColor(0x75, 0x75, 0x75)), row, 2,
-                            Qt::AlignRight);
-    };
-    const auto line = [&](QGridLayout* grid, int row, QWidget* parent, const QString& text, const QString& pos,
-                          const QString& act, bool bold = false) {
-        grid->addWidget(label(text, 12, bold, parent), row, 0);
-        if (!pos.isEmpty())
-            grid->addWidget(figure(pos, parent), row, 1);
-        if (!act.isEmpty())
-            grid->addWidget(figure(act, parent), row, 2);
-    };
-
-    // Cash.
+QWidget* ClosingScreen::buildCashPanel(QWidget* right)
+{
+    QGridLayout* g = nullptr;
     auto* cash = panel(QStringLiteral("Cash"), right, &g);
     int r = 0;
-    line(g, r++, cash, QStringLiteral("Cash Count"), {}, QStringLiteral("cashCount"));
-    line(g, r++, cash, QStringLiteral("Less Float"), {}, QStringLiteral("lessFloat"));
-    line(g, r++, cash, QStringLiteral("Actual Cash Take"), {}, QStringLiteral("actualCashTake"), true);
-    header(g, r++, cash);
-    line(g, r++, cash, QStringLiteral("Sales"), QStringLiteral("cashSalesPos"), QStringLiteral("cashSalesAct"));
-    line(g, r++, cash, QStringLiteral("Account Settlement"), QStringLiteral("cashAccountPos"), QStringLiteral("cashAccountAct"));
+    figureLine(g, r++, cash, QStringLiteral("Cash Count"), {}, QStringLiteral("cashCount"));
+    figureLine(g, r++, cash, QStringLiteral("Less Float"), {}, QStringLiteral("lessFloat"));
+    figureLine(g, r++, cash, QStringLiteral("Actual Cash Take"), {}, QStringLiteral("actualCashTake"), true);
+    figureHeader(g, r++, cash);
+    figureLine(g, r++, cash, QStringLiteral("Sales"), QStringLiteral("cashSalesPos"), QStringLiteral("cashSalesAct"));
+    figureLine(g, r++, cash, QStringLiteral("Account Settlement"), QStringLiteral("cashAccountPos"), QStringLiteral("cashAccountAct"));
     // The cash handed out on card payments is the till's own figure on both sides: nothing typed
     // here would count anywhere, so no field is offered (the closing sends the figure as counted).
-    line(g, r++, cash, QStringLiteral("Less Cash Out"), QStringLiteral("cashOutPos"), QStringLiteral("cashOutAct"));
+    figureLine(g, r++, cash, QStringLiteral("Less Cash Out"), QStringLiteral("cashOutPos"), QStringLiteral("cashOutAct"));
     cashOut_ = entry(QStringLiteral("actualCashOut"), false, this);
     cashOut_->hide();
     cashOut_->setText(amountText(day_.cashOut.value_or(0.0)));
     if (cashRoundOff_ != 0.0)
-        line(g, r++, cash, QStringLiteral("Order Round Off"), QStringLiteral("roundOffPos"), QStringLiteral("roundOffAct"));
+        figureLine(g, r++, cash, QStringLiteral("Order Round Off"), QStringLiteral("roundOffPos"), QStringLiteral("roundOffAct"));
     if (cashTip_ != 0.0)
-        line(g, r++, cash, QStringLiteral("Voluntary Tip"), QStringLiteral("cashTipPos"), QStringLiteral("cashTipAct"));
+        figureLine(g, r++, cash, QStringLiteral("Voluntary Tip"), QStringLiteral("cashTipPos"), QStringLiteral("cashTipAct"));
     g->addWidget(label(QStringLiteral("Plus Petty Cash Receipts"), 12, false, cash), r, 0);
     pettyCash_ = entry(QStringLiteral("pettyCash"), false, cash);
-    connect(pettyCash_, &QLineEdit::textChanged, this, edited);
+    connect(pettyCash_, &QLineEdit::textChanged, this, [this] { recalc(); });
     g->addWidget(pettyCash_, r++, 2);
-    line(g, r++, cash, QStringLiteral("Total"), QStringLiteral("cashTotalPos"), QStringLiteral("cashTotalAct"), true);
-    line(g, r++, cash, QStringLiteral("Difference"), {}, QStringLiteral("cashDifference"), true);
-    rightColumn->addWidget(cash);
+    figureLine(g, r++, cash, QStringLiteral("Total"), QStringLiteral("cashTotalPos"), QStringLiteral("cashTotalAct"), true);
+    figureLine(g, r++, cash, QStringLiteral("Difference"), {}, QStringLiteral("cashDifference"), true);
+    return cash;
+}
 
-    // Cards.
+QWidget* ClosingScreen::buildCardsPanel(QWidget* right)
+{
+    QGridLayout* g = nullptr;
     auto* cards = panel(QStringLiteral("Cards"), right, &g);
-    r = 0;
-    header(g, r++, cards);
-    line(g, r++, cards, QStringLiteral("Sales"), QStringLiteral("cardSalesPos"), QStringLiteral("cardSalesAct"));
-    line(g, r++, cards, QStringLiteral("Account Settlement"), QStringLiteral("cardAccountPos"), QStringLiteral("cardAccountAct"));
+    int r = 0;
+    figureHeader(g, r++, cards);
+    figureLine(g, r++, cards, QStringLiteral("Sales"), QStringLiteral("cardSalesPos"), QStringLiteral("cardSalesAct"));
+    figureLine(g, r++, cards, QStringLiteral("Account Settlement"), QStringLiteral("cardAccountPos"), QStringLiteral("cardAccountAct"));
     if (cardTip_ != 0.0)
-        line(g, r++, cards, QStringLiteral("Voluntary Tip"), QStringLiteral("cardTipPos"), QStringLiteral("cardTipAct"));
+        figureLine(g, r++, cards, QStringLiteral("Voluntary Tip"), QStringLiteral("cardTipPos"), QStringLiteral("cardTipAct"));
     const QStringList cardNames{QStringLiteral("Eftpos"), QStringLiteral("Visa"), QStringLiteral("Master Card"),
                                 QStringLiteral("Other Card")};
     for (int i = 0; i < 4; ++i) {
         g->addWidget(label(cardNames[i], 12, false, cards), r, 0);
         cards_[size_t(i)] = entry(QStringLiteral("card-") + cardNames[i], false, cards);
-        connect(cards_[size_t(i)], &QLineEdit::textChanged, this, edited);
+        connect(cards_[size_t(i)], &QLineEdit::textChanged, this, [this] { recalc(); });
         g->addWidget(cards_[size_t(i)], r++, 2);
     }
-    line(g, r++, cards, QStringLiteral("Total"), QStringLiteral("cardTotalPos"), QStringLiteral("cardTotalAct"), true);
-    line(g, r++, cards, QStringLiteral("Difference"), {}, QStringLiteral("cardDifference"), true);
-    rightColumn->addWidget(cards);
+    figureLine(g, r++, cards, QStringLiteral("Total"), QStringLiteral("cardTotalPos"), QStringLiteral("cardTotalAct"), true);
+    figureLine(g, r++, cards, QStringLiteral("Difference"), {}, QStringLiteral("cardDifference"), true);
+    return cards;
+}
 
-    // Settlement modes.
+QWidget* ClosingScreen::buildSettlementPanel(QWidget* right)
+{
+    QGridLayout* g = nullptr;
     auto* settlement = panel(QStringLiteral("CashUp Settlement"), right, &g);
-    r = 0;
-    header(g, r++, settlement);
+    int r = 0;
+    figureHeader(g, r++, settlement);
     if (modes_.empty())
         g->addWidget(label(QStringLiteral("No payment modes configured"), 11, false, settlement, QColor(0x75, 0x75, 0x75)), r++, 0);
     for (size_t i = 0; i < modes_.size(); ++i) {
@@ -1186,36 +1233,40 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
         g->addWidget(pos, r, 1);
         auto* field = entry(QStringLiteral("mode-") + modes_[i].key, false, settlement);
         field->setText(amountText(modes_[i].pos));
-        connect(field, &QLineEdit::textChanged, this, edited);
+        connect(field, &QLineEdit::textChanged, this, [this] { recalc(); });
         modeFields_.push_back(field);
         g->addWidget(field, r++, 2);
     }
-    line(g, r++, settlement, QStringLiteral("Total"), QStringLiteral("settlementTotalPos"), QStringLiteral("settlementTotalAct"), true);
-    line(g, r++, settlement, QStringLiteral("Difference"), {}, QStringLiteral("settlementDifference"), true);
-    rightColumn->addWidget(settlement);
+    figureLine(g, r++, settlement, QStringLiteral("Total"), QStringLiteral("settlementTotalPos"), QStringLiteral("settlementTotalAct"), true);
+    figureLine(g, r++, settlement, QStringLiteral("Difference"), {}, QStringLiteral("settlementDifference"), true);
+    return settlement;
+}
 
-    // Accounts.
-    if (day_.accountSaleCount || day_.accountClearBalanceCount) {
-        auto* account = panel(QStringLiteral("Account"), right, &g);
-        r = 0;
-        header(g, r++, account, true);
-        line(g, r++, account, QStringLiteral("Account Sale"), QStringLiteral("accountSale"), {});
-        line(g, r++, account, QStringLiteral("Bad Debt"), QStringLiteral("badDebt"), {});
-        if (day_.accountDiscountCount.value_or(0.0) > 0)
-            line(g, r++, account, QStringLiteral("Account Discount"), QStringLiteral("accountDiscount"), {});
-        rightColumn->addWidget(account);
-    }
+QWidget* ClosingScreen::buildAccountPanel(QWidget* right)
+{
+    QGridLayout* g = nullptr;
+    auto* account = panel(QStringLiteral("Account"), right, &g);
+    int r = 0;
+    figureHeader(g, r++, account, true);
+    figureLine(g, r++, account, QStringLiteral("Account Sale"), QStringLiteral("accountSale"), {});
+    figureLine(g, r++, account, QStringLiteral("Bad Debt"), QStringLiteral("badDebt"), {});
+    if (day_.accountDiscountCount.value_or(0.0) > 0)
+        figureLine(g, r++, account, QStringLiteral("Account Discount"), QStringLiteral("accountDiscount"), {});
+    return account;
+}
 
-    // Summary.
+QWidget* ClosingScreen::buildSummaryPanel(QWidget* right)
+{
+    QGridLayout* g = nullptr;
     auto* summary = panel(QStringLiteral("Summary"), right, &g, true);
-    r = 0;
-    header(g, r++, summary);
-    line(g, r++, summary, QStringLiteral("Cash"), QStringLiteral("sumCashPos"), QStringLiteral("sumCashAct"));
-    line(g, r++, summary, QStringLiteral("Cards"), QStringLiteral("sumCardPos"), QStringLiteral("sumCardAct"));
-    line(g, r++, summary, QStringLiteral("CashUp Settlement"), QStringLiteral("sumModePos"), QStringLiteral("sumModeAct"));
-    line(g, r++, summary, QStringLiteral("Discounts"), QStringLiteral("sumDiscountPos"), QStringLiteral("sumDiscountAct"));
-    line(g, r++, summary, QStringLiteral("Total"), QStringLiteral("grandPos"), QStringLiteral("grandAct"), true);
-    line(g, r++, summary, QStringLiteral("Difference"), {}, QStringLiteral("grandDifference"), true);
+    int r = 0;
+    figureHeader(g, r++, summary);
+    figureLine(g, r++, summary, QStringLiteral("Cash"), QStringLiteral("sumCashPos"), QStringLiteral("sumCashAct"));
+    figureLine(g, r++, summary, QStringLiteral("Cards"), QStringLiteral("sumCardPos"), QStringLiteral("sumCardAct"));
+    figureLine(g, r++, summary, QStringLiteral("CashUp Settlement"), QStringLiteral("sumModePos"), QStringLiteral("sumModeAct"));
+    figureLine(g, r++, summary, QStringLiteral("Discounts"), QStringLiteral("sumDiscountPos"), QStringLiteral("sumDiscountAct"));
+    figureLine(g, r++, summary, QStringLiteral("Total"), QStringLiteral("grandPos"), QStringLiteral("grandAct"), true);
+    figureLine(g, r++, summary, QStringLiteral("Difference"), {}, QStringLiteral("grandDifference"), true);
     noteRow_ = new QWidget(summary);
     auto* noteLine = new QHBoxLayout(noteRow_);
     noteLine->setContentsMargins(0, 0, 0, 0);
@@ -1227,17 +1278,8 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
     note_->setMinimumHeight(40);
     noteLine->addWidget(note_, 1);
     g->addWidget(noteRow_, r++, 0, 1, 3);
-    line(g, r++, summary, QStringLiteral("Complementary"), QStringLiteral("complimentaryPos"), QStringLiteral("complimentaryAct"));
-    rightColumn->addWidget(summary);
-    rightColumn->addStretch(1);
-
-    columns->addWidget(drawer, 85, Qt::AlignTop);
-    columns->addWidget(right, 115);
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
-
-    columns_ = columns;
-    recalc();
+    figureLine(g, r++, summary, QStringLiteral("Complementary"), QStringLiteral("complimentaryPos"), QStringLiteral("complimentaryAct"));
+    return summary;
 }
 
 void ClosingScreen::resizeEvent(QResizeEvent* event)

@@ -24,6 +24,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QGridLayout;
 class QLabel;
 class QResizeEvent;
 class QLineEdit;
@@ -178,6 +179,17 @@ protected:
 
 private:
     void recalc();
+    void takeSettlementModes(const QList<records::cashup::CashUpPaymentModeModel>& modes, std::optional<int> subdivision);
+    QLabel* figure(const QString& name, QWidget* parent);
+    void figureLine(QGridLayout* grid, int row, QWidget* parent, const QString& text, const QString& pos, const QString& act,
+                    bool bold = false);
+    QWidget* buildTopBar(const QString& employeeName);
+    QWidget* buildDrawerPanel(QWidget* content);
+    QWidget* buildCashPanel(QWidget* right);
+    QWidget* buildCardsPanel(QWidget* right);
+    QWidget* buildSettlementPanel(QWidget* right);
+    QWidget* buildAccountPanel(QWidget* right);
+    QWidget* buildSummaryPanel(QWidget* right);
     QBoxLayout* columns_ = nullptr;
 
     records::cashup::CashUpModel day_;

@@ -260,8 +260,70 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(MenuListController& cart, CustomerC
     // ---- customer block, with the address block beside it for a delivery ----
     auto* top = new QBoxLayout(phone_ ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     top->setSpacing(16);
+    top->addLayout(buildCustomerBlock(scheduling), 7);
+    if (request_.delivery)
+        top->addLayout(buildAddressBlock(), 3);
+    body->addLayout(top);
+
+    // ---- order history ----
+    body->addWidget(heading(QStringLiteral("Order History")));
+    body->addWidget(buildOrderHistory());
+    body->addStretch(1);
+
+    column->addLayout(buildCheckoutRow());
+    followForm();
+    rebuildAddresses();
+    rebuildOrders();
+}
+
+// The number row, the name (with the date and time when the store schedules orders), the
+// email and the special instruction.
+QVBoxLayout* TakeawayDeliveryPanel::buildCustomerBlock(bool scheduling)
+{
     auto* customer = new QVBoxLayout;
     customer->setSpacing(10);
+    customer->addLayout(buildNumberRow());
+
+    auto* nameRow = new QHBoxLayout;
+    QLineEdit* name = boundField(form_.nameField, request_.delivery ? QStringLiteral("Name here*") : QStringLiteral("Name here"), this);
+    name->setObjectName(QStringLiteral("customerName"));
+    name->setMaxLength(kMaxCustomerTextLength);
+    nameRow->addWidget(name, 1);
+    if (scheduling) {
+        QLineEdit* when = boundField(form_.dateTimeField, QStringLiteral("Delivery/Pickup DT"), this);
+        when->setObjectName(QStringLiteral("customerDateTime"));
+        when->setReadOnly(true);
+        when->setCursor(Qt::PointingHandCursor);
+        when->setAccessibleDescription(QStringLiteral("Tap to choose the date and time"));
+        // The field is the control: a tap on it opens the date and time choice.
+        when->addAction(QIcon(assets::pixmap(Constant::dtIcon(), QSize(20, 20))), QLineEdit::LeadingPosition);
+        new FieldTap(when, [this] { pickDateTime(); });
+        // On the phone the time has a row of its own, so the name keeps the whole width.
+        QHBoxLayout* whenRow = nameRow;
+        if (phone_) {
+            customer->addLayout(nameRow);
+            whenRow = new QHBoxLayout;
+        }
+        whenRow->addWidget(when, 1);
+        if (phone_)
+            nameRow = whenRow;
+    }
+    customer->addLayout(nameRow);
+    QLineEdit* email = boundField(form_.emailField, QStringLiteral("Email here (Optional)"), this);
+    email->setObjectName(QStringLiteral("customerEmail"));
+    email->setMaxLength(kMaxCustomerTextLength);
+    customer->addWidget(email);
+    QLineEdit* instruction = boundField(form_.instructionField, QStringLiteral("Special Instruction (Optional)"), this);
+    instruction->setObjectName(QStringLiteral("customerInstruction"));
+    instruction->setMaxLength(kMaxCustomerTextLength);
+    customer->addWidget(instruction);
+    customer->addStretch(1);
+    return customer;
+}
+
+// The dialling code, the number and "Search".
+QHBoxLayout* TakeawayDeliveryPanel::buildNumberRow()
+{
     auto* numberRow = new QHBoxLayout;
     // The dialling codes: 85 by 48, a list of at most 200 (five codes of 40) that follows the
     // downloaded codes while the dialog is open.
@@ -278,9 +340,9 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(MenuListController& cart, CustomerC
         if (!fillingIsd_)
             form_.selectedIsdCode.set(code);
     });
-    form.isdCodeList.listen(this, [this](const QStringList&) { fillIsdCodes(); });
+    form_.isdCodeList.listen(this, [this](const QStringList&) { fillIsdCodes(); });
     numberRow->addWidget(isd_);
-    number_ = boundField(form.mobileField, request_.delivery ? QStringLiteral("Enter number*") : QStringLiteral("Enter number"), this);
+    number_ = boundField(form_.mobileField, request_.delivery ? QStringLiteral("Enter number*") : QStringLiteral("Enter number"), this);
     number_->setObjectName(QStringLiteral("customerNumber"));
     number_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     if (request_.delivery) {
@@ -300,72 +362,38 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(MenuListController& cart, CustomerC
     search_->setStyleSheet(search_->styleSheet() + QStringLiteral("QPushButton{padding:0 6px;}"));
     connect(search_, &QPushButton::clicked, this, [this] { search(); });
     numberRow->addWidget(search_);
-    customer->addLayout(numberRow);
+    return numberRow;
+}
 
-    auto* nameRow = new QHBoxLayout;
-    QLineEdit* name = boundField(form.nameField, request_.delivery ? QStringLiteral("Name here*") : QStringLiteral("Name here"), this);
-    name->setObjectName(QStringLiteral("customerName"));
-    name->setMaxLength(kMaxCustomerTextLength);
-    nameRow->addWidget(name, 1);
-    if (scheduling) {
-        QLineEdit* when = boundField(form.dateTimeField, QStringLiteral("Delivery/Pickup DT"), this);
-        when->setObjectName(QStringLiteral("customerDateTime"));
-        when->setReadOnly(true);
-        when->setCursor(Qt::PointingHandCursor);
-        when->setAccessibleDescription(QStringLiteral("Tap to choose the date and time"));
-        // The field is the control: a tap on it opens the date and time choice.
-        when->addAction(QIcon(assets::pixmap(Constant::dtIcon(), QSize(20, 20))), QLineEdit::LeadingPosition);
-        new FieldTap(when, [this] { pickDateTime(); });
-        // On the phone the time has a row of its own, so the name keeps the whole width.
-        QHBoxLayout* whenRow = nameRow;
-        if (phone_) {
-            customer->addLayout(nameRow);
-            whenRow = new QHBoxLayout;
-        }
-        whenRow->addWidget(when, 1);
-        if (phone_)
-            nameRow = whenRow;
-    }
-    customer->addLayout(nameRow);
-    QLineEdit* email = boundField(form.emailField, QStringLiteral("Email here (Optional)"), this);
-    email->setObjectName(QStringLiteral("customerEmail"));
-    email->setMaxLength(kMaxCustomerTextLength);
-    customer->addWidget(email);
-    QLineEdit* instruction = boundField(form.instructionField, QStringLiteral("Special Instruction (Optional)"), this);
-    instruction->setObjectName(QStringLiteral("customerInstruction"));
-    instruction->setMaxLength(kMaxCustomerTextLength);
-    customer->addWidget(instruction);
-    customer->addStretch(1);
-    top->addLayout(customer, 7);
+// A delivery's address list with "Add".
+QVBoxLayout* TakeawayDeliveryPanel::buildAddressBlock()
+{
+    auto* addressBlock = new QVBoxLayout;
+    auto* head = new QHBoxLayout;
+    head->addWidget(heading(QStringLiteral("Address List")), 1);
+    QPushButton* add = mainButton(QStringLiteral("Add"));
+    add->setObjectName(QStringLiteral("addAddress"));
+    connect(add, &QPushButton::clicked, this, [this] { addAddress(); });
+    head->addWidget(add);
+    addressBlock->addLayout(head);
+    auto* frame = new QScrollArea;
+    frame->setObjectName(QStringLiteral("addressList"));
+    frame->setWidgetResizable(true);
+    frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frame->setMinimumHeight(std::max(150, sh(0.29)));
+    frame->setStyleSheet(QStringLiteral("#addressList{border:1px solid #BDBDBD;border-radius:6px;}"));
+    addressContent_ = new QWidget;
+    addresses_ = new QVBoxLayout(addressContent_);
+    addresses_->setContentsMargins(6, 6, 6, 6);
+    frame->setWidget(addressContent_);
+    addressBlock->addWidget(frame, 1);
+    return addressBlock;
+}
 
-    if (request_.delivery) {
-        auto* addressBlock = new QVBoxLayout;
-        auto* head = new QHBoxLayout;
-        head->addWidget(heading(QStringLiteral("Address List")), 1);
-        QPushButton* add = mainButton(QStringLiteral("Add"));
-        add->setObjectName(QStringLiteral("addAddress"));
-        connect(add, &QPushButton::clicked, this, [this] { addAddress(); });
-        head->addWidget(add);
-        addressBlock->addLayout(head);
-        auto* frame = new QScrollArea;
-        frame->setObjectName(QStringLiteral("addressList"));
-        frame->setWidgetResizable(true);
-        frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        frame->setMinimumHeight(std::max(150, sh(0.29)));
-        frame->setStyleSheet(QStringLiteral("#addressList{border:1px solid #BDBDBD;border-radius:6px;}"));
-        addressContent_ = new QWidget;
-        addresses_ = new QVBoxLayout(addressContent_);
-        addresses_->setContentsMargins(6, 6, 6, 6);
-        frame->setWidget(addressContent_);
-        addressBlock->addWidget(frame, 1);
-        top->addLayout(addressBlock, 3);
-    }
-    body->addLayout(top);
-
-    // ---- order history ----
-    body->addWidget(heading(QStringLiteral("Order History")));
-    // A framed box of a fixed height (less for a delivery, which also lists addresses) whose
-    // rows scroll within it.
+// The customer's past orders: a framed box of a fixed height (less for a delivery, which also
+// lists addresses) whose rows scroll within it.
+QWidget* TakeawayDeliveryPanel::buildOrderHistory()
+{
     auto* history = new QScrollArea;
     history->setObjectName(QStringLiteral("orderHistory"));
     history->setWidgetResizable(true);
@@ -379,9 +407,12 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(MenuListController& cart, CustomerC
     orders_->setSpacing(0);
     history->setWidget(historyContent);
     history->setFixedHeight(std::max(140, sh(request_.delivery ? 0.20 : 0.32)));
-    body->addWidget(history);
-    body->addStretch(1);
+    return history;
+}
 
+// "Checkout": on the phone a wide round button.
+QHBoxLayout* TakeawayDeliveryPanel::buildCheckoutRow()
+{
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(16, 8, 16, 0);
     bottom->addStretch(1);
@@ -402,14 +433,18 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(MenuListController& cart, CustomerC
     }
     connect(go, &QPushButton::clicked, this, [this] { checkout(); });
     bottom->addWidget(go);
-    column->addLayout(bottom);
+    return bottom;
+}
 
-    form.addressList.listen(this, [this](const auto&) { rebuildAddresses(); });
-    form.selectedAddress.listen(this, [this](const auto&) { rebuildAddresses(); });
-    form.orderList.listen(this, [this](const auto&) { rebuildOrders(); });
-    form.selectedOrder.listen(this, [this](const auto&) { rebuildOrders(); });
-    form.expandedOrderIds.listen(this, [this](const auto&) { rebuildOrders(); });
-    form.isSearching.listen(this, [this](bool searching) {
+// The lists, the choices and the look-up of the customer form redraw the panel.
+void TakeawayDeliveryPanel::followForm()
+{
+    form_.addressList.listen(this, [this](const auto&) { rebuildAddresses(); });
+    form_.selectedAddress.listen(this, [this](const auto&) { rebuildAddresses(); });
+    form_.orderList.listen(this, [this](const auto&) { rebuildOrders(); });
+    form_.selectedOrder.listen(this, [this](const auto&) { rebuildOrders(); });
+    form_.expandedOrderIds.listen(this, [this](const auto&) { rebuildOrders(); });
+    form_.isSearching.listen(this, [this](bool searching) {
         // While a look-up runs: "Searching..", faded to 60 %, no taps.
         search_->setEnabled(!searching);
         search_->setText(searching ? QStringLiteral("Searching..") : QStringLiteral("Search"));
@@ -417,8 +452,6 @@ TakeawayDeliveryPanel::TakeawayDeliveryPanel(MenuListController& cart, CustomerC
         fade->setOpacity(searching ? 0.6 : 1.0);
         search_->setGraphicsEffect(fade);
     });
-    rebuildAddresses();
-    rebuildOrders();
 }
 
 TakeawayDeliveryPanel::~TakeawayDeliveryPanel()

@@ -16,6 +16,7 @@
 #include <optional>
 
 class QComboBox;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -53,6 +54,12 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
+    QVBoxLayout* buildCustomerBlock(bool scheduling);
+    QHBoxLayout* buildNumberRow();
+    QVBoxLayout* buildAddressBlock();
+    QWidget* buildOrderHistory();
+    QHBoxLayout* buildCheckoutRow();
+    void followForm();
     void rebuildAddresses();
     void rebuildOrders();
     void numberEdited();

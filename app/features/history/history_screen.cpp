@@ -945,19 +945,19 @@ QWidget* HistoryScreen::transactionRow(const Datum& d, const BillSettlementModel
     return row;
 }
 
-void HistoryScreen::rebuildDetail()
+namespace {
+
+// An amount in major units with the store's currency symbol and two decimals.
+QString moneyText(const HistoryStore& store, double major)
 {
-    // Before the screen first shows, nothing: the first show builds the pane.
-    if (!loaded_)
-        return;
-    // The current tab's loading flag; a detail still loading keeps its loading text as it is.
-    const bool busy = controller_.tabIndex.get() == 0 ? controller_.isDetailLoading.get() : controller_.isTransactionLoading.get();
-    if (busy && detailLayout_->count() == 1) {
-        QWidget* shown = detailLayout_->itemAt(0)->widget();
-        if (shown && shown->objectName() == QLatin1String("history-detail-loading"))
-            return;
-    }
-    while (QLayoutItem* item = detailLayout_->takeAt(0)) {
+    return store.currencySymbol + money::fixed(major, 2, money::Rounding::decimal);
+}
+
+// Empties the detail pane: its widgets leave the screen at once and are deleted when the event
+// loop runs.
+void clearDetail(QVBoxLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();  // gone from the screen at once, deleted when the event loop runs
             w->deleteLater();
@@ -973,29 +973,22 @@ void HistoryScreen::rebuildDetail()
         }
         delete item;
     }
-    if (busy) {
-        auto* loading = detailPart(QStringLiteral("Loading…"), "loading");
-        loading->setObjectName(QStringLiteral("history-detail-loading"));
-        loading->setAlignment(Qt::AlignCenter);
-        detailLayout_->addWidget(loading, 1);
-        return;
-    }
-    const HistoryStore store = controller_.store();
-    const OrderDetailModel& d = controller_.orderDetail.get();
-    const double D = store.unitSubdivision == 0 ? 1.0 : static_cast<double>(store.unitSubdivision);
-    const auto money2 = [&store](double major) { return store.currencySymbol + money::fixed(major, 2, money::Rounding::decimal); };
+}
 
-    QString number;
+// The number the detail pane heads with: the till's own for an order the back office has no
+// number for, else the year's invoice number when the store shows it, else the order's.
+QString detailNumber(const HistoryStore& store, const OrderDetailModel& d)
+{
     if (d.orderId && d.orderId->isEmpty())
-        number = d.posOrderId.value_or(QString());
-    else if (store.showYearInvoiceNumber)
-        number = d.fyInvoiceNumber.value_or(QString());
-    else
-        number = d.orderId.value_or(QString());
-    auto* strip = new QLabel(number);
-    strip->setObjectName(QStringLiteral("history-detail-number"));
-    detailLayout_->addWidget(strip);
+        return d.posOrderId.value_or(QString());
+    if (store.showYearInvoiceNumber)
+        return d.fyInvoiceNumber.value_or(QString());
+    return d.orderId.value_or(QString());
+}
 
+// The order's lines: title, amount, type, variation, options, note and removed ingredients.
+QWidget* detailLines(const HistoryStore& store, const OrderDetailModel& d)
+{
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -1030,7 +1023,7 @@ void HistoryScreen::rebuildDetail()
             for (const auto& option : group.customizationOptions) {
                 auto* opt = new QHBoxLayout;
                 opt->addWidget(detailPart(QStringLiteral("• ") + option.title.value_or(QString()), "option"), 1);
-                opt->addWidget(detailPart(option.price.is_null() ? store.currencySymbol : money2(numberOf(option.price)), "option"));
+                opt->addWidget(detailPart(option.price.is_null() ? store.currencySymbol : moneyText(store, numberOf(option.price)), "option"));
                 linesLayout->addLayout(opt);
             }
         if (!item.itemSpecialInstruction.value_or(QString()).trimmed().isEmpty())
@@ -1047,16 +1040,54 @@ void HistoryScreen::rebuildDetail()
     }
     linesLayout->addStretch();
     scroll->setWidget(lines);
-    detailLayout_->addWidget(scroll, 1);
+    return scroll;
+}
 
+}  // namespace
+
+void HistoryScreen::rebuildDetail()
+{
+    // Before the screen first shows, nothing: the first show builds the pane.
+    if (!loaded_)
+        return;
+    // The current tab's loading flag; a detail still loading keeps its loading text as it is.
+    const bool busy = controller_.tabIndex.get() == 0 ? controller_.isDetailLoading.get() : controller_.isTransactionLoading.get();
+    if (busy && detailLayout_->count() == 1) {
+        QWidget* shown = detailLayout_->itemAt(0)->widget();
+        if (shown && shown->objectName() == QLatin1String("history-detail-loading"))
+            return;
+    }
+    clearDetail(detailLayout_);
+    if (busy) {
+        auto* loading = detailPart(QStringLiteral("Loading…"), "loading");
+        loading->setObjectName(QStringLiteral("history-detail-loading"));
+        loading->setAlignment(Qt::AlignCenter);
+        detailLayout_->addWidget(loading, 1);
+        return;
+    }
+    const HistoryStore store = controller_.store();
+    const OrderDetailModel& d = controller_.orderDetail.get();
+    auto* strip = new QLabel(detailNumber(store, d));
+    strip->setObjectName(QStringLiteral("history-detail-number"));
+    detailLayout_->addWidget(strip);
+    detailLayout_->addWidget(detailLines(store, d), 1);
+    detailLayout_->addWidget(buildDetailTotals(store, d));
+    detailLayout_->addLayout(buildDetailActions());
+}
+
+// The bill's totals as the back office stored them, with the till's own account discount,
+// round off and payment mode.
+QFrame* HistoryScreen::buildDetailTotals(const HistoryStore& store, const OrderDetailModel& d) const
+{
+    const double D = store.unitSubdivision == 0 ? 1.0 : static_cast<double>(store.unitSubdivision);
     auto* totals = new QFrame;
     totals->setObjectName(QStringLiteral("history-totals"));
     auto* t = new QVBoxLayout(totals);
     t->setContentsMargins(4, 6, 4, 6);
     t->setSpacing(2);
-    totalRow(t, QStringLiteral("Item Total"), money2(numberOf(d.orderSubTotal) / D));
+    totalRow(t, QStringLiteral("Item Total"), moneyText(store, numberOf(d.orderSubTotal) / D));
     if (numberOf(d.orderSurchargeAmount) != 0)
-        totalRow(t, QStringLiteral("Surcharge"), money2(numberOf(d.orderSurchargeAmount) / D));
+        totalRow(t, QStringLiteral("Surcharge"), moneyText(store, numberOf(d.orderSurchargeAmount) / D));
     const double tipMajor = numberOf(d.tipAmount) / (store.unitSubdivision > 0 ? D : 100.0);
     const double tipRate = numberOf(d.tipPercentage);
     const double tipGst = tipRate > 0 && tipMajor > 0 ? tipMajor * tipRate / (100.0 + tipRate) : 0.0;
@@ -1069,29 +1100,33 @@ void HistoryScreen::rebuildDetail()
             sum += numberOf(item.itemTotalTax);
         gst = money::rounded(sum / D, 2, money::Rounding::nudged);
     }
-    totalRow(t, QStringLiteral("GST"), money2(gst));
+    totalRow(t, QStringLiteral("GST"), moneyText(store, gst));
     if (tipMajor > 0)
-        totalRow(t, QStringLiteral("Voluntary Tip"), money2(tipMajor));
+        totalRow(t, QStringLiteral("Voluntary Tip"), moneyText(store, tipMajor));
     if (numberOf(d.couponDiscountAmount) > 0)
-        totalRow(t, QStringLiteral("Discount"), money2(numberOf(d.couponDiscountAmount) / D));
+        totalRow(t, QStringLiteral("Discount"), moneyText(store, numberOf(d.couponDiscountAmount) / D));
     if (controller_.accountDiscountAmount.get() > 0)
-        totalRow(t, QStringLiteral("Account discount"), money2(controller_.accountDiscountAmount.get()));
+        totalRow(t, QStringLiteral("Account discount"), moneyText(store, controller_.accountDiscountAmount.get()));
     const double roundOff = controller_.roundOffAmount.get();
     if (roundOff != 0)
-        totalRow(t, QStringLiteral("Round Off"), money2(roundOff));
+        totalRow(t, QStringLiteral("Round Off"), moneyText(store, roundOff));
     const double charge = numberOf(d.orderChargeTotal) > 0 && store.unitSubdivision > 0
                               ? money::rounded(numberOf(d.orderChargeTotal) / D, 2, money::Rounding::decimal)
                               : 0.0;
     if (charge > 0)
-        totalRow(t, QStringLiteral("Card Surcharge"), money2(charge));
+        totalRow(t, QStringLiteral("Card Surcharge"), moneyText(store, charge));
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     rule->setObjectName(QStringLiteral("history-total-rule"));
     t->addWidget(rule);
-    totalRow(t, QStringLiteral("Total Bill"), money2(numberOf(d.orderTotal) / D + roundOff + charge), true);
+    totalRow(t, QStringLiteral("Total Bill"), moneyText(store, numberOf(d.orderTotal) / D + roundOff + charge), true);
     totalRow(t, QStringLiteral("Payment Mode"), controller_.paymentMode.get());
-    detailLayout_->addWidget(totals);
+    return totals;
+}
 
+// "Print Bill", "Print KOT" and, when the order may be refunded here, "Refund".
+QHBoxLayout* HistoryScreen::buildDetailActions()
+{
     auto* actions = new QHBoxLayout;
     auto* print = new QPushButton(QStringLiteral("Print Bill"));
     print->setObjectName(QStringLiteral("history-print-bill"));
@@ -1116,7 +1151,7 @@ void HistoryScreen::rebuildDetail()
         connect(refundButton, &QPushButton::clicked, this, [this] { showRefundDialog(); });
         actions->addWidget(refundButton);
     }
-    detailLayout_->addLayout(actions);
+    return actions;
 }
 
 bool HistoryScreen::canShowRefundButton() const

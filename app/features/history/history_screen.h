@@ -18,6 +18,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -123,6 +124,8 @@ private:
     void scheduleLaterRows();
     void addLaterRows();
     void rebuildDetail();
+    QFrame* buildDetailTotals(const HistoryStore& store, const OrderDetailModel& d) const;
+    QHBoxLayout* buildDetailActions();
     void placePanes();
     QWidget* orderRow(const Datum& entry, bool offline);
     QWidget* transactionRow(const Datum& entry, const BillSettlementModel* settlement, bool offline);

@@ -430,14 +430,7 @@ QCoro::Task<> TableActions::openTableOrders(FloorTableList table)
             del->setAccessibleName(QStringLiteral("Delete order"));
             del->setFixedSize(32, 32);
             h->insertWidget(0, del);
-            connect(del, &QPushButton::clicked, body, [self, order, body] {
-                DialogRoute::popTop(body);
-                if (self)
-                    QTimer::singleShot(0, self.data(), [self, order] {
-                        if (self)
-                            self->deleteOrder(order);
-                    });
-            });
+            deleteOnTap(del, order, body);
         }
         const QString itemsOf = rowText(order, "orderId");
         connect(items, &QPushButton::clicked, body, [self, itemsOf] {
@@ -496,7 +489,6 @@ void TableActions::openFromTable(const OrderRow& order, const QString& tableNumb
 QWidget* TableActions::phoneOrderCard(const OrderRow& order, const QString& tableNumber, const QString& tableId, QWidget* body)
 {
     const bool zero = home::isZeroOrder(order);
-    const int w = width();
     const QString main = AppColor::css(AppColor::mainColor());
     // The card and, over its upper right corner, the delete button of a zero order.
     auto* holder = new QWidget(body);
@@ -517,8 +509,20 @@ QWidget* TableActions::phoneOrderCard(const OrderRow& order, const QString& tabl
     auto* halves = new QHBoxLayout(card);
     halves->setContentsMargins(10, 8, deletable ? 34 : 8, 8);
     halves->setSpacing(8);
+    halves->addWidget(phoneCardLeft(order, card), 1);
+    PhoneCardButtons buttons;
+    halves->addWidget(phoneCardRight(order, zero, main, card, buttons), 1);
+    connectPhoneCard(buttons, order, tableNumber, tableId, body);
+    if (deletable)
+        addPhoneCardDelete(holder, stack, order, body);
+    return holder;
+}
 
-    // Left half: the order's ids, time and amount, one line each, cut with an ellipsis.
+// Left half of a phone order card: the order's ids, time and amount, one line each, cut with an
+// ellipsis.
+QWidget* TableActions::phoneCardLeft(const OrderRow& order, QWidget* card)
+{
+    const int w = width();
     auto* left = new QWidget(card);
     auto* lines = new QVBoxLayout(left);
     lines->setContentsMargins(0, 0, 0, 0);
@@ -556,13 +560,53 @@ QWidget* TableActions::phoneOrderCard(const OrderRow& order, const QString& tabl
         lines->addWidget(time);
     }
     lines->addStretch(1);
-    halves->addWidget(left, 1);
+    return left;
+}
 
-    // Right half: covers and status in framed boxes, then the actions.
+// Right half of a phone order card: covers and status in framed boxes, then the actions.
+QWidget* TableActions::phoneCardRight(const OrderRow& order, bool zero, const QString& main, QWidget* card,
+                                      PhoneCardButtons& buttons)
+{
+    const int w = width();
     auto* right = new QWidget(card);
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(8);
+    rightColumn->addLayout(phoneCardBoxes(order, right));
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(6);
+    buttons.move = flatButton(QStringLiteral("Switch\n Table"), right,
+                              QStringLiteral("QPushButton { background: #212121; color: white; border: none; border-radius: 6px; "
+                                             "font-weight: bold; font-size: 11px; padding: 0 2px; }"));
+    buttons.move->setObjectName(QStringLiteral("panelSwitch"));
+    buttons.move->setAccessibleName(QStringLiteral("Switch Table"));
+    buttons.move->setFixedSize(std::max(60, int(w * 0.075)), std::max(40, int(screen_->height() * 0.035)));
+    actions->addWidget(buttons.move);
+    auto circle = [&](const char* iconName, const QString& color, const QString& name, const QString& accessible) {
+        auto* b = flatButton(QString(), right,
+                             QStringLiteral("QPushButton { background: %1; border: none; border-radius: 20px; }").arg(color));
+        b->setObjectName(name);
+        b->setAccessibleName(accessible);
+        b->setFixedSize(40, 40);
+        b->setIcon(QIcon(assets::tinted(assets::icon(iconName), QSize(22, 22), Qt::white)));
+        b->setIconSize(QSize(22, 22));
+        actions->addWidget(b);
+        return b;
+    };
+    if (!zero)
+        buttons.info = circle("info", QStringLiteral("#212121"), QStringLiteral("panelInfo"), QStringLiteral("Item Details"));
+    buttons.open = circle("chevron_right", main, QStringLiteral("panelOpen"), QStringLiteral("Open order"));
+    actions->addStretch(1);
+    rightColumn->addLayout(actions);
+    rightColumn->addStretch(1);
+    return right;
+}
+
+// The covers and the status of a phone order card, each in a framed box.
+QHBoxLayout* TableActions::phoneCardBoxes(const OrderRow& order, QWidget* right)
+{
+    const int w = width();
     auto* boxes = new QHBoxLayout;
     boxes->setSpacing(4);
     const QString framed = QStringLiteral("border: 1px solid #9E9E9E; border-radius: 6px; background: transparent;");
@@ -596,84 +640,70 @@ QWidget* TableActions::phoneOrderCard(const OrderRow& order, const QString& tabl
     status->setFont(statusFont);
     status->setStyleSheet(QStringLiteral("#panelStatus { color: #00AC65; %1 padding: 0 2px; }").arg(framed));
     boxes->addWidget(status, 1);
-    rightColumn->addLayout(boxes);
+    return boxes;
+}
 
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(6);
-    auto* move = flatButton(QStringLiteral("Switch\n Table"), right,
-                            QStringLiteral("QPushButton { background: #212121; color: white; border: none; border-radius: 6px; "
-                                           "font-weight: bold; font-size: 11px; padding: 0 2px; }"));
-    move->setObjectName(QStringLiteral("panelSwitch"));
-    move->setAccessibleName(QStringLiteral("Switch Table"));
-    move->setFixedSize(std::max(60, int(w * 0.075)), std::max(40, int(screen_->height() * 0.035)));
-    actions->addWidget(move);
-    auto circle = [&](const char* iconName, const QString& color, const QString& name, const QString& accessible) {
-        auto* b = flatButton(QString(), right,
-                             QStringLiteral("QPushButton { background: %1; border: none; border-radius: 20px; }").arg(color));
-        b->setObjectName(name);
-        b->setAccessibleName(accessible);
-        b->setFixedSize(40, 40);
-        b->setIcon(QIcon(assets::tinted(assets::icon(iconName), QSize(22, 22), Qt::white)));
-        b->setIconSize(QSize(22, 22));
-        actions->addWidget(b);
-        return b;
-    };
-    QPushButton* info = nullptr;
-    if (!zero)
-        info = circle("info", QStringLiteral("#212121"), QStringLiteral("panelInfo"), QStringLiteral("Item Details"));
-    QPushButton* open = circle("chevron_right", main, QStringLiteral("panelOpen"), QStringLiteral("Open order"));
-    actions->addStretch(1);
-    rightColumn->addLayout(actions);
-    rightColumn->addStretch(1);
-    halves->addWidget(right, 1);
-
+// What the buttons of a phone order card do: they act on the order list's dialog `body`.
+void TableActions::connectPhoneCard(const PhoneCardButtons& buttons, const OrderRow& order, const QString& tableNumber,
+                                    const QString& tableId, QWidget* body)
+{
     QPointer<TableActions> self(this);
     const QString orderId = rowText(order, "orderId");
-    connect(move, &QPushButton::clicked, body, [self, orderId, tableId] {
+    connect(buttons.move, &QPushButton::clicked, body, [self, orderId, tableId] {
         if (!self)
             return;
         self->services_.tables.selectedTableUuid.set(QString());
         self->openSwitchDialog(orderId, tableId);  // over the order list, which stays open
     });
-    if (info)
-        connect(info, &QPushButton::clicked, body, [self, orderId] {
+    if (buttons.info)
+        connect(buttons.info, &QPushButton::clicked, body, [self, orderId] {
             if (self) {
                 auto flow = self->showOrderItems(orderId);
                 Q_UNUSED(flow);
             }
         });
-    connect(open, &QPushButton::clicked, body, [self, order, body, tableNumber] {
+    connect(buttons.open, &QPushButton::clicked, body, [self, order, body, tableNumber] {
         DialogRoute::popTop(body);
         if (self)
             self->openFromTable(order, tableNumber);
     });
-    if (deletable) {
-        auto* del = flatButton(QString(), holder,
-                               QStringLiteral("QPushButton { background: #E53935; border: none; border-radius: 14px; }"));
-        del->setObjectName(QStringLiteral("panelDelete"));
-        del->setAccessibleName(QStringLiteral("Delete order"));
-        del->setFixedSize(28, 28);
-        del->setIcon(QIcon(assets::tinted(assets::icon("delete"), QSize(18, 18), Qt::white)));
-        del->setIconSize(QSize(18, 18));
-        auto* glow = new QGraphicsDropShadowEffect(del);
-        glow->setBlurRadius(8);
-        glow->setOffset(0, 1);
-        glow->setColor(QColor(0, 0, 0, 90));
-        del->setGraphicsEffect(glow);
-        stack->addWidget(del, 0, 0, Qt::AlignTop | Qt::AlignRight);
-        del->setContentsMargins(0, 0, 0, 0);
-        stack->setContentsMargins(0, 0, 0, 0);
-        del->raise();
-        connect(del, &QPushButton::clicked, body, [self, order, body] {
-            DialogRoute::popTop(body);
-            if (self)
-                QTimer::singleShot(0, self.data(), [self, order] {
-                    if (self)
-                        self->deleteOrder(order);
-                });
-        });
-    }
-    return holder;
+}
+
+// The delete button over the upper right corner of a phone order card.
+void TableActions::addPhoneCardDelete(QWidget* holder, QGridLayout* stack, const OrderRow& order, QWidget* body)
+{
+    auto* del = flatButton(QString(), holder,
+                           QStringLiteral("QPushButton { background: #E53935; border: none; border-radius: 14px; }"));
+    del->setObjectName(QStringLiteral("panelDelete"));
+    del->setAccessibleName(QStringLiteral("Delete order"));
+    del->setFixedSize(28, 28);
+    del->setIcon(QIcon(assets::tinted(assets::icon("delete"), QSize(18, 18), Qt::white)));
+    del->setIconSize(QSize(18, 18));
+    auto* glow = new QGraphicsDropShadowEffect(del);
+    glow->setBlurRadius(8);
+    glow->setOffset(0, 1);
+    glow->setColor(QColor(0, 0, 0, 90));
+    del->setGraphicsEffect(glow);
+    stack->addWidget(del, 0, 0, Qt::AlignTop | Qt::AlignRight);
+    del->setContentsMargins(0, 0, 0, 0);
+    stack->setContentsMargins(0, 0, 0, 0);
+    del->raise();
+    deleteOnTap(del, order, body);
+}
+
+// A tap on `del` closes the order list `body`, then asks for the deletion of `order` once the
+// list has gone.
+void TableActions::deleteOnTap(QPushButton* del, const OrderRow& order, QWidget* body)
+{
+    QPointer<TableActions> self(this);
+    connect(del, &QPushButton::clicked, body, [self, order, body] {
+        DialogRoute::popTop(body);
+        if (self)
+            QTimer::singleShot(0, self.data(), [self, order] {
+                if (self)
+                    self->deleteOrder(order);
+            });
+    });
 }
 
 QCoro::Task<> TableActions::showOrderItems(QString orderId)

@@ -12,6 +12,9 @@
 #include <QObject>
 #include <QPoint>
 
+class QGridLayout;
+class QHBoxLayout;
+class QPushButton;
 class QWidget;
 
 namespace tabrune {
@@ -64,6 +67,18 @@ private:
     // status, "Switch Table", the lines (not for a zero order) and open on the right; the delete
     // button over its corner for a zero order (with the delete right). Light red for a zero order.
     QWidget* phoneOrderCard(const OrderRow& order, const QString& tableNumber, const QString& tableId, QWidget* body);
+    struct PhoneCardButtons {
+        QPushButton* move = nullptr;
+        QPushButton* info = nullptr;  // none on a zero order
+        QPushButton* open = nullptr;
+    };
+    QWidget* phoneCardLeft(const OrderRow& order, QWidget* card);
+    QHBoxLayout* phoneCardBoxes(const OrderRow& order, QWidget* right);
+    QWidget* phoneCardRight(const OrderRow& order, bool zero, const QString& main, QWidget* card, PhoneCardButtons& buttons);
+    void connectPhoneCard(const PhoneCardButtons& buttons, const OrderRow& order, const QString& tableNumber,
+                          const QString& tableId, QWidget* body);
+    void addPhoneCardDelete(QWidget* holder, QGridLayout* stack, const OrderRow& order, QWidget* body);
+    void deleteOnTap(QPushButton* del, const OrderRow& order, QWidget* body);
 
     HomeServices services_;
     bool phone_;

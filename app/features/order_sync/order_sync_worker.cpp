@@ -233,7 +233,7 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
                 AppErrors::report(e, QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::recoverable);
             }
             if (accepted)
-                co_await removeAccepted(std::move(beforeRemoved), id);
+                co_await removeAccepted(std::move(beforeRemoved), neighbours_.downloads, id);
         }
         if (!self)
             co_return;
@@ -243,7 +243,8 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
     drainDone.set(0);
 }
 
-QCoro::Task<> OrderSyncWorker::removeAccepted(std::function<QCoro::Task<>(QString)> beforeRemoved, QString id)
+QCoro::Task<> OrderSyncWorker::removeAccepted(std::function<QCoro::Task<>(QString)> beforeRemoved,
+                                              OrderDownSyncQueue* downloads, QString id)
 {
     // The hook comes as a copy: an accepted order is removed even when the worker went during
     // the upload or goes during its kitchen cancel.
@@ -264,8 +265,8 @@ QCoro::Task<> OrderSyncWorker::removeAccepted(std::function<QCoro::Task<>(QStrin
             AppErrors::report(removed.error().message, QString(), QStringLiteral("OrderSettlementService.orderUpSyncApiCall"),
                               ErrorSeverity::critical);
     };
-    if (OrderDownSyncQueue* queue = OrderDownSyncQueue::Link::current()) {
-        auto removing = queue->run(QStringLiteral("remove finished ") + id, std::move(removal));
+    if (downloads) {
+        auto removing = downloads->run(QStringLiteral("remove finished ") + id, std::move(removal));
         co_await std::move(removing);
     } else {
         co_await removal();  // no order downloads run here
@@ -298,6 +299,7 @@ QCoro::Task<> OrderSyncWorker::drainEveryFinished()
         std::vector<QString> ids;
         std::vector<QCoro::Task<bool>> sends;
         auto beforeRemoved = neighbours_.beforeFinishedRemoved;
+        OrderDownSyncQueue* downloads = neighbours_.downloads;
         for (std::size_t i = first; i < end; ++i) {
             const Json& order = orders[i];
             const auto text = [&order](const char* key) {
@@ -315,7 +317,7 @@ QCoro::Task<> OrderSyncWorker::drainEveryFinished()
                 AppErrors::report(e, QStringLiteral("SyncScreen.upSyncApiCall"), ErrorSeverity::recoverable);
             }
             if (accepted && !ids[i].isEmpty())
-                co_await removeAccepted(beforeRemoved, ids[i]);
+                co_await removeAccepted(beforeRemoved, downloads, ids[i]);
             if (!self)
                 co_return;
             drainDone.set(++done);

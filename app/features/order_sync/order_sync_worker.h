@@ -27,6 +27,7 @@
 
 namespace tabrune {
 class ClockTimer;
+class OrderDownSyncQueue;
 }
 
 namespace tabrune::order_sync {
@@ -44,9 +45,14 @@ public:
         // trading days opened, closed or edited offline that wait for it (none waiting: nothing
         // sent). Empty: nothing runs.
         std::function<QCoro::Task<>()> pushWaitingDays;
+        // The queue of the order downloads, behind which an accepted order's removal waits (the
+        // start gives the realtime events' one, which lives as long as the process). None: the
+        // rows are removed at once.
+        OrderDownSyncQueue* downloads = nullptr;
     };
 
-    explicit OrderSyncWorker(Neighbours neighbours = {});
+    OrderSyncWorker() : OrderSyncWorker(Neighbours{}) {}
+    explicit OrderSyncWorker(Neighbours neighbours);
     ~OrderSyncWorker() override;
 
     Observable<qint64> pendingCount{0};
@@ -85,8 +91,10 @@ private:
     QCoro::Task<> drainFinished(bool force);
     QCoro::Task<> drainEveryFinished();
     // After the back office accepted the finished order `localOrderId`: `beforeRemoved` (its
-    // kitchen cancel, the other tills told), then the removal of its rows. Needs no worker.
-    static QCoro::Task<> removeAccepted(std::function<QCoro::Task<>(QString)> beforeRemoved, QString localOrderId);
+    // kitchen cancel, the other tills told), then the removal of its rows on `downloads`. Needs
+    // no worker.
+    static QCoro::Task<> removeAccepted(std::function<QCoro::Task<>(QString)> beforeRemoved, OrderDownSyncQueue* downloads,
+                                        QString localOrderId);
     QCoro::Task<> uploadOpen(bool force);
     QCoro::Task<bool> uploadOne(QString localOrderId) { return uploadStoredOrder(std::move(localOrderId)); }
 

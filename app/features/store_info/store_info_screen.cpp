@@ -285,28 +285,28 @@ EmployeeDetailsInfo::EmployeeDetailsInfo(const StoreInfoServices& services, QWid
     tillLine->setObjectName(QStringLiteral("till-name"));
     centred(tillLine);
     column->addSpacing(12);
-    column->addWidget(new EmployeeAccessInfo, 0, Qt::AlignHCenter);
+    column->addWidget(new EmployeeAccessInfo(services.logins), 0, Qt::AlignHCenter);
     column->addStretch(1);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scrolling(content));
 }
 
-EmployeeAccessInfo::EmployeeAccessInfo(QWidget* parent) : QWidget(parent)
+EmployeeAccessInfo::EmployeeAccessInfo(LoginSlot* logins, QWidget* parent) : QWidget(parent), logins_(logins)
 {
     setObjectName(QStringLiteral("employee-access"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     rebuild();
-    if (LoginSlot* logins = DrawerAccess::Link::current())
-        logins->current().employees.listen(this, [this](const auto&) { rebuild(); });
+    if (logins_)
+        logins_->current().employees.listen(this, [this](const auto&) { rebuild(); });
 }
 
 void EmployeeAccessInfo::rebuild()
 {
     delete content_;
     content_ = nullptr;
-    const auto current = DrawerAccess::current();
+    const auto current = DrawerAccess::employeeIn(logins_);
     if (!current) {
         setFixedHeight(0);  // without the employee's record the permissions are left out
         return;

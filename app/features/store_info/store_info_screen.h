@@ -20,6 +20,7 @@ class QStackedLayout;
 
 namespace tabrune {
 
+class LoginSlot;
 class NetworkGate;
 
 enum class StoreInfoTab { employee, holidaySurcharge, settings, network };
@@ -43,6 +44,8 @@ struct StoreInfoServices {
     NetworkGate* gate = nullptr;    // "Auto Offline When No Internet"; none: the row is left out
     std::function<QWidget*()> networkTab;
     std::function<void(QWidget* context)> openDrawer;
+    // The sign-in slot whose staff list holds the employee's rights; none: they are left out.
+    LoginSlot* logins = nullptr;
 };
 
 class StoreInfoScreen : public QWidget {
@@ -82,10 +85,11 @@ public:
 // without the employee's record. Drawn again whenever the staff list changes.
 class EmployeeAccessInfo : public QWidget {
 public:
-    explicit EmployeeAccessInfo(QWidget* parent = nullptr);
+    explicit EmployeeAccessInfo(LoginSlot* logins, QWidget* parent = nullptr);
 
 private:
     void rebuild();
+    LoginSlot* logins_;
     QWidget* content_ = nullptr;
 };
 

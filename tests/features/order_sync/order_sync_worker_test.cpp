@@ -112,9 +112,8 @@ TEST_F(OrderOutboxTest, AFinishedOrderLeavesOnlyAfterTheOrderDownloadUnderWay)
         co_await OrderDownSync::storeDownSyncedOrder(older);  // "Accepted", as the back office had it
     };
     OrderDownSyncQueue downloads;
-    const OrderDownSyncQueue::Link linked(&downloads);
     auto downloading = tabrune::test::start(downloads.run(QStringLiteral("bulk"), std::move(download)));
-    OrderSyncWorker worker({.openOrderIds = [] { return QSet<QString>(); }});
+    OrderSyncWorker worker({.openOrderIds = [] { return QSet<QString>(); }, .downloads = &downloads});
     auto drained = tabrune::test::start(worker.drainToEnd(false));
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return backOffice.server().count("POST", kSyncOrder) == 1; }));
     // The accepted answer taken in: the removal waits its turn (or, done at once, the order went).

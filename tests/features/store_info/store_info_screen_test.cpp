@@ -99,7 +99,7 @@ TEST_F(StoreInfo, TheEmployeeTabShowsWhatTheStoreHasAndTheRightsOfTheTill)
     detail = RestaurentDetailModel::fromJson(
         Json::parse(R"({"restaurantTitle": "Harbour Kitchen", "restaurantOwnerDetail": {"email": "owner@harbourkitchen.example"}})"));
     employeeName.clear();
-    (void)test::logins();  // the sign-in controller of this start, whose staff list the tab follows
+    services.logins = &test::logins();  // the sign-in controller of this start, whose staff list the tab follows
     std::unique_ptr<StoreInfoScreen> screen(open());
     EXPECT_EQ(screen->selected(), StoreInfoTab::employee);
     QStringList shown = labelsIn(screen->tabView());

@@ -9,7 +9,6 @@
 #include "data/accounts/accounts_summary.h"
 #include "data/repositories/db_jobs.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -250,12 +249,3 @@ void BM_AccountsReportOver500Accounts(benchmark::State& state)
 BENCHMARK(BM_AccountsReportOver500Accounts)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

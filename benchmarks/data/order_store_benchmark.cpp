@@ -10,7 +10,6 @@
 #include "data/repositories/order_merge_repository.h"
 #include "data/repositories/order_store_support.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -325,12 +324,3 @@ void BM_RawRowsOfTheLocalOrder(benchmark::State& state)
 BENCHMARK(BM_RawRowsOfTheLocalOrder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

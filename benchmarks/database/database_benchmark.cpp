@@ -8,7 +8,6 @@
 #include "core/database/database_helper.h"
 #include "core/database/schema/schema_builder.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -236,12 +235,3 @@ void BM_OpenCurrentFile(benchmark::State& state)
 BENCHMARK(BM_OpenCurrentFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

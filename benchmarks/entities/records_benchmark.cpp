@@ -173,5 +173,3 @@ void BM_BoundedReaderMenuText(benchmark::State& state)
 BENCHMARK(BM_BoundedReaderMenuText)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
-
-BENCHMARK_MAIN();

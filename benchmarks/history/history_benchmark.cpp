@@ -8,6 +8,7 @@
 // the newest page with its settlements and the selected order's rows; the same search. Read the
 // figures from a Release build.
 #include "../support/baseline.h"
+#include "../support/benchmark_main.h"
 #include "core/database/schema/tables.h"
 #include "data/repositories/db_jobs.h"
 #include "features/history/history_controller.h"
@@ -376,17 +377,7 @@ void warmUpTheToolkit()
     benchmark::DoNotOptimize(form.grab().cacheKey());
 }
 
-}  // namespace
+// The filled tills go before the application.
+const tabrune::bench::ProgramNeeds needs({.widgets = true, .beforeRuns = warmUpTheToolkit, .afterRuns = [] { tills().clear(); }});
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    warmUpTheToolkit();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    tills().clear();
-    return 0;
-}
+}  // namespace

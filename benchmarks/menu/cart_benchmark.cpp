@@ -8,7 +8,6 @@
 #include "features/cart/cart_totals.h"
 #include "features/cart/menu_list_controller.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -107,12 +106,3 @@ void BM_TotalsOf100Lines(benchmark::State& state)
 BENCHMARK(BM_TotalsOf100Lines)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

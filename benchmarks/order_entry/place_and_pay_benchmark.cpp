@@ -6,6 +6,7 @@
 // printer, `pay_ms` from the payment screen's opening to the bill's bytes at the printer;
 // `place_cart_reads` and `pay_cart_reads` count the reads of the order's lines through the cart's
 // loader on the way.
+#include "../support/benchmark_main.h"
 #include "core/database/database_helper.h"
 #include "features/bill/account_ticket_builder.h"
 #include "features/card_terminal/adyen_terminal_client.h"
@@ -33,7 +34,6 @@
 #include "support/signed_in_till.h"
 #include "support/tcp_sink.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -285,14 +285,7 @@ BENCHMARK(BM_PlaceATwentyLineDineInOrderThenPayItInCash)
     ->Iterations(1)
     ->Repetitions(3);
 
-}  // namespace
+// The screens it builds need a QApplication.
+const tabrune::bench::ProgramNeeds needs({.widgets = true});
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+}  // namespace

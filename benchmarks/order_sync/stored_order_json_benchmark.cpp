@@ -5,7 +5,6 @@
 #include "core/database/sqlite_connection.h"
 #include "features/order_sync/stored_order_json.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -75,12 +74,3 @@ void BM_UploadJsonFromStoredRows(benchmark::State& state)
 BENCHMARK(BM_UploadJsonFromStoredRows)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(200);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -10,7 +10,6 @@
 #include "support/async_helpers.h"
 #include "support/tcp_sink.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -113,12 +112,3 @@ void BM_SendHundredJobsToLoopbackPrinter(benchmark::State& state)
 BENCHMARK(BM_SendHundredJobsToLoopbackPrinter)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

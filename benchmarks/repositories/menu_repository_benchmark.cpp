@@ -7,7 +7,6 @@
 #include "data/repositories/menu_repository.h"
 #include "features/store_data_sync/menu_storage.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -203,12 +202,3 @@ void BM_RawInserts2000Items(benchmark::State& state)
 BENCHMARK(BM_RawInserts2000Items)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -2,13 +2,13 @@
 // every download of the full sync, reading the menu into rows and one transaction writing
 // every table, into a file with the real schema (WAL, synchronous=FULL). Reports the wall time
 // per sync and the process's peak resident memory.
+#include "../support/benchmark_main.h"
 #include "core/database/database_helper.h"
 #include "core/di/container.h"
 #include "features/store_data_sync/down_sync.h"
 #include "support/sample_store.h"
 #include "support/signed_in_till.h"
 
-#include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -72,14 +72,7 @@ void BM_FullDownSync2000Items(benchmark::State& state)
 }
 BENCHMARK(BM_FullDownSync2000Items)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-}  // namespace
+// Runs under a QApplication, as the till does.
+const tabrune::bench::ProgramNeeds needs({.widgets = true});
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+}  // namespace

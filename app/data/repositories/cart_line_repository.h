@@ -5,6 +5,9 @@
 // transaction, so a failure leaves the order exactly as it was. The order's tax rows are always
 // rebuilt from the tax rows of its lines, never only added to; the order's totals are always
 // stored from its live lines by `storeOrderTotalsIn`, never moved by a difference.
+// Its sources are cut by job: cart_line_repository.cpp (pricing, taxes and totals),
+// cart_line_adding.cpp, cart_line_changes.cpp, cart_line_moves.cpp, cart_line_reading.cpp and
+// cart_line_stamps.cpp, sharing cart_line_rows.h.
 
 #include "core/database/database_helper.h"
 #include "data/repositories/order_entry_repository.h"

@@ -3,6 +3,7 @@
 #include "core/database/schema/columns.h"
 #include "core/json/bounded_json.h"
 #include "domain/entities/money/decimal_rounding.h"
+#include "domain/entities/money/order_totals.h"
 #include "features/history/history_list.h"
 #include "shared/pricing/net_gst.h"
 
@@ -99,9 +100,7 @@ OrderDetailModel LocalOrderDetail::apply(const data::OrderRows& rows, const Loca
 
     // The order's sums, each line's amount taken in the currency's minor units so that the totals
     // agree with the lines they add up; the net tax works on the live lines' plain sums.
-    qint64 subTotalMinor = 0;
-    qint64 surchargeMinor = 0;
-    qint64 taxMinor = 0;
+    std::vector<money::LineAmounts> amounts;
     double liveAmount = 0;
     double liveTotalWithTax = 0;
     double liveSurcharge = 0;
@@ -112,12 +111,10 @@ OrderDetailModel LocalOrderDetail::apply(const data::OrderRows& rows, const Loca
         const QString localKey = QStringLiteral("L:") + text(line, ld_li::localItemId);
         const double tax = taxByLine.value(id, taxByLine.value(localKey, 0.0));
         const bool voided = data::isVoidedLine(line);
+        const double amount = cell(line, ld_li::itemPrice);
+        const double surcharge = cell(line, ld_li::itemSurchargeAmount);
+        amounts.push_back(money::LineAmounts{amount, surcharge, tax, voided});
         if (!voided) {
-            const double amount = cell(line, ld_li::itemPrice);
-            const double surcharge = cell(line, ld_li::itemSurchargeAmount);
-            subTotalMinor += minorOf(amount, k);
-            surchargeMinor += minorOf(surcharge, k);
-            taxMinor += minorOf(tax, k);
             liveAmount += amount;
             liveTotalWithTax += cell(line, ld_li::itemTotalPrice);
             liveSurcharge += surcharge;
@@ -168,6 +165,7 @@ OrderDetailModel LocalOrderDetail::apply(const data::OrderRows& rows, const Loca
     const double netTax =
         NetGst::compute(accountOff, liveTotalWithTax, coupon, liveAmount, liveSurcharge, liveTax, tip, tipPercentage);
     const auto minor = [](qint64 units) { return static_cast<double>(units); };
+    const money::OrderTotals totals = money::orderTotalsIn(amounts, [k](double amount) { return minorOf(amount, k); });
 
     OrderDetailModel d;
     d.orderId = QString();
@@ -182,17 +180,16 @@ OrderDetailModel LocalOrderDetail::apply(const data::OrderRows& rows, const Loca
     d.tabName = text(order, ld_ot::customerName);
     d.mobileNumber = text(order, ld_ot::mobileNumber);
     d.fyInvoiceNumber = QString();
-    d.orderSubTotal = minor(subTotalMinor);
+    d.orderSubTotal = minor(totals.itemCents);
     d.orderTaxTotal = minor(minorOf(netTax, k));
-    d.orderSurchargeAmount = minor(surchargeMinor);
+    d.orderSurchargeAmount = minor(totals.surchargeCents);
     d.couponDiscountAmount = minor(minorOf(coupon, k));
     d.tipAmount = minor(minorOf(tip, k));
     d.tipTaxTitle = context.tipTaxTitle.toStdString();
     d.tipPercentage = tipPercentage;
     d.orderChargeTotal = minor(cardSurchargeMinor);
     d.orderRoundOffAmount = cell(order, ld_ot::orderRoundOffAmount);
-    d.orderTotal = minor(subTotalMinor + surchargeMinor + taxMinor + minorOf(tip, k) - minorOf(coupon, k)
-                         - minorOf(accountOff, k));
+    d.orderTotal = minor(totals.billCents() + minorOf(tip, k) - minorOf(coupon, k) - minorOf(accountOff, k));
     d.orderBillPrintCount = cell(order, ld_ot::orderBillPrintCount);
     const DbValue created = order.value(ldCol(ld_ot::createdAt));
     d.createdAtTimestamp = created.isNull() ? Json() : Json(static_cast<qint64>(numberOf(created)));

@@ -5,6 +5,7 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_rows_repository.h"
+#include "domain/entities/money/order_totals.h"
 #include "features/cart/item_variation.h"
 
 namespace tabrune::kitchen {
@@ -56,7 +57,7 @@ DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, 
         return sorted.error();
 
     Json items = Json::array();
-    double subTotal = 0.0;
+    std::vector<money::LineAmounts> amounts;
     order_json::OptionGroupCache groupCache;
     const order_json::OptionGroupLookup groupDefinition = [&c](const QString& uuid) { return data::optionGroupRow(c, uuid); };
     for (const DbRow& line : *sorted) {
@@ -106,8 +107,9 @@ DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, 
             }
         }
 
-        // The line's share of the subtotal: its stored price (whole quantity, options included).
-        subTotal += line.value(col(oi::itemPrice)).toDouble(0.0);
+        // The line's share of the subtotal: its stored price (whole quantity, options included);
+        // a voided line the display is told of adds nothing.
+        amounts.push_back(money::LineAmounts{line.value(col(oi::itemPrice)).toDouble(0.0), 0.0, 0.0, voided});
 
         Json l = Json::object();
         l["createdAtTimestamp"] = *created;
@@ -195,7 +197,7 @@ DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, 
     j["covers"] = stored(ot::covers);
     j["specialInstruction"] = stored(ot::cookingInstruction);
     j["tableInstruction"] = stored(ot::tableInstruction);
-    j["orderSubTotal"] = subTotal;
+    j["orderSubTotal"] = money::orderTotalsOf(amounts).itemTotal();
     j["orderTaxDiscountAmount"] = stored(ot::orderTaxDiscountAmount);
     j["couponCodeId"] = s(text(ot::couponCodeUuid));
     j["couponCode"] = s(text(ot::couponCode));

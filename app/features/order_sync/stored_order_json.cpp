@@ -8,12 +8,14 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_rows_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
+#include "domain/entities/money/order_totals.h"
 #include "shared/pricing/net_gst.h"
 #include "shared/format/format_utils.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -161,46 +163,62 @@ void put(Json& object, const char* key, Json value)
     object.get_ref<Json::object_t&>().Json::object_t::Container::emplace_back(key, std::move(value));
 }
 
-// The one builder behind both entry points, over the order's rows as data::readOrderRows reads
-// them (the connection only looks up the currency, the customer and option group definitions).
-// `live` (the open order's screen values) is null for an order built from its rows alone.
-DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id, const data::OrderRows& rows,
-                                         const StoredOrderContext& ctx, const LiveOrderValues* live)
+// ---- currency ----
+
+// The order's currency: its row when stored, and how an amount goes to its whole minor units.
+struct Currency {
+    bool known = false;
+    DbRow row;
+    DbValue subdivision;
+    qint64 multiplier = 0;  // below 1 converts with 100 (never with 1)
+
+    qint64 minor(double amount) const { return Utils::convertToPaisa(multiplier, amount); }
+
+    Json detail(const StoredOrderContext& ctx) const
+    {
+        Json d = Json::object();
+        if (!known)
+            return d;
+        d["uuid"] = asStored(at(row, db::currencyTable::uuid));
+        d["currencyTitle"] = asStored(at(row, db::currencyTable::currencyTitle));
+        d["currencySubUnitTitle"] = asStored(at(row, db::currencyTable::currencySubUnitTitle));
+        d["unitSubdivision"] = asStored(subdivision);
+        d["currencyCode"] = asStored(at(row, db::currencyTable::currencyCode));
+        d["currencySymbol"] = s(ctx.currencySymbol);
+        d["roundOffFactor"] = asStored(at(row, db::currencyTable::roundOffFactor));
+        return d;
+    }
+};
+
+// The stored currency, or none when an order in the background must wait until it is known (the
+// open order is built without a currency row too, with an empty currency object).
+DbResult<std::optional<Currency>> currencyOf(SqliteConnection& c, const LiveOrderValues* live)
 {
-    const DbRow& o = rows.order;
-
-    auto currencyRow = data::currencyRow(c);
-    if (!currencyRow)
-        return currencyRow.error();
-    // The open order is built without a currency row too (an empty currency object); an order in
-    // the background waits until the currency is known.
-    if (!currencyRow->has_value() && !live)
-        return std::optional<Json>();
-    const bool hasCurrency = currencyRow->has_value();
-    const DbRow cur = hasCurrency ? **currencyRow : DbRow();
-    const DbValue subdivision = hasCurrency ? at(cur, db::currencyTable::unitSubdivision) : DbValue();
-    qint64 multiplier = integerOf(subdivision, -1);
-    if (multiplier < 0 && !subdivision.isNull() && !live)
+    auto stored = data::currencyRow(c);
+    if (!stored)
+        return stored.error();
+    if (!stored->has_value() && !live)
+        return std::optional<Currency>();
+    Currency currency;
+    currency.known = stored->has_value();
+    if (currency.known) {
+        currency.row = **stored;
+        currency.subdivision = at(currency.row, db::currencyTable::unitSubdivision);
+    }
+    const qint64 multiplier = integerOf(currency.subdivision, -1);
+    if (multiplier < 0 && !currency.subdivision.isNull() && !live)
         return DbError{1, QStringLiteral("The currency's unit subdivision is not a whole number")};
-    if (multiplier < 0)
-        multiplier = 0;  // converts with 100
-    // A subdivision below 1 converts with 100 (never with 1).
-    auto minor = [multiplier](double amount) { return Utils::convertToPaisa(multiplier, amount); };
+    currency.multiplier = std::max<qint64>(multiplier, 0);
+    return std::optional<Currency>(std::move(currency));
+}
 
-    auto customerAndAddress =
-        data::CustomerStore::loadCustomerAndAddress(c, txt(o, ot::customerUuid), txt(o, ot::customerAddressUuid));
-    if (!customerAndAddress)
-        return DbError{1, QStringLiteral("The order's customer could not be read")};
-    const Json customer = customerDetailOf(customerAndAddress->second);
-    const Json address = addressDetailOf(customerAndAddress->first);
+// ---- lines ----
 
-    // ---- lines ----
-    const DbRows* lines = &rows.lines;
-
-    // Every tax row and option row of the order's lines, grouped once and handed to each line: the
-    // tax rows by the line's local id, the option rows by its row id.
-    QHash<QString, std::vector<DbRow>> taxesByLine;
-    QHash<qint64, std::vector<DbRow>> optionsByLine;
+// Every tax row and option row of the order's lines, grouped once and handed to each line: the
+// tax rows by the line's local id, the option rows by its row id.
+class LineRows {
+public:
+    explicit LineRows(const data::OrderRows& rows)
     {
         QSet<QString> localIds;
         QSet<qint64> rowIds;
@@ -215,93 +233,123 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
         for (const DbRow& r : rows.lineTaxes) {
             const DbValue& local = at(r, tx::localItemId);
             if (!local.isNull() && localIds.contains(local.toString()))
-                taxesByLine[local.toString()].push_back(r);
+                taxes_[local.toString()].push_back(r);
         }
         for (const DbRow& r : rows.lineOptions) {
             const DbValue rowId = r.value(QStringLiteral("itemId"));
             if (!rowId.isNull() && rowIds.contains(rowId.toInt(-1)))
-                optionsByLine[rowId.toInt(-1)].push_back(r);
+                options_[rowId.toInt(-1)].push_back(r);
         }
     }
-    const order_json::OptionGroupLookup groupDefinition = [&c](const QString& uuid) { return data::optionGroupRow(c, uuid); };
-    OptionGroupCache groupCache;
-    const std::vector<DbRow> none;
-    // Lines often share the same removed-ingredient text: each text is read once.
-    QHash<QString, Json> ingredientLists;
-    auto ingredientsOf = [&ingredientLists](const DbValue& v) -> Json {
-        if (!v.isText())
-            return removedIngredientsFromRow(v);
-        const QString text = v.toString();
-        auto known = ingredientLists.constFind(text);
-        if (known == ingredientLists.constEnd())
-            known = ingredientLists.insert(text, removedIngredientsFromRow(v));
-        return *known;
-    };
 
-    Json itemRequestList = Json::array();
-    Json orderTaxes = Json::array();
-    QHash<QString, int> taxIndex;
-    double subTotal = 0.0;
-    double surcharge = 0.0;
-    double liveTax = 0.0;
-    double liveTotalWithTax = 0.0;
+    const std::vector<DbRow>& taxesOf(const DbRow& line) const
+    {
+        const DbValue local = at(line, oi::localItemId);
+        auto found = local.isNull() ? taxes_.constEnd() : taxes_.constFind(local.toString());
+        return found == taxes_.constEnd() ? none_ : *found;
+    }
 
-    for (const DbRow& line : *lines) {
-        // A line joins the order whole or not at all: its sums are added only once it is built.
-        const DbStatus built = [&]() -> DbStatus {
+    const std::vector<DbRow>& optionsOf(const DbRow& line) const
+    {
         const DbValue rowId = at(line, oi::itemId);
-        const bool liveLine = txt(line, oi::deleteFlag) == QLatin1String("false");
-        auto price = required(at(line, oi::itemPrice), QStringLiteral("itemPrice"), id);
+        auto found = rowId.isNull() ? options_.constEnd() : options_.constFind(rowId.toInt(-1));
+        return found == options_.constEnd() ? none_ : *found;
+    }
+
+private:
+    QHash<QString, std::vector<DbRow>> taxes_;
+    QHash<qint64, std::vector<DbRow>> options_;
+    const std::vector<DbRow> none_;
+};
+
+// One tax row of a line as the order's tax list takes it, keyed by its title.
+struct TaxShare {
+    QString key;
+    Json first;  // the entry with its line's row id, for a title the list does not hold yet
+    qint64 amount = 0;
+    qint64 discount = 0;
+};
+
+// A line as the upload carries it, with what it adds to the order.
+struct BuiltLine {
+    Json json;
+    std::vector<TaxShare> taxes;
+    money::LineAmounts amounts;  // price, surcharge and tax rows as stored; voided adds nothing
+    double totalWithTax = 0.0;
+};
+
+// Builds the order's lines one at a time, each from its row, its tax rows and its option rows.
+class LineBuilder {
+public:
+    LineBuilder(SqliteConnection& c, const QString& orderId, const Currency& currency, const LiveOrderValues* live)
+        : orderId_(orderId), currency_(currency), live_(live),
+          groupDefinition_([&c](const QString& uuid) { return data::optionGroupRow(c, uuid); })
+    {
+    }
+
+    DbResult<BuiltLine> build(const DbRow& line, const LineRows& lineRows)
+    {
+        BuiltLine built;
+        auto price = required(at(line, oi::itemPrice), QStringLiteral("itemPrice"), orderId_);
         if (!price)
             return price.error();
-        const double lineSurcharge = numberOf(at(line, oi::itemSurchargeAmount)).value_or(0.0);
-        const double lineTotal = numberOf(at(line, oi::itemTotalPrice)).value_or(0.0);
+        auto taxes = taxesOf(lineRows.taxesOf(line), built);
+        if (!taxes)
+            return taxes.error();
+        auto groups = optionGroupsOf(lineRows.optionsOf(line), groupCache_,
+                                     live_ ? QStringLiteral("OrderJsonBuilder.constructOrderJson1.decodeOptionItems")
+                                           : QStringLiteral("OrderJsonBuilder.syncConstructOrderJson1.decodeOptionItems"),
+                                     groupDefinition_);
+        if (!groups)
+            return groups.error();
+        built.amounts.amount = *price;
+        built.amounts.surcharge = numberOf(at(line, oi::itemSurchargeAmount)).value_or(0.0);
+        built.amounts.voided = txt(line, oi::deleteFlag) != QLatin1String("false");
+        built.totalWithTax = numberOf(at(line, oi::itemTotalPrice)).value_or(0.0);
+        built.json = lineJson(line, built, std::move(*taxes), std::move(*groups));
+        return built;
+    }
 
-        const DbValue localItemId = at(line, oi::localItemId);
-        auto taxFound = localItemId.isNull() ? taxesByLine.constEnd() : taxesByLine.constFind(localItemId.toString());
-        const std::vector<DbRow>& lineTaxes = taxFound == taxesByLine.constEnd() ? none : *taxFound;
+private:
+    // The line's tax entries; each row's amount joins `built`'s tax and its tax shares.
+    DbResult<Json> taxesOf(const std::vector<DbRow>& rows, BuiltLine& built) const
+    {
         Json taxes = Json::array();
-        qint64 itemTotalTax = 0;
-        double lineTax = 0.0;
-        struct TaxAdd { QString key; Json first; qint64 amount; qint64 discount; };
-        std::vector<TaxAdd> adds;
-        for (const DbRow& t : lineTaxes) {
-            auto amount = required(at(t, tx::taxAmount), QStringLiteral("taxAmount"), id);
-            auto discount = required(at(t, tx::taxDiscountAmount), QStringLiteral("taxDiscountAmount"), id);
+        for (const DbRow& t : rows) {
+            auto amount = required(at(t, tx::taxAmount), QStringLiteral("taxAmount"), orderId_);
+            auto discount = required(at(t, tx::taxDiscountAmount), QStringLiteral("taxDiscountAmount"), orderId_);
             if (!amount)
                 return amount.error();
             if (!discount)
                 return discount.error();
-            const qint64 amountMinor = minor(*amount);
-            const qint64 discountMinor = minor(*discount);
+            const qint64 amountMinor = currency_.minor(*amount);
+            const qint64 discountMinor = currency_.minor(*discount);
             Json entry = Json::object();
             entry.get_ref<Json::object_t&>().reserve(8);
             put(entry, "taxId", s(textForm(at(t, tx::taxUuid)).trimmed()));
             const DbValue title = at(t, tx::taxTitle);
-            const QString taxKey = live && title.isNull() ? QStringLiteral("UnknownTax") : textForm(title);
+            const QString taxKey = live_ && title.isNull() ? QStringLiteral("UnknownTax") : textForm(title);
             put(entry, "taxTitle", s(taxKey));
             put(entry, "taxDescription", asStored(at(t, tx::taxDescription)));
             put(entry, "taxPercentage", asStored(at(t, tx::taxPercentage)));
             put(entry, "taxAmount", amountMinor);
             put(entry, "taxDiscountAmount", discountMinor);
-            itemTotalTax += amountMinor;
-            lineTax += *amount;
+            built.amounts.tax += *amount;
             Json first = entry;
             first["itemId"] = asStored(at(t, tx::itemId));
-            if (live)
+            if (live_)
                 put(entry, "localItemId", asStored(at(t, tx::localItemId)));
-            adds.push_back({taxKey, std::move(first), amountMinor, discountMinor});
+            built.taxes.push_back({taxKey, std::move(first), amountMinor, discountMinor});
             taxes.push_back(std::move(entry));
         }
+        return taxes;
+    }
 
-        auto found = rowId.isNull() ? optionsByLine.constEnd() : optionsByLine.constFind(rowId.toInt(-1));
-        auto groups = optionGroupsOf(found == optionsByLine.constEnd() ? none : *found, groupCache,
-                                     live ? QStringLiteral("OrderJsonBuilder.constructOrderJson1.decodeOptionItems")
-                                          : QStringLiteral("OrderJsonBuilder.syncConstructOrderJson1.decodeOptionItems"),
-                                     groupDefinition);
-        if (!groups)
-            return groups.error();
-
+    Json lineJson(const DbRow& line, const BuiltLine& built, Json taxes, order_json::OptionGroups groups)
+    {
+        qint64 itemTotalTax = 0;
+        for (const TaxShare& share : built.taxes)
+            itemTotalTax += share.amount;
         const QString itemUuid = txt(line, oi::itemUuid);
         const DbValue itemUuidValue = at(line, oi::itemUuid);
         Json l = Json::object();
@@ -321,10 +369,10 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
         put(l, "subCategoryDetail", parentDetail("", asStored(at(line, oi::subTitle))));
         const bool voided = txt(line, oi::deleteFlag) == QLatin1String("true");
         const DbValue status = at(line, oi::orderItemStatus);
-        put(l, "orderItemStatus", voided ? Json("Deleted") : live && status.isNull() ? Json("Pending") : asStored(status));
+        put(l, "orderItemStatus", voided ? Json("Deleted") : live_ && status.isNull() ? Json("Pending") : asStored(status));
         // The open order's builder writes the quantity as a real number (2 as 2.0).
         const DbValue quantity = at(line, oi::quantity);
-        put(l, "quantity", live ? Json(numberOf(quantity).value_or(1.0)) : asStored(quantity));
+        put(l, "quantity", live_ ? Json(numberOf(quantity).value_or(1.0)) : asStored(quantity));
         put(l, "pack", txt(line, oi::pack) == QLatin1String("true"));
         const QString itemType = txt(line, oi::itemType);
         put(l, "itemType", itemType.isEmpty() ? std::string("Recipe") : s(itemType));
@@ -339,28 +387,22 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
         const DbValue offer = at(line, oi::offerApplicable);
         put(l, "offerApplicable", offer.isNull() ? Json(false) : asStored(offer));
         put(l, "itemSpecialInstruction", s(txt(line, oi::itemSpecialInstruction)));
-        put(l, "itemPrice", minor(*price));
+        put(l, "itemPrice", currency_.minor(built.amounts.amount));
         put(l, "maximumRetailPrice", "");
-        put(l, "itemSurchargeAmount", minor(lineSurcharge));
-        put(l, "itemDiscount", minor(numberOf(at(line, oi::itemDiscount)).value_or(0.0)));
+        put(l, "itemSurchargeAmount", currency_.minor(built.amounts.surcharge));
+        put(l, "itemDiscount", currency_.minor(numberOf(at(line, oi::itemDiscount)).value_or(0.0)));
         put(l, "taxes", std::move(taxes));
         put(l, "itemTotalTax", itemTotalTax);
-        put(l, "itemTaxDiscount", minor(numberOf(at(line, oi::itemTaxDiscount)).value_or(0.0)));
-        put(l, "itemTotalPrice", minor(lineTotal));
+        put(l, "itemTaxDiscount", currency_.minor(numberOf(at(line, oi::itemTaxDiscount)).value_or(0.0)));
+        put(l, "itemTotalPrice", currency_.minor(built.totalWithTax));
         put(l, "removeItemIngredientList", ingredientsOf(at(line, oi::removeItemIngredientList)));
-        put(l, "itemCustomizationIds", std::move(groups->ids));
-        put(l, "itemCustomizations", std::move(groups->entries));
+        put(l, "itemCustomizationIds", std::move(groups.ids));
+        put(l, "itemCustomizations", std::move(groups.entries));
         const QString variation = txt(line, oi::itemVariationUuid);
         if (!variation.isEmpty()) {
             put(l, "itemVariationUuid", s(variation));
             put(l, "itemVariationTitle", s(txt(line, oi::itemVariationTitle)));
-            Json ref = Json::object();
-            put(ref, "sequenceNumber", integerOf(at(line, oi::variationSequenceNumber)));
-            put(ref, "title", s(txt(line, oi::variationTitle)));
-            put(ref, "price", minor(numberOf(at(line, oi::variationPrice)).value_or(0.0)));
-            const auto prep = numberOf(at(line, oi::dishPreparationTime));
-            put(ref, "dishPreparationTime", prep ? Json(*prep) : Json(nullptr));
-            put(l, "itemVariationRef", std::move(ref));
+            put(l, "itemVariationRef", variationRef(line));
         }
         const DbValue aggregate = at(line, oi::aggregateTaxPercentage);
         put(l, "aggregateTaxPercentage", numberOf(aggregate).value_or(0.0));
@@ -375,104 +417,189 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
         const DbValue deleteFlag = at(line, oi::deleteFlag);
         put(l, "deleteFlag", deleteFlag.isNull() ? std::string("false") : s(deleteFlag.toString()));
         put(l, "miscellaneousItem", txt(line, oi::miscellaneousItem) == QLatin1String("true"));
+        return l;
+    }
 
-        // The line is complete: only now do its amounts join the order's sums.
-        for (TaxAdd& add : adds) {
-            auto found = taxIndex.find(add.key);
-            if (found == taxIndex.end()) {
+    Json variationRef(const DbRow& line) const
+    {
+        Json ref = Json::object();
+        put(ref, "sequenceNumber", integerOf(at(line, oi::variationSequenceNumber)));
+        put(ref, "title", s(txt(line, oi::variationTitle)));
+        put(ref, "price", currency_.minor(numberOf(at(line, oi::variationPrice)).value_or(0.0)));
+        const auto prep = numberOf(at(line, oi::dishPreparationTime));
+        put(ref, "dishPreparationTime", prep ? Json(*prep) : Json(nullptr));
+        return ref;
+    }
+
+    // Lines often share the same removed-ingredient text: each text is read once.
+    Json ingredientsOf(const DbValue& v)
+    {
+        if (!v.isText())
+            return removedIngredientsFromRow(v);
+        const QString text = v.toString();
+        auto known = ingredientLists_.constFind(text);
+        if (known == ingredientLists_.constEnd())
+            known = ingredientLists_.insert(text, removedIngredientsFromRow(v));
+        return *known;
+    }
+
+    const QString& orderId_;
+    const Currency& currency_;
+    const LiveOrderValues* live_;
+    const order_json::OptionGroupLookup groupDefinition_;
+    OptionGroupCache groupCache_;
+    QHash<QString, Json> ingredientLists_;
+};
+
+// ---- the order's tax list ----
+
+// One entry per tax title over every line built (voided ones too), amounts summed as reals.
+class OrderTaxList {
+public:
+    void add(const std::vector<TaxShare>& shares)
+    {
+        for (const TaxShare& add : shares) {
+            auto found = index_.find(add.key);
+            if (found == index_.end()) {
                 Json entry = Json::object();
                 for (const char* key : {"taxId", "taxTitle", "taxDescription", "taxPercentage"})
                     entry[key] = add.first[key];
                 entry["taxAmount"] = 0.0;
                 entry["taxDiscountAmount"] = 0.0;
                 entry["itemId"] = add.first["itemId"];
-                found = taxIndex.insert(add.key, static_cast<int>(orderTaxes.size()));
-                orderTaxes.push_back(std::move(entry));
+                found = index_.insert(add.key, static_cast<int>(list_.size()));
+                list_.push_back(std::move(entry));
             }
-            Json& entry = orderTaxes[static_cast<size_t>(*found)];
+            Json& entry = list_[static_cast<size_t>(*found)];
             entry["taxAmount"] = entry["taxAmount"].get<double>() + static_cast<double>(add.amount);
             entry["taxDiscountAmount"] = entry["taxDiscountAmount"].get<double>() + static_cast<double>(add.discount);
         }
-        if (liveLine) {
-            subTotal += *price;
-            surcharge += lineSurcharge;
-            liveTax += lineTax;
-            liveTotalWithTax += lineTotal;
-        }
-        itemRequestList.push_back(std::move(l));
-        return DbStatus();
-        }();
-        if (!built) {
-            // An order in the background is never sent with a line missing; the open order is,
-            // without the line that could not be read.
-            if (!live)
-                return built.error();
-            AppErrors::report(built.error().message, QString(), QStringLiteral("OrderJsonBuilder.processItem"),
-                              ErrorSeverity::critical);
-        }
     }
 
-    // ---- settlements and status history ----
-    const DbRows* settlements = &rows.settlements;
-    Json settlementList = Json::array();
-    double accountDiscountTotal = 0.0;
-    for (const DbRow& r : *settlements) {
-        const DbValue created = at(r, st::createdAt);
-        const qint64 createdAt = integerOf(created, std::numeric_limits<qint64>::min());
-        if (createdAt == std::numeric_limits<qint64>::min())
-            return DbError{1, QStringLiteral("Order %1: a settlement time is not a whole number").arg(id)};
-        auto amount = numberOf(at(r, st::amount));
-        auto cashIn = required(at(r, st::cashIn), QStringLiteral("cashIn"), id);
-        auto cashOut = required(at(r, st::cashOut), QStringLiteral("cashOut"), id);
-        if (!amount)
-            return unreadable(QStringLiteral("a settlement amount"), id);
-        if (!cashIn)
-            return cashIn.error();
-        if (!cashOut)
-            return cashOut.error();
-        const DbValue accountDiscount = at(r, st::accountDiscountAmount);
-        std::optional<double> discount;
-        if (!accountDiscount.isNull()) {
-            discount = numberOf(accountDiscount);
-            if (!discount)
-                return unreadable(QStringLiteral("an account discount"), id);
-            accountDiscountTotal += *discount;
+    Json take() { return std::move(list_); }
+
+private:
+    Json list_ = Json::array();
+    QHash<QString, int> index_;
+};
+
+// The order's lines built, with what the live ones add up to.
+struct BuiltLines {
+    Json list = Json::array();
+    Json taxes = Json::array();
+    std::vector<money::LineAmounts> amounts;
+    double liveTotalWithTax = 0.0;
+};
+
+// A line joins the order whole or not at all. An order in the background is never sent with a
+// line missing; the open order is, without the line that could not be read.
+DbResult<BuiltLines> linesOf(SqliteConnection& c, const QString& id, const data::OrderRows& rows, const Currency& currency,
+                             const LiveOrderValues* live)
+{
+    const LineRows lineRows(rows);
+    LineBuilder builder(c, id, currency, live);
+    OrderTaxList taxes;
+    BuiltLines out;
+    for (const DbRow& row : rows.lines) {
+        auto line = builder.build(row, lineRows);
+        if (!line) {
+            if (!live)
+                return line.error();
+            AppErrors::report(line.error().message, QString(), QStringLiteral("OrderJsonBuilder.processItem"),
+                              ErrorSeverity::critical);
+            continue;
         }
-        auto orEmpty = [&](const char* name) { return s(txt(r, name)); };
-        auto nonEmpty = [&](const char* name) {
-            const QString t = txt(r, name).trimmed();
-            return t.isEmpty() || t == QLatin1String("null") ? QString() : t;
-        };
-        Json e = Json::object();
-        const DbValue seq = at(r, st::seqId);
-        e["seqId"] = seq.isNull() ? Json(0) : asStored(seq);
-        e["createdAtTimestamp"] = createdAt;
-        e["settlementSection"] = orEmpty(st::settlementSection);
-        e["settlementType"] = orEmpty(st::settlementType);
-        if (txt(r, st::settlementType) == QLatin1String("Other"))
-            e["otherSettlementType"] = orEmpty(st::otherSettlementType);
-        e["amount"] = minor(*amount);
-        e["paymentTransactionId"] = orEmpty(st::paymentTransactionId);
-        // The back office knows an account by its own id once it has numbered it.
-        const QString localAccount = txt(r, st::accountId);
-        e["accountId"] = txt(r, st::settlementType) == QLatin1String("Account") && rows.serverAccountIds.contains(localAccount)
-                             ? s(rows.serverAccountIds.value(localAccount))
-                             : orEmpty(st::accountId);
-        e["accountTransactionId"] = orEmpty(st::accountTransactionId);
-        e["complementaryHead"] = orEmpty(st::complementaryHead);
-        e["complementaryNote"] = orEmpty(st::complementaryNote);
-        e["orderId"] = s(id);
-        e["paymentStatus"] = orEmpty(st::paymentStatus);
-        e["localOrderItemIds"] = listOfTexts(at(r, st::localOrderItemIds));
-        e["localOrderItemQuantities"] = quantitySharesOf(at(r, st::localOrderItemQuantities));
-        e["cashIn"] = minor(*cashIn);
-        e["cashOut"] = minor(*cashOut);
-        const QString device = nonEmpty(st::deviceId);
-        e["deviceId"] = s(device.isEmpty() ? ctx.serverDeviceId : device);
-        e["employeeUuid"] = s(nonEmpty(st::employeeUuid));
-        e["accountDiscountAmount"] = discount ? Json(minor(*discount)) : Json(nullptr);
-        settlementList.push_back(std::move(e));
+        taxes.add(line->taxes);
+        if (!line->amounts.voided)
+            out.liveTotalWithTax += line->totalWithTax;
+        out.amounts.push_back(line->amounts);
+        out.list.push_back(std::move(line->json));
     }
+    out.taxes = taxes.take();
+    return out;
+}
+
+// ---- settlements and status history ----
+
+struct Settlements {
+    Json list = Json::array();
+    double accountDiscountTotal = 0.0;
+};
+
+DbResult<Json> settlementJson(const DbRow& r, const QString& id, const data::OrderRows& rows,
+                              const StoredOrderContext& ctx, const Currency& currency, std::optional<double>& discount)
+{
+    const qint64 createdAt = integerOf(at(r, st::createdAt), std::numeric_limits<qint64>::min());
+    if (createdAt == std::numeric_limits<qint64>::min())
+        return DbError{1, QStringLiteral("Order %1: a settlement time is not a whole number").arg(id)};
+    auto amount = numberOf(at(r, st::amount));
+    auto cashIn = required(at(r, st::cashIn), QStringLiteral("cashIn"), id);
+    auto cashOut = required(at(r, st::cashOut), QStringLiteral("cashOut"), id);
+    if (!amount)
+        return unreadable(QStringLiteral("a settlement amount"), id);
+    if (!cashIn)
+        return cashIn.error();
+    if (!cashOut)
+        return cashOut.error();
+    const DbValue accountDiscount = at(r, st::accountDiscountAmount);
+    if (!accountDiscount.isNull()) {
+        discount = numberOf(accountDiscount);
+        if (!discount)
+            return unreadable(QStringLiteral("an account discount"), id);
+    }
+    auto orEmpty = [&](const char* name) { return s(txt(r, name)); };
+    auto nonEmpty = [&](const char* name) {
+        const QString t = txt(r, name).trimmed();
+        return t.isEmpty() || t == QLatin1String("null") ? QString() : t;
+    };
+    Json e = Json::object();
+    const DbValue seq = at(r, st::seqId);
+    e["seqId"] = seq.isNull() ? Json(0) : asStored(seq);
+    e["createdAtTimestamp"] = createdAt;
+    e["settlementSection"] = orEmpty(st::settlementSection);
+    e["settlementType"] = orEmpty(st::settlementType);
+    if (txt(r, st::settlementType) == QLatin1String("Other"))
+        e["otherSettlementType"] = orEmpty(st::otherSettlementType);
+    e["amount"] = currency.minor(*amount);
+    e["paymentTransactionId"] = orEmpty(st::paymentTransactionId);
+    // The back office knows an account by its own id once it has numbered it.
+    const QString localAccount = txt(r, st::accountId);
+    e["accountId"] = txt(r, st::settlementType) == QLatin1String("Account") && rows.serverAccountIds.contains(localAccount)
+                         ? s(rows.serverAccountIds.value(localAccount))
+                         : orEmpty(st::accountId);
+    e["accountTransactionId"] = orEmpty(st::accountTransactionId);
+    e["complementaryHead"] = orEmpty(st::complementaryHead);
+    e["complementaryNote"] = orEmpty(st::complementaryNote);
+    e["orderId"] = s(id);
+    e["paymentStatus"] = orEmpty(st::paymentStatus);
+    e["localOrderItemIds"] = listOfTexts(at(r, st::localOrderItemIds));
+    e["localOrderItemQuantities"] = quantitySharesOf(at(r, st::localOrderItemQuantities));
+    e["cashIn"] = currency.minor(*cashIn);
+    e["cashOut"] = currency.minor(*cashOut);
+    const QString device = nonEmpty(st::deviceId);
+    e["deviceId"] = s(device.isEmpty() ? ctx.serverDeviceId : device);
+    e["employeeUuid"] = s(nonEmpty(st::employeeUuid));
+    e["accountDiscountAmount"] = discount ? Json(currency.minor(*discount)) : Json(nullptr);
+    return e;
+}
+
+DbResult<Settlements> settlementsOf(const QString& id, const data::OrderRows& rows, const StoredOrderContext& ctx,
+                                    const Currency& currency)
+{
+    Settlements out;
+    for (const DbRow& r : rows.settlements) {
+        std::optional<double> discount;
+        auto e = settlementJson(r, id, rows, ctx, currency, discount);
+        if (!e)
+            return e.error();
+        out.accountDiscountTotal += discount.value_or(0.0);
+        out.list.push_back(std::move(*e));
+    }
+    return out;
+}
+
+Json statusLogsOf(const data::OrderRows& rows)
+{
     Json statusLogs = Json::array();
     for (const DbRow& r : rows.statusLogs) {
         Json e = Json::object();
@@ -481,8 +608,28 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
         e["modifiedAtTimestamp"] = asStored(r.value(QStringLiteral("modifiedAtTimestamp")));
         statusLogs.push_back(std::move(e));
     }
+    return statusLogs;
+}
 
-    // ---- totals ----
+// ---- totals ----
+
+// The order's figures in the currency's minor units. The lines add up through the one totals
+// rule (money::orderTotalsIn), each amount converted as its line's own figure is, so the
+// subtotal and surcharge are the sums of the live lines' "itemPrice" and "itemSurchargeAmount";
+// the tax is the live lines' tax rows summed, then converted.
+struct OrderFigures {
+    qint64 subTotal = 0;
+    qint64 surcharge = 0;
+    qint64 taxTotal = 0;  // net of the discounts, with the tip's tax
+    qint64 coupon = 0;
+    qint64 tip = 0;
+    double tipRate = 0.0;
+    qint64 total = 0;
+};
+
+DbResult<OrderFigures> figuresOf(const DbRow& o, const QString& id, const BuiltLines& lines, const Settlements& settlements,
+                                 const data::OrderRows& rows, const Currency& currency, const LiveOrderValues* live)
+{
     DbResult<double> coupon = required(at(o, ot::couponDiscountAmount), QStringLiteral("couponDiscountAmount"), id);
     DbResult<double> tip = required(at(o, ot::tipAmount), QStringLiteral("tipAmount"), id);  // a missing tip is 0
     std::optional<double> tipRate = numberOf(at(o, ot::tipPercentage));
@@ -497,30 +644,58 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
         return coupon.error();
     if (!tip)
         return tip.error();
-    const qint64 subTotalMinor = minor(subTotal);
-    const qint64 surchargeMinor = minor(surcharge);
-    const qint64 orderTotal = subTotalMinor + minor(*tip) + surchargeMinor + minor(liveTax) - minor(*coupon)
-                              - minor(accountDiscountTotal);
-    const double netTax = NetGst::compute(NetGst::accountDiscountOf(*settlements), liveTotalWithTax, *coupon, subTotal,
-                                          surcharge, liveTax, *tip, tipRate.value_or(0.0));
 
+    // The net tax works on the live lines' plain sums.
+    double subTotal = 0.0;
+    double surcharge = 0.0;
+    double liveTax = 0.0;
+    for (const money::LineAmounts& line : lines.amounts) {
+        if (line.voided)
+            continue;
+        subTotal += line.amount;
+        surcharge += line.surcharge;
+        liveTax += line.tax;
+    }
+    const auto minor = [&currency](double amount) { return currency.minor(amount); };
+    const money::OrderTotals totals = money::orderTotalsIn(lines.amounts, liveTax, minor);
+    OrderFigures f;
+    f.subTotal = totals.itemCents;
+    f.surcharge = totals.surchargeCents;
+    f.coupon = minor(*coupon);
+    f.tip = minor(*tip);
+    f.tipRate = tipRate.value_or(0.0);
+    f.total = totals.billCents() + f.tip - f.coupon - minor(settlements.accountDiscountTotal);
+    f.taxTotal = minor(NetGst::compute(NetGst::accountDiscountOf(rows.settlements), lines.liveTotalWithTax, *coupon,
+                                       subTotal, surcharge, liveTax, *tip, f.tipRate));
+    return f;
+}
+
+// ---- the order ----
+
+// The order object, keys in the order the back office reads them.
+struct OrderParts {
+    const DbRow& o;
+    const StoredOrderContext& ctx;
+    const LiveOrderValues* live;
+    Json currency;
+    Json customer;
+    Json address;
+    Json statusLogs;
+    BuiltLines lines;
+    Settlements settlements;
+    OrderFigures figures;
+};
+
+Json orderJson(OrderParts p)
+{
+    const DbRow& o = p.o;
+    const StoredOrderContext& ctx = p.ctx;
+    const LiveOrderValues* live = p.live;
     const QString tableUuid = txt(o, ot::tableUuid).trimmed();
     const QString currentTable = ctx.currentTableUuid.trimmed();
-    const QString customerName = txt(o, ot::customerName);
-    QString tabName = customerName;
-    if (tabName.isEmpty() && customer.is_object() && customer["firstName"].is_string())
-        tabName = QString::fromStdString(customer["firstName"].get<std::string>());
-
-    Json currency = Json::object();
-    if (hasCurrency) {
-    currency["uuid"] = asStored(at(cur, db::currencyTable::uuid));
-    currency["currencyTitle"] = asStored(at(cur, db::currencyTable::currencyTitle));
-    currency["currencySubUnitTitle"] = asStored(at(cur, db::currencyTable::currencySubUnitTitle));
-    currency["unitSubdivision"] = asStored(subdivision);
-    currency["currencyCode"] = asStored(at(cur, db::currencyTable::currencyCode));
-    currency["currencySymbol"] = s(ctx.currencySymbol);
-    currency["roundOffFactor"] = asStored(at(cur, db::currencyTable::roundOffFactor));
-    }
+    QString tabName = txt(o, ot::customerName);
+    if (tabName.isEmpty() && p.customer.is_object() && p.customer["firstName"].is_string())
+        tabName = QString::fromStdString(p.customer["firstName"].get<std::string>());
 
     Json j = Json::object();
     j["mobileNumber"] = s(txt(o, ot::mobileNumber));
@@ -533,7 +708,7 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
     j["orderSyncedDateTimestamp"] = integerOf(at(o, ot::orderSyncedAtTimestamp));
     j["createdAtTimestamp"] = integerOf(at(o, ot::createdAt));
     j["modifiedAtTimestamp"] = integerOf(at(o, ot::modifiedAt));
-    j["currencyDetail"] = std::move(currency);
+    j["currencyDetail"] = std::move(p.currency);
     j["tableId"] = !tableUuid.isEmpty() ? Json(s(tableUuid)) : !currentTable.isEmpty() ? Json(s(currentTable)) : Json(nullptr);
     j["tableDetail"] = parentDetail("", s(ctx.currentTableTitle));
     const QString orderType = txt(o, ot::orderType);
@@ -541,16 +716,16 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
     j["deliveryProvider"] = s(txt(o, ot::deliveryProvider));
     j["orderStatus"] = asStored(at(o, ot::orderStatus));
     j["pointOfSell"] = asStored(at(o, ot::pointOfSale));
-    j["orderStatusLogs"] = std::move(statusLogs);
+    j["orderStatusLogs"] = std::move(p.statusLogs);
     j["tabName"] = s(tabName);
     const DbValue covers = at(o, ot::covers);
     j["covers"] = covers.isNull() ? Json(0) : asStored(covers);
     j["specialInstruction"] = live && !live->specialInstruction.isEmpty() ? s(live->specialInstruction)
                                                                            : s(txt(o, ot::cookingInstruction));
     j["tableInstruction"] = s(txt(o, ot::tableInstruction));
-    j["orderSubTotal"] = subTotalMinor;
-    j["orderTaxes"] = std::move(orderTaxes);
-    j["orderTaxTotal"] = minor(netTax);
+    j["orderSubTotal"] = p.figures.subTotal;
+    j["orderTaxes"] = std::move(p.lines.taxes);
+    j["orderTaxTotal"] = p.figures.taxTotal;
     j["orderTaxDiscountAmount"] = asStored(at(o, ot::orderTaxDiscountAmount));
     j["couponCodeId"] = textOrNull(o, ot::couponCodeUuid);
     // The order being paid names no coupon with null; the stored-rows copy with an empty text.
@@ -558,13 +733,13 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
     j["couponCode"] = live && couponCode.isEmpty() ? Json(nullptr) : Json(s(couponCode));
     j["discountType"] = asStored(at(o, ot::discountType));
     j["discountValue"] = asStored(at(o, ot::discountValue));
-    j["couponDiscountAmount"] = minor(*coupon);
+    j["couponDiscountAmount"] = p.figures.coupon;
     j["orderRoundOffAmount"] = asStored(at(o, ot::orderRoundOffAmount));
-    j["orderTotal"] = orderTotal;
+    j["orderTotal"] = p.figures.total;
     j["complementary"] = txt(o, ot::complementary) == QLatin1String("true");
     j["complementaryHeadNote"] = asStored(at(o, ot::complementaryHeadNote));
     j["orderSettledDateTimestamp"] = integerOf(at(o, ot::orderSettledDateTime));
-    j["orderBillSettlementList"] = std::move(settlementList);
+    j["orderBillSettlementList"] = std::move(p.settlements.list);
     j["splitCount"] = integerOf(at(o, ot::splitCount));
     j["orderBillPrintCount"] = asStored(at(o, ot::orderBillPrintCount));
     if (live)
@@ -573,22 +748,60 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
     else
         j["orderRejectionCancellationNote"] = asStored(at(o, ot::orderRejectionCancellationNote));
     j["paymentStatus"] = asStored(at(o, ot::paymentStatus));
-    j["itemRequestList"] = std::move(itemRequestList);
+    j["itemRequestList"] = std::move(p.lines.list);
     j["schedule"] = txt(o, ot::isOrderSchedule) == QLatin1String("true");
-    j["tipAmount"] = minor(*tip);
+    j["tipAmount"] = p.figures.tip;
     j["tip"] = ctx.tipEnabled;
     j["tipTaxTitle"] = s(ctx.tipTaxTitle);
-    j["tipPercentage"] = tipRate.value_or(0.0);
+    j["tipPercentage"] = p.figures.tipRate;
     j["scheduleDateTimestamp"] = integerOf(at(o, ot::scheduleDateTimestamp));
     j["orderSettleByEmployeeUuid"] = live ? Json(s(live->employeeUuid)) : asStored(at(o, ot::empUuid));
     if (live) {
         j["orderSyncedAtTimestamp"] = j["orderSyncedDateTimestamp"];
         j["holidaySurchargeId"] = live->holidaySurchargeId.isEmpty() ? Json(nullptr) : Json(s(live->holidaySurchargeId));
     }
-    j["orderSurchargeAmount"] = surchargeMinor;
-    j["customerDetail"] = customer;
-    j["deliveryAddressDetail"] = orderType == QLatin1String("HomeDelivery") ? address : Json(nullptr);
-    return std::optional<Json>(std::move(j));
+    j["orderSurchargeAmount"] = p.figures.surcharge;
+    j["customerDetail"] = std::move(p.customer);
+    j["deliveryAddressDetail"] = orderType == QLatin1String("HomeDelivery") ? std::move(p.address) : Json(nullptr);
+    return j;
+}
+
+// The one builder behind both entry points, over the order's rows as data::readOrderRows reads
+// them (the connection only looks up the currency, the customer and option group definitions).
+// `live` (the open order's screen values) is null for an order built from its rows alone.
+DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id, const data::OrderRows& rows,
+                                         const StoredOrderContext& ctx, const LiveOrderValues* live)
+{
+    const DbRow& o = rows.order;
+    auto currency = currencyOf(c, live);
+    if (!currency)
+        return currency.error();
+    if (!currency->has_value())
+        return std::optional<Json>();
+    auto customerAndAddress =
+        data::CustomerStore::loadCustomerAndAddress(c, txt(o, ot::customerUuid), txt(o, ot::customerAddressUuid));
+    if (!customerAndAddress)
+        return DbError{1, QStringLiteral("The order's customer could not be read")};
+    auto lines = linesOf(c, id, rows, **currency, live);
+    if (!lines)
+        return lines.error();
+    auto settlements = settlementsOf(id, rows, ctx, **currency);
+    if (!settlements)
+        return settlements.error();
+    auto figures = figuresOf(o, id, *lines, *settlements, rows, **currency, live);
+    if (!figures)
+        return figures.error();
+    OrderParts parts{o,
+                     ctx,
+                     live,
+                     (*currency)->detail(ctx),
+                     customerDetailOf(customerAndAddress->second),
+                     addressDetailOf(customerAndAddress->first),
+                     statusLogsOf(rows),
+                     std::move(*lines),
+                     std::move(*settlements),
+                     *figures};
+    return std::optional<Json>(orderJson(std::move(parts)));
 }
 
 DbResult<std::optional<Json>> buildOrderJson(SqliteConnection& c, const QString& id, const StoredOrderContext& ctx,

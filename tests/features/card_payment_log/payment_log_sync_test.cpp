@@ -4,6 +4,7 @@
 #include "back_office/restaurant_data.h"
 #include "core/database/database_fixtures.h"
 #include "core/network/network_fixture.h"
+#include "support/log_batches.h"
 
 #include <QTemporaryDir>
 
@@ -30,16 +31,7 @@ protected:
         sync = std::make_unique<PaymentLogSyncService>(*log);
         sync->online = [this] { return online; };
         // The back office takes every row it is sent unless told otherwise.
-        backOffice.server().handle("POST", kPath, [this](const RecordedRequest& r) -> std::optional<ScriptedResponse> {
-            const Json body = Json::parse(r.body.toStdString(), nullptr, false);
-            std::vector<std::string> ids;
-            for (const Json& row : body["logs"])
-                ids.push_back(row["logId"].get<std::string>());
-            batches.push_back(ids);
-            if (answer)
-                return answer(ids);
-            return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", ids}});
-        });
+        batches.serve(backOffice.server(), kPath);
     }
 
     void TearDown() override
@@ -64,28 +56,14 @@ protected:
         ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
     }
 
-    qint64 synced()
-    {
-        auto n = QCoro::waitFor(
-            helper->rawQuery(QStringLiteral("SELECT COUNT(*) FROM PaymentTransactionLogs WHERE SyncStatus = 'SYNCED'")));
-        return n.ok() ? n->front().cells().front().second.toInt() : -1;
-    }
-
-    std::vector<std::size_t> sizes() const
-    {
-        std::vector<std::size_t> out;
-        for (const auto& b : batches)
-            out.push_back(b.size());
-        return out;
-    }
+    qint64 synced() { return test::syncedLogRows(*helper, QStringLiteral("PaymentTransactionLogs")); }
 
     QTemporaryDir dbDir;
     std::unique_ptr<DatabaseHelper> helper;
     std::unique_ptr<PaymentLogService> log;
     std::unique_ptr<PaymentLogSyncService> sync;
     bool online = true;
-    std::vector<std::vector<std::string>> batches;
-    std::function<ScriptedResponse(const std::vector<std::string>&)> answer;
+    test::LogBatches batches;
 };
 
 TEST_F(PaymentLogSyncTest, UploadsInPagesOfTwentyAtMostFivePagesARun)
@@ -94,8 +72,8 @@ TEST_F(PaymentLogSyncTest, UploadsInPagesOfTwentyAtMostFivePagesARun)
     LogUploadResult r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.outcome, LogUploadOutcome::uploaded);
     EXPECT_EQ(r.summary(PaymentLogSyncService::kSummaryLabel), "payment log sync: 100 row(s) uploaded");
-    EXPECT_EQ(sizes(), (std::vector<std::size_t>{20, 20, 20, 20, 20}));
-    EXPECT_EQ(batches[0][0], "log-1");
+    EXPECT_EQ(batches.sizes(), (std::vector<std::size_t>{20, 20, 20, 20, 20}));
+    EXPECT_EQ(batches.ids[0][0], "log-1");
     EXPECT_EQ(synced(), 100);
     r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.summary(PaymentLogSyncService::kSummaryLabel), "payment log sync: 30 row(s) uploaded");
@@ -113,7 +91,7 @@ TEST_F(PaymentLogSyncTest, UploadsInPagesOfTwentyAtMostFivePagesARun)
 TEST_F(PaymentLogSyncTest, APartialAnswerMarksOnlyTheNamedRows)
 {
     due(20);
-    answer = [](const std::vector<std::string>& ids) {
+    batches.answer = [](const std::vector<std::string>& ids) {
         return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", std::vector<std::string>(ids.begin(), ids.begin() + 12)}});
     };
     const LogUploadResult r = QCoro::waitFor(sync->runOnce());
@@ -127,7 +105,7 @@ TEST_F(PaymentLogSyncTest, OnlyTheAcknowledgementListCountsNeverAnIdMentionedEls
     due(3);
     // Ids named elsewhere in the packet, or as its keys, acknowledge nothing; the list's elements
     // may be ids or objects carrying "logId".
-    answer = [](const std::vector<std::string>& ids) {
+    batches.answer = [](const std::vector<std::string>& ids) {
         Json packet{{"acceptedLogIds", Json::array({Json{{"logId", ids[0]}}, 7, "unknown-id"})},
                     {"echo", Json::array({ids[1]})},
                     {ids[2], true}};
@@ -137,7 +115,7 @@ TEST_F(PaymentLogSyncTest, OnlyTheAcknowledgementListCountsNeverAnIdMentionedEls
     EXPECT_EQ(r.outcome, LogUploadOutcome::partial);
     EXPECT_EQ(synced(), 1);
 
-    answer = [](const std::vector<std::string>& ids) {
+    batches.answer = [](const std::vector<std::string>& ids) {
         return test::BackOfficeStandIn::envelope(Json{{"note", "took " + ids[0] + " and " + ids[1]}});
     };
     r = QCoro::waitFor(sync->runOnce());
@@ -150,12 +128,12 @@ TEST_F(PaymentLogSyncTest, OnlyTheAcknowledgementListCountsNeverAnIdMentionedEls
 TEST_F(PaymentLogSyncTest, ARejectionKeepsTheRowsAndTheWorkerWaitsAnHour)
 {
     due(5);
-    answer = [](const std::vector<std::string>&) { return ScriptedResponse::json(404, R"({"message": "no such route"})"); };
+    batches.answer = [](const std::vector<std::string>&) { return ScriptedResponse::json(404, R"({"message": "no such route"})"); };
     // The worker as the start builds it, owning its upload.
     PaymentLogSyncWorker worker(*log);
     worker.service().online = [this] { return online; };
     worker.start();
-    ASSERT_TRUE(test::waitUntil([&] { return batches.size() == 1 && !worker.isRunning(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return batches.ids.size() == 1 && !worker.isRunning(); }));
     EXPECT_EQ(synced(), 0);
     EXPECT_EQ(worker.attempt(), 1);
     EXPECT_EQ(clock.nextDueMs(), clock.nowMs() + PaymentLogSyncWorker::kRejectedWaitMs);
@@ -168,23 +146,23 @@ TEST_F(PaymentLogSyncTest, ARejectionKeepsTheRowsAndTheWorkerWaitsAnHour)
 TEST_F(PaymentLogSyncTest, FailuresBackOffAndASuccessResetsTheCount)
 {
     due(2);
-    answer = [](const std::vector<std::string>&) { return test::BackOfficeStandIn::serverError(500, "down"); };
+    batches.answer = [](const std::vector<std::string>&) { return test::BackOfficeStandIn::serverError(500, "down"); };
     PaymentLogSyncWorker worker(*log);
     worker.service().online = [this] { return online; };
     worker.start();
     // FixedRandom 0.5: half the span plus half of the random part.
     for (int attempt = 1; attempt <= 3; ++attempt) {
-        ASSERT_TRUE(test::waitUntil([&] { return batches.size() == static_cast<std::size_t>(attempt) && !worker.isRunning(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return batches.ids.size() == static_cast<std::size_t>(attempt) && !worker.isRunning(); }));
         EXPECT_EQ(worker.attempt(), attempt);
         const qint64 wait = clock.nextDueMs() - clock.nowMs();
         EXPECT_EQ(wait, PaymentLogSyncWorker::backoffMs(attempt));
         EXPECT_GE(wait, 15000LL << attempt);
         EXPECT_LE(wait, 30000LL << attempt);
         if (attempt == 3)
-            answer = nullptr;
+            batches.answer = nullptr;
         clock.advance(wait);
     }
-    ASSERT_TRUE(test::waitUntil([&] { return batches.size() == 4 && !worker.isRunning(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return batches.ids.size() == 4 && !worker.isRunning(); }));
     EXPECT_EQ(worker.attempt(), 0);
     EXPECT_EQ(synced(), 2);
     EXPECT_EQ(clock.nextDueMs() - clock.nowMs(), PaymentLogSyncWorker::kIntervalMs);
@@ -201,7 +179,7 @@ TEST_F(PaymentLogSyncTest, OfflineOrWithoutATokenNothingIsSent)
     r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.outcome, LogUploadOutcome::retryable);
     EXPECT_EQ(r.message, "no auth token");
-    EXPECT_TRUE(batches.empty());
+    EXPECT_TRUE(batches.ids.empty());
 }
 
 TEST_F(PaymentLogSyncTest, FlushAllSendsEverythingWhateverTheGate)
@@ -211,15 +189,15 @@ TEST_F(PaymentLogSyncTest, FlushAllSendsEverythingWhateverTheGate)
     const LogUploadResult r = QCoro::waitFor(sync->flushAll());
     EXPECT_EQ(r.outcome, LogUploadOutcome::uploaded);
     EXPECT_EQ(r.uploaded, 300);
-    EXPECT_EQ(batches.size(), 15u);
+    EXPECT_EQ(batches.ids.size(), 15u);
 }
 
 TEST_F(PaymentLogSyncTest, ARowWrittenToWhileItsBatchWasOutIsSentAgain)
 {
     log->log(PaymentLogEvent::approved, PaymentGateway::adyen, PaymentLogOperation::purchase, {.correlationId = "A"});
     QCoro::waitFor(log->drain());
-    answer = [this](const std::vector<std::string>& ids) {
-        if (batches.size() == 1)  // a step arrives while the first batch is at the back office
+    batches.answer = [this](const std::vector<std::string>& ids) {
+        if (batches.ids.size() == 1)  // a step arrives while the first batch is at the back office
             log->log(PaymentLogEvent::response, PaymentGateway::adyen, PaymentLogOperation::backendUpdate,
                      {.correlationId = "A"});
         return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", ids}});

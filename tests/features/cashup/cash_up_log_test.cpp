@@ -1,6 +1,7 @@
 #include "features/cashup/cash_up_log.h"
 
 #include "core/network/network_fixture.h"
+#include "support/log_batches.h"
 
 #include <QTemporaryDir>
 
@@ -29,16 +30,7 @@ protected:
         log = std::make_unique<CashUpLogService>(*helper);
         sync = std::make_unique<CashUpLogSyncService>(*log);
         sync->online = [this] { return online; };
-        backOffice.server().handle("POST", kCashUpLogPath, [this](const RecordedRequest& r) -> std::optional<ScriptedResponse> {
-            const Json body = Json::parse(r.body.toStdString(), nullptr, false);
-            std::vector<std::string> ids;
-            for (const Json& row : body["logs"])
-                ids.push_back(row["logId"].get<std::string>());
-            batches.push_back(ids);
-            if (answer)
-                return answer(ids);
-            return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", ids}});
-        });
+        batches.serve(backOffice.server(), kCashUpLogPath);
     }
     void TearDown() override
     {
@@ -61,26 +53,14 @@ protected:
             clock.advance(1);
         }
     }
-    qint64 synced()
-    {
-        auto n = QCoro::waitFor(helper->rawQuery(QStringLiteral("SELECT COUNT(*) FROM CashUpLogs WHERE SyncStatus = 'SYNCED'")));
-        return n.ok() ? n->front().cells().front().second.toInt() : -1;
-    }
-    std::vector<std::size_t> sizes() const
-    {
-        std::vector<std::size_t> out;
-        for (const auto& b : batches)
-            out.push_back(b.size());
-        return out;
-    }
+    qint64 synced() { return test::syncedLogRows(*helper, QStringLiteral("CashUpLogs")); }
 
     QTemporaryDir dbDir;
     std::unique_ptr<DatabaseHelper> helper;
     std::unique_ptr<CashUpLogService> log;
     std::unique_ptr<CashUpLogSyncService> sync;
     bool online = true;
-    std::vector<std::vector<std::string>> batches;
-    std::function<ScriptedResponse(const std::vector<std::string>&)> answer;
+    test::LogBatches batches;
 };
 
 TEST_F(CashUpLogTest, EachWriterLeavesItsRow)
@@ -185,7 +165,7 @@ TEST_F(CashUpLogTest, UploadsInBatchesOfAHundredAtMostFiveARun)
     LogUploadResult r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.outcome, LogUploadOutcome::uploaded);
     EXPECT_EQ(r.summary(CashUpLogSyncService::kSummaryLabel), "cash-up log sync: 250 row(s) uploaded");
-    EXPECT_EQ(sizes(), (std::vector<std::size_t>{100, 100, 50}));
+    EXPECT_EQ(batches.sizes(), (std::vector<std::size_t>{100, 100, 50}));
     EXPECT_EQ(synced(), 250);
     const auto sent = backOffice.server().requestsTo("POST", kCashUpLogPath);
     ASSERT_FALSE(sent.isEmpty());
@@ -203,7 +183,7 @@ TEST_F(CashUpLogTest, OnlyTheStructuredAcknowledgementCounts)
 {
     openings(100);
     // 60 named in the list: those are synced, the run ends partial, the rest go first next time.
-    answer = [](const std::vector<std::string>& ids) {
+    batches.answer = [](const std::vector<std::string>& ids) {
         return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", std::vector<std::string>(ids.begin(), ids.begin() + 60)}});
     };
     LogUploadResult r = QCoro::waitFor(sync->runOnce());
@@ -211,7 +191,7 @@ TEST_F(CashUpLogTest, OnlyTheStructuredAcknowledgementCounts)
     EXPECT_EQ(synced(), 60);
 
     // Ids only as keys, or with an errorCode other than 0: nothing is taken.
-    answer = [](const std::vector<std::string>& ids) {
+    batches.answer = [](const std::vector<std::string>& ids) {
         Json packet = Json::object();
         for (const auto& id : ids)
             packet[id] = true;
@@ -219,7 +199,7 @@ TEST_F(CashUpLogTest, OnlyTheStructuredAcknowledgementCounts)
     };
     r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.outcome, LogUploadOutcome::retryable);
-    answer = [](const std::vector<std::string>& ids) {
+    batches.answer = [](const std::vector<std::string>& ids) {
         return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", ids}}, 3, "Refused");
     };
     r = QCoro::waitFor(sync->runOnce());
@@ -227,14 +207,14 @@ TEST_F(CashUpLogTest, OnlyTheStructuredAcknowledgementCounts)
     EXPECT_EQ(synced(), 60);
 
     // A 4xx rejects for good: rows stay pending.
-    answer = [](const std::vector<std::string>&) { return ScriptedResponse::json(422, "{}"); };
+    batches.answer = [](const std::vector<std::string>&) { return ScriptedResponse::json(422, "{}"); };
     r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.outcome, LogUploadOutcome::permanent);
     EXPECT_EQ(synced(), 60);
 
     // Offline: nothing is attempted.
     online = false;
-    answer = {};
+    batches.answer = {};
     r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.outcome, LogUploadOutcome::offline);
     online = true;
@@ -256,7 +236,7 @@ TEST_F(CashUpLogTest, AFlushBeforeLogoutWaitsForTheWorkersPassAndPostsEachRowOnc
     EXPECT_EQ(pass.result().summary(CashUpLogSyncService::kSummaryLabel), "cash-up log sync: 250 row(s) uploaded");
     EXPECT_EQ(flush.result().outcome, LogUploadOutcome::idle)
         << flush.result().summary(CashUpLogSyncService::kSummaryLabel).toStdString();
-    EXPECT_EQ(sizes(), (std::vector<std::size_t>{100, 100, 50}));
+    EXPECT_EQ(batches.sizes(), (std::vector<std::size_t>{100, 100, 50}));
     EXPECT_EQ(synced(), 250);
 }
 

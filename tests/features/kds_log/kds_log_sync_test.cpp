@@ -6,6 +6,7 @@
 
 #include "core/database/database_fixtures.h"
 #include "core/network/network_fixture.h"
+#include "support/log_batches.h"
 
 #include <QTemporaryDir>
 
@@ -34,16 +35,7 @@ protected:
         log->menu = [] { return static_cast<MenuListController*>(nullptr); };
         sync = std::make_unique<KdsLogSyncService>(*log);
         sync->online = [this] { return online; };
-        backOffice.server().handle("POST", kPath, [this](const RecordedRequest& r) -> std::optional<ScriptedResponse> {
-            const Json body = Json::parse(r.body.toStdString(), nullptr, false);
-            std::vector<std::string> ids;
-            for (const Json& row : body["logs"])
-                ids.push_back(row["logId"].get<std::string>());
-            batches.push_back(ids);
-            if (answer)
-                return answer(ids);
-            return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", ids}});
-        });
+        batches.serve(backOffice.server(), kPath);
     }
 
     void TearDown() override
@@ -64,27 +56,14 @@ protected:
         }
     }
 
-    qint64 synced()
-    {
-        auto n = QCoro::waitFor(helper->rawQuery(QStringLiteral("SELECT COUNT(*) FROM KdsLogs WHERE SyncStatus = 'SYNCED'")));
-        return n.ok() ? n->front().cells().front().second.toInt() : -1;
-    }
-
-    std::vector<std::size_t> sizes() const
-    {
-        std::vector<std::size_t> out;
-        for (const auto& b : batches)
-            out.push_back(b.size());
-        return out;
-    }
+    qint64 synced() { return test::syncedLogRows(*helper, QStringLiteral("KdsLogs")); }
 
     QTemporaryDir dbDir;
     std::unique_ptr<DatabaseHelper> helper;
     std::unique_ptr<KdsSendLog> log;
     std::unique_ptr<KdsLogSyncService> sync;
     bool online = true;
-    std::vector<std::vector<std::string>> batches;
-    std::function<ScriptedResponse(const std::vector<std::string>&)> answer;
+    test::LogBatches batches;
 };
 
 TEST_F(KdsLogSyncTest, UploadsInBatchesOfFiftyFiveBatchesARun)
@@ -93,7 +72,7 @@ TEST_F(KdsLogSyncTest, UploadsInBatchesOfFiftyFiveBatchesARun)
     LogUploadResult r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.outcome, LogUploadOutcome::uploaded);
     EXPECT_EQ(r.uploaded, 250);
-    EXPECT_EQ(sizes(), (std::vector<std::size_t>{50, 50, 50, 50, 50}));
+    EXPECT_EQ(batches.sizes(), (std::vector<std::size_t>{50, 50, 50, 50, 50}));
     r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.uploaded, 50);
     EXPECT_EQ(synced(), 300);
@@ -116,7 +95,7 @@ TEST_F(KdsLogSyncTest, APartialAcknowledgementMarksOnlyTheNamedRows)
 {
     pending(3);
     // Two ids in the acknowledgement list; the third only mentioned elsewhere counts for nothing.
-    answer = [](const std::vector<std::string>& ids) {
+    batches.answer = [](const std::vector<std::string>& ids) {
         return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", Json::array({ids[0], ids[1]})}, {"seen", Json::array({ids[2]})}});
     };
     LogUploadResult r = QCoro::waitFor(sync->runOnce());
@@ -125,14 +104,14 @@ TEST_F(KdsLogSyncTest, APartialAcknowledgementMarksOnlyTheNamedRows)
     EXPECT_EQ(r.attempted, 3);
     EXPECT_EQ(synced(), 2);
     // An answer whose errorCode is not 0 acknowledges nothing, whatever it names.
-    answer = [](const std::vector<std::string>& ids) {
+    batches.answer = [](const std::vector<std::string>& ids) {
         return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", ids}}, 3, "Refused");
     };
     r = QCoro::waitFor(sync->runOnce());
     EXPECT_NE(r.outcome, LogUploadOutcome::uploaded);
     EXPECT_EQ(synced(), 2);
     // A rejection keeps the rows.
-    answer = [](const std::vector<std::string>&) { return ScriptedResponse::json(409, R"({"message": "conflict"})"); };
+    batches.answer = [](const std::vector<std::string>&) { return ScriptedResponse::json(409, R"({"message": "conflict"})"); };
     r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.outcome, LogUploadOutcome::permanent);
     EXPECT_EQ(synced(), 2);

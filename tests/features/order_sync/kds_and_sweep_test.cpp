@@ -62,6 +62,18 @@ TEST_F(KdsOrderJson, NewLinesInCourseOrderAreMarkedOnlyAfterTheDisplayAccepted)
     const KdsDocument voided = build(QStringLiteral("order-1"));
     EXPECT_EQ(titles(voided), QStringList{QStringLiteral("Dish A")});
     EXPECT_TRUE(voided.linesToMark.isEmpty());
+    // The display hears of the void, but a voided line adds nothing to the subtotal.
+    EXPECT_EQ(voided.order["orderSubTotal"].dump(), "0.0");
+}
+
+// The subtotal is the order's one totals rule over the document's lines: each line in whole
+// cents, so ten and twenty cents make thirty, not a binary neighbour of it.
+TEST_F(KdsOrderJson, TheSubtotalAddsTheLinesInWholeCents)
+{
+    order("order-3", "Ordered");
+    line("order-3", 1, "A", 0.1, 0);
+    line("order-3", 2, "B", 0.2, 0);
+    EXPECT_EQ(build(QStringLiteral("order-3")).order["orderSubTotal"].dump(), "0.3");
 }
 
 TEST_F(KdsOrderJson, NoOrderGivesNothingAndATakeawayHasNoTableTitle)

@@ -1,6 +1,7 @@
 // The back office's order JSON built from an order's stored rows.
 #include "order_sync_fixture.h"
 
+#include "data/repositories/db_jobs.h"
 #include "features/order_sync/stored_order_json.h"
 
 using namespace tabrune;
@@ -345,6 +346,29 @@ TEST_F(StoredOrderJson, OptionGroupsNeedTheirDefinitionAndRemovedIngredientsRead
     EXPECT_EQ(removedIngredientsFromRow(DbValue("null")), Json::array());
 }
 
+// The subtotal and surcharge are the sums of the live lines' own figures, each taken to whole
+// cents as the line is: three lines of 12.5 cents go up as 13 each and add up to 39 (summed
+// first they would make 37.5 and go up as 38, a cent off the lines the back office receives).
+TEST_F(StoredOrderJson, TheSubtotalAndSurchargeAreTheSumsOfTheLinesOwnFigures)
+{
+    currency();
+    order("order-1", "Delivered");
+    for (qint64 i = 1; i <= 3; ++i)
+        line("order-1", i, QStringLiteral("L%1").arg(i), 0.125, 0.0, {{"itemSurchargeAmount", 0.125}});
+    const auto built = build(QStringLiteral("order-1"));
+    ASSERT_TRUE(built.has_value());
+    qint64 prices = 0;
+    qint64 surcharges = 0;
+    for (const Json& l : (*built)["itemRequestList"]) {
+        prices += l["itemPrice"].get<qint64>();
+        surcharges += l["itemSurchargeAmount"].get<qint64>();
+    }
+    EXPECT_EQ(prices, 39);
+    EXPECT_EQ((*built)["orderSubTotal"], prices);
+    EXPECT_EQ((*built)["orderSurchargeAmount"], surcharges);
+    EXPECT_EQ((*built)["orderTotal"], prices + surcharges);
+}
+
 // An account charge goes up naming the account by the back office's id once the account has one;
 // an account the back office has not numbered yet is still named by the till's local id.
 TEST_F(StoredOrderJson, AnAccountChargeNamesTheAccountByTheBackOfficesId)
@@ -369,6 +393,534 @@ TEST_F(StoredOrderJson, AnAccountChargeNamesTheAccountByTheBackOfficesId)
     EXPECT_EQ(list[0]["accountId"], "ACC-0002");
     EXPECT_EQ(list[1]["accountId"], "local-acct-2");
     EXPECT_EQ(list[2]["accountId"], "local-acct-1");  // not an account settlement: as stored
+}
+
+}  // namespace
+
+namespace {
+
+// An order with every part the builder joins: a line with options, a surcharge and removed
+// ingredients, a voided line, a line with two taxes and a variation, a coupon, an account
+// discount and two settlements. Its whole document is pinned, and the open order's document
+// built from the same rows differs from it only where the screens' values stand in.
+class StoredOrderJsonWhole : public StoredOrderJson {
+protected:
+    void fullOrder()
+    {
+        currency();
+        order("order-2", "Delivered",
+              {{"couponDiscountAmount", 3.0}, {"couponCode", "TAKE3"}, {"couponCodeUuid", "coupon-3"},
+               {"discountType", "Flat"}, {"discountValue", 3.0}, {"tipAmount", 2.0}, {"tipPercentage", 15.0},
+               {"orderSettledDateTime", "1700000000900"}, {"customerName", "Ben"}, {"covers", qint64(3)},
+               {"paymentStatus", "Completed"}, {"cookingInstruction", "No rush"}});
+        line("order-2", 1, "L1", 17.39, 2.61,
+             {{"quantity", qint64(2)}, {"itemTotalPrice", "20.00"}, {"itemSurchargeAmount", 0.87},
+              {"removeItemIngredientList", "[Onion]"}, {"isKotSend", "true"}});
+        insert("customizationTable", {{"uuid", "grp-1"}, {"title", "Sauce"}});
+        insert("ItemCustomizationTable",
+               {{"itemId", qint64(1)}, {"optionItems", R"([{"customizationUuid":"grp-1","title":"Mayo","price":0.5,"active":1}])"}});
+        line("order-2", 2, "L2", 4.35, 0.65, {{"deleteFlag", "true"}, {"itemTotalPrice", "5.00"}});
+        line("order-2", 3, "L3", 8.70, 1.30,
+             {{"itemTotalPrice", "10.44"}, {"itemVariationUuid", "var-1"}, {"itemVariationTitle", "Large"},
+              {"variationTitle", "Large"}, {"variationPrice", 8.70}, {"variationSequenceNumber", qint64(2)}});
+        insert("ItemTaxTable", {{"itemId", qint64(3)}, {"localItemId", "L3"}, {"taxUuid", "tax-svc"}, {"taxTitle", "Service"},
+                                {"taxDescription", "Service charge"}, {"taxPercentage", 5.0}, {"taxAmount", 0.44},
+                                {"taxDiscountAmount", 0.02}});
+        insert("OrderBillSettlement", {{"seqId", qint64(1)}, {"createdAt", "1700000000800"}, {"settlementSection", "Partial"},
+                                       {"settlementType", "Card"}, {"amount", 20.0}, {"cashIn", 0.0}, {"cashOut", 0.0},
+                                       {"paymentTransactionId", "txn-77"}, {"orderId", "order-2"}, {"paymentStatus", "Success"},
+                                       {"deviceId", "till-B"}, {"employeeUuid", "emp-7"}});
+        insert("OrderBillSettlement", {{"seqId", qint64(2)}, {"createdAt", "1700000000900"}, {"settlementSection", "Remainder"},
+                                       {"settlementType", "Cash"}, {"amount", 9.21}, {"cashIn", 10.0}, {"cashOut", 0.79},
+                                       {"accountDiscountAmount", 1.5}, {"orderId", "order-2"}, {"paymentStatus", "Success"},
+                                       {"localOrderItemIds", R"(["L1","L3"])"},
+                                       {"localOrderItemQuantities", R"([{"localOrderItemId":"L1","quantity":2}])"}});
+        insert("OrderStatusLogTable", {{"orderId", "order-2"}, {"sequenceNumber", qint64(1)}, {"orderStatus", "Delivered"},
+                                       {"modifiedAtTimestamp", qint64(1700000000900)}});
+    }
+};
+
+// Every amount in whole cents: 2 × 17.39 with 0.87 surcharge and a sauce, a voided 4.35, a
+// large 8.70 with GST and a service tax; coupon 3.00, tip 2.00, account discount 1.50.
+const char* kWholeGolden = R"json({
+  "mobileNumber": "",
+  "tokenNumber": "",
+  "localOrderId": "order-2",
+  "posOrderId": "12",
+  "orderId": null,
+  "fyInvoiceNumber": null,
+  "orderSyncedDateTimestamp": 0,
+  "createdAtTimestamp": 1700000000000,
+  "modifiedAtTimestamp": 1700000000200,
+  "currencyDetail": {
+    "uuid": "cur-1",
+    "currencyTitle": "Dollar",
+    "currencySubUnitTitle": "Cent",
+    "unitSubdivision": 100,
+    "currencyCode": "NZD",
+    "currencySymbol": "$",
+    "roundOffFactor": 0.1
+  },
+  "tableId": "table-9",
+  "tableDetail": {
+    "parentUuid": "",
+    "parentTitle": ""
+  },
+  "orderType": "DineIn",
+  "deliveryProvider": "",
+  "orderStatus": "Delivered",
+  "pointOfSell": "PosApp",
+  "orderStatusLogs": [
+    {
+      "sequenceNumber": 1,
+      "orderStatus": "Delivered",
+      "modifiedAtTimestamp": 1700000000900
+    }
+  ],
+  "tabName": "Ben",
+  "covers": 3,
+  "specialInstruction": "No rush",
+  "tableInstruction": "",
+  "orderSubTotal": 2609,
+  "orderTaxes": [
+    {
+      "taxId": "tax-gst",
+      "taxTitle": "GST",
+      "taxDescription": "Goods and services",
+      "taxPercentage": 15.0,
+      "taxAmount": 456.0,
+      "taxDiscountAmount": 0.0,
+      "itemId": 1
+    },
+    {
+      "taxId": "tax-svc",
+      "taxTitle": "Service",
+      "taxDescription": "Service charge",
+      "taxPercentage": 5.0,
+      "taxAmount": 44.0,
+      "taxDiscountAmount": 2.0,
+      "itemId": 3
+    }
+  ],
+  "orderTaxTotal": 409,
+  "orderTaxDiscountAmount": null,
+  "couponCodeId": "coupon-3",
+  "couponCode": "TAKE3",
+  "discountType": "Flat",
+  "discountValue": 3.0,
+  "couponDiscountAmount": 300,
+  "orderRoundOffAmount": null,
+  "orderTotal": 2881,
+  "complementary": false,
+  "complementaryHeadNote": null,
+  "orderSettledDateTimestamp": 1700000000900,
+  "orderBillSettlementList": [
+    {
+      "seqId": 1,
+      "createdAtTimestamp": 1700000000800,
+      "settlementSection": "Partial",
+      "settlementType": "Card",
+      "amount": 2000,
+      "paymentTransactionId": "txn-77",
+      "accountId": "",
+      "accountTransactionId": "",
+      "complementaryHead": "",
+      "complementaryNote": "",
+      "orderId": "order-2",
+      "paymentStatus": "Success",
+      "localOrderItemIds": [],
+      "localOrderItemQuantities": [],
+      "cashIn": 0,
+      "cashOut": 0,
+      "deviceId": "till-B",
+      "employeeUuid": "emp-7",
+      "accountDiscountAmount": null
+    },
+    {
+      "seqId": 2,
+      "createdAtTimestamp": 1700000000900,
+      "settlementSection": "Remainder",
+      "settlementType": "Cash",
+      "amount": 921,
+      "paymentTransactionId": "",
+      "accountId": "",
+      "accountTransactionId": "",
+      "complementaryHead": "",
+      "complementaryNote": "",
+      "orderId": "order-2",
+      "paymentStatus": "Success",
+      "localOrderItemIds": [
+        "L1",
+        "L3"
+      ],
+      "localOrderItemQuantities": [
+        {
+          "localOrderItemId": "L1",
+          "quantity": 2
+        }
+      ],
+      "cashIn": 1000,
+      "cashOut": 79,
+      "deviceId": "pos-dev-3",
+      "employeeUuid": "",
+      "accountDiscountAmount": 150
+    }
+  ],
+  "splitCount": 0,
+  "orderBillPrintCount": null,
+  "orderRejectionCancellationNote": null,
+  "paymentStatus": "Completed",
+  "itemRequestList": [
+    {
+      "createdAtTimestamp": 1700000000000,
+      "modifiedAtTimestamp": 1700000000100,
+      "orderPunchTimeStamp": 1700000000500,
+      "orderCreatedByUserUuid": "",
+      "itemId": "item-L1",
+      "localItemId": "L1",
+      "itemDetail": {
+        "parentUuid": null,
+        "parentTitle": "Dish L1"
+      },
+      "parentCategoryId": null,
+      "parentCategoryDetail": {
+        "parentUuid": "",
+        "parentTitle": "Mains"
+      },
+      "subCategoryId": null,
+      "subCategoryDetail": {
+        "parentUuid": "",
+        "parentTitle": null
+      },
+      "orderItemStatus": "Pending",
+      "quantity": 2,
+      "pack": false,
+      "itemType": "Recipe",
+      "title": "Dish L1",
+      "description": "",
+      "vegNonVeg": null,
+      "imageSize": "NONE",
+      "itemImageUrl": "",
+      "itemImageUrls": [],
+      "sticker": "",
+      "offerApplicable": false,
+      "itemSpecialInstruction": "",
+      "itemPrice": 1739,
+      "maximumRetailPrice": "",
+      "itemSurchargeAmount": 87,
+      "itemDiscount": 0,
+      "taxes": [
+        {
+          "taxId": "tax-gst",
+          "taxTitle": "GST",
+          "taxDescription": "Goods and services",
+          "taxPercentage": 15.0,
+          "taxAmount": 261,
+          "taxDiscountAmount": 0
+        }
+      ],
+      "itemTotalTax": 261,
+      "itemTaxDiscount": 0,
+      "itemTotalPrice": 2000,
+      "removeItemIngredientList": [
+        "Onion"
+      ],
+      "itemCustomizationIds": [
+        "grp-1"
+      ],
+      "itemCustomizations": [
+        {
+          "itemCustomizationId": "grp-1",
+          "itemCustomizationDetail": {
+            "parentUuid": "",
+            "parentTitle": "Sauce"
+          },
+          "title": "Sauce",
+          "description": "",
+          "sortOrder": 0,
+          "iconUrl": "",
+          "customizationType": "FixedSelection",
+          "minimumSelection": 1,
+          "maximumSelection": 1,
+          "customizationOptions": [
+            {
+              "sequenceNumber": 0,
+              "title": "Mayo",
+              "price": 0.5,
+              "active": true,
+              "iconUrl": ""
+            }
+          ]
+        }
+      ],
+      "aggregateTaxPercentage": 0.0,
+      "itemServeType": "",
+      "printerId": "",
+      "isKotSend": "true",
+      "isKotPrint": "false",
+      "itemBumped": "false",
+      "deleteFlag": "false",
+      "miscellaneousItem": false
+    },
+    {
+      "createdAtTimestamp": 1700000000000,
+      "modifiedAtTimestamp": 1700000000100,
+      "orderPunchTimeStamp": 1700000000500,
+      "orderCreatedByUserUuid": "",
+      "itemId": "item-L2",
+      "localItemId": "L2",
+      "itemDetail": {
+        "parentUuid": null,
+        "parentTitle": "Dish L2"
+      },
+      "parentCategoryId": null,
+      "parentCategoryDetail": {
+        "parentUuid": "",
+        "parentTitle": "Mains"
+      },
+      "subCategoryId": null,
+      "subCategoryDetail": {
+        "parentUuid": "",
+        "parentTitle": null
+      },
+      "orderItemStatus": "Deleted",
+      "quantity": 1,
+      "pack": false,
+      "itemType": "Recipe",
+      "title": "Dish L2",
+      "description": "",
+      "vegNonVeg": null,
+      "imageSize": "NONE",
+      "itemImageUrl": "",
+      "itemImageUrls": [],
+      "sticker": "",
+      "offerApplicable": false,
+      "itemSpecialInstruction": "",
+      "itemPrice": 435,
+      "maximumRetailPrice": "",
+      "itemSurchargeAmount": 0,
+      "itemDiscount": 0,
+      "taxes": [
+        {
+          "taxId": "tax-gst",
+          "taxTitle": "GST",
+          "taxDescription": "Goods and services",
+          "taxPercentage": 15.0,
+          "taxAmount": 65,
+          "taxDiscountAmount": 0
+        }
+      ],
+      "itemTotalTax": 65,
+      "itemTaxDiscount": 0,
+      "itemTotalPrice": 500,
+      "removeItemIngredientList": [],
+      "itemCustomizationIds": [],
+      "itemCustomizations": [],
+      "aggregateTaxPercentage": 0.0,
+      "itemServeType": "",
+      "printerId": "",
+      "isKotSend": "false",
+      "isKotPrint": "false",
+      "itemBumped": "false",
+      "deleteFlag": "true",
+      "miscellaneousItem": false
+    },
+    {
+      "createdAtTimestamp": 1700000000000,
+      "modifiedAtTimestamp": 1700000000100,
+      "orderPunchTimeStamp": 1700000000500,
+      "orderCreatedByUserUuid": "",
+      "itemId": "item-L3",
+      "localItemId": "L3",
+      "itemDetail": {
+        "parentUuid": null,
+        "parentTitle": "Dish L3"
+      },
+      "parentCategoryId": null,
+      "parentCategoryDetail": {
+        "parentUuid": "",
+        "parentTitle": "Mains"
+      },
+      "subCategoryId": null,
+      "subCategoryDetail": {
+        "parentUuid": "",
+        "parentTitle": null
+      },
+      "orderItemStatus": "Pending",
+      "quantity": 1,
+      "pack": false,
+      "itemType": "Recipe",
+      "title": "Dish L3",
+      "description": "",
+      "vegNonVeg": null,
+      "imageSize": "NONE",
+      "itemImageUrl": "",
+      "itemImageUrls": [],
+      "sticker": "",
+      "offerApplicable": false,
+      "itemSpecialInstruction": "",
+      "itemPrice": 870,
+      "maximumRetailPrice": "",
+      "itemSurchargeAmount": 0,
+      "itemDiscount": 0,
+      "taxes": [
+        {
+          "taxId": "tax-gst",
+          "taxTitle": "GST",
+          "taxDescription": "Goods and services",
+          "taxPercentage": 15.0,
+          "taxAmount": 130,
+          "taxDiscountAmount": 0
+        },
+        {
+          "taxId": "tax-svc",
+          "taxTitle": "Service",
+          "taxDescription": "Service charge",
+          "taxPercentage": 5.0,
+          "taxAmount": 44,
+          "taxDiscountAmount": 2
+        }
+      ],
+      "itemTotalTax": 174,
+      "itemTaxDiscount": 0,
+      "itemTotalPrice": 1044,
+      "removeItemIngredientList": [],
+      "itemCustomizationIds": [],
+      "itemCustomizations": [],
+      "itemVariationUuid": "var-1",
+      "itemVariationTitle": "Large",
+      "itemVariationRef": {
+        "sequenceNumber": 2,
+        "title": "Large",
+        "price": 870,
+        "dishPreparationTime": null
+      },
+      "aggregateTaxPercentage": 0.0,
+      "itemServeType": "",
+      "printerId": "",
+      "isKotSend": "false",
+      "isKotPrint": "false",
+      "itemBumped": "false",
+      "deleteFlag": "false",
+      "miscellaneousItem": false
+    }
+  ],
+  "schedule": false,
+  "tipAmount": 200,
+  "tip": true,
+  "tipTaxTitle": "GST",
+  "tipPercentage": 15.0,
+  "scheduleDateTimestamp": 0,
+  "orderSettleByEmployeeUuid": "emp-7",
+  "orderSurchargeAmount": 87,
+  "customerDetail": null,
+  "deliveryAddressDetail": null
+})json";
+
+TEST_F(StoredOrderJsonWhole, AnOrderWithOptionsAVoidDiscountsTaxesAndTwoSettlementsKeepsItsWholeDocument)
+{
+    fullOrder();
+    const auto built = build(QStringLiteral("order-2"));
+    ASSERT_TRUE(built.has_value());
+    const Json& j = *built;
+    EXPECT_EQ(j["orderSubTotal"], 1739 + 870);                             // the voided line adds nothing
+    EXPECT_EQ(j["orderSurchargeAmount"], 87);
+    EXPECT_EQ(j["orderTotal"], 1739 + 870 + 87 + (261 + 130 + 44) + 200 - 300 - 150);  // live taxes, tip, coupon, account
+    EXPECT_EQ(j["orderTaxes"][0]["taxAmount"].dump(), "456.0");            // every line's GST, the voided one's too
+    EXPECT_EQ(j["orderTaxes"][1]["taxDiscountAmount"].dump(), "2.0");
+    EXPECT_EQ(j["itemRequestList"][2]["itemTotalTax"], 130 + 44);
+    EXPECT_EQ(j["orderBillSettlementList"][1]["accountDiscountAmount"], 150);
+    EXPECT_EQ(j.dump(2), std::string(kWholeGolden));
+}
+
+const char* kOpenOrderDiff = R"json([
+  {
+    "op": "replace",
+    "path": "/specialInstruction",
+    "value": "Quick"
+  },
+  {
+    "op": "replace",
+    "path": "/orderTaxTotal",
+    "value": 402
+  },
+  {
+    "op": "replace",
+    "path": "/couponDiscountAmount",
+    "value": 400
+  },
+  {
+    "op": "replace",
+    "path": "/orderTotal",
+    "value": 2831
+  },
+  {
+    "op": "add",
+    "path": "/itemRequestList/0/taxes/0/localItemId",
+    "value": "L1"
+  },
+  {
+    "op": "add",
+    "path": "/itemRequestList/1/taxes/0/localItemId",
+    "value": "L2"
+  },
+  {
+    "op": "add",
+    "path": "/itemRequestList/2/taxes/0/localItemId",
+    "value": "L3"
+  },
+  {
+    "op": "add",
+    "path": "/itemRequestList/2/taxes/1/localItemId",
+    "value": "L3"
+  },
+  {
+    "op": "replace",
+    "path": "/tipAmount",
+    "value": 250
+  },
+  {
+    "op": "replace",
+    "path": "/orderSettleByEmployeeUuid",
+    "value": "emp-9"
+  },
+  {
+    "op": "add",
+    "path": "/orderSyncedAtTimestamp",
+    "value": 0
+  },
+  {
+    "op": "add",
+    "path": "/holidaySurchargeId",
+    "value": "hs-1"
+  }
+])json";
+
+// The open order's document over the same rows: the screens' values where they hold one.
+TEST_F(StoredOrderJsonWhole, TheOpenOrdersDocumentDiffersOnlyWhereTheScreensValuesStandIn)
+{
+    fullOrder();
+    const auto stored = build(QStringLiteral("order-2"));
+    ASSERT_TRUE(stored.has_value());
+    StoredOrderContext context;
+    context.currencySymbol = QStringLiteral("$");
+    context.serverDeviceId = QStringLiteral("pos-dev-3");
+    context.tipEnabled = true;
+    context.tipTaxTitle = QStringLiteral("GST");
+    LiveOrderValues live;
+    live.couponDiscountAmount = 4.0;
+    live.tipAmount = 2.5;
+    live.specialInstruction = QStringLiteral("Quick");
+    live.holidaySurchargeId = QStringLiteral("hs-1");
+    live.employeeUuid = QStringLiteral("emp-9");
+    auto job = [&](SqliteConnection& c) { return buildLiveOrderJson(c, QStringLiteral("order-2"), context, live); };
+    auto open = QCoro::waitFor(data::runJob(DatabaseHelper::instance(), job));
+    ASSERT_TRUE(open.ok() && open->has_value());
+    // The coupon, tip, instruction and settling employee of the screens, with the totals they
+    // move (2609 + 87 + 435 + 250 - 400 - 150); each tax row names its line; two more keys.
+    EXPECT_EQ(Json::diff(*stored, **open).dump(2), std::string(kOpenOrderDiff));
+    // A difference the comparison above does not see: the quantity as a real number.
+    EXPECT_EQ((**open)["itemRequestList"][0]["quantity"].dump(), "2.0");
 }
 
 }  // namespace

@@ -6,24 +6,31 @@ namespace tabrune::money {
 
 qint64 amountCents(double amount) { return scaled(amount, 100, Rounding::decimal); }
 
-OrderTotals orderTotalsOf(const std::vector<LineAmounts>& lines)
+OrderTotals orderTotalsIn(const std::vector<LineAmounts>& lines, const ToUnits& units)
 {
     OrderTotals totals;
     for (const LineAmounts& line : lines) {
         if (line.voided)
             continue;
-        totals.itemCents += amountCents(line.amount);
-        totals.surchargeCents += amountCents(line.surcharge);
-        totals.taxCents += amountCents(line.tax);
+        totals.itemCents += units(line.amount);
+        totals.surchargeCents += units(line.surcharge);
+        totals.taxCents += units(line.tax);
     }
     return totals;
 }
 
+OrderTotals orderTotalsIn(const std::vector<LineAmounts>& lines, double taxTotal, const ToUnits& units)
+{
+    OrderTotals totals = orderTotalsIn(lines, units);
+    totals.taxCents = units(taxTotal);
+    return totals;
+}
+
+OrderTotals orderTotalsOf(const std::vector<LineAmounts>& lines) { return orderTotalsIn(lines, amountCents); }
+
 OrderTotals orderTotalsOf(const std::vector<LineAmounts>& lines, double taxTotal)
 {
-    OrderTotals totals = orderTotalsOf(lines);
-    totals.taxCents = amountCents(taxTotal);
-    return totals;
+    return orderTotalsIn(lines, taxTotal, amountCents);
 }
 
 }  // namespace tabrune::money

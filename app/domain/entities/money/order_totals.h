@@ -4,9 +4,12 @@
 // before tax ("itemPrice", its whole quantity), its surcharge and its tax rows, each taken in
 // whole cents (ties away from zero, on the decimal the double stands for), so a total stays
 // exact to the cent however many lines the order has. The bill is the three sums together.
+// A document in another minor unit (the upload in the currency's subdivision, the order detail)
+// adds its lines by the same rule through `orderTotalsIn`, with its own conversion of an amount.
 
 #include <QtGlobal>
 
+#include <functional>
 #include <vector>
 
 namespace tabrune::money {
@@ -19,6 +22,7 @@ struct LineAmounts {
     bool voided = false;     // a voided line adds nothing
 };
 
+// Whole cents, or the whole units `orderTotalsIn` was given (the double forms assume cents).
 struct OrderTotals {
     qint64 itemCents = 0;
     qint64 surchargeCents = 0;
@@ -41,5 +45,13 @@ OrderTotals orderTotalsOf(const std::vector<LineAmounts>& lines);
 
 // The totals of lines whose tax is known only as the order's sum (`taxTotal`, taken to the cent).
 OrderTotals orderTotalsOf(const std::vector<LineAmounts>& lines, double taxTotal);
+
+// An amount in whole minor units of a document's currency.
+using ToUnits = std::function<qint64(double)>;
+
+// The same two sums in the units `units` takes each amount to: each live line's amount,
+// surcharge and tax (or, with `taxTotal`, the order's tax sum) converted on its own and added.
+OrderTotals orderTotalsIn(const std::vector<LineAmounts>& lines, const ToUnits& units);
+OrderTotals orderTotalsIn(const std::vector<LineAmounts>& lines, double taxTotal, const ToUnits& units);
 
 }  // namespace tabrune::money

@@ -1,3 +1,4 @@
+#include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/money/order_totals.h"
 
 #include <gtest/gtest.h>
@@ -34,4 +35,14 @@ TEST(OrderTotals, AnOrdersTaxSumIsTakenToTheCent)
     EXPECT_EQ(totals.taxCents, 372);
     EXPECT_EQ(totals.surchargeCents, 50);
     EXPECT_DOUBLE_EQ(totals.billTotal(), 41.40);
+}
+
+// A document in another minor unit adds its lines by the same rule, each amount converted by its
+// own conversion: mills here, and the tax as the order's sum.
+TEST(OrderTotals, AnotherMinorUnitAddsEachLineInItsOwnUnits)
+{
+    const auto mills = [](double amount) { return scaled(amount, 1000, Rounding::decimal); };
+    const std::vector<LineAmounts> lines{{1.2345, 0.0105, 0.5, false}, {2.0, 0.0, 0.25, false}, {9.0, 1.0, 1.0, true}};
+    EXPECT_EQ(orderTotalsIn(lines, mills), (OrderTotals{3235, 11, 750}));
+    EXPECT_EQ(orderTotalsIn(lines, 0.7504, mills).taxCents, 750);
 }

@@ -83,13 +83,16 @@ struct StatementCount {
         settlementReads = 0;
         lineReads = 0;
     }
-    static int traced(unsigned type, void* context, void* statement, void*)
+    // A statement as it starts; the programs of the triggers it fires start too, with a text
+    // beginning "--", and are not counted.
+    static int traced(unsigned type, void* context, void* statement, void* text)
     {
         auto* count = static_cast<StatementCount*>(context);
         if (type != SQLITE_TRACE_STMT || !count->on)
             return 0;
+        const char* started = static_cast<const char*>(text);
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (!sql)
+        if (!sql || (started && std::strncmp(started, "--", 2) == 0))
             return 0;
         ++count->all;
         const bool select = std::strncmp(sql, "SELECT", 6) == 0;

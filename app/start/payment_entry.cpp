@@ -48,6 +48,13 @@ public:
         const bill::BillPrintResult result = co_await service().printBill(orderId, paymentMode);
         co_return outcomeOf(result);
     }
+    QCoro::Task<payment::PrintOutcome> printBillAsRead(QString orderId, QString paymentMode,
+                                                       std::shared_ptr<const data::StoredBill> read) override
+    {
+        auto printing = service().printBill(orderId, paymentMode, records::print::PrintAction::settlementPay, {}, std::move(read));
+        const bill::BillPrintResult result = co_await std::move(printing);
+        co_return outcomeOf(result);
+    }
     QCoro::Task<payment::PrintOutcome> openCashDrawer() override
     {
         const bill::BillPrintResult result = co_await service().openCashDrawer();

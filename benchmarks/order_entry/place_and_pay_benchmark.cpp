@@ -5,7 +5,10 @@
 // Each repetition places a fresh order; `place_ms` runs from the tap to the ticket's bytes at the
 // printer, `pay_ms` from the payment screen's opening to the bill's bytes at the printer;
 // `place_cart_reads` and `pay_cart_reads` count the reads of the order's lines through the cart's
-// loader on the way.
+// loader on the way. `tender_ms` is the cash tender alone (from the tap to the bill's bytes), and
+// the `tender_*` counters the statements the database ran from the tap until the bill's job was
+// queued (the print worker's own among them): all of them, and the reads of the order's
+// settlement rows and of its lines.
 #include "../support/benchmark_main.h"
 #include "core/database/database_helper.h"
 #include "features/bill/account_ticket_builder.h"
@@ -37,8 +40,11 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 
 namespace {
 
@@ -64,6 +70,40 @@ DbValue scalar(const QString& sql, const DbArgs& args)
     return rows && !rows->empty() && !rows->front().isEmpty() ? rows->front().cells().front().second : DbValue();
 }
 
+// The statements the database runs while `on` is set, counted on its worker thread.
+struct StatementCount {
+    std::atomic<bool> on{false};
+    std::atomic<int> all{0};
+    std::atomic<int> settlementReads{0};
+    std::atomic<int> lineReads{0};
+
+    void reset()
+    {
+        all = 0;
+        settlementReads = 0;
+        lineReads = 0;
+    }
+    // A statement as it starts; the programs of the triggers it fires start too, with a text
+    // beginning "--", and are not counted.
+    static int traced(unsigned type, void* context, void* statement, void* text)
+    {
+        auto* count = static_cast<StatementCount*>(context);
+        if (type != SQLITE_TRACE_STMT || !count->on)
+            return 0;
+        const char* started = static_cast<const char*>(text);
+        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+        if (!sql || (started && std::strncmp(started, "--", 2) == 0))
+            return 0;
+        ++count->all;
+        const bool select = std::strncmp(sql, "SELECT", 6) == 0;
+        if (select && std::strstr(sql, "OrderBillSettlement"))
+            ++count->settlementReads;
+        if (select && std::strstr(sql, "OrderItemTable"))
+            ++count->lineReads;
+        return 0;
+    }
+};
+
 // A signed-in till on a database of its own, with the store's printer on a loopback address, its
 // print queue and worker, the payment controller and the cart with its ports as the start builds
 // them, and the order screen's services joined as the start joins them.
@@ -85,6 +125,7 @@ struct Till {
     std::unique_ptr<order_sync::OrderSyncWorker> outbox;
     std::unique_ptr<order_entry::OrderEntryServices> services;
     std::shared_ptr<test::CountedCartLoader> loader;
+    StatementCount statements;
     int orders = 0;
 
     Till()
@@ -100,8 +141,13 @@ struct Till {
 
         DatabaseHelper::setFolder(dir.path());
         DatabaseHelper& db = DatabaseHelper::instance();
-        if (!await(db.database()))
+        auto open = await(db.database());
+        if (!open)
             qFatal("the database did not open");
+        StatementCount* counted = &statements;
+        (void)await(open->run([counted](SqliteConnection& c) {
+            return sqlite3_trace_v2(c.handle(), SQLITE_TRACE_STMT, &StatementCount::traced, counted);
+        }));
         if (!printer.listenOnOwnLoopback(9100))
             qFatal("no loopback address free for the printer");
         (void)put("PrinterTable", DbValues({{QStringLiteral("id"), QStringLiteral("p1")},
@@ -262,7 +308,11 @@ void BM_PlaceATwentyLineDineInOrderThenPayItInCash(benchmark::State& state)
         settlement::DispatchArgs cash;
         cash.cashIn = 230.0;
         cash.tapToken = QStringLiteral("tap-") + id;
+        till.statements.reset();
+        till.statements.on = true;
+        const auto tendering = std::chrono::steady_clock::now();
         const settlement::RecordResult paid = await(pc.dispatch().runPaymentDispatch(QStringLiteral("Cash"), cash));
+        till.statements.on = false;  // the bill's job is queued by now; the rest is the printer's
         if (!paid.cleared) {
             state.SkipWithError(qPrintable(QStringLiteral("the bill was not cleared: ") + paid.refusal));
             break;
@@ -272,6 +322,10 @@ void BM_PlaceATwentyLineDineInOrderThenPayItInCash(benchmark::State& state)
             break;
         }
         pay = msSince(paying);
+        state.counters["tender_ms"] = msSince(tendering);
+        state.counters["tender_statements"] = till.statements.all.load();
+        state.counters["tender_settlement_reads"] = till.statements.settlementReads.load();
+        state.counters["tender_line_reads"] = till.statements.lineReads.load();
         state.SetIterationTime((place + pay) / 1000.0);
         state.counters["place_ms"] = place;
         state.counters["pay_ms"] = pay;

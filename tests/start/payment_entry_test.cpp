@@ -512,4 +512,30 @@ TEST_F(PaymentEntryTest, APaymentScreenLooksForTheKitchenDisplaysAsItOpensAndIts
     EXPECT_TRUE(test::waitUntil([] { return test::cart().kdsDevices.get() == QStringList{QStringLiteral("127.0.0.1")}; }, 20000));
 }
 
+// Three lines of 8.695 + 1.305 tax (10.00 each as shown). The bill adds them line by line, each
+// to the cent (8.70), and their tax together to the cent (3.915 to 3.92): 26.10 + 3.92 = 30.02.
+// The cash asked is that bill to the nearest 10 c, 30.00 with a round-off of -0.02, and the bill
+// printed totals what was charged. (Summed first and rounded once, the items came to 26.09: the
+// balance was 30.01 with a round-off of -0.01, and the bill printed a total of 30.01 for the 30.00
+// charged.)
+TEST_F(PaymentEntryTest, CashOnLinesPricedInFractionsOfACentIsAskedForTheBillThatPrints)
+{
+    order("f1", "Ordered");
+    for (int i = 1; i <= 3; ++i)
+        line("f1", i, QStringLiteral("L%1").arg(i), 8.695, 1.305);
+    openForPayment("f1");
+    EXPECT_NEAR(pc().remainingAmount.get(), 30.02, 1e-9);
+    EXPECT_NEAR(pc().paymentSummary.get().orderTotal, 30.02, 1e-9);
+    const settlement::RecordResult paid = tender("Cash", 30.0, 0.0, "tap-f1");
+    ASSERT_TRUE(paid.cleared) << paid.refusal.toStdString();
+    EXPECT_NEAR(scalar("SELECT SUM(amount) FROM OrderBillSettlement WHERE orderId = 'f1'").toDouble(), 30.00, 1e-9);
+    EXPECT_EQ(scalar("SELECT orderRoundOffAmount FROM OrderTable WHERE orderId = 'f1'").toInt(), -2);
+
+    const QList<QByteArray> bills = billsOf("f1");
+    ASSERT_EQ(bills.size(), 1);
+    EXPECT_EQ(amountRows(bills.front()),
+              "Total (Inclusive GST) 30.00 | Round Off (-)0.02 | TOTAL $30.00 | GST Amount 3.92 | Payment Mode Cash")
+        << ticketLines(bills.front()).join('\n').toStdString();
+}
+
 }  // namespace

@@ -62,7 +62,9 @@ std::vector<BillTaxRow> taxRowsOf(const OrderRows& rows, const std::vector<const
     return taxes;
 }
 
-StoredBill billOf(const OrderRows& rows)
+}  // namespace
+
+StoredBill storedBillOf(const OrderRows& rows)
 {
     StoredBill bill;
     bill.order = rows.order;
@@ -88,8 +90,6 @@ StoredBill billOf(const OrderRows& rows)
     return bill;
 }
 
-}  // namespace
-
 QCoro::Task<DbResult<std::optional<StoredBill>>> OrderBillRepository::read(QString orderId)
 {
     auto job = [orderId](SqliteConnection& c) -> DbResult<std::optional<StoredBill>> {
@@ -98,7 +98,7 @@ QCoro::Task<DbResult<std::optional<StoredBill>>> OrderBillRepository::read(QStri
             return rows.error();
         if (!rows->has_value())
             return std::optional<StoredBill>();
-        return std::optional<StoredBill>(billOf(**rows));
+        return std::optional<StoredBill>(storedBillOf(**rows));
     };
     co_return co_await runJob(helper_, std::move(job));
 }

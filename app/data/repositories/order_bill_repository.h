@@ -8,6 +8,7 @@
 // kitchen display's do.
 
 #include "core/database/database_helper.h"
+#include "data/repositories/order_rows_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -35,6 +36,10 @@ struct StoredBill {
     std::vector<BillTaxRow> taxes;     // the tax rows of those lines, in the order they were written
     DbRows settlements;                // the order's OrderBillSettlement rows, in seqId order
 };
+
+// The bill of an order from its rows as read (data::readOrderRows), for a caller that has just
+// read them inside a job of its own.
+StoredBill storedBillOf(const OrderRows& rows);
 
 class OrderBillRepository {
 public:

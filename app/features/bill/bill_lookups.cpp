@@ -43,12 +43,16 @@ QCoro::Task<BillOrderInfo> BillLookups::liveOrderInfo(QString orderId, bool show
     const auto row = co_await orderRow(helper_, orderId, false);
     if (!row || !*row)
         co_return BillOrderInfo{};
-    const DbRow& r = **row;
+    co_return liveOrderInfoOf(**row, showYearInvoiceNumber);
+}
+
+BillOrderInfo BillLookups::liveOrderInfoOf(const DbRow& r, bool showYearInvoiceNumber)
+{
     const QString sno = r.value(QLatin1String(O::sno)).toString();
     const QString till = r.value(QLatin1String(O::tillName)).toString();
     const QString serial = !till.isEmpty() && !sno.isEmpty() ? till + QLatin1Char('-') + sno : sno;
-    co_return BillOrderInfo::resolve(r.value(QLatin1String(O::fyInvoiceNumber)).toString(), serial,
-                                     r.value(QLatin1String(O::orderId1)).toString(), showYearInvoiceNumber);
+    return BillOrderInfo::resolve(r.value(QLatin1String(O::fyInvoiceNumber)).toString(), serial,
+                                  r.value(QLatin1String(O::orderId1)).toString(), showYearInvoiceNumber);
 }
 
 TaxDetails TaxBreakdownService::calculateTaxDetails(const std::vector<data::BillTaxRow>& taxes)
@@ -115,8 +119,13 @@ QCoro::Task<double> BillLookups::roundOffForOrder(QString orderId)
     }
     if (!*row)
         co_return 0.0;
+    co_return roundOffOf(**row);
+}
+
+double BillLookups::roundOffOf(const DbRow& order) const
+{
     // A stored round-off of -2.6 minor units is -3, not -2: rounded, never cut.
-    const DbValue v = (*row)->value(QLatin1String(O::orderRoundOffAmount));
+    const DbValue v = order.value(QLatin1String(O::orderRoundOffAmount));
     double stored = 0;
     if (auto i = v.integer())
         stored = static_cast<double>(*i);
@@ -124,7 +133,7 @@ QCoro::Task<double> BillLookups::roundOffForOrder(QString orderId)
         stored = *r;
     else
         stored = v.toString().trimmed().toDouble();
-    co_return centsToMajor(money::scaled(stored, 1, money::Rounding::decimal));
+    return centsToMajor(money::scaled(stored, 1, money::Rounding::decimal));
 }
 
 double BillLookups::centsToMajor(qint64 amount) const { return static_cast<double>(amount) / divisor(); }

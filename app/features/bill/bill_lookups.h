@@ -41,10 +41,14 @@ public:
 
     // The number and till serial of a live order ("tillName-sno", or the serial alone).
     QCoro::Task<BillOrderInfo> liveOrderInfo(QString orderId, bool showYearInvoiceNumber);
+    // The same of the order's row as read.
+    static BillOrderInfo liveOrderInfoOf(const DbRow& order, bool showYearInvoiceNumber);
     QCoro::Task<QString> deliveryAddressForOrder(QString orderId);
     QCoro::Task<QString> deliveryProviderForOrder(QString orderId);
     // The stored round-off (minor units) in currency units, rounded to a whole minor unit.
     QCoro::Task<double> roundOffForOrder(QString orderId);
+    // The same of the order's row as read.
+    double roundOffOf(const DbRow& order) const;
     // The order's tax breakdown from the tax rows of its lines that are not deleted. Unlike the
     // other lookups a failure comes back (the bill is not printed without its taxes).
     QCoro::Task<DbResult<TaxDetails>> taxDetailsForOrder(QString orderId);

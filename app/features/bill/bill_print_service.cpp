@@ -45,13 +45,13 @@ BillPrintResult BillPrintService::resultOf(const kitchen::EnqueueResult& result,
 }
 
 QCoro::Task<BillPrintResult> BillPrintService::printBill(QString orderId, QString paymentMode, PrintAction action,
-                                                        QString key)
+                                                        QString key, std::shared_ptr<const data::StoredBill> read)
 {
     BillTicketBuilder builder(helper_, queue_);
     const BillSettings now = settings ? settings() : BillSettings{};
     if (key.isEmpty())
         key = QStringLiteral("bill-") + orderId;
-    auto printed = builder.printBILL(key, paymentMode, action, orderId, now);
+    auto printed = builder.printBILL(key, paymentMode, action, orderId, now, std::move(read));
     co_return co_await std::move(printed);
 }
 

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace tabrune::bill {
 
@@ -23,10 +24,11 @@ public:
 
     // The live bill of `orderId` from its stored rows, on the bill printer. `paymentMode` is the
     // tender's name ("Cash", "Account", ...) or empty when the bill is only viewed.
-    // `key` travels with the receipt ("bill-" and the order id when empty).
+    // `key` travels with the receipt ("bill-" and the order id when empty). `read`: the order's
+    // rows as the caller has just read them (none: read here).
     QCoro::Task<BillPrintResult> printBill(QString orderId, QString paymentMode = {},
                                            records::print::PrintAction action = records::print::PrintAction::settlementPay,
-                                           QString key = {});
+                                           QString key = {}, std::shared_ptr<const data::StoredBill> read = {});
     // The bill of a past order this till does not hold, from the back office's copy `order`
     // (see history_bill.h), recorded with `action`. `orderId` is the id the history knows the
     // order by; `key` travels with the receipt.

@@ -187,15 +187,16 @@ struct BillFacts {
     std::shared_ptr<const AccountChargeLine> charge;
 };
 
+// `order`: the order's row as read for this bill (its number and round-off come from it).
 QCoro::Task<BillFacts> gatherBillFacts(DatabaseHelper& helper, QString orderId, QString paymentMode,
-                                       const BillSettings& settings)
+                                       const BillSettings& settings, DbRow order)
 {
     BillFacts facts;
     BillLookups lookups(helper, settings.unitSubdivision);
     const bool showYear = settings.restaurant.showYearInvoiceNumber.value_or(false);
-    facts.info = co_await lookups.liveOrderInfo(orderId, showYear);
+    facts.info = BillLookups::liveOrderInfoOf(order, showYear);
     facts.address = co_await lookups.deliveryAddressForOrder(orderId);
-    facts.roundOff = co_await lookups.roundOffForOrder(orderId);
+    facts.roundOff = lookups.roundOffOf(order);
     OrderStaffService staffService(helper, settings.staff);
     facts.staff = co_await staffService.forLocalOrder(orderId);
     if (paymentMode == QLatin1String("Account")) {
@@ -283,7 +284,8 @@ double cardSurchargeOf(const DbRows& settlements)
 }
 
 QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString paymentMode, PrintAction action,
-                                                          QString orderId, BillSettings settings)
+                                                          QString orderId, BillSettings settings,
+                                                          std::shared_ptr<const data::StoredBill> read)
 {
     // The link: refused only on a link the platform reports as mobile or none.
     const std::optional<QStringList> link = co_await ConnectivityEvents::check();
@@ -291,20 +293,24 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
         co_return BillPrintResult{BillPrintStatus::notConnected, QString(), std::nullopt};
 
     // The order as it is stored: its row and bill print count, its live lines with their options,
-    // their tax rows and the settlements, in one read.
-    data::OrderBillRepository repository(helper_);
-    const DbResult<std::optional<data::StoredBill>> read = co_await repository.read(orderId);
-    if (!read)
-        co_return BillPrintResult{BillPrintStatus::error, read.error().message, std::nullopt};
-    if (!*read)
-        co_return BillPrintResult{BillPrintStatus::noOrder, QString(), std::nullopt};
-    const data::StoredBill& stored = **read;
+    // their tax rows and the settlements, in one read (the caller's, when it has just read them).
+    if (!read) {
+        data::OrderBillRepository repository(helper_);
+        DbResult<std::optional<data::StoredBill>> fresh = co_await repository.read(orderId);
+        if (!fresh)
+            co_return BillPrintResult{BillPrintStatus::error, fresh.error().message, std::nullopt};
+        if (!*fresh)
+            co_return BillPrintResult{BillPrintStatus::noOrder, QString(), std::nullopt};
+        read = std::make_shared<const data::StoredBill>(std::move(**fresh));
+    }
+    const data::StoredBill& stored = *read;
     const TaxDetails taxes = TaxBreakdownService::calculateTaxDetails(stored.taxes);
 
     try {
         const bool dineIn = stored.order.value(QLatin1String(O::orderType)).toString() == QLatin1String("DineIn");
         const BillItems items = billItems(stored, dineIn);
-        const BillFacts facts = co_await gatherBillFacts(helper_, orderId, paymentMode, settings);
+        auto gathering = gatherBillFacts(helper_, orderId, paymentMode, settings, stored.order);
+        const BillFacts facts = co_await std::move(gathering);
         const LaidOutBill bill = layOutBill(stored, taxes, items, facts, settings, key, paymentMode);
         co_return co_await queueBill(bill.receipt, bill.values, action, orderId, facts.info, items.texts, settings);
     } catch (const std::exception& e) {

@@ -70,8 +70,10 @@ public:
     BillTicketBuilder(DatabaseHelper& helper, kitchen::PrintQueueManager& queue) : helper_(helper), queue_(queue) {}
 
     // Gathers the live bill of `orderId` from its stored rows and queues it on the bill printer.
+    // `read`: those rows as the caller has just read them (none: read here).
     QCoro::Task<BillPrintResult> printBILL(QString key, QString paymentMode, records::print::PrintAction action,
-                                           QString orderId, BillSettings settings);
+                                           QString orderId, BillSettings settings,
+                                           std::shared_ptr<const data::StoredBill> read = {});
 
     // One bill ticket: logo, duplicate mark, header, items, totals, payment mode, account block,
     // sign-off, job-id footer and cut.

@@ -9,8 +9,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QObject;
+
+namespace tabrune::data {
+struct StoredBill;
+}
 
 namespace tabrune::payment {
 
@@ -30,6 +35,15 @@ public:
     virtual ~BillPrintPort() = default;
     // `paymentMode` is the label the bill prints for the last tender ("Cash", "Card", ...).
     virtual QCoro::Task<PrintOutcome> printBill(QString orderId, QString paymentMode) = 0;
+    // The same bill from the order's rows as the payment has just read them (`read`, never null),
+    // so the bill is not read again. A port that cannot take them prints the bill as above.
+    virtual QCoro::Task<PrintOutcome> printBillAsRead(QString orderId, QString paymentMode,
+                                                      std::shared_ptr<const data::StoredBill> read)
+    {
+        (void)read;
+        auto printing = printBill(orderId, paymentMode);
+        co_return co_await std::move(printing);
+    }
     virtual QCoro::Task<PrintOutcome> openCashDrawer() = 0;
     virtual QCoro::Task<BillNumbers> billNumbers(QString orderId) = 0;
     // Runs `changed` (while `context` lives) whenever the numbers may have changed: the back

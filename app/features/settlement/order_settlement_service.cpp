@@ -23,11 +23,16 @@ QString OrderSettlementService::billPaymentLabel(const QString& type, bool isCar
 }
 
 QCoro::Task<> OrderSettlementService::finalizeBillCleared(QString orderId, QString paymentType, bool isCardFlow,
-                                                          bool navigateToCashOut)
+                                                          bool navigateToCashOut, std::shared_ptr<const OrderRead> read)
 {
     // The kitchen ticket of a pre-paid order, before the bill and the upload: the upload then
     // carries its lines as printed.
-    co_await sendPrePaidOrderToKitchen(orderId);
+    if (read) {
+        if (read->state.exists)
+            co_await sendIfPrePaid(orderId, read->state.orderType);
+    } else {
+        co_await sendPrePaidOrderToKitchen(orderId);
+    }
     const MenuListController* cart = pc_.cart();
     const RestaurentDetailModel store = cart ? cart->restaurantDetail.get() : RestaurentDetailModel{};
     const bool autoBill = store.autoPrintBot.value_or(false);
@@ -36,7 +41,17 @@ QCoro::Task<> OrderSettlementService::finalizeBillCleared(QString orderId, QStri
     if (autoBill && pc_.billPrint) {
         try {
             const std::shared_ptr<payment::BillPrintPort> port = pc_.billPrint;
-            const payment::PrintOutcome printed = co_await port->printBill(orderId, billPaymentLabel(paymentType, isCardFlow));
+            const QString label = billPaymentLabel(paymentType, isCardFlow);
+            payment::PrintOutcome printed;
+            if (read) {
+                // The bill from the rows the tender's transaction read (a pointer sharing the read).
+                std::shared_ptr<const data::StoredBill> bill(read, &read->bill);
+                auto printing = port->printBillAsRead(orderId, label, std::move(bill));
+                printed = co_await std::move(printing);
+            } else {
+                auto printing = port->printBill(orderId, label);
+                printed = co_await std::move(printing);
+            }
             if (!printed.message.isEmpty())
                 pc_.notice.show(printed.message);
         } catch (const std::exception& e) {
@@ -57,8 +72,18 @@ QCoro::Task<> OrderSettlementService::sendPrePaidOrderToKitchen(QString orderId)
                               ErrorSeverity::expected);
             co_return;
         }
+        if (loaded->exists)
+            co_await sendIfPrePaid(orderId, loaded->orderType);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("finalizeBillCleared.prePaidKOT"), ErrorSeverity::expected);
+    }
+}
+
+QCoro::Task<> OrderSettlementService::sendIfPrePaid(QString orderId, QString orderType)
+{
+    try {
         MenuListController* menu = pc_.cart();
-        if (!menu || !loaded->exists || !MenuListController::isPrePaidOrderType(loaded->orderType, menu->restaurantDetail.get()))
+        if (!menu || !MenuListController::isPrePaidOrderType(orderType, menu->restaurantDetail.get()))
             co_return;
         co_await menu->orderActions().sendAfterPayment(orderId);
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace tabrune::payment {
@@ -18,6 +19,8 @@ class PaymentState;
 
 namespace tabrune::settlement {
 
+struct OrderRead;
+
 class OrderSettlementService {
 public:
     OrderSettlementService(payment::PaymentState& controller, OrderUpload upload)
@@ -25,7 +28,10 @@ public:
     {
     }
 
-    QCoro::Task<> finalizeBillCleared(QString orderId, QString paymentType, bool isCardFlow, bool navigateToCashOut = true);
+    // `read`: the order as the clearing tender's transaction read it; the pre-paid kitchen ticket's
+    // check and the bill then work from it instead of reading the order again (none: they read it).
+    QCoro::Task<> finalizeBillCleared(QString orderId, QString paymentType, bool isCardFlow, bool navigateToCashOut = true,
+                                      std::shared_ptr<const OrderRead> read = {});
     // True when the open order was closed now.
     QCoro::Task<bool> markOrderAsDelivered(QString orderId, bool navigateToCashOut = true,
                                            QString orderStatus = QStringLiteral("Delivered"),
@@ -50,6 +56,9 @@ public:
     QCoro::Task<> sendPrePaidOrderToKitchen(QString orderId);
 
 private:
+    // The kitchen ticket of an order paid now whose stored order type (`orderType`) is pre-paid.
+    QCoro::Task<> sendIfPrePaid(QString orderId, QString orderType);
+
     payment::PaymentState& pc_;
     OrderUpload upload_;
 };

@@ -81,6 +81,67 @@ CashTender resolveCashTender(const payment::PaymentState& pc, bool keepRoundOff,
     return t;
 }
 
+// The money one tender takes: the cash as charged, any other type as it comes.
+double tenderAmountOf(const CashTender& plan)
+{
+    return plan.plainAmount ? *plan.plainAmount : CashRoundingService::toUnits(plan.charged, plan.subdivision);
+}
+
+// The tender's rows, one per share (`n`): each share but the last in whole minor units, the last
+// what the others leave; one row is the tender itself.
+QList<double> rowAmountsOf(const CashTender& plan, int n, int subdivision, double amount)
+{
+    if (n == 1)
+        return {tenderAmountOf(plan)};
+    const bool cash = !plan.plainAmount.has_value();
+    const int sMinor = cash ? plan.subdivision : subdivision;
+    const qint64 tenderMinor = cash ? plan.charged : CashRoundingService::toMinorUnits(amount, sMinor);
+    const qint64 share = tenderMinor / n;
+    QList<double> rows;
+    for (int i = 0; i < n - 1; ++i)
+        rows << CashRoundingService::toUnits(share, sMinor);
+    rows << CashRoundingService::toUnits(tenderMinor - (n - 1) * share, sMinor);
+    return rows;
+}
+
+// What the tender's transaction writes: its rows and what they carry (the staff, the till, the
+// time, the card's reference, the lines it pays), and the round-off it adds to the order.
+TenderWrite tenderWriteOf(const payment::PaymentState& pc, const TenderRequest& r, int section, const CashTender& plan,
+                          QList<double> rowAmounts, const QMap<QString, int>& itemUnits)
+{
+    const QString& type = r.paymentType;
+    TenderWrite w;
+    w.orderId = r.orderId;
+    w.settlementType = type;
+    w.settlementSection = sectionText(section);
+    if (type == QLatin1String("Other"))
+        w.otherSettlementType = r.otherSettlementType && !r.otherSettlementType->isEmpty()
+                                    ? *r.otherSettlementType
+                                    : pc.selectedPaymentLabel.value_or(QString());
+    w.rowAmounts = std::move(rowAmounts);
+    if (r.isCardFlow || type == QLatin1String("Card"))
+        w.paymentTransactionId = pc.card.txnReferenceId.get().isEmpty() ? std::nullopt : std::optional<QString>(pc.card.txnReferenceId.get());
+    if (!r.complementaryHead.isEmpty())
+        w.complementaryHead = r.complementaryHead;
+    if (!r.complementaryNote.isEmpty())
+        w.complementaryNote = r.complementaryNote;
+    w.localOrderItemIds = r.lineIds.join(QLatin1Char(','));
+    if (section == Section::items)
+        w.localOrderItemQuantities = ItemQuantityShare::encode(itemUnits);
+    if (r.isCardFlow || type == QLatin1String("Cash")) {
+        w.cashIn = r.cashIn.value_or(0.0);
+        w.cashOut = r.cashOut.value_or(0.0);
+    }
+    const MenuListController* cart = pc.cart();
+    w.employeeUuid = cart ? cart->employeeUuid.get() : QString();
+    w.deviceId = Session::instance().serverDeviceId;
+    w.createdAtMs = Clock::instance().nowMs();
+    w.roundOffDeltaCents = plan.roundOff;
+    if (type == QLatin1String("Card"))
+        w.cardSurchargeAmount = r.cardSurchargeAmount;
+    return w;
+}
+
 }  // namespace
 
 PaymentRecordService::PaymentRecordService(payment::PaymentState& controller, OrderUpload upload)
@@ -144,6 +205,43 @@ QCoro::Task<std::optional<QString>> PaymentRecordService::interruptedCardRefusal
     co_return refusal;
 }
 
+QCoro::Task<bool> PaymentRecordService::moveBalance(Moved m)
+{
+    // The balance moves by what was written.
+    if (m.roundOffCents != 0) {
+        pc_.remainingAmount.set(round2(pc_.remainingAmount.get() + CashRoundingService::toUnits(m.roundOffCents, m.subdivision)));
+        pc_.roundOffCents.set(pc_.roundOffCents.get() + m.roundOffCents);
+    }
+    pc_.remainingAmount.set(round2(pc_.remainingAmount.get()));
+    bool cleared = false;
+    const double remainingBefore = pc_.remainingAmount.get();
+    if (m.section == Section::split) {
+        pc_.splitSharesLeft.set(std::max(1, pc_.splitSharesLeft.get() - m.shares));
+        pc_.selectAmount();
+        pc_.splitSelectedCount.set(1);
+        pc_.remainingAmount.set(round2(remainingBefore - m.amount));
+        cleared = !(pc_.remainingAmount.get() >= 0.10) && !std::isnan(pc_.remainingAmount.get());
+    } else if (m.section == Section::items || m.section == Section::partial || m.section == Section::remainder) {
+        pc_.remainingAmount.set(round2(remainingBefore - m.amount));
+        if (m.section == Section::partial)
+            pc_.clearKeypad();
+        if (m.section == Section::items)
+            co_await pc_.markItemUnitsPaid(m.itemUnits);
+        cleared = !(pc_.remainingAmount.get() >= 0.02) && !std::isnan(pc_.remainingAmount.get()) &&
+                  !(m.section == Section::items && onlyZeroItemsLeftUnpaid());
+    } else if (pc_.remainingAmount.get() != 0.0) {
+        pc_.remainingAmount.set(round2(remainingBefore - m.amount));
+    }
+    if (cleared)
+        pc_.remainingAmount.set(0.0);
+    else if (m.section <= Section::remainder)
+        pc_.settlement().announcePaymentLeft(m.isCardFlow);
+
+    if (m.section == Section::split && !cleared)
+        co_await pc_.persistSplitCount(m.orderId);
+    co_return cleared;
+}
+
 QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderRequest r)
 {
     RecordResult result;
@@ -182,12 +280,6 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
         pc_.notice.show(result.refusal);
         co_return result;
     }
-    const int s = plan.subdivision;
-    // Shares of a tender in minor units: the last row takes what the others leave.
-    const int sMinor = cash ? plan.subdivision : pc_.subdivision();
-    const qint64 tenderMinor = cash ? plan.charged : CashRoundingService::toMinorUnits(r.amount, sMinor);
-    const qint64 share = tenderMinor / n;
-    const double tenderAmount = cash ? CashRoundingService::toUnits(plan.charged, s) : *plan.plainAmount;
     if (!allowed) {
         // "Pay Later" and unknown types write nothing; the dispatch's slot takes Pay Later.
         co_await pc_.remaining().refreshPaymentSummary(r.orderId);
@@ -201,48 +293,14 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
         usedTokens_.insert(r.tapToken);
     }
 
-    TenderWrite w;
-    w.orderId = r.orderId;
-    w.settlementType = type;
-    w.settlementSection = sectionText(section);
-    if (type == QLatin1String("Other"))
-        w.otherSettlementType = r.otherSettlementType && !r.otherSettlementType->isEmpty()
-                                    ? *r.otherSettlementType
-                                    : pc_.selectedPaymentLabel.value_or(QString());
-    for (int i = 0; i < n; ++i) {
-        if (n == 1)
-            w.rowAmounts << tenderAmount;
-        else if (i < n - 1)
-            w.rowAmounts << CashRoundingService::toUnits(share, sMinor);
-        else
-            w.rowAmounts << CashRoundingService::toUnits(tenderMinor - (n - 1) * share, sMinor);
-    }
-    if (r.isCardFlow || type == QLatin1String("Card"))
-        w.paymentTransactionId = pc_.card.txnReferenceId.get().isEmpty() ? std::nullopt : std::optional<QString>(pc_.card.txnReferenceId.get());
-    if (!r.complementaryHead.isEmpty())
-        w.complementaryHead = r.complementaryHead;
-    if (!r.complementaryNote.isEmpty())
-        w.complementaryNote = r.complementaryNote;
-    w.localOrderItemIds = r.lineIds.join(QLatin1Char(','));
     QMap<QString, int> itemUnits;
-    if (section == Section::items) {
+    if (section == Section::items)
         itemUnits = pc_.itemWiseTenderQuantities(r.lineIds);
-        w.localOrderItemQuantities = ItemQuantityShare::encode(itemUnits);
-    }
-    if (r.isCardFlow || type == QLatin1String("Cash")) {
-        w.cashIn = r.cashIn.value_or(0.0);
-        w.cashOut = r.cashOut.value_or(0.0);
-    }
-    const MenuListController* cart = pc_.cart();
-    w.employeeUuid = cart ? cart->employeeUuid.get() : QString();
-    w.deviceId = Session::instance().serverDeviceId;
-    w.createdAtMs = Clock::instance().nowMs();
-    w.roundOffDeltaCents = plan.roundOff;
-    if (type == QLatin1String("Card"))
-        w.cardSurchargeAmount = r.cardSurchargeAmount;
+    const TenderWrite w = tenderWriteOf(pc_, r, section, plan, rowAmountsOf(plan, n, pc_.subdivision(), r.amount), itemUnits);
+    const double tenderAmount = tenderAmountOf(plan);
 
     const QString orderId = r.orderId;
-    auto written = co_await SettlementStore::recordTender(w);
+    auto written = co_await SettlementStore::recordTender(w, pc_.subdivision());
     if (!written) {
         usedTokens_.remove(r.tapToken);  // nothing was written: the same tap may try again
         result.refusal = written.error().message;
@@ -251,45 +309,17 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
         pc_.notice.show(result.refusal);
         co_return result;
     }
-    result.rows = *written;
+    result.rows = written->rows;
+    const std::shared_ptr<const OrderRead> order = written->order;
 
-    // The balance moves by what was written.
-    if (plan.roundOff != 0) {
-        pc_.remainingAmount.set(round2(pc_.remainingAmount.get() + CashRoundingService::toUnits(plan.roundOff, s)));
-        pc_.roundOffCents.set(pc_.roundOffCents.get() + plan.roundOff);
-    }
-    pc_.remainingAmount.set(round2(pc_.remainingAmount.get()));
-    bool cleared = false;
-    const double remainingBefore = pc_.remainingAmount.get();
-    if (section == Section::split) {
-        pc_.splitSharesLeft.set(std::max(1, pc_.splitSharesLeft.get() - n));
-        pc_.selectAmount();
-        pc_.splitSelectedCount.set(1);
-        pc_.remainingAmount.set(round2(remainingBefore - tenderAmount));
-        cleared = !(pc_.remainingAmount.get() >= 0.10) && !std::isnan(pc_.remainingAmount.get());
-    } else if (section == Section::items || section == Section::partial || section == Section::remainder) {
-        pc_.remainingAmount.set(round2(remainingBefore - tenderAmount));
-        if (section == Section::partial)
-            pc_.clearKeypad();
-        if (section == Section::items)
-            co_await pc_.markItemUnitsPaid(itemUnits);
-        cleared = !(pc_.remainingAmount.get() >= 0.02) && !std::isnan(pc_.remainingAmount.get()) &&
-                  !(section == Section::items && onlyZeroItemsLeftUnpaid());
-    } else if (pc_.remainingAmount.get() != 0.0) {
-        pc_.remainingAmount.set(round2(remainingBefore - tenderAmount));
-    }
-    if (cleared)
-        pc_.remainingAmount.set(0.0);
-    else if (section <= Section::remainder)
-        pc_.settlement().announcePaymentLeft(r.isCardFlow);
-
-    if (section == Section::split && !cleared)
-        co_await pc_.persistSplitCount(orderId);
-    co_await pc_.remaining().refreshPaymentSummary(orderId);
+    Moved moved{orderId, section, n, plan.roundOff, plan.subdivision, tenderAmount, itemUnits, r.isCardFlow};
+    auto moving = moveBalance(std::move(moved));
+    const bool cleared = co_await std::move(moving);
+    pc_.remaining().publishSummary(orderId, order->state);
     co_await printPartReceipts(orderId, section, result.rows);
     if (cleared) {
         result.cleared = true;
-        co_await pc_.settlement().finalizeBillCleared(orderId, type, r.isCardFlow);
+        co_await pc_.settlement().finalizeBillCleared(orderId, type, r.isCardFlow, true, order);
     } else {
         upload_.queue(orderId);
     }

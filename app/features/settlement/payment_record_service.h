@@ -1,8 +1,16 @@
 #pragma once
-// Where a tender becomes money on the order's bill: plans cash rounding, refuses a worthless cash
-// tender and a repeat of the same tap, writes the tender's settlement rows with the order's totals
-// in one transaction, moves the remaining amount, and hands a cleared bill to the order
-// settlement.
+// The one owner of paying an order: every tender the payment screen, the card flows and the
+// third-party settlement take goes through `updatePaymentRecord`, and nothing else writes a
+// tender's rows or closes out the bill it clears.
+//
+// The steps run in this order, each once, because each needs the one before: an interrupted card
+// payment of the order is settled first (it changes the balance); the tender is planned (cash
+// rounding, the section's shares) and refused when worthless or a repeat; one transaction writes
+// its rows, the round-off, the payment type and the order's totals, holds the order for upload
+// and, at its end, reads the order once; the balance moves by what was written and the summary
+// is published from that read; a tender of an order paid in parts prints its receipt; a cleared
+// bill is then closed out from the same read (the pre-paid kitchen ticket, the bill, the closing
+// and the upload), an open one joins the upload.
 //
 // A repeat is told by the tap's token, never by amount and time: the payment screen gives each
 // tender tap (each opening of the cash dialog) a token of its own, so a second Proceed of the same
@@ -12,6 +20,7 @@
 #include "features/settlement/order_upload.h"
 
 #include <QCoro/QCoroTask>
+#include <QMap>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -63,6 +72,21 @@ public:
     static constexpr const char* kTenRefusal = "Cash amounts are taken to the nearest 10c — enter at least 0.10.";
 
 private:
+    // One recorded tender, as the balance moves by it.
+    struct Moved {
+        QString orderId;
+        int section = 0;
+        int shares = 1;
+        qint64 roundOffCents = 0;  // the round-off the tender added, in minor units of `subdivision`
+        int subdivision = 100;
+        double amount = 0.0;       // what the tender took
+        QMap<QString, int> itemUnits;
+        bool isCardFlow = false;
+    };
+    // Moves the remaining amount (and the split's shares, the paid units) by a tender just
+    // recorded, tells the staff what is left, and stores a split's share count. True when the bill
+    // is cleared.
+    QCoro::Task<bool> moveBalance(Moved tender);
     QCoro::Task<> printPartReceipts(QString orderId, int section, DbRows written);
     // Every line of the bill still unpaid is priced at nothing (after its discount): an Item
     // tender leaves the bill open for the zero tender that settles them.

@@ -73,24 +73,29 @@ QCoro::Task<> RemainingAmountService::refreshPaymentSummary(QString orderId)
 {
     if (orderId.isEmpty())
         co_return;
-    const int s = pc_.subdivision();
-    auto loaded = co_await SettlementStore::loadOrder(orderId, s);
+    auto loaded = co_await SettlementStore::loadOrder(orderId, pc_.subdivision());
     if (!loaded) {
         AppErrors::report(loaded.error().message, {}, QStringLiteral("RemainingAmountService.refreshPaymentSummary"),
                           ErrorSeverity::recoverable);
         co_return;
     }
+    publishSummary(orderId, *loaded);
+}
+
+void RemainingAmountService::publishSummary(const QString& orderId, const OrderPayState& state)
+{
+    const int s = pc_.subdivision();
     PaymentSummary summary;
     summary.orderId = orderId;
-    summary.orderTotal = loaded->billTotal;
+    summary.orderTotal = state.billTotal;
     summary.discount = pc_.couponDiscountAmount.get();
     summary.tip = pc_.tipAmount.get();
     summary.roundOff = CashRoundingService::toUnits(pc_.roundOffCents.get(), s);
-    summary.totalPaid = SettlementStore::paidOf(loaded->settlements);
+    summary.totalPaid = SettlementStore::paidOf(state.settlements);
     summary.balanceDue = pc_.remainingAmount.get();
-    summary.lines = linesOf(loaded->settlements);
+    summary.lines = linesOf(state.settlements);
     summary.subdivision = s;
-    summary.accountDiscount = accountDiscountOf(loaded->settlements);
+    summary.accountDiscount = accountDiscountOf(state.settlements);
     pc_.hasPayment.set(summary.totalPaid > 0);
     pc_.paymentSummary.set(summary);
 }

@@ -12,6 +12,8 @@ class PaymentState;
 
 namespace tabrune::settlement {
 
+struct OrderPayState;
+
 class RemainingAmountService {
 public:
     explicit RemainingAmountService(payment::PaymentState& controller) : pc_(controller) {}
@@ -21,6 +23,8 @@ public:
     QCoro::Task<bool> getRemainingAmount(QString orderId);
     // Replaces the summary only; the balance is the controller's current remaining amount.
     QCoro::Task<> refreshPaymentSummary(QString orderId);
+    // The same from the order's state as a tender's transaction read it (no read of its own).
+    void publishSummary(const QString& orderId, const OrderPayState& state);
 
 private:
     payment::PaymentState& pc_;

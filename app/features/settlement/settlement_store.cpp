@@ -5,16 +5,25 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_entry_repository.h"
 #include "data/repositories/order_outbox_repository.h"
+#include "data/repositories/order_rows_repository.h"
 #include "data/repositories/order_totals_repository.h"
 #include "data/repositories/payment_recovery_repository.h"
 #include "data/repositories/settlement_repository.h"
 #include "features/settlement/cash_rounding.h"
+#include "domain/entities/money/order_totals.h"
 #include "features/settlement/tender_line.h"
+
+#include <QSet>
+
+#include <utility>
+#include <vector>
 
 namespace tabrune::settlement {
 
 namespace ot = db::OrderTable;
 namespace st = db::OrderBillSettlement;
+namespace li = db::OrderItemTable;
+namespace tx = db::ItemTaxTable;
 
 namespace {
 
@@ -22,27 +31,48 @@ QString c(const char* name) { return QLatin1String(name); }
 
 using data::SettlementRepository;
 
-// The bill of the live lines in minor units: tax rounded to the cent, items and surcharges.
-DbResult<double> billTotalOf(SqliteConnection& conn, const QString& orderId, int subdivision)
+// A line counts unless voided: no flag, an empty one or "false" in any case.
+bool countsForBill(const DbRow& line)
 {
-    auto sums = data::liveLineSums(conn, orderId);
-    if (!sums)
-        return sums.error();
-    const int s = CashRoundingService::safeSubdivision(subdivision);
-    const double taxToCent = CashRoundingService::toUnits(CashRoundingService::toMinorUnits(sums->tax, 100), 100);
-    const qint64 cents = CashRoundingService::toMinorUnits(taxToCent, s) + CashRoundingService::toMinorUnits(sums->items, s) +
-                         CashRoundingService::toMinorUnits(sums->surcharge, s);
-    return CashRoundingService::toUnits(cents, s);
+    const QString flag = line.value(c(li::deleteFlag)).toString();
+    return flag.isEmpty() || flag.toLower() == QLatin1String("false");
 }
 
-DbResult<OrderPayState> readState(SqliteConnection& conn, const QString& orderId, int subdivision)
+// The bill of the live lines, added as the bill adds them (money::orderTotalsOf: items and
+// surcharges line by line in whole cents, the lines' tax rows summed and taken to the cent), in
+// units of the currency's subdivision.
+double billTotalOf(const DbRows& lines, const DbRows& lineTaxes, int subdivision)
+{
+    QSet<QString> live;
+    std::vector<money::LineAmounts> amounts;
+    amounts.reserve(lines.size());
+    for (const DbRow& line : lines) {
+        if (!countsForBill(line))
+            continue;
+        live.insert(line.value(c(li::itemId)).toString());
+        amounts.push_back(money::LineAmounts{line.value(c(li::itemPrice)).toDouble(0.0),
+                                             line.value(c(li::itemSurchargeAmount)).toDouble(0.0), 0.0, false});
+    }
+    double tax = 0.0;
+    for (const DbRow& row : lineTaxes) {
+        const DbValue line = row.value(c(tx::itemId));
+        if (!line.isNull() && live.contains(line.toString()))
+            tax += row.value(c(tx::taxAmount)).toDouble(0.0);
+    }
+    const money::OrderTotals totals = money::orderTotalsOf(amounts, tax);
+    const int s = CashRoundingService::safeSubdivision(subdivision);
+    const qint64 minor = CashRoundingService::toMinorUnits(totals.taxTotal(), s) +
+                         CashRoundingService::toMinorUnits(totals.itemTotal(), s) +
+                         CashRoundingService::toMinorUnits(totals.surchargeTotal(), s);
+    return CashRoundingService::toUnits(minor, s);
+}
+
+// The settlement state of an order from its rows as read; `stored`: the order's row was there.
+OrderPayState payStateOf(const data::OrderRows& rows, bool stored, int subdivision)
 {
     OrderPayState state;
-    auto order = SettlementRepository::payRow(conn, orderId);
-    if (!order)
-        return order.error();
-    if (order->has_value()) {
-        const DbRow& row = **order;
+    if (stored) {
+        const DbRow& row = rows.order;
         state.exists = true;
         state.orderType = row.value(c(ot::orderType)).toString();
         state.orderStatus = row.value(c(ot::orderStatus)).toString();
@@ -52,15 +82,35 @@ DbResult<OrderPayState> readState(SqliteConnection& conn, const QString& orderId
         state.roundOffCents = row.value(c(ot::orderRoundOffAmount)).toInt(0);
         state.tipAmount = row.value(c(ot::tipAmount)).toDouble(0.0);
     }
-    auto bill = billTotalOf(conn, orderId, subdivision);
-    if (!bill)
-        return bill.error();
-    state.billTotal = *bill;
-    auto rows = SettlementRepository::rowsOf(conn, orderId);
+    state.billTotal = billTotalOf(rows.lines, rows.lineTaxes, subdivision);
+    state.settlements = rows.settlements;
+    return state;
+}
+
+// The order's rows in one read; an order without its row still has its lines and settlements.
+DbResult<std::pair<data::OrderRows, bool>> readRows(SqliteConnection& conn, const QString& orderId)
+{
+    auto rows = data::readOrderRows(conn, orderId);
     if (!rows)
         return rows.error();
-    state.settlements = std::move(*rows);
-    return state;
+    if (rows->has_value())
+        return std::make_pair(std::move(**rows), true);
+    auto lines = data::readOrderLineRows(conn, orderId);
+    if (!lines)
+        return lines.error();
+    auto settlements = SettlementRepository::rowsOf(conn, orderId);
+    if (!settlements)
+        return settlements.error();
+    lines->settlements = std::move(*settlements);
+    return std::make_pair(std::move(*lines), false);
+}
+
+DbResult<OrderPayState> readState(SqliteConnection& conn, const QString& orderId, int subdivision)
+{
+    auto rows = readRows(conn, orderId);
+    if (!rows)
+        return rows.error();
+    return payStateOf(rows->first, rows->second, subdivision);
 }
 
 }  // namespace
@@ -85,9 +135,9 @@ QCoro::Task<DbResult<OrderPayState>> SettlementStore::loadOrder(QString orderId,
     co_return co_await data::runJob(DatabaseHelper::instance(), job);
 }
 
-QCoro::Task<DbResult<DbRows>> SettlementStore::recordTender(TenderWrite w)
+QCoro::Task<DbResult<RecordedTender>> SettlementStore::recordTender(TenderWrite w, int subdivision)
 {
-    auto job = [w](SqliteConnection& conn) -> DbResult<DbRows> {
+    auto job = [w, subdivision](SqliteConnection& conn) -> DbResult<RecordedTender> {
         auto status = SettlementRepository::orderStatus(conn, w.orderId);
         if (!status)
             return status.error();
@@ -154,7 +204,15 @@ QCoro::Task<DbResult<DbRows>> SettlementStore::recordTender(TenderWrite w)
         auto held = data::OrderOutboxRepository::holdForUpload(conn, w.orderId);
         if (!held)
             return held.error();
-        return written;
+        // The order as this transaction leaves it, read once: the balance, the bill and the
+        // closing that follow work from it.
+        auto rows = readRows(conn, w.orderId);
+        if (!rows)
+            return rows.error();
+        auto read = std::make_shared<OrderRead>();
+        read->state = payStateOf(rows->first, rows->second, subdivision);
+        read->bill = data::storedBillOf(rows->first);
+        return RecordedTender{std::move(written), std::move(read)};
     };
     co_return co_await data::runTransaction(DatabaseHelper::instance(), job);
 }

@@ -5,10 +5,12 @@
 
 #include "core/database/db_result.h"
 #include "core/database/db_value.h"
+#include "data/repositories/order_bill_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace tabrune::settlement {
@@ -20,7 +22,8 @@ struct OrderPayState {
     QString orderStatus;
     QString paymentStatus;
     bool undoSettlement = false;
-    double billTotal = 0.0;        // the live lines: tax (to the cent) + items + surcharges
+    double billTotal = 0.0;        // the live lines through money::orderTotalsOf: items and surcharges
+                                   // line by line, their tax to the cent, as the bill adds them
     double couponDiscount = 0.0;   // the stored discount (0 when none)
     qint64 roundOffCents = 0;      // the order's cash round-off in minor units
     double tipAmount = 0.0;
@@ -62,6 +65,19 @@ struct CloseRequest {
     std::optional<QString> employeeUuid;
 };
 
+// The order as the tender's transaction left it, read once at its end: its settlement state and
+// the rows its bill prints. What the payment does after the tender works from this.
+struct OrderRead {
+    OrderPayState state;
+    data::StoredBill bill;
+};
+
+// What a tender wrote, and the order as it stands after it.
+struct RecordedTender {
+    DbRows rows;                             // the settlement rows written
+    std::shared_ptr<const OrderRead> order;  // never null once recorded
+};
+
 struct CloseOutcome {
     bool closed = false;           // false: no open order of that id (missing or already finished)
     QString paymentStatus;         // "Completed" or "Pending"
@@ -73,9 +89,10 @@ public:
 
     static QCoro::Task<DbResult<OrderPayState>> loadOrder(QString orderId, int subdivision);
     // Writes the tender's rows (seqIds after the order's largest), its round-off and payment
-    // type, and the order's totals, in one transaction. Refused for a missing or finished
-    // order. Answers the rows as written.
-    static QCoro::Task<DbResult<DbRows>> recordTender(TenderWrite write);
+    // type, and the order's totals, in one transaction, at whose end the order is read once
+    // (its amounts in minor units of `subdivision`).
+    // Refused for a missing or finished order. Answers the rows as written and the order as read.
+    static QCoro::Task<DbResult<RecordedTender>> recordTender(TenderWrite write, int subdivision = 100);
     // Stores the order's totals and closes it ("Completed" only when the stored settlements
     // are known to cover the bill, "Pending" otherwise), with a status-log entry, in one
     // transaction. An order that is missing or already finished is left alone.

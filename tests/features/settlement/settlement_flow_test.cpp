@@ -331,4 +331,56 @@ TEST_F(SettlementFlow, AClosedOrCancelledOrderIsHandedToTheUploadItWasGivenAndAR
     EXPECT_EQ(refreshed, 2);
 }
 
+// After each tender the payment shows the order as its tender's transaction left it: the summary
+// it publishes is the one a fresh read of the order gives (the bill, what the rows cover, each
+// row, the round-off and the balance), for a cash tender with its round-off, a part, a split
+// share and a tender on an order with a discount.
+TEST_F(SettlementFlow, EachTenderShowsTheOrderAsAFreshReadOfItGivesIt)
+{
+    struct Case {
+        const char* name;
+        int section;
+        int shares;        // split shares (Split only)
+        const char* typed;  // the keypad (Partial only)
+        double discount;   // the order's stored discount
+        double cashIn;
+    };
+    const Case cases[] = {
+        {"cash remainder rounded", Section::remainder, 0, "", 0.0, 20.0},
+        {"cash part", Section::partial, 0, "5", 0.0, 5.0},
+        {"first of three split shares", Section::split, 3, "", 0.0, 10.0},
+        {"remainder after a discount", Section::remainder, 0, "", 2.0, 20.0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QStringLiteral("fr%1").arg(++n);
+        order(id, "Ordered", {{"couponDiscountAmount", c.discount}});
+        line(id, n * 10 + 1, id + "-L1", 10.00, 1.50);
+        line(id, n * 10 + 2, id + "-L2", 4.00, 0.67);  // 16.17 in all
+        openForPayment(id);
+        pc().paymentIndex.set(c.section);
+        if (c.section == Section::split)
+            pc().splitSharesLeft.set(c.shares);
+        if (c.section == Section::partial)
+            typeOnKeypad(c.typed);
+        ASSERT_EQ(tender("Cash", c.cashIn, 0.0, "tap-" + id).rows.size(), 1u);
+
+        const PaymentSummary shown = pc().paymentSummary.get();
+        QCoro::waitFor(pc().remaining().refreshPaymentSummary(id));
+        const PaymentSummary fresh = pc().paymentSummary.get();
+        EXPECT_EQ(shown.orderId, id);
+        EXPECT_DOUBLE_EQ(shown.orderTotal, fresh.orderTotal);
+        EXPECT_DOUBLE_EQ(shown.orderTotal, 16.17);
+        EXPECT_DOUBLE_EQ(shown.totalPaid, fresh.totalPaid);
+        EXPECT_GT(shown.totalPaid, 0.0);
+        EXPECT_EQ(shown.lines.size(), fresh.lines.size());
+        EXPECT_EQ(shown.lines.size(), 1);
+        EXPECT_DOUBLE_EQ(shown.roundOff, fresh.roundOff);
+        EXPECT_DOUBLE_EQ(shown.balanceDue, fresh.balanceDue);
+        EXPECT_DOUBLE_EQ(shown.discount, fresh.discount);
+        EXPECT_DOUBLE_EQ(shown.accountDiscount, fresh.accountDiscount);
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include "core/json/bounded_json.h"
 #include "core/time/clock.h"
 #include "domain/entities/money/decimal_rounding.h"
+#include "domain/entities/money/order_totals.h"
 #include "domain/entities/record/json_field_text.h"
 #include "features/bill/kot_reprint_dialog.h"
 #include "features/bill/print_controller.h"
@@ -80,13 +81,15 @@ BillFooter billFooterOf(const RowMaps& lines, double taxTotal, double surchargeT
 {
     BillFooter f;
     double liveWithTax = 0.0;
+    // The item total as the printed bill adds it: each live line in whole cents.
+    std::vector<money::LineAmounts> amounts;
     for (const QVariantMap& line : lines) {
         if (billLineVoided(line))
             continue;
-        f.itemTotal += cartline::lineAmount(line);
+        amounts.push_back(money::LineAmounts{cartline::lineAmount(line), 0.0, 0.0, false});
         liveWithTax += billNumber(line.value(QStringLiteral("itemTotalPrice")));
     }
-    f.itemTotal = money::rounded(f.itemTotal, 2, money::Rounding::decimal);
+    f.itemTotal = money::orderTotalsOf(amounts).itemTotal();
     f.surcharge = billCents(surchargeTotal);
     f.showSurcharge = billFixed2(surchargeTotal) != QLatin1String("0.00");
     f.discount = discount;

@@ -430,6 +430,19 @@ TEST(BillPanel, TheFooterLeavesVoidedLinesOutOfEveryFigure)
     EXPECT_DOUBLE_EQ(d.total, 20.70);
 }
 
+// Lines priced in fractions of a cent: the footer adds each line in whole cents, as the printed
+// bill and the amount asked do (3 x 8.695 is 26.10 there, not 26.085 taken to 26.09).
+TEST(BillPanel, TheFootersItemTotalAddsEachLineInWholeCentsAsTheBillDoes)
+{
+    RowMaps lines;
+    for (const char* id : {"A", "B", "C"})
+        lines.push_back({{"localItemId", id}, {"itemPrice", 8.695}, {"itemTotalPrice", "10.00"}, {"deleteFlag", "false"},
+                         {"quantity", 1}});
+    const BillFooter f = billFooterOf(lines, 3.915, 0.0, 0.0, 0.0, 0.0);
+    EXPECT_DOUBLE_EQ(f.itemTotal, 26.10);
+    EXPECT_DOUBLE_EQ(f.total, 30.02);
+}
+
 TEST(BillPanel, RemovedIngredientsAreReadInEveryStoredForm)
 {
     struct Case {

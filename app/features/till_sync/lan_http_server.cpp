@@ -383,7 +383,12 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
     g.idle = false;
     if (!g.headersDone) {
         const qint64 room = limits_.maxHeaderBytes + 4 - g.head.size();
-        g.head += socket->peek(std::min(available, std::max<qint64>(room, 0)));
+        const qint64 want = std::min(available, std::max<qint64>(room, 0));
+        // Copied once, straight to the end of what came before.
+        const qsizetype had = g.head.size();
+        g.head.resize(had + want);
+        const qint64 got = socket->peek(g.head.data() + had, want);
+        g.head.truncate(had + std::max<qint64>(got, 0));
     }
     g.received += available;
     if (!g.headersDone) {

@@ -57,8 +57,13 @@ QByteArray proofMessage(const QByteArray& method, const QByteArray& path, const 
                         const QByteArray& time, const QByteArray& nonce, const QByteArray& callerId,
                         const QByteArray& bodyDigest)
 {
-    return QByteArray(kVersion) + '\n' + method.toUpper() + '\n' + path + '\n' + query + '\n' + time + '\n' + nonce +
-           '\n' + callerId + '\n' + bodyDigest;
+    // Built in one buffer: every keyed request and every proof made signs one.
+    QByteArray message;
+    message.reserve(qsizetype(sizeof(kVersion)) + method.size() + path.size() + query.size() + time.size() + nonce.size() +
+                    callerId.size() + bodyDigest.size() + 8);
+    message.append(kVersion).append('\n').append(method.toUpper()).append('\n').append(path).append('\n').append(query);
+    message.append('\n').append(time).append('\n').append(nonce).append('\n').append(callerId).append('\n').append(bodyDigest);
+    return message;
 }
 
 bool isLowerHex(const QByteArray& text)

@@ -114,7 +114,13 @@ struct LanHttpServer::Guard {
     bool keyed = false;   // the request proved the restaurant's key
     bool keepAlive = false;  // the peer asked to keep the connection for its next request
     bool idle = false;       // kept after an answer, no byte of the next request yet
-    std::unique_ptr<ClockTimer> deadline;
+    // The connection's deadline (monotonic ms; none while its route answers) and the one timer
+    // that watches it through all of its requests: the timer fires at `timerAt` or later and
+    // looks at the deadline then, so that moving the deadline on costs no timer per request.
+    std::optional<qint64> due;
+    qint64 timerAt = 0;
+    std::unique_ptr<ClockTimer> timer;
+    std::unique_ptr<ClockTimer> spent;  // the timer whose callback set the next one
 };
 
 namespace {
@@ -225,9 +231,12 @@ void LanHttpServer::awaitNext(QTcpSocket* socket)
     if (it == guards_.end())
         return;
     auto next = std::make_unique<Guard>();
-    next->address = it->second->address;
+    next->address = std::move(it->second->address);
     next->arrival = ++arrivals_;  // it waits again from now
     next->idle = true;
+    next->timerAt = it->second->timerAt;
+    next->timer = std::move(it->second->timer);
+    next->spent = std::move(it->second->spent);
     it->second = std::move(next);
     armDeadline(socket, limits_.headerDeadlineMs);
 }
@@ -296,14 +305,38 @@ void LanHttpServer::armDeadline(QTcpSocket* socket, qint64 ms)
     auto it = guards_.find(socket);
     if (it == guards_.end())
         return;
+    Guard& g = *it->second;
+    g.due = Clock::instance().monotonicMs() + ms;
+    // A timer that fires no later than the new deadline looks again then.
+    if (g.timer && g.timer->isActive() && g.timerAt <= *g.due)
+        return;
+    g.spent.reset();
+    startDeadlineTimer(socket, g, ms);
+}
+
+void LanHttpServer::startDeadlineTimer(QTcpSocket* socket, Guard& guard, qint64 ms)
+{
     QPointer<QTcpSocket> alive(socket);
-    it->second->deadline = Clock::instance().startTimer(ms, [this, alive] {
+    guard.timerAt = Clock::instance().monotonicMs() + ms;
+    guard.timer = Clock::instance().startTimer(ms, [this, alive] {
         if (!alive)
             return;
-        auto g = guards_.find(alive.data());
-        if (g == guards_.end() || g->second->dispatched || g->second->refused)
+        auto it = guards_.find(alive.data());
+        if (it == guards_.end())
             return;
-        if (g->second->idle)
+        Guard& g = *it->second;
+        if (g.dispatched || g.refused || !g.due)
+            return;
+        const qint64 now = Clock::instance().monotonicMs();
+        if (now < *g.due) {
+            // The deadline moved on since this timer was set: one for what is left. This timer
+            // is still running its callback, so it is kept until the next one is set.
+            g.spent = std::move(g.timer);
+            startDeadlineTimer(alive.data(), g, *g.due - now);
+            return;
+        }
+        g.due.reset();
+        if (g.idle)
             closeQuietly(alive.data());  // a kept connection with no next request
         else
             refuse(alive.data(), 408, "application/json", R"({"status":"too slow"})");
@@ -350,7 +383,12 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
     g.idle = false;
     if (!g.headersDone) {
         const qint64 room = limits_.maxHeaderBytes + 4 - g.head.size();
-        g.head += socket->peek(std::min(available, std::max<qint64>(room, 0)));
+        const qint64 want = std::min(available, std::max<qint64>(room, 0));
+        // Copied once, straight to the end of what came before.
+        const qsizetype had = g.head.size();
+        g.head.resize(had + want);
+        const qint64 got = socket->peek(g.head.data() + had, want);
+        g.head.truncate(had + std::max<qint64>(got, 0));
     }
     g.received += available;
     if (!g.headersDone) {
@@ -361,21 +399,34 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
             return;
         }
         g.headersDone = true;
-        const QList<QByteArray> lines = g.head.left(end).split('\n');
-        const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+        // The lines before the blank one, each without its surrounding blanks, read in place.
+        qsizetype lineStart = 0;
+        auto nextLine = [&g, &lineStart, end](QByteArrayView& line) {
+            if (lineStart > end)
+                return false;
+            qsizetype lineEnd = g.head.indexOf('\n', lineStart);
+            if (lineEnd < 0 || lineEnd > end)
+                lineEnd = end;
+            line = QByteArrayView(g.head.constData() + lineStart, lineEnd - lineStart).trimmed();
+            lineStart = lineEnd + 1;
+            return true;
+        };
+        QByteArrayView line;
+        nextLine(line);
+        const QList<QByteArray> first = line.toByteArray().split(' ');
         if (first.size() != 3 || !first[2].startsWith("HTTP/1.")) {
             refuse(socket, 400, "application/json", R"({"status":"error"})");
             return;
         }
         bool lengthClash = false;
-        for (int i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
+        while (nextLine(line)) {
             const qsizetype colon = line.indexOf(':');
             if (colon <= 0)
                 continue;
-            const auto [at, added] = g.headers.emplace(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+            QByteArray value = line.sliced(colon + 1).trimmed().toByteArray();
+            const auto [at, added] = g.headers.emplace(line.first(colon).trimmed().toByteArray().toLower(), value);
             // Two lengths that differ: the parser behind would read another body than the guard.
-            if (!added && at->first == "content-length" && at->second != line.mid(colon + 1).trimmed())
+            if (!added && at->first == "content-length" && at->second != value)
                 lengthClash = true;
         }
         const QByteArray method = first[0];
@@ -448,15 +499,15 @@ bool LanHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
         return true;
     }
     g.dispatched = true;
-    g.deadline.reset();
+    g.due.reset();  // the route answers in its own time; the timer lapses
     LanRequest r;
     r.method = g.method;
     r.head = g.isHead;
     r.path = request.url().path();
     r.query = request.query();
-    r.headers = g.headers;
+    r.headers = std::move(g.headers);  // the guard is done with them
     r.body = request.body();
-    r.remoteAddress = plainAddress(socket->peerAddress());
+    r.remoteAddress = g.address;  // the peer's, as noted when it connected
     r.keyNonce = g.nonce;
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     serve(g.route, std::move(r), QPointer<QTcpSocket>(socket), std::move(responder));
@@ -472,13 +523,13 @@ void LanHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket
 QCoro::Task<> LanHttpServer::serve(const LanRoute* route, LanRequest request, QPointer<QTcpSocket> socket,
                                    std::shared_ptr<QHttpServerResponder> responder)
 {
-    const auto handler = route->handler;
     const RouteAuth auth = route->auth;
     const bool head = request.head;
     const QByteArray nonce = request.keyNonce;
     LanReply reply;
     try {
-        reply = co_await handler(std::move(request));
+        // The route table lives as long as the server; the handler is called before any wait.
+        reply = co_await route->handler(std::move(request));
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("LanHttpServer.serve"), ErrorSeverity::recoverable);
         reply = LanReply::json(500, {{"status", "error"}});
@@ -490,7 +541,8 @@ QCoro::Task<> LanHttpServer::serve(const LanRoute* route, LanRequest request, QP
     const auto guard = guards_.find(socket.data());
     const bool keep = guard != guards_.end() && guard->second->keepAlive && !guard->second->refused;
     if (auth == RouteAuth::tillKey)
-        reply.headers.emplace_back("x-pos-key", TillSyncKey::answerProof(nonce, reply.body));
+        reply.headers.emplace_back("x-pos-key", reply.bodyDigest.isEmpty() ? TillSyncKey::answerProof(nonce, reply.body)
+                                                                         : TillSyncKey::answerProofOfDigest(nonce, reply.bodyDigest));
     QHttpServerResponse response(reply.contentType, head ? QByteArray() : reply.body,
                                  static_cast<QHttpServerResponse::StatusCode>(reply.status));
     for (const auto& [name, value] : reply.headers)

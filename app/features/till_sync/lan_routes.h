@@ -34,6 +34,9 @@ struct LanReply {
     QByteArray body;
     QByteArray contentType = "application/json";
     std::vector<std::pair<QByteArray, QByteArray>> headers;
+    // The SHA-256 of `body` (lower-case hex) where the handler keeps it with a body it answers
+    // again and again; empty: the server works it out when it signs the answer.
+    QByteArray bodyDigest;
 
     static LanReply json(int status, const nlohmann::ordered_json& value);
     static LanReply text(int status, QByteArray body);

@@ -354,16 +354,29 @@ QCoro::Task<LanReply> PosReceiver::posCheck(LanRequest r)
         discovery->noteTill(caller);
     }
     const Session& s = Session::instance();
-    const auto latency = NetworkGate::currentLatencyMs();
-    co_return LanReply::json(200, {{"type", "POS"},
-                                   {"deviceId", str(ownDeviceId ? ownDeviceId() : s.serverDeviceId)},
-                                   {"deviceName", str(s.deviceName)},
-                                   {"restaurantUuid", str(TillSyncKey::restaurantUuid())},
-                                   {"appVersion", str(builtAppVersion())},
-                                   {"online", NetworkGate::allows()},
-                                   {"onlineDirect", NetworkGate::allowsDirect()},
-                                   {"linkQuality", str(link_quality::toWire(NetworkGate::currentLinkQuality()))},
-                                   {"latencyMs", latency ? json(*latency) : json()}});
+    CheckAnswer now;
+    now.texts = {ownDeviceId ? ownDeviceId() : s.serverDeviceId, s.deviceName, TillSyncKey::restaurantUuid(), builtAppVersion(),
+                 link_quality::toWire(NetworkGate::currentLinkQuality())};
+    now.flags = {NetworkGate::allows(), NetworkGate::allowsDirect()};
+    now.latencyMs = NetworkGate::currentLatencyMs();
+    if (!checkAnswer_ || !(*checkAnswer_ == now)) {
+        const LanReply built = LanReply::json(200, {{"type", "POS"},
+                                                    {"deviceId", str(now.texts[0])},
+                                                    {"deviceName", str(now.texts[1])},
+                                                    {"restaurantUuid", str(now.texts[2])},
+                                                    {"appVersion", str(now.texts[3])},
+                                                    {"online", now.flags[0]},
+                                                    {"onlineDirect", now.flags[1]},
+                                                    {"linkQuality", str(now.texts[4])},
+                                                    {"latencyMs", now.latencyMs ? json(*now.latencyMs) : json()}});
+        now.body = built.body;
+        now.digest = TillSyncKey::bodyDigest(built.body);
+        checkAnswer_ = std::move(now);
+    }
+    LanReply reply;
+    reply.body = checkAnswer_->body;
+    reply.bodyDigest = checkAnswer_->digest;
+    co_return reply;
 }
 
 QCoro::Task<LanReply> PosReceiver::tillPush(LanRequest r)

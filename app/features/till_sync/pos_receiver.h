@@ -22,8 +22,10 @@
 #include <QHostAddress>
 #include <QObject>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tabrune::till_sync {
 
@@ -96,6 +98,18 @@ private:
     QCoro::Task<LanReply> tillChanges(LanRequest r);
     QCoro::Task<LanReply> masterRelay(LanRequest r);
     QCoro::Task<LanReply> masterEvent(LanRequest r);
+
+    // What "/pos-check" answers, kept with what it was built from: most tills of a restaurant
+    // ask many times a minute and the answer changes only with its inputs.
+    struct CheckAnswer {
+        std::array<QString, 5> texts;  // device id, name, restaurant, version, link quality
+        std::array<bool, 2> flags{};  // online, online direct
+        std::optional<qint64> latencyMs;
+        QByteArray body;
+        QByteArray digest;
+        bool operator==(const CheckAnswer& o) const { return texts == o.texts && flags == o.flags && latencyMs == o.latencyMs; }
+    };
+    std::optional<CheckAnswer> checkAnswer_;
 
     TillDiscoveryService* discovery_;
     std::unique_ptr<LanHttpServer> kdsServer_;

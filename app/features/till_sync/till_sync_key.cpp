@@ -11,6 +11,7 @@
 #include <QMessageAuthenticationCode>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <map>
 
@@ -32,9 +33,10 @@ KeyMaterial currentMaterial()
     return m;
 }
 
-// Nonces accepted lately, with their time stamps; the oldest go first.
+// Nonces accepted lately, with their time stamps; the oldest go first. Every keyed request
+// looks its nonce up among as many as `kNonceMemory`: a hash set, not a sorted one.
 struct NonceMemory {
-    std::set<QByteArray> seen;
+    QSet<QByteArray> seen;
     std::deque<std::pair<qint64, QByteArray>> order;
 };
 
@@ -46,15 +48,22 @@ NonceMemory& nonces()
 
 QByteArray bodyDigestOf(const QByteArray& body)
 {
-    return QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
+    // Most keyed requests have no body: its digest is worked out once.
+    static const QByteArray empty = QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256).toHex();
+    return body.isEmpty() ? empty : QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
 }
 
 QByteArray proofMessage(const QByteArray& method, const QByteArray& path, const QByteArray& query,
                         const QByteArray& time, const QByteArray& nonce, const QByteArray& callerId,
                         const QByteArray& bodyDigest)
 {
-    return QByteArray(kVersion) + '\n' + method.toUpper() + '\n' + path + '\n' + query + '\n' + time + '\n' + nonce +
-           '\n' + callerId + '\n' + bodyDigest;
+    // Built in one buffer: every keyed request and every proof made signs one.
+    QByteArray message;
+    message.reserve(qsizetype(sizeof(kVersion)) + method.size() + path.size() + query.size() + time.size() + nonce.size() +
+                    callerId.size() + bodyDigest.size() + 8);
+    message.append(kVersion).append('\n').append(method.toUpper()).append('\n').append(path).append('\n').append(query);
+    message.append('\n').append(time).append('\n').append(nonce).append('\n').append(callerId).append('\n').append(bodyDigest);
+    return message;
 }
 
 bool isLowerHex(const QByteArray& text)
@@ -188,11 +197,12 @@ TillSyncKey::Verdict TillSyncKey::accepts(const QByteArray& proof, const QByteAr
     NonceMemory& memory = nonces();
     while (!memory.order.empty() &&
            (memory.order.front().first < now - 2 * kProofWindowMs || memory.order.size() >= kNonceMemory)) {
-        memory.seen.erase(memory.order.front().second);
+        memory.seen.remove(memory.order.front().second);
         memory.order.pop_front();
     }
-    if (!memory.seen.insert(parts[2]).second)
+    if (memory.seen.contains(parts[2]))
         return Verdict::replayed;
+    memory.seen.insert(parts[2]);
     memory.order.emplace_back(now, parts[2]);
     if (out) {
         out->nonce = parts[2];
@@ -213,10 +223,20 @@ void TillSyncKey::forgetNonces()
 
 QByteArray TillSyncKey::answerProof(const QByteArray& nonce, const QByteArray& body)
 {
+    return answerProofOfDigest(nonce, bodyDigestOf(body));
+}
+
+QByteArray TillSyncKey::answerProofOfDigest(const QByteArray& nonce, const QByteArray& bodyDigest)
+{
     const QByteArray key = current();
     if (key.isEmpty() || nonce.isEmpty())
         return {};
-    return mac(key, QByteArray(kVersion) + "-answer\n" + nonce + '\n' + bodyDigestOf(body)).toHex();
+    return mac(key, QByteArray(kVersion) + "-answer\n" + nonce + '\n' + bodyDigest).toHex();
+}
+
+QByteArray TillSyncKey::bodyDigest(const QByteArray& body)
+{
+    return bodyDigestOf(body);
 }
 
 bool TillSyncKey::answerIsGenuine(const QByteArray& signature, const QByteArray& nonce, const QByteArray& body)

@@ -79,6 +79,10 @@ public:
     static bool bodyMatches(const QByteArray& bodyDigest, const QByteArray& body);
     // The answer's signature for a request nonce and the answer's body.
     static QByteArray answerProof(const QByteArray& nonce, const QByteArray& body);
+    // The same from the body's digest (`bodyDigest`), for an answer whose body is kept with it.
+    static QByteArray answerProofOfDigest(const QByteArray& nonce, const QByteArray& bodyDigest);
+    // The SHA-256 of a body in lower-case hex, as proofs carry it.
+    static QByteArray bodyDigest(const QByteArray& body);
     static bool answerIsGenuine(const QByteArray& signature, const QByteArray& nonce, const QByteArray& body);
 
     // The device name as sent: every UTF-16 unit outside 0x20..0x7E becomes "?".

@@ -570,6 +570,91 @@ TEST_F(PosReceiverTest, APeerOverItsLimitTakesThePlaceOfItsOwnLongestIdleConnect
     EXPECT_EQ(statusOf(kept[1]->ask(request("GET", "/pos-check", {}, {}, true))), 200);
 }
 
+TEST_F(PosReceiverTest, TheTillCheckAnswersWhatTheTillIsNowEachAnswerSignedForItsOwnRequest)
+{
+    // One kept connection asks again after each change; every answer tells the change and is
+    // signed for the nonce of the request it answers.
+    KeptConnection peer(till);
+    auto check = [&](const char* name) {
+        QByteArray nonce;
+        QByteArray bytes = "GET /pos-check HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+        for (const auto& [n, v] : TillSyncKey::requestHeaders("GET", "/pos-check", {}, {}, &nonce))
+            bytes += n + ": " + v + "\r\n";
+        const QByteArray answer = peer.ask(bytes + "\r\n");
+        EXPECT_EQ(statusOf(answer), 200) << name;
+        EXPECT_TRUE(TillSyncKey::answerIsGenuine(headerOf(answer, "x-pos-key"), nonce, bodyOf(answer))) << name;
+        const JsonReadResult read = readBoundedJson(bodyOf(answer));
+        return read && read->is_object() ? *read : nlohmann::ordered_json::object();
+    };
+    Session& session = Session::instance();
+    session.deviceName = QStringLiteral("Front Counter");
+    const nlohmann::ordered_json first = check("first");
+    EXPECT_EQ(first.value("deviceName", ""), "Front Counter");
+    EXPECT_EQ(first.value("restaurantUuid", ""), harbourKey().restaurantUuid.toStdString());
+    EXPECT_EQ(check("the same again"), first);
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        const char* key;
+        std::string now;
+    };
+    KeyMaterial moved = harbourKey();
+    moved.restaurantUuid = QStringLiteral("r-5f2e-0002");
+    const Case cases[] = {
+        {"a new device name", [&] { session.deviceName = QStringLiteral("Terrace"); }, "deviceName", "Terrace"},
+        {"another device id", [&] { receiver->ownDeviceId = [] { return QStringLiteral("till-Z"); }; }, "deviceId", "till-Z"},
+        {"another restaurant", [&] { useKeyMaterial(moved); }, "restaurantUuid", "r-5f2e-0002"},
+        {"the first device name again", [&] { session.deviceName = QStringLiteral("Front Counter"); }, "deviceName",
+         "Front Counter"},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        const nlohmann::ordered_json answer = check(c.name);
+        EXPECT_EQ(answer.value(c.key, ""), c.now) << c.name;
+    }
+    useKeyMaterial(harbourKey());
+}
+
+TEST_F(PosReceiverTest, AKeptConnectionIsCutOnlyWhenItsLatestDeadlineHasPassed)
+{
+    // Requests that come within the header deadline keep the connection open past the first
+    // one; it is closed a deadline after its last answer.
+    KeptConnection peer(till);
+    const qint64 wait = receiver->limits.headerDeadlineMs;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(statusOf(peer.ask(request("GET", "/pos-check", {}, {}, true))), 200) << i;
+        clock.advance(wait * 3 / 4);
+        EXPECT_EQ(peer.socket.state(), QAbstractSocket::ConnectedState) << i;
+    }
+    clock.advance(wait / 4);
+    EXPECT_TRUE(peer.closedByServer());
+    EXPECT_TRUE(peer.socket.readAll().isEmpty());
+
+    // A request whose headers came has the whole request deadline for its body, however long
+    // the connection waited before: the header deadline does not cut it, the request deadline
+    // does (408).
+    KeptConnection slow(till);
+    EXPECT_EQ(statusOf(slow.ask(request("GET", "/pos-check", {}, {}, true))), 200);
+    clock.advance(wait / 2);
+    const QByteArray push = request("POST", "/pos-sync/push", R"({"kind":"order"})", {}, true);
+    slow.socket.write(push.chopped(3));
+    ASSERT_TRUE(pumpUntil([&] { return slow.socket.bytesToWrite() == 0; }));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    clock.advance(wait);
+    EXPECT_EQ(slow.socket.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(slow.socket.bytesAvailable(), 0);
+    clock.advance(receiver->limits.requestDeadlineMs - wait);
+    QByteArray got;
+    pumpUntil([&] {
+        got += slow.socket.readAll();
+        return wholeAnswer(got) || slow.socket.state() != QAbstractSocket::ConnectedState;
+    });
+    got += slow.socket.readAll();
+    EXPECT_EQ(statusOf(got), 408) << got.left(200).constData();
+}
+
 TEST_F(PosReceiverTest, IdleConnectionsFromOneAddressLeaveRoomForTheOtherTillsAndDisplays)
 {
     // 300 connections from one address that never send a byte.

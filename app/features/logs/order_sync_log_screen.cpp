@@ -261,8 +261,8 @@ OrderSyncLogScreen::OrderSyncLogScreen(OrderSyncLogSource source, QWidget* paren
         chip->setCheckable(true);
         chip->setMinimumHeight(40);
         chip->setChecked(!status);
-        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 18px; padding: 0 16px; background: white; color: #212121; }"
-                                           "QPushButton:checked { background: #212121; color: white; font-weight: 700; }"));
+        chip->setStyleSheet(checkableChipStyle({.chosenFill = QColor(0x21, 0x21, 0x21), .chosenBorder = QColor(0xBD, 0xBD, 0xBD), .idleFill = Qt::white,
+                                                .radius = 18, .padding = QStringLiteral("0 16px"), .fontSize = 0}));
         const auto chosen = status;
         connect(chip, &QPushButton::clicked, this, [this, chosen] { setStatusFilter(chosen); });
         chips->addWidget(chip);

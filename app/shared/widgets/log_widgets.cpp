@@ -286,7 +286,7 @@ QFrame* columnTitles(const QString& objectName, std::span<const LogColumn> colum
     band->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2;%3 }").arg(objectName, look.band.name(), corners));
     band->setMinimumHeight(look.minHeight);
     auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(8, 0, 8, 0);
+    row->setContentsMargins(8, look.vertical, 8, look.vertical);
     if (look.spacing >= 0)
         row->setSpacing(look.spacing);
     for (const LogColumn& c : columns)

@@ -144,6 +144,7 @@ struct TitlesLook {
     int radius = 0;      // rounds the band's corners
     int minHeight = 40;
     int spacing = 4;     // between the titles; below 0 the style's own
+    int vertical = 0;    // the margin above and below the titles
 };
 QFrame* columnTitles(const QString& objectName, std::span<const LogColumn> columns, const TitlesLook& look = {});
 

@@ -213,11 +213,7 @@ AccountLogScreen::AccountLogScreen(data::AccountLogService* log, std::function<Q
     // Header bar: the reload button at its right end.
     auto* header = new QHBoxLayout;
     header->addStretch(1);
-    reload_ = new QToolButton;
-    reload_->setObjectName(QStringLiteral("accountLogReload"));
-    reload_->setToolTip(QStringLiteral("Reload"));
-    reload_->setMinimumSize(48, 48);
-    reload_->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 24px; }"));
+    reload_ = reloadButton(QStringLiteral("accountLogReload"));
     connect(reload_, &QToolButton::clicked, this, [self] {
         if (self) {
             auto loading = self->controller_.load();
@@ -227,39 +223,21 @@ AccountLogScreen::AccountLogScreen(data::AccountLogService* log, std::function<Q
     header->addWidget(reload_);
     column->addLayout(header);
 
-    // The type chips, wrapping.
-    auto* chipBox = new QWidget;
-    auto* chipRow = new QHBoxLayout(chipBox);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(8);
-    const std::vector<std::optional<AccountLogType>> kinds{std::nullopt,           AccountLogType::created, AccountLogType::edited,
-                                                           AccountLogType::statusChanged, AccountLogType::charge, AccountLogType::payment,
-                                                           AccountLogType::clearBalance};
-    for (const auto& kind : kinds) {
-        auto* chip = new QPushButton(kind ? records::labelText(*kind) : QStringLiteral("All Types"));
-        chip->setObjectName(QStringLiteral("accountLogChip-") + (kind ? records::wireText(*kind) : QStringLiteral("ALL")));
-        chip->setMinimumHeight(40);
-        chip->setCursor(Qt::PointingHandCursor);
-        connect(chip, &QPushButton::clicked, this, [self, kind] {
-            if (self) {
-                auto filtering = self->controller_.setType(kind);
-                Q_UNUSED(filtering);
-            }
-        });
-        chipRow->addWidget(chip);
-        chips_.emplace_back(kind, chip);
-    }
+    // The type chips, moved sideways by a finger on a narrow screen.
+    QHBoxLayout* chipRow = nullptr;
+    column->addWidget(sidewaysChipRow(&chipRow, 48, true));
+    chipKinds_ = {std::nullopt,           AccountLogType::created, AccountLogType::edited,      AccountLogType::statusChanged,
+                  AccountLogType::charge, AccountLogType::payment, AccountLogType::clearBalance};
+    for (const auto& kind : chipKinds_)
+        chipRow->addWidget(chips_.add(kind ? records::labelText(*kind) : QStringLiteral("All Types"),
+                                      QStringLiteral("accountLogChip-") + (kind ? records::wireText(*kind) : QStringLiteral("ALL")), this,
+                                      [self, kind] {
+                                          if (self) {
+                                              auto filtering = self->controller_.setType(kind);
+                                              Q_UNUSED(filtering);
+                                          }
+                                      }));
     chipRow->addStretch(1);
-    auto* chipScroll = new QScrollArea;
-    chipScroll->setWidget(chipBox);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setFixedHeight(48);
-    chipScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    QScroller::grabGesture(chipScroll->viewport(), QScroller::LeftMouseButtonGesture);
-    column->addWidget(chipScroll);
 
     // The search field, a space and "Clear".
     auto* searchRow = new QHBoxLayout;
@@ -381,13 +359,7 @@ void AccountLogScreen::clearTap()
 void AccountLogScreen::rebuild()
 {
     const AccountLogController& c = controller_;
-    for (auto& [kind, chip] : chips_) {
-        const bool on = kind == c.type;
-        chip->setStyleSheet(on ? QStringLiteral("QPushButton { background: #212121; color: white; font-weight: bold; border: none; border-radius: 18px;"
-                                                " font-size: 14px; padding: 0 14px; }")
-                               : QStringLiteral("QPushButton { background: white; color: #424242; border: 1px solid #BDBDBD; border-radius: 18px;"
-                                                " font-size: 14px; padding: 0 14px; }"));
-    }
+    chips_.choose(std::find(chipKinds_.begin(), chipKinds_.end(), c.type) - chipKinds_.begin());
     reload_->setEnabled(!c.loading);
     reload_->setText(c.loading ? QStringLiteral("◌") : QStringLiteral("⟳"));
     clear_->setEnabled(c.isFiltered());

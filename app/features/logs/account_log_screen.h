@@ -6,6 +6,7 @@
 
 #include "data/accounts/account_log_service.h"
 #include "domain/entities/logs/account_log.h"
+#include "shared/widgets/log_widgets.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -94,7 +95,10 @@ private:
     AccountLogController controller_;
     std::function<QString()> currencySymbol_;
     QToolButton* reload_ = nullptr;
-    std::vector<std::pair<std::optional<records::logs::AccountLogType>, QPushButton*>> chips_;
+    // The type chips: "All Types" (no type), then one chip a type, in the order of `chipKinds_`.
+    std::vector<std::optional<records::logs::AccountLogType>> chipKinds_;
+    FilterChips chips_{{.chosenFill = QColor(0x21, 0x21, 0x21), .idleFill = Qt::white, .idleText = QColor(0x42, 0x42, 0x42), .radius = 18,
+                        .padding = QStringLiteral("0 14px"), .handCursor = true}};
     QLineEdit* search_ = nullptr;
     QAction* clearSearch_ = nullptr;  // "Clear search" behind the field's text
     QPushButton* clear_ = nullptr;

@@ -147,30 +147,25 @@ CashUpLogScreen::CashUpLogScreen(cashup::CashUpLogService* log, std::function<QS
     chipGrid_ = new QGridLayout(chipBox_);
     chipGrid_->setContentsMargins(0, 0, 0, 0);
     chipGrid_->setSpacing(8);
-    std::vector<std::optional<CashUpLogType>> kinds{std::nullopt,
-                                                    CashUpLogType::autoOpenDay,
-                                                    CashUpLogType::autoCloseDay,
-                                                    CashUpLogType::manualOpenDay,
-                                                    CashUpLogType::manualCloseDay,
-                                                    CashUpLogType::editDayOpening,
-                                                    CashUpLogType::editDayClosing};
-    for (const auto& kind : kinds) {
-        auto* chip = new QPushButton(kind ? records::labelText(*kind) : QStringLiteral("All Events"), chipBox_);
-        chip->setObjectName(QStringLiteral("cashUpLogChip-") + (kind ? records::wireText(*kind) : QStringLiteral("ALL")));
-        chip->setMinimumHeight(44);
-        chip->setCursor(Qt::PointingHandCursor);
-        connect(chip, &QPushButton::clicked, this, [self, kind] {
-            if (self) {
-                auto filtering = self->controller_.setType(kind);
-                Q_UNUSED(filtering);
-            }
-        });
-        chips_.emplace_back(kind, chip);
-    }
+    chipKinds_ = {std::nullopt,
+                  CashUpLogType::autoOpenDay,
+                  CashUpLogType::autoCloseDay,
+                  CashUpLogType::manualOpenDay,
+                  CashUpLogType::manualCloseDay,
+                  CashUpLogType::editDayOpening,
+                  CashUpLogType::editDayClosing};
+    for (const auto& kind : chipKinds_)
+        chips_.add(kind ? records::labelText(*kind) : QStringLiteral("All Events"),
+                   QStringLiteral("cashUpLogChip-") + (kind ? records::wireText(*kind) : QStringLiteral("ALL")), this, [self, kind] {
+                       if (self) {
+                           auto filtering = self->controller_.setType(kind);
+                           Q_UNUSED(filtering);
+                       }
+                   });
     column->addWidget(chipBox_);
     // One chip a row until the screen has its width (see resizeEvent).
-    for (int i = 0; i < int(chips_.size()); ++i)
-        chipGrid_->addWidget(chips_[size_t(i)].second, i, 0);
+    for (int i = 0; i < int(chips_.chips().size()); ++i)
+        chipGrid_->addWidget(chips_.chips()[i], i, 0);
     chipColumns_ = 1;
 
     scroll_ = new QScrollArea(this);
@@ -209,26 +204,21 @@ void CashUpLogScreen::resizeEvent(QResizeEvent* event)
 void CashUpLogScreen::layoutChips()
 {
     // The chips wrap: as many to a row as the width takes.
-    const int columns = std::clamp((width() - 24) / 170, 1, int(chips_.size()));
+    const QList<QPushButton*>& chips = chips_.chips();
+    const int columns = std::clamp((width() - 24) / 170, 1, int(chips.size()));
     if (columns == chipColumns_)
         return;
     chipColumns_ = columns;
-    for (auto& [kind, chip] : chips_)
+    for (QPushButton* chip : chips)
         chipGrid_->removeWidget(chip);
-    for (int i = 0; i < int(chips_.size()); ++i)
-        chipGrid_->addWidget(chips_[size_t(i)].second, i / columns, i % columns);
+    for (int i = 0; i < int(chips.size()); ++i)
+        chipGrid_->addWidget(chips[i], i / columns, i % columns);
 }
 
 void CashUpLogScreen::restyleChips()
 {
-    for (auto& [kind, chip] : chips_) {
-        const bool on = kind == controller_.type;
-        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 16px; padding: 0 12px;"
-                                           " font-size: 14px; color: %2; background: %3; }")
-                                .arg(on ? AppColor::mainColor().name() : QStringLiteral("#bdbdbd"),
-                                     on ? QStringLiteral("white") : QStringLiteral("#424242"),
-                                     on ? AppColor::mainColor().name() : QStringLiteral("white")));
-    }
+    chips_.look().chosenFill = chips_.look().chosenBorder = AppColor::mainColor();
+    chips_.choose(std::find(chipKinds_.begin(), chipKinds_.end(), controller_.type) - chipKinds_.begin());
 }
 
 void CashUpLogScreen::rebuild()

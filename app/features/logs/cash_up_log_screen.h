@@ -6,6 +6,7 @@
 
 #include "domain/entities/logs/cash_up_log.h"
 #include "features/cashup/cash_up_log.h"
+#include "shared/widgets/log_widgets.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -76,7 +77,11 @@ private:
     QToolButton* reload_ = nullptr;
     QWidget* chipBox_ = nullptr;
     QGridLayout* chipGrid_ = nullptr;
-    std::vector<std::pair<std::optional<records::logs::CashUpLogType>, QPushButton*>> chips_;
+    // "All Events" (no type), then one chip a type, in the order of `chipKinds_`; the chosen
+    // chip in the store's colour.
+    std::vector<std::optional<records::logs::CashUpLogType>> chipKinds_;
+    FilterChips chips_{{.chosenBold = false, .idleFill = Qt::white, .idleText = QColor(0x42, 0x42, 0x42), .padding = QStringLiteral("0 12px"),
+                        .minHeight = 44, .handCursor = true}};
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* list_ = nullptr;
     int chipColumns_ = 0;

@@ -3,6 +3,7 @@
 // its type, when it arrived and whether the back office has it. It loads when built and on Reload.
 
 #include "data/repositories/event_log_repository.h"
+#include "shared/widgets/log_widgets.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -33,7 +34,7 @@ protected:
 private:
     void rebuild();
     // A phone's width: a card's time stands on two lines so that the event's name keeps its room.
-    bool narrow() const { return width() < 600; }
+    bool narrow() const { return width() < kLogPhoneWidth; }
 
     Loader loader_;
     std::vector<data::FirebaseEventEntry> rows_;

@@ -34,11 +34,7 @@ namespace {
 
 const QColor kDark(0x21, 0x21, 0x21);
 // Column titles and relative widths of the list.
-struct Column {
-    const char* title;
-    int width;
-};
-constexpr Column kColumns[] = {{"KDS", 3},    {"Order Id", 3}, {"POS Order Id", 3}, {"Action", 2}, {"Status", 3},
+constexpr LogColumn kColumns[] = {{"KDS", 3},    {"Order Id", 3}, {"POS Order Id", 3}, {"Action", 2}, {"Status", 3},
                                {"Items", 1},  {"Sent At", 3},  {"Duration", 2},     {"Sync", 2}};
 
 QString orDash(const std::optional<QString>& v) { return v && !v->isEmpty() ? *v : QStringLiteral("—"); }
@@ -53,23 +49,6 @@ QString actionText(const KdsLogEntry& e)
 QLabel* cellLabel(const QString& text, const QColor& colour = kDark, bool bold = false)
 {
     return elidedLabel(text, colour, bold, Qt::AlignCenter);
-}
-
-QString chipStyle(bool selected)
-{
-    return selected ? QStringLiteral("QPushButton { background: #263238; color: white; font-weight: 700; border: none; "
-                                     "border-radius: 16px; padding: 6px 14px; font-size: 14px; }")
-                    : QStringLiteral("QPushButton { background: #F5F5F5; color: #212121; border: 1px solid #BDBDBD; "
-                                     "border-radius: 16px; padding: 6px 14px; font-size: 14px; }");
-}
-
-// A row of chips that wraps onto further lines when the screen is narrow.
-QWidget* chipRow(QLayout*& row)
-{
-    auto* holder = new QWidget;
-    row = new WrapLayout(holder, 8);
-    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    return holder;
 }
 
 // The detail dialog's rows: a grey label on four tenths, the value on six.
@@ -373,27 +352,20 @@ KdsLogScreen::~KdsLogScreen() = default;
 void KdsLogScreen::buildFilters(QVBoxLayout* column)
 {
     QLayout* statusRow = nullptr;
-    column->addWidget(chipRow(statusRow));
+    column->addWidget(wrappingChipRow(&statusRow));
     for (int i = 0; i <= static_cast<int>(KdsLogStatusFilter::notSent); ++i) {
         const auto value = static_cast<KdsLogStatusFilter>(i);
-        auto* chip = new QPushButton(kdslog::labelOf(value));
-        chip->setObjectName(QStringLiteral("kds-status-chip-%1").arg(i));
-        chip->setMinimumHeight(40);
-        connect(chip, &QPushButton::clicked, this, [this, value] { auto s = controller_->setStatus(value); Q_UNUSED(s); });
-        statusRow->addWidget(chip);
-        statusChips_ << chip;
+        statusRow->addWidget(statusChips_.add(kdslog::labelOf(value), QStringLiteral("kds-status-chip-%1").arg(i), this,
+                                              [this, value] { auto s = controller_->setStatus(value); Q_UNUSED(s); }));
     }
     QLayout* actionRow = nullptr;
-    column->addWidget(chipRow(actionRow));
+    column->addWidget(wrappingChipRow(&actionRow));
     for (int i = -1; i < cartport::kKdsLogActionCount; ++i) {
         const std::optional<kdslog::KdsLogAction> value =
             i < 0 ? std::nullopt : std::optional<kdslog::KdsLogAction>(static_cast<kdslog::KdsLogAction>(i));
-        auto* chip = new QPushButton(value ? cartport::labelOf(*value) : QStringLiteral("All Actions"));
-        chip->setObjectName(QStringLiteral("kds-action-chip-%1").arg(i + 1));
-        chip->setMinimumHeight(40);
-        connect(chip, &QPushButton::clicked, this, [this, value] { auto s = controller_->setAction(value); Q_UNUSED(s); });
-        actionRow->addWidget(chip);
-        actionChips_ << chip;
+        actionRow->addWidget(actionChips_.add(value ? cartport::labelOf(*value) : QStringLiteral("All Actions"),
+                                              QStringLiteral("kds-action-chip-%1").arg(i + 1), this,
+                                              [this, value] { auto s = controller_->setAction(value); Q_UNUSED(s); }));
     }
 
     // On a phone the search takes a line of its own above the drop-downs, so that their texts
@@ -506,11 +478,9 @@ void KdsLogScreen::typeSearch(const QString& text)
 
 void KdsLogScreen::showChips()
 {
-    for (int i = 0; i < statusChips_.size(); ++i)
-        statusChips_[i]->setStyleSheet(chipStyle(static_cast<int>(controller_->status.get()) == i));
+    statusChips_.choose(static_cast<int>(controller_->status.get()));
     const auto action = controller_->action.get();
-    for (int i = 0; i < actionChips_.size(); ++i)
-        actionChips_[i]->setStyleSheet(chipStyle(i == 0 ? !action : (action && static_cast<int>(*action) == i - 1)));
+    actionChips_.choose(action ? static_cast<int>(*action) + 1 : 0);
     kdsBox_->clear();
     kdsBox_->addItem(QStringLiteral("All KDS"), QString());
     for (const QString& ip : controller_->kdsIps.get())
@@ -524,32 +494,16 @@ void KdsLogScreen::showChips()
                                                     : QStringLiteral("QPushButton { color: #BDBDBD; font-size: 14px; }"));
 }
 
-QWidget* KdsLogScreen::header()
-{
-    auto* band = new QFrame;
-    band->setObjectName(QStringLiteral("kds-log-header"));
-    band->setStyleSheet(QStringLiteral("QFrame#kds-log-header { background: #263238; }"));
-    band->setMinimumHeight(40);
-    auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(4);
-    for (const Column& c : kColumns) {
-        auto* label = elidedLabel(QString::fromLatin1(c.title), Qt::white, true);
-        row->addWidget(label, c.width);
-    }
-    return band;
-}
+QWidget* KdsLogScreen::header() { return columnTitles(QStringLiteral("kds-log-header"), kColumns); }
 
 void KdsLogScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int phone = width() < kLogPhoneWidth ? 1 : 0;
-    if (phone == laidOutAsPhone_)
+    if (!layout_.changed(this))
         return;
-    laidOutAsPhone_ = phone;
     searchLine_->removeWidget(searchField_);
     filterLine_->removeWidget(searchField_);
-    if (phone)
+    if (layout_.phone())
         searchLine_->addWidget(searchField_, 1);
     else
         filterLine_->insertWidget(0, searchField_, 2);
@@ -558,11 +512,7 @@ void KdsLogScreen::resizeEvent(QResizeEvent* event)
 
 QWidget* KdsLogScreen::row(const KdsLogEntry& e)
 {
-    auto* rowWidget = new QPushButton;
-    rowWidget->setObjectName(QStringLiteral("kds-log-row-") + e.logId);
-    rowWidget->setFlat(true);
-    rowWidget->setMinimumHeight(60);
-    rowWidget->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-bottom: 1px solid #E0E0E0; text-align: left; }"));
+    QPushButton* rowWidget = listRow(QStringLiteral("kds-log-row-") + e.logId);
     const auto reason = e.reason();
     const bool noDuration = !e.durationMs || e.status == QLatin1String("NOT_SENT");
     const QString duration = noDuration ? QStringLiteral("—") : QString::number(*e.durationMs) + QStringLiteral(" ms");
@@ -573,11 +523,9 @@ QWidget* KdsLogScreen::row(const KdsLogEntry& e)
             Q_UNUSED(shown);
         }
     });
-    if (width() > 0 && width() < kLogPhoneWidth) {
+    if (laidOutForPhone(this)) {
         // A phone has no room for the columns: each entry is a card of three lines.
-        auto* card = new QVBoxLayout(rowWidget);
-        card->setContentsMargins(10, 6, 10, 6);
-        card->setSpacing(2);
+        QVBoxLayout* card = rowCard(rowWidget);
         auto* top = new QHBoxLayout;
         top->addWidget(new KdsLogStatusBadge(e.status), 0);
         top->addWidget(cellLabel(e.kdsIp.value_or(QStringLiteral("Not sent")), kDark, true), 1);
@@ -594,9 +542,7 @@ QWidget* KdsLogScreen::row(const KdsLogEntry& e)
         }
         return rowWidget;
     }
-    auto* line = new QHBoxLayout(rowWidget);
-    line->setContentsMargins(8, 4, 8, 4);
-    line->setSpacing(4);
+    QHBoxLayout* line = rowColumns(rowWidget);
 
     auto* kds = new QWidget;
     auto* kdsColumn = new QVBoxLayout(kds);
@@ -647,7 +593,7 @@ void KdsLogScreen::showList()
     spinner_->setVisible(firstLoad);
     empty_->setVisible(entries.empty() && !firstLoad);
     scroll_->setVisible(!entries.empty());
-    header_->setVisible(!entries.empty() && !(width() > 0 && width() < kLogPhoneWidth));
+    header_->setVisible(!entries.empty() && !laidOutForPhone(this));
 
     showRows();
     PagedListEnd end;
@@ -673,7 +619,7 @@ void KdsLogScreen::showList()
 void KdsLogScreen::showRows()
 {
     const auto& entries = controller_->entries.get();
-    const int phone = width() > 0 && width() < kLogPhoneWidth ? 1 : 0;
+    const int phone = laidOutForPhone(this) ? 1 : 0;
     const auto builtFirst = [&] {
         if (builtIds_.size() > qsizetype(entries.size()))
             return false;

@@ -4,6 +4,7 @@
 // kitchen-display send log newest first in pages of 20 with its filters.
 
 #include "features/kds_log/kds_log_controller.h"
+#include "shared/widgets/log_widgets.h"
 
 #include <QCoro/QCoroTask>
 #include <QLabel>
@@ -81,8 +82,8 @@ private:
     kdslog::KdsLogController* controller_ = nullptr;
     QToolButton* reload_ = nullptr;
     QWidget* reloadSpinner_ = nullptr;  // in place of the reload icon while a load runs
-    QList<QPushButton*> statusChips_;
-    QList<QPushButton*> actionChips_;
+    FilterChips statusChips_;
+    FilterChips actionChips_;
     QLineEdit* searchField_ = nullptr;
     QHBoxLayout* searchLine_ = nullptr;  // the search on a phone
     QHBoxLayout* filterLine_ = nullptr;  // the drop-downs and "Clear" (and the search elsewhere)
@@ -100,7 +101,7 @@ private:
     QWidget* header_ = nullptr;
     std::unique_ptr<ClockTimer> searchPause_;
     QString pendingSearch_;
-    int laidOutAsPhone_ = -1;  // the rows' layout: cards on a phone, columns otherwise
+    PhoneLayoutSwitch layout_;  // the rows' layout: cards on a phone, columns otherwise
     // The entries whose rows stand in the list, in its order, and the layout they were built for:
     // a page that arrives adds its own rows only.
     QStringList builtIds_;

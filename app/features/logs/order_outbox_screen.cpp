@@ -43,11 +43,7 @@ QString timeOf(const QString& value)
 bool isFinished(const DbRow& row) { return text(row, "pendingKind") == QLatin1String("finished"); }
 
 // The columns of the list: title and relative width.
-struct OutboxColumn {
-    const char* title;
-    int width;
-};
-constexpr OutboxColumn kOutboxColumns[] = {{"Order", 4}, {"Order Type", 3}, {"Waiting Because", 4}, {"Total", 2}, {"Since", 4}};
+constexpr LogColumn kOutboxColumns[] = {{"Order", 4}, {"Order Type", 3}, {"Waiting Because", 4}, {"Total", 2}, {"Since", 4}};
 constexpr int kOutboxRowHeight = 56;
 constexpr int kOutboxCardHeight = 84;
 const QColor kOutboxDark(0x21, 0x21, 0x21);
@@ -119,14 +115,7 @@ OrderOutboxScreen::OrderOutboxScreen(OrderOutboxSource source, QWidget* parent) 
     offline_->setStyleSheet(QStringLiteral("color: #EF6C00;"));
     column->addWidget(offline_);
     // The column titles over the rows (a phone shows each row as a card without them).
-    header_ = new QFrame;
-    header_->setObjectName(QStringLiteral("list-header"));
-    header_->setStyleSheet(QStringLiteral("QFrame#list-header { background: #263238; }"));
-    auto* titles = new QHBoxLayout(header_);
-    titles->setContentsMargins(8, 8, 8, 8);
-    titles->setSpacing(6);
-    for (const OutboxColumn& c : kOutboxColumns)
-        titles->addWidget(elidedLabel(QString::fromLatin1(c.title), Qt::white, true), c.width);
+    header_ = columnTitles(QStringLiteral("list-header"), kOutboxColumns, {.minHeight = 0, .spacing = 6, .vertical = 8});
     column->addWidget(header_);
     list_ = new QListWidget;
     list_->setObjectName(QStringLiteral("rows"));

@@ -261,8 +261,8 @@ OrderSyncLogScreen::OrderSyncLogScreen(OrderSyncLogSource source, QWidget* paren
         chip->setCheckable(true);
         chip->setMinimumHeight(40);
         chip->setChecked(!status);
-        chip->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #BDBDBD; border-radius: 18px; padding: 0 16px; background: white; color: #212121; }"
-                                           "QPushButton:checked { background: #212121; color: white; font-weight: 700; }"));
+        chip->setStyleSheet(checkableChipStyle({.chosenFill = QColor(0x21, 0x21, 0x21), .chosenBorder = QColor(0xBD, 0xBD, 0xBD), .idleFill = Qt::white,
+                                                .radius = 18, .padding = QStringLiteral("0 16px"), .fontSize = 0}));
         const auto chosen = status;
         connect(chip, &QPushButton::clicked, this, [this, chosen] { setStatusFilter(chosen); });
         chips->addWidget(chip);
@@ -381,16 +381,12 @@ void OrderSyncLogScreen::showFilters()
 
 QWidget* OrderSyncLogScreen::listHeader()
 {
-    auto* bar = new QFrame;
-    bar->setObjectName(QStringLiteral("list-header"));
-    bar->setStyleSheet(QStringLiteral("QFrame#list-header { background: #263238; }"));
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(kRowMargin, 6, kRowMargin, 6);
-    row->setSpacing(6);
+    static_assert(kRowMargin == 8, "the titles stand over the painted columns");
     const char* titles[] = {"Status", "Order", "What", "Failure", "Tries", "First failed", "Synced", "Sync"};
+    std::vector<LogColumn> columns;
     for (std::size_t i = 0; i < std::size(titles); ++i)
-        row->addWidget(elidedLabel(QString::fromLatin1(titles[i]), Qt::white, true), kColumnWidths[i]);
-    return bar;
+        columns.push_back({titles[i], kColumnWidths[i]});
+    return columnTitles(QStringLiteral("list-header"), columns, {.minHeight = 0, .spacing = 6, .vertical = 6});
 }
 
 void OrderSyncLogScreen::addRow(int index)

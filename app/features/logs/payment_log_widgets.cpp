@@ -39,23 +39,11 @@ namespace {
 
 const QColor kPayDark(0x21, 0x21, 0x21);
 
-struct PayColumn {
-    const char* title;
-    int width;
-};
-constexpr PayColumn kPayColumns[] = {{"Gateway", 2}, {"Transaction ID", 4}, {"Order", 3}, {"Amount", 2},
+constexpr LogColumn kPayColumns[] = {{"Gateway", 2}, {"Transaction ID", 4}, {"Order", 3}, {"Amount", 2},
                                {"Status", 3},  {"Started", 3},        {"Duration", 2}, {"Sync", 2}};
 
 QString payDash(const std::optional<QString>& v) { return v && !v->isEmpty() ? *v : QStringLiteral("—"); }
 bool payPresent(const std::optional<QString>& v) { return v && !v->isEmpty(); }
-
-QString payChipStyle(bool selected)
-{
-    return selected ? QStringLiteral("QPushButton { background: #263238; color: white; font-weight: 700; border: none; "
-                                     "border-radius: 16px; padding: 6px 14px; font-size: 14px; }")
-                    : QStringLiteral("QPushButton { background: white; color: #212121; border: 1px solid #BDBDBD; "
-                                     "border-radius: 16px; padding: 6px 14px; font-size: 14px; }");
-}
 
 QLabel* payCell(const QString& text, const QColor& colour = kPayDark, bool bold = false)
 {
@@ -544,11 +532,7 @@ PaymentLogScreen::PaymentLogScreen(paymentlog::PaymentLogService& service, std::
     unsynced_->setObjectName(QStringLiteral("payment-log-unsynced"));
     unsynced_->setStyleSheet(QStringLiteral("color: grey; font-size: 14px;"));
     top->addWidget(unsynced_);
-    reload_ = new QToolButton;
-    reload_->setObjectName(QStringLiteral("payment-log-reload"));
-    reload_->setToolTip(QStringLiteral("Reload"));
-    reload_->setMinimumSize(48, 48);
-    reload_->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 24px; }"));
+    reload_ = reloadButton(QStringLiteral("payment-log-reload"));
     connect(reload_, &QToolButton::clicked, this, [this] { auto loading = controller_->load(); Q_UNUSED(loading); });
     top->addWidget(reload_);
     column->addLayout(top);
@@ -624,46 +608,24 @@ void PaymentLogScreen::buildFilters(QVBoxLayout* column)
     searchRow->addWidget(clearSearch_);
     column->addLayout(searchRow);
 
-    // The chips wrap onto a second line on a narrow screen: gateways, then statuses.
-    const auto sideways = [column](QHBoxLayout*& row) {
-        auto* holder = new QWidget;
-        row = new QHBoxLayout(holder);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto* scroll = new QScrollArea;
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-        scroll->setFixedHeight(62);  // room for the sideways scroll bar under the chips
-        scroll->setWidget(holder);
-        column->addWidget(scroll);
-    };
+    // The chips scroll sideways on a narrow screen (62 high: room for the scroll bar under the
+    // chips): gateways, then statuses.
     QHBoxLayout* gatewayRow = nullptr;
     QHBoxLayout* statusRow = nullptr;
-    sideways(gatewayRow);
-    sideways(statusRow);
-    gatewayRow->setSpacing(8);
-    statusRow->setSpacing(8);
+    column->addWidget(sidewaysChipRow(&gatewayRow, 62));
+    column->addWidget(sidewaysChipRow(&statusRow, 62));
     const std::optional<PaymentGateway> gateways[] = {std::nullopt, PaymentGateway::windcave, PaymentGateway::sektor};
-    for (const auto& g : gateways) {
-        auto* chip = new QPushButton(g ? labelText(*g) : QStringLiteral("All Gateways"));
-        chip->setObjectName(QStringLiteral("payment-gateway-chip-") + (g ? labelText(*g) : QStringLiteral("all")));
-        chip->setMinimumHeight(40);
-        connect(chip, &QPushButton::clicked, this, [this, g] { auto s = controller_->setGateway(g); Q_UNUSED(s); });
-        gatewayRow->addWidget(chip);
-        gatewayChips_ << chip;
-    }
+    for (const auto& g : gateways)
+        gatewayRow->addWidget(gatewayChips_.add(g ? labelText(*g) : QStringLiteral("All Gateways"),
+                                                QStringLiteral("payment-gateway-chip-") + (g ? labelText(*g) : QStringLiteral("all")), this,
+                                                [this, g] { auto s = controller_->setGateway(g); Q_UNUSED(s); }));
     const std::optional<PaymentLogStatusFilter> statuses[] = {std::nullopt, PaymentLogStatusFilter::failure, PaymentLogStatusFilter::success,
                                                               PaymentLogStatusFilter::cancelled};
     const char* const statusLabels[] = {"All Statuses", "Failure", "Success", "Cancelled"};
     for (int i = 0; i < 4; ++i) {
         const auto st = statuses[i];
-        auto* chip = new QPushButton(QString::fromLatin1(statusLabels[i]));
-        chip->setObjectName(QStringLiteral("payment-status-chip-%1").arg(i));
-        chip->setMinimumHeight(40);
-        connect(chip, &QPushButton::clicked, this, [this, st] { auto s = controller_->setStatus(st); Q_UNUSED(s); });
-        statusRow->addWidget(chip);
-        statusChips_ << chip;
+        statusRow->addWidget(statusChips_.add(QString::fromLatin1(statusLabels[i]), QStringLiteral("payment-status-chip-%1").arg(i), this,
+                                              [this, st] { auto s = controller_->setStatus(st); Q_UNUSED(s); }));
     }
     clear_ = new QPushButton(QStringLiteral("✕ Clear"));
     clear_->setObjectName(QStringLiteral("payment-log-clear"));
@@ -693,37 +655,18 @@ void PaymentLogScreen::typeSearch(const QString& text)
     });
 }
 
-QWidget* PaymentLogScreen::header()
-{
-    auto* band = new QFrame;
-    band->setObjectName(QStringLiteral("payment-log-header"));
-    band->setStyleSheet(QStringLiteral("QFrame#payment-log-header { background: #263238; border-radius: 6px; }"));
-    band->setMinimumHeight(40);
-    auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(4);
-    for (const PayColumn& c : kPayColumns)
-        row->addWidget(elidedLabel(QString::fromLatin1(c.title), Qt::white, true), c.width);
-    return band;
-}
+QWidget* PaymentLogScreen::header() { return columnTitles(QStringLiteral("payment-log-header"), kPayColumns, {.radius = 6}); }
 
 void PaymentLogScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int phone = width() < kLogPhoneWidth ? 1 : 0;
-    if (phone == laidOutAsPhone_)
-        return;
-    laidOutAsPhone_ = phone;
-    redraw();
+    if (layout_.changed(this))
+        redraw();
 }
 
 QWidget* PaymentLogScreen::row(const PaymentTransactionLog& log)
 {
-    auto* rowWidget = new QPushButton;
-    rowWidget->setObjectName(QStringLiteral("payment-log-row-") + log.txnId);
-    rowWidget->setFlat(true);
-    rowWidget->setMinimumHeight(60);
-    rowWidget->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-bottom: 1px solid #E0E0E0; text-align: left; }"));
+    QPushButton* rowWidget = listRow(QStringLiteral("payment-log-row-") + log.txnId);
     QPointer<PaymentLogScreen> self(this);
     const QString symbol = currencySymbol_();
     connect(rowWidget, &QPushButton::clicked, this, [self, log, symbol] {
@@ -735,11 +678,9 @@ QWidget* PaymentLogScreen::row(const PaymentTransactionLog& log)
     const QString amount = log.amountLabel(symbol).value_or(QStringLiteral("—"));
     const bool showRef = payPresent(log.gatewayTxnId) && *log.gatewayTxnId != log.txnId;
     const bool synced = log.syncStatus == PaymentLogSyncStatus::synced;
-    if (width() > 0 && width() < kLogPhoneWidth) {
+    if (laidOutForPhone(this)) {
         // A phone has no room for the columns: each transaction is a card of three lines.
-        auto* card = new QVBoxLayout(rowWidget);
-        card->setContentsMargins(10, 6, 10, 6);
-        card->setSpacing(2);
+        QVBoxLayout* card = rowCard(rowWidget);
         auto* top = new QHBoxLayout;
         top->addWidget(elidedLabel(labelText(log.gateway) + QStringLiteral(" · ") + labelText(log.operation), kPayDark, true, Qt::AlignLeft), 1);
         top->addWidget(new PaymentStatusBadge(log, 13), 0);
@@ -757,9 +698,7 @@ QWidget* PaymentLogScreen::row(const PaymentTransactionLog& log)
         card->addLayout(bottom);
         return rowWidget;
     }
-    auto* line = new QHBoxLayout(rowWidget);
-    line->setContentsMargins(8, 4, 8, 4);
-    line->setSpacing(4);
+    QHBoxLayout* line = rowColumns(rowWidget);
     auto* gateway = new QWidget;
     auto* g = new QVBoxLayout(gateway);
     g->setContentsMargins(0, 0, 0, 0);
@@ -799,12 +738,9 @@ void PaymentLogScreen::redraw()
     unsynced_->setVisible(unsynced > 0);
     clearSearch_->setVisible(!controller_->searchText().isEmpty());
     const auto gateway = controller_->gatewayFilter();
-    gatewayChips_[0]->setStyleSheet(payChipStyle(!gateway));
-    gatewayChips_[1]->setStyleSheet(payChipStyle(gateway == PaymentGateway::windcave));
-    gatewayChips_[2]->setStyleSheet(payChipStyle(gateway == PaymentGateway::sektor));
+    gatewayChips_.choose(!gateway ? 0 : gateway == PaymentGateway::windcave ? 1 : gateway == PaymentGateway::sektor ? 2 : -1);
     const auto status = controller_->statusFilter();
-    for (int i = 0; i < statusChips_.size(); ++i)
-        statusChips_[i]->setStyleSheet(payChipStyle(i == 0 ? !status : (status && static_cast<int>(*status) == i - 1)));
+    statusChips_.choose(status ? static_cast<int>(*status) + 1 : 0);
     clear_->setVisible(controller_->isFiltered());
 
     QString emptyText;
@@ -815,7 +751,7 @@ void PaymentLogScreen::redraw()
     empty_->setText(emptyText);
     empty_->setVisible(logs.empty());
     scroll_->setVisible(!logs.empty());
-    header_->setVisible(!logs.empty() && !(width() > 0 && width() < kLogPhoneWidth));
+    header_->setVisible(!logs.empty() && !laidOutForPhone(this));
 
     clearListColumn(listColumn_);
     for (const PaymentTransactionLog& log : logs)

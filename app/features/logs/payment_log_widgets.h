@@ -86,8 +86,9 @@ private:
     QToolButton* reload_ = nullptr;
     QLineEdit* searchField_ = nullptr;
     QToolButton* clearSearch_ = nullptr;
-    QList<QPushButton*> gatewayChips_;
-    QList<QPushButton*> statusChips_;
+    // The chosen chip slate, the others white.
+    FilterChips gatewayChips_{{.idleFill = Qt::white}};
+    FilterChips statusChips_{{.idleFill = Qt::white}};
     QPushButton* clear_ = nullptr;
     QWidget* header_ = nullptr;
     QScrollArea* scroll_ = nullptr;
@@ -97,7 +98,7 @@ private:
     QPushButton* more_ = nullptr;
     std::unique_ptr<ClockTimer> searchPause_;
     QString pendingSearch_;
-    int laidOutAsPhone_ = -1;
+    PhoneLayoutSwitch layout_;
 };
 
 }  // namespace tabrune::logs

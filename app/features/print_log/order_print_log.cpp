@@ -97,11 +97,7 @@ bool canReprint(const PrintJobSummary& job) { return job.payloadSize.has_value()
 
 namespace {
 
-struct KotColumn {
-    const char* title;
-    int width;
-};
-constexpr KotColumn kKotColumns[] = {{"Printer", 3}, {"Punch Time", 3}, {"Status", 3}, {"Printed At", 3}, {"Created At", 3}, {"Action", 2}};
+constexpr logs::LogColumn kKotColumns[] = {{"Printer", 3}, {"Punch Time", 3}, {"Status", 3}, {"Printed At", 3}, {"Created At", 3}, {"Action", 2}};
 
 QString kotPrinterName(const PrintJobSummary& job)
 {
@@ -135,14 +131,8 @@ OrderPrintLogPanel::OrderPrintLogPanel(QString orderId, OrderPrintLogService ser
     static_cast<QHBoxLayout*>(bar->layout())->insertWidget(1, reload);
     outer->addWidget(bar);
 
-    header_ = new QFrame;
-    header_->setObjectName(QStringLiteral("order-kot-log-header"));
-    header_->setStyleSheet(QStringLiteral("QFrame#order-kot-log-header { background: #ECEFF1; }"));
-    header_->setMinimumHeight(36);
-    auto* headRow = new QHBoxLayout(header_);
-    headRow->setContentsMargins(8, 0, 8, 0);
-    for (const KotColumn& c : kKotColumns)
-        headRow->addWidget(logs::elidedLabel(QString::fromLatin1(c.title), QColor(0x26, 0x32, 0x38), true), c.width);
+    header_ = logs::columnTitles(QStringLiteral("order-kot-log-header"), kKotColumns,
+                                 {.band = QColor(0xEC, 0xEF, 0xF1), .text = QColor(0x26, 0x32, 0x38), .minHeight = 36, .spacing = -1});
     outer->addWidget(header_);
     auto* scroll = verticalScrollArea();
     auto* body = new QWidget;
@@ -236,20 +226,13 @@ QString OrderPrintLogPanel::titleText() const
 void OrderPrintLogPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int phone = width() < logs::kLogPhoneWidth ? 1 : 0;
-    if (phone != laidOutAsPhone_) {
-        laidOutAsPhone_ = phone;
+    if (layout_.changed(this))
         redraw();
-    }
 }
 
 QWidget* OrderPrintLogPanel::row(const PrintJobSummary& job)
 {
-    auto* rowWidget = new QPushButton;
-    rowWidget->setObjectName(QStringLiteral("order-kot-log-row-") + job.jobId);
-    rowWidget->setFlat(true);
-    rowWidget->setMinimumHeight(58);
-    rowWidget->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-bottom: 1px solid #E0E0E0; text-align: left; }"));
+    QPushButton* rowWidget = logs::listRow(QStringLiteral("order-kot-log-row-") + job.jobId, 58);
     QPointer<OrderPrintLogPanel> self(this);
     connect(rowWidget, &QPushButton::clicked, this, [self, job] {
         if (self) {
@@ -302,11 +285,8 @@ QWidget* OrderPrintLogPanel::row(const PrintJobSummary& job)
     } else {
         action = logs::elidedLabel(QStringLiteral("—"), logs::LogColours::grey());
     }
-    const bool phone = width() > 0 && width() < logs::kLogPhoneWidth;
-    if (phone) {
-        auto* card = new QVBoxLayout(rowWidget);
-        card->setContentsMargins(10, 6, 10, 6);
-        card->setSpacing(2);
+    if (logs::laidOutForPhone(this)) {
+        QVBoxLayout* card = logs::rowCard(rowWidget);
         auto* top = new QHBoxLayout;
         top->addWidget(new HistoryStatusBadge(job.status, 13), 0);
         top->addWidget(logs::elidedLabel(kotPrinterName(job), QColor(0x21, 0x21, 0x21), true), 1);
@@ -319,9 +299,7 @@ QWidget* OrderPrintLogPanel::row(const PrintJobSummary& job)
         rowWidget->setMinimumHeight(card->sizeHint().height());  // a button does not grow with its layout
         return rowWidget;
     }
-    auto* line = new QHBoxLayout(rowWidget);
-    line->setContentsMargins(8, 4, 8, 4);
-    line->setSpacing(4);
+    QHBoxLayout* line = logs::rowColumns(rowWidget);
     auto* printer = new QWidget;
     auto* pv = new QVBoxLayout(printer);
     pv->setContentsMargins(0, 0, 0, 0);
@@ -355,7 +333,7 @@ void OrderPrintLogPanel::redraw()
     empty_->setVisible(none && !loading_);
     loadingSpinner_->setVisible(loading_);
     scroll_->setVisible(!none);
-    header_->setVisible(!none && !(width() > 0 && width() < logs::kLogPhoneWidth));
+    header_->setVisible(!none && !logs::laidOutForPhone(this));
     if (none)
         return;
     for (const PrintJobSummary& job : jobs_)
@@ -389,9 +367,7 @@ QCoro::Task<> showOrderPrintLogDialog(QWidget* context, QString orderId, OrderPr
         if (route)
             route->dismiss();
     });
-    const QSize area = context->window()->size();
-    const bool phone = area.width() < logs::kLogPhoneWidth;
-    panel->setFixedSize(phone ? area.width() - 24 : area.width() * 7 / 10, std::max(320, area.height() * 8 / 10));
+    panel->setFixedSize(logs::logDialogSize(context->window(), 70, 80));
     DialogRoute::Options options;
     options.insetHorizontal = 12;
     route = DialogRoute::open(context, panel, options);

@@ -6,6 +6,7 @@
 #include "core/database/database_helper.h"
 #include "data/repositories/print_job_repository.h"
 #include "features/print_queue/print_queue_manager.h"
+#include "shared/widgets/log_widgets.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -88,7 +89,7 @@ private:
     QLabel* empty_ = nullptr;
     QWidget* loadingSpinner_ = nullptr;  // the first load
     std::unique_ptr<ClockTimer> poll_;
-    int laidOutAsPhone_ = -1;
+    logs::PhoneLayoutSwitch layout_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -359,9 +359,7 @@ QCoro::Task<> showPrinterDetailDialog(QWidget* context, PrinterModel printer, da
                                              if (route)
                                                  route->dismiss();
                                          });
-    const QSize area = context->window()->size();
-    const bool phone = area.width() < logs::kLogPhoneWidth;
-    panel->setFixedSize(phone ? area.width() - 24 : area.width() * 7 / 10, std::max(320, area.height() * 85 / 100));
+    panel->setFixedSize(logs::logDialogSize(context->window(), 70));
     auto load = loading->load();  // runs with the panel; its alive flag ends it with the dialog
     Q_UNUSED(load);
     DialogRoute::Options options;

@@ -176,36 +176,8 @@ QString historyPosOrderId(const PrintJobSummary& job)
 namespace {
 
 const QColor kHistDark(0x21, 0x21, 0x21);
-struct HistColumn {
-    const char* title;
-    int width;
-};
-constexpr HistColumn kHistColumns[] = {{"Printer", 3},   {"Order Id", 3},   {"POS Order Id", 3}, {"Type", 2},
+constexpr logs::LogColumn kHistColumns[] = {{"Printer", 3},   {"Order Id", 3},   {"POS Order Id", 3}, {"Type", 2},
                                {"Status", 3},    {"Printed At", 3}, {"Created At", 3},   {"Sync", 2}};
-
-QString histChipStyle(bool selected)
-{
-    return selected ? QStringLiteral("QPushButton { background: #263238; color: white; font-weight: 700; border: none; "
-                                     "border-radius: 16px; padding: 6px 14px; font-size: 14px; }")
-                    : QStringLiteral("QPushButton { background: #F5F5F5; color: #212121; border: 1px solid #BDBDBD; "
-                                     "border-radius: 16px; padding: 6px 14px; font-size: 14px; }");
-}
-
-QScrollArea* histChipRow(QHBoxLayout*& row)
-{
-    auto* holder = new QWidget;
-    row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->setFixedHeight(52);
-    scroll->setWidget(holder);
-    return scroll;
-}
 
 QLabel* histCell(const QString& text, const QColor& colour = kHistDark, bool bold = false)
 {
@@ -302,28 +274,22 @@ PrinterHistoryScreen::~PrinterHistoryScreen() = default;
 void PrinterHistoryScreen::buildFilters(QVBoxLayout* column)
 {
     QHBoxLayout* statusRow = nullptr;
-    column->addWidget(histChipRow(statusRow));
+    column->addWidget(logs::sidewaysChipRow(&statusRow, 52));
     static const char* const marks[] = {"", "● ", "● ", "○ "};
     for (int i = 0; i < kStatusGroups; ++i) {
         const auto value = static_cast<HistoryStatusGroup>(i);
-        auto* chip = new QPushButton(QString::fromUtf8(marks[i]) + labelOf(value));
-        chip->setObjectName(QStringLiteral("history-status-chip-") + QLatin1String(valueName(value)));
-        chip->setMinimumHeight(40);
-        connect(chip, &QPushButton::clicked, this, [this, value] { auto s = controller_->setStatus(value); Q_UNUSED(s); });
-        statusRow->addWidget(chip);
-        statusChips_ << chip;
+        statusRow->addWidget(statusChips_.add(QString::fromUtf8(marks[i]) + labelOf(value),
+                                              QStringLiteral("history-status-chip-") + QLatin1String(valueName(value)), this,
+                                              [this, value] { auto s = controller_->setStatus(value); Q_UNUSED(s); }));
     }
     statusRow->addStretch(1);
     QHBoxLayout* kindRow = nullptr;
-    column->addWidget(histChipRow(kindRow));
+    column->addWidget(logs::sidewaysChipRow(&kindRow, 52));
     for (int i = -1; i < kKinds; ++i) {
         const std::optional<HistoryPrintKind> value = i < 0 ? std::nullopt : std::optional<HistoryPrintKind>(static_cast<HistoryPrintKind>(i));
-        auto* chip = new QPushButton(value ? labelOf(*value) : QStringLiteral("All Types"));
-        chip->setObjectName(QStringLiteral("history-kind-chip-") + (value ? QLatin1String(valueName(*value)) : QLatin1String("all")));
-        chip->setMinimumHeight(40);
-        connect(chip, &QPushButton::clicked, this, [this, value] { auto s = controller_->setKind(value); Q_UNUSED(s); });
-        kindRow->addWidget(chip);
-        kindChips_ << chip;
+        kindRow->addWidget(kindChips_.add(value ? labelOf(*value) : QStringLiteral("All Types"),
+                                          QStringLiteral("history-kind-chip-") + (value ? QLatin1String(valueName(*value)) : QLatin1String("all")),
+                                          this, [this, value] { auto s = controller_->setKind(value); Q_UNUSED(s); }));
     }
     kindRow->addStretch(1);
 
@@ -426,11 +392,9 @@ void PrinterHistoryScreen::typeSearch(const QString& text)
 
 void PrinterHistoryScreen::showChips()
 {
-    for (int i = 0; i < statusChips_.size(); ++i)
-        statusChips_[i]->setStyleSheet(histChipStyle(static_cast<int>(controller_->statusGroup.get()) == i));
+    statusChips_.choose(static_cast<int>(controller_->statusGroup.get()));
     const auto kind = controller_->kind.get();
-    for (int i = 0; i < kindChips_.size(); ++i)
-        kindChips_[i]->setStyleSheet(histChipStyle(i == 0 ? !kind : (kind && static_cast<int>(*kind) == i - 1)));
+    kindChips_.choose(kind ? static_cast<int>(*kind) + 1 : 0);
     printerBox_->clear();
     printerBox_->addItem(QStringLiteral("All Printers"), QString());
     for (const HistoryPrinter& p : controller_->printers.get())
@@ -444,38 +408,20 @@ void PrinterHistoryScreen::showChips()
                                    : QStringLiteral("QPushButton { color: #BDBDBD; font-size: 14px; }"));
 }
 
-QWidget* PrinterHistoryScreen::header()
-{
-    auto* band = new QFrame;
-    band->setObjectName(QStringLiteral("printer-history-header"));
-    band->setStyleSheet(QStringLiteral("QFrame#printer-history-header { background: #263238; }"));
-    band->setMinimumHeight(40);
-    auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(4);
-    for (const HistColumn& c : kHistColumns)
-        row->addWidget(logs::elidedLabel(QString::fromLatin1(c.title), Qt::white, true), c.width);
-    return band;
-}
+QWidget* PrinterHistoryScreen::header() { return logs::columnTitles(QStringLiteral("printer-history-header"), kHistColumns); }
 
 void PrinterHistoryScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int phone = width() < logs::kLogPhoneWidth ? 1 : 0;
-    if (phone == laidOutAsPhone_)
+    if (!layout_.changed(this))
         return;
-    laidOutAsPhone_ = phone;
-    placeFilters(phone == 1);
+    placeFilters(layout_.phone());
     showList();
 }
 
 QWidget* PrinterHistoryScreen::row(const PrintJobSummary& job)
 {
-    auto* rowWidget = new QPushButton;
-    rowWidget->setObjectName(QStringLiteral("history-row-") + job.jobId);
-    rowWidget->setFlat(true);
-    rowWidget->setMinimumHeight(60);
-    rowWidget->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-bottom: 1px solid #E0E0E0; text-align: left; }"));
+    QPushButton* rowWidget = logs::listRow(QStringLiteral("history-row-") + job.jobId);
     QPointer<PrinterHistoryScreen> self(this);
     connect(rowWidget, &QPushButton::clicked, this, [self, job] {
         if (self) {
@@ -485,11 +431,9 @@ QWidget* PrinterHistoryScreen::row(const PrintJobSummary& job)
     });
     const QString kind = labelOf(printKindOf(job.printType, job.encoderName));
     const bool synced = job.syncStatus == SyncStatus::synced;
-    if (width() > 0 && width() < logs::kLogPhoneWidth) {
+    if (logs::laidOutForPhone(this)) {
         // A phone has no room for eight columns: each job is a card of three lines.
-        auto* card = new QVBoxLayout(rowWidget);
-        card->setContentsMargins(10, 6, 10, 6);
-        card->setSpacing(2);
+        QVBoxLayout* card = logs::rowCard(rowWidget);
         auto* top = new QHBoxLayout;
         top->addWidget(new HistoryStatusBadge(job.status, 13), 0);
         top->addWidget(histCell(histPrinterOf(job), kHistDark, true), 1);
@@ -500,9 +444,7 @@ QWidget* PrinterHistoryScreen::row(const PrintJobSummary& job)
                              logs::LogColours::grey()));
         return rowWidget;
     }
-    auto* line = new QHBoxLayout(rowWidget);
-    line->setContentsMargins(8, 4, 8, 4);
-    line->setSpacing(4);
+    QHBoxLayout* line = logs::rowColumns(rowWidget);
     auto* printer = new QWidget;
     auto* printerColumn = new QVBoxLayout(printer);
     printerColumn->setContentsMargins(0, 0, 0, 0);
@@ -548,7 +490,7 @@ void PrinterHistoryScreen::showList()
     empty_->setStyleSheet(QStringLiteral("color: %1; font-size: 15px;").arg(colour.name()));
     empty_->setVisible(jobs.empty());
     scroll_->setVisible(!jobs.empty());
-    header_->setVisible(!jobs.empty() && !(width() > 0 && width() < logs::kLogPhoneWidth));
+    header_->setVisible(!jobs.empty() && !logs::laidOutForPhone(this));
 
     logs::clearListColumn(listColumn_);
     for (const PrintJobSummary& job : jobs)

@@ -7,6 +7,7 @@
 #include "core/reactive/observable.h"
 #include "data/repositories/print_job_repository.h"
 #include "features/kds_log/kds_send_log.h"
+#include "shared/widgets/log_widgets.h"
 
 #include <QObject>
 #include <QWidget>
@@ -105,8 +106,8 @@ private:
 
     PrinterHistoryController* controller_ = nullptr;
     QToolButton* reload_ = nullptr;
-    QList<QPushButton*> statusChips_;
-    QList<QPushButton*> kindChips_;
+    logs::FilterChips statusChips_;
+    logs::FilterChips kindChips_;
     QLineEdit* searchField_ = nullptr;
     QComboBox* printerBox_ = nullptr;
     QComboBox* timeBox_ = nullptr;
@@ -120,7 +121,7 @@ private:
     QPushButton* more_ = nullptr;
     std::unique_ptr<ClockTimer> searchPause_;
     QString pendingSearch_;
-    int laidOutAsPhone_ = -1;
+    logs::PhoneLayoutSwitch layout_;
 };
 
 }  // namespace tabrune::printlog

@@ -33,11 +33,7 @@ namespace {
 const QColor kFailureRed(0xC6, 0x28, 0x28);
 const QColor kKdsDark(0x21, 0x21, 0x21);
 
-struct DeviceColumn {
-    const char* title;
-    int width;
-};
-constexpr DeviceColumn kDeviceColumns[] = {{"KDS IP", 3}, {"Last Send", 4}, {"Sent", 2}, {"Failed", 2}, {"Status", 3}};
+constexpr logs::LogColumn kDeviceColumns[] = {{"KDS IP", 3}, {"Last Send", 4}, {"Sent", 2}, {"Failed", 2}, {"Status", 3}};
 
 QString shortTime(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime().toString(QStringLiteral("dd MMM, HH:mm:ss")); }
 
@@ -87,14 +83,7 @@ KdsDevicesTab::KdsDevicesTab(kds::KdsHealth& health, kdslog::KdsSendLog log, QWi
     toolbar->addWidget(scanButton_);
     column->addLayout(toolbar);
 
-    header_ = new QFrame;
-    header_->setObjectName(QStringLiteral("kds-devices-header"));
-    header_->setStyleSheet(QStringLiteral("QFrame#kds-devices-header { background: #263238; }"));
-    header_->setMinimumHeight(40);
-    auto* headRow = new QHBoxLayout(header_);
-    headRow->setContentsMargins(8, 0, 8, 0);
-    for (const DeviceColumn& c : kDeviceColumns)
-        headRow->addWidget(logs::elidedLabel(QString::fromLatin1(c.title), QColor(0xEC, 0xEF, 0xF1), true), c.width);
+    header_ = logs::columnTitles(QStringLiteral("kds-devices-header"), kDeviceColumns, {.text = QColor(0xEC, 0xEF, 0xF1), .spacing = -1});
     column->addWidget(header_);
     auto* scroll = verticalScrollArea();
     auto* body = new QWidget;
@@ -227,11 +216,9 @@ QWidget* KdsDevicesTab::row(const QString& ip)
                                                kds::reachabilityOf(ip, self->health_.results.get()), self->log_);
         Q_UNUSED(shown);
     });
-    if (width() > 0 && width() < logs::kLogPhoneWidth) {
+    if (logs::laidOutForPhone(this)) {
         // A phone has no room for five columns: each display is a card of two lines.
-        auto* card = new QVBoxLayout(box);
-        card->setContentsMargins(10, 6, 10, 6);
-        card->setSpacing(2);
+        QVBoxLayout* card = logs::rowCard(box);
         auto* top = new QHBoxLayout;
         top->addWidget(logs::elidedLabel(ip, kKdsDark, true, Qt::AlignLeft), 1);
         top->addWidget(new kds::KdsDeviceStatusIndicator(reach), 0);
@@ -249,9 +236,7 @@ QWidget* KdsDevicesTab::row(const QString& ip)
         card->addLayout(bottom);
         return box;
     }
-    auto* line = new QHBoxLayout(box);
-    line->setContentsMargins(8, 4, 8, 4);
-    line->setSpacing(4);
+    QHBoxLayout* line = logs::rowColumns(box);
     line->addWidget(logs::elidedLabel(ip, kKdsDark, true), kDeviceColumns[0].width);
     if (stats && stats->lastEntry) {
         auto* last = new QWidget;
@@ -288,7 +273,7 @@ void KdsDevicesTab::rebuild()
     }
     empty_->setText(scanning_ ? QStringLiteral("Scanning…") : QStringLiteral("No KDS found."));
     empty_->setVisible(devices.isEmpty());
-    header_->setVisible(!devices.isEmpty() && !(width() > 0 && width() < logs::kLogPhoneWidth));
+    header_->setVisible(!devices.isEmpty() && !logs::laidOutForPhone(this));
     list_->parentWidget()->parentWidget()->parentWidget()->setVisible(!devices.isEmpty());
     for (const QString& ip : devices)
         list_->addWidget(row(ip));
@@ -298,11 +283,8 @@ void KdsDevicesTab::rebuild()
 void KdsDevicesTab::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int phone = width() < logs::kLogPhoneWidth ? 1 : 0;
-    if (phone != laidOutAsPhone_) {
-        laidOutAsPhone_ = phone;
+    if (layout_.changed(this))
         rebuild();
-    }
 }
 
 QList<QWidget*> KdsDevicesTab::rows() const
@@ -375,7 +357,7 @@ private:
                 w->deleteLater();
             delete item;
         }
-        const bool phone = width() > 0 && width() < logs::kLogPhoneWidth;
+        const bool phone = logs::laidOutForPhone(this);
         auto* panes = new QWidget;
         panes->setObjectName(QStringLiteral("kds-device-panes"));
         QBoxLayout* split = phone ? static_cast<QBoxLayout*>(new QVBoxLayout(panes)) : new QHBoxLayout(panes);
@@ -480,9 +462,7 @@ QCoro::Task<> showKdsDeviceDetailDialog(QWidget* context, std::optional<qint64> 
         if (route)
             route->dismiss();
     });
-    const QSize area = context->window()->size();
-    const bool phone = area.width() < logs::kLogPhoneWidth;
-    panel->setFixedSize(phone ? area.width() - 24 : area.width() * 7 / 10, std::max(320, area.height() * 85 / 100));
+    panel->setFixedSize(logs::logDialogSize(context->window(), 70));
     DialogRoute::Options options;
     options.insetHorizontal = 12;
     route = DialogRoute::open(context, panel, options);

@@ -6,6 +6,7 @@
 #include "core/database/database_helper.h"
 #include "features/kds/kds_widgets.h"
 #include "features/kds_log/kds_send_log.h"
+#include "shared/widgets/log_widgets.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -57,7 +58,7 @@ private:
     QWidget* header_ = nullptr;
     QVBoxLayout* list_ = nullptr;
     QLabel* empty_ = nullptr;
-    int laidOutAsPhone_ = -1;
+    logs::PhoneLayoutSwitch layout_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -29,11 +29,7 @@ using records::print::PrinterModel;
 
 namespace {
 
-struct PrinterColumn {
-    const char* title;
-    int width;
-};
-constexpr PrinterColumn kPrinterColumns[] = {{"Printer Name", 3}, {"Default Printer", 2}, {"IP Address", 3}, {"Status", 3}, {"Latency", 3}};
+constexpr logs::LogColumn kPrinterColumns[] = {{"Printer Name", 3}, {"Default Printer", 2}, {"IP Address", 3}, {"Status", 3}, {"Latency", 3}};
 
 QString ipText(const PrinterModel& p)
 {
@@ -210,16 +206,8 @@ void PrintersScreen::selectKds(bool kds)
         auto* v = new QVBoxLayout(page_);
         v->setContentsMargins(12, 8, 12, 8);
         v->setSpacing(0);
-        auto* header = new QFrame;
-        header_ = header;
-        header->setObjectName(QStringLiteral("printers-header"));
-        header->setStyleSheet(QStringLiteral("QFrame#printers-header { background: #263238; }"));
-        header->setMinimumHeight(40);
-        auto* hr = new QHBoxLayout(header);
-        hr->setContentsMargins(8, 0, 8, 0);
-        for (const PrinterColumn& c : kPrinterColumns)
-            hr->addWidget(logs::elidedLabel(QString::fromLatin1(c.title), Qt::white, true), c.width);
-        v->addWidget(header);
+        header_ = logs::columnTitles(QStringLiteral("printers-header"), kPrinterColumns, {.spacing = -1});
+        v->addWidget(header_);
         auto* scroll = verticalScrollArea();
         auto* listBody = new QWidget;
         list_ = new QVBoxLayout(listBody);
@@ -250,12 +238,8 @@ void PrintersScreen::restyleTabs()
 
 QWidget* PrintersScreen::row(const PrinterModel& printer)
 {
-    auto* rowWidget = new QPushButton;
     const QString id = printer.id.value_or(QString());
-    rowWidget->setObjectName(QStringLiteral("printer-row-") + id);
-    rowWidget->setFlat(true);
-    rowWidget->setMinimumHeight(56);
-    rowWidget->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-bottom: 1px solid #E0E0E0; }"));
+    QPushButton* rowWidget = logs::listRow(QStringLiteral("printer-row-") + id, 56);
     const QString name = printer.name.value_or(QString());
     std::optional<PrinterHealth> record;
     if (kitchen::PrinterHealthWorker* worker = health()) {
@@ -272,11 +256,9 @@ QWidget* PrintersScreen::row(const PrinterModel& printer)
             }
         });
     }
-    if (width() > 0 && width() < logs::kLogPhoneWidth) {
+    if (logs::laidOutForPhone(this)) {
         // A phone has no room for five columns: each printer is a card of two lines.
-        auto* card = new QVBoxLayout(rowWidget);
-        card->setContentsMargins(10, 6, 10, 6);
-        card->setSpacing(2);
+        QVBoxLayout* card = logs::rowCard(rowWidget);
         auto* top = new QHBoxLayout;
         top->addWidget(logs::elidedLabel(name, QColor(0x21, 0x21, 0x21), true, Qt::AlignLeft), 1);
         top->addWidget(new printlog::PrinterStatusIndicator(record, 14), 0);
@@ -288,9 +270,7 @@ QWidget* PrintersScreen::row(const PrinterModel& printer)
         card->addLayout(bottom);
         return rowWidget;
     }
-    auto* line = new QHBoxLayout(rowWidget);
-    line->setContentsMargins(8, 4, 8, 4);
-    line->setSpacing(4);
+    QHBoxLayout* line = logs::rowColumns(rowWidget);
     QLabel* nameLabel = name.size() >= 31 ? logs::elidedLabel(name, QColor(0x21, 0x21, 0x21), true) : new FadingName(name);
     nameLabel->setStyleSheet(QStringLiteral("color: #212121; font-weight: 700;"));
     line->addWidget(nameLabel, kPrinterColumns[0].width);
@@ -305,11 +285,8 @@ QWidget* PrintersScreen::row(const PrinterModel& printer)
 void PrintersScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const int phone = width() < logs::kLogPhoneWidth ? 1 : 0;
-    if (phone != laidOutAsPhone_) {
-        laidOutAsPhone_ = phone;
+    if (layout_.changed(this))
         showTable();
-    }
 }
 
 void PrintersScreen::showTable()
@@ -317,7 +294,7 @@ void PrintersScreen::showTable()
     if (!list_)
         return;
     if (header_)
-        header_->setVisible(!(width() > 0 && width() < logs::kLogPhoneWidth));
+        header_->setVisible(!logs::laidOutForPhone(this));
     while (list_->count() > 0) {
         QLayoutItem* item = list_->takeAt(0);
         if (QWidget* w = item->widget())

@@ -5,6 +5,7 @@
 
 #include "core/reactive/observable.h"
 #include "domain/entities/print/printer_model.h"
+#include "shared/widgets/log_widgets.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -72,7 +73,7 @@ private:
     QWidget* page_ = nullptr;
     QVBoxLayout* list_ = nullptr;
     QWidget* header_ = nullptr;
-    int laidOutAsPhone_ = -1;
+    logs::PhoneLayoutSwitch layout_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

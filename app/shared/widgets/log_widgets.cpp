@@ -2,12 +2,14 @@
 #include "shared/widgets/log_widgets.h"
 
 #include "shared/ui/assets.h"
+#include "shared/ui/layouts.h"
 
 #include <QAbstractScrollArea>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 #include <QToolButton>
 #include <QPainter>
 #include <QPixmapCache>
@@ -173,19 +175,149 @@ void SyncStatusBadge::paintEvent(QPaintEvent*)
 
 QWidget* syncStatusBadge(bool synced) { return new SyncStatusBadge(synced); }
 
+QSize logDialogSize(const QWidget* window, int widthPercent, int heightPercent)
+{
+    const QSize area = window->size();
+    const bool phone = area.width() < kLogPhoneWidth;
+    return {phone ? area.width() - 24 : area.width() * widthPercent / 100, std::max(320, area.height() * heightPercent / 100)};
+}
+
 QFrame* logDetailPanel(QWidget* window, const QString& objectName, const QColor& background, QVBoxLayout** column)
 {
     auto* panel = new QFrame;
     panel->setObjectName(objectName);
     panel->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; }").arg(objectName, background.name()));
-    const QSize area = window->size();
-    const bool phone = area.width() < kLogPhoneWidth;
-    panel->setFixedSize(phone ? area.width() - 24 : area.width() * 6 / 10, std::max(320, area.height() * 85 / 100));
+    panel->setFixedSize(logDialogSize(window));
     auto* outer = new QVBoxLayout(panel);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     *column = outer;
     return panel;
+}
+
+bool laidOutForPhone(const QWidget* widget) { return widget->width() > 0 && widget->width() < kLogPhoneWidth; }
+
+bool PhoneLayoutSwitch::changed(const QWidget* screen)
+{
+    const int phone = screen->width() < kLogPhoneWidth ? 1 : 0;
+    if (phone == shown_)
+        return false;
+    shown_ = phone;
+    return true;
+}
+
+namespace {
+
+QString chipRule(const QString& selector, bool chosen, const ChipLook& look)
+{
+    const QString border = chosen ? (look.chosenBorder.isValid() ? QStringLiteral("1px solid ") + look.chosenBorder.name() : QStringLiteral("none"))
+                                  : QStringLiteral("1px solid ") + look.idleBorder.name();
+    QString rule = QStringLiteral("%1 { background: %2; color: %3;%4 border: %5; border-radius: %6px; padding: %7;")
+                       .arg(selector, (chosen ? look.chosenFill : look.idleFill).name(), chosen ? QStringLiteral("white") : look.idleText.name(),
+                            chosen && look.chosenBold ? QStringLiteral(" font-weight: 700;") : QString(), border)
+                       .arg(look.radius)
+                       .arg(look.padding);
+    if (look.fontSize > 0)
+        rule += QStringLiteral(" font-size: %1px;").arg(look.fontSize);
+    return rule + QStringLiteral(" }");
+}
+
+}  // namespace
+
+QString chipStyle(bool chosen, const ChipLook& look) { return chipRule(QStringLiteral("QPushButton"), chosen, look); }
+
+QString checkableChipStyle(const ChipLook& look)
+{
+    return chipRule(QStringLiteral("QPushButton"), false, look) + chipRule(QStringLiteral("QPushButton:checked"), true, look);
+}
+
+QPushButton* FilterChips::add(const QString& text, const QString& objectName, QObject* context, std::function<void()> tap)
+{
+    auto* chip = new QPushButton(text);
+    chip->setObjectName(objectName);
+    chip->setMinimumHeight(look_.minHeight);
+    if (look_.handCursor)
+        chip->setCursor(Qt::PointingHandCursor);
+    QObject::connect(chip, &QPushButton::clicked, context, std::move(tap));
+    chips_ << chip;
+    return chip;
+}
+
+void FilterChips::choose(qsizetype index) const
+{
+    for (qsizetype i = 0; i < chips_.size(); ++i)
+        chips_[i]->setStyleSheet(chipStyle(i == index, look_));
+}
+
+QWidget* wrappingChipRow(QLayout** row)
+{
+    auto* holder = new QWidget;
+    *row = new WrapLayout(holder, 8);
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return holder;
+}
+
+QScrollArea* sidewaysChipRow(QHBoxLayout** row, int height, bool flick)
+{
+    auto* holder = new QWidget;
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(flick ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    scroll->setFixedHeight(height);
+    scroll->setWidget(holder);
+    if (flick) {
+        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
+    }
+    *row = line;
+    return scroll;
+}
+
+QFrame* columnTitles(const QString& objectName, std::span<const LogColumn> columns, const TitlesLook& look)
+{
+    auto* band = new QFrame;
+    band->setObjectName(objectName);
+    const QString corners = look.radius > 0 ? QStringLiteral(" border-radius: %1px;").arg(look.radius) : QString();
+    band->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2;%3 }").arg(objectName, look.band.name(), corners));
+    band->setMinimumHeight(look.minHeight);
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(8, look.vertical, 8, look.vertical);
+    if (look.spacing >= 0)
+        row->setSpacing(look.spacing);
+    for (const LogColumn& c : columns)
+        row->addWidget(elidedLabel(QString::fromLatin1(c.title), look.text, true), c.width);
+    return band;
+}
+
+QPushButton* listRow(const QString& objectName, int minHeight)
+{
+    auto* row = new QPushButton;
+    row->setObjectName(objectName);
+    row->setFlat(true);
+    row->setMinimumHeight(minHeight);
+    row->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-bottom: 1px solid #E0E0E0; text-align: left; }"));
+    return row;
+}
+
+QVBoxLayout* rowCard(QWidget* row)
+{
+    auto* card = new QVBoxLayout(row);
+    card->setContentsMargins(10, 6, 10, 6);
+    card->setSpacing(2);
+    return card;
+}
+
+QHBoxLayout* rowColumns(QWidget* row)
+{
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(8, 4, 8, 4);
+    line->setSpacing(4);
+    return line;
 }
 
 void clearListColumn(QVBoxLayout* column)

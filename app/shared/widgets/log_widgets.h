@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces the log screens share: the colours that mean the same on every log screen, the
-// upload badge, the time format and a label that shortens itself.
+// upload badge, the time format, a label that shortens itself, the filter chips and their rows,
+// the list's rows and column titles, and the switch between the phone and the tablet layout.
 
 #include <QColor>
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <span>
 
 class QPainter;
 class QPushButton;
@@ -16,6 +18,9 @@ class QVBoxLayout;
 class QFrame;
 
 class QAbstractScrollArea;
+class QHBoxLayout;
+class QLayout;
+class QScrollArea;
 class QToolButton;
 
 namespace tabrune::logs {
@@ -62,8 +67,100 @@ QWidget* syncStatusBadge(bool synced);
 // Below this width a log screen or dialog is laid out for a phone.
 inline constexpr int kLogPhoneWidth = 600;
 
-// The frame of a log entry's detail dialog over `window`: nearly the phone's width, or 60 % of a
-// wider window, and 85 % of its height (at least 320 px); its column has no margins.
+// Whether `widget` is laid out for a phone: shown and narrower than `kLogPhoneWidth`.
+bool laidOutForPhone(const QWidget* widget);
+
+// The layout a log screen was last built for. `changed` tells, at each resize, whether the
+// screen crossed `kLogPhoneWidth` (or is sized for the first time) and must be built again.
+class PhoneLayoutSwitch {
+public:
+    bool changed(const QWidget* screen);
+    bool phone() const { return shown_ == 1; }
+
+private:
+    int shown_ = -1;  // not yet sized
+};
+
+// ---- filter chips ----
+
+// How the filter chips of a log screen look: the chosen chip filled (bold text unless
+// `chosenBold` is off), the others outlined. The defaults are the slate chips of the KDS and
+// print logs; a screen changes the fields it draws otherwise.
+struct ChipLook {
+    QColor chosenFill = QColor(0x26, 0x32, 0x38);
+    QColor chosenBorder;  // none unless valid
+    bool chosenBold = true;
+    QColor idleFill = QColor(0xF5, 0xF5, 0xF5);
+    QColor idleText = QColor(0x21, 0x21, 0x21);
+    QColor idleBorder = QColor(0xBD, 0xBD, 0xBD);
+    int radius = 16;
+    QString padding = QStringLiteral("6px 14px");
+    int fontSize = 14;  // pixels; 0: the button's own
+    int minHeight = 40;
+    bool handCursor = false;
+};
+// The style sheet of a chip, chosen or not.
+QString chipStyle(bool chosen, const ChipLook& look = {});
+// The style sheet of a checkable chip that shows itself chosen while checked.
+QString checkableChipStyle(const ChipLook& look = {});
+
+// A screen's row of filter chips: each chip runs its `tap`, and `choose` shows which one holds.
+class FilterChips {
+public:
+    explicit FilterChips(ChipLook look = {}) : look_(std::move(look)) {}
+    // A chip of `text` named `objectName`, idle until chosen; `context` ends its connection.
+    QPushButton* add(const QString& text, const QString& objectName, QObject* context, std::function<void()> tap);
+    // Shows the chip at `index` chosen and the others idle (none for an index out of range).
+    void choose(qsizetype index) const;
+    const QList<QPushButton*>& chips() const { return chips_; }
+    // The look the next `choose` draws (a screen whose colours follow the store's changes it).
+    ChipLook& look() { return look_; }
+
+private:
+    ChipLook look_;
+    QList<QPushButton*> chips_;
+};
+
+// A row of chips that wraps onto further lines when the screen is narrow; `row` receives the
+// layout to add the chips to.
+QWidget* wrappingChipRow(QLayout** row);
+// A row of chips that scrolls sideways within `height` when the screen is narrow: with a scroll
+// bar (`flick` off) or, with `flick`, moved by a finger without one, over the screen's own
+// background. `row` (spacing 8) receives the layout to add the chips to.
+QScrollArea* sidewaysChipRow(QHBoxLayout** row, int height, bool flick = false);
+
+// ---- list rows ----
+
+// A column of a log list: its title and its share of the width.
+struct LogColumn {
+    const char* title;
+    int width;
+};
+// The band of a log list's column titles: bold titles, each column its share. The defaults are
+// the dark band over a log screen's list.
+struct TitlesLook {
+    QColor band = QColor(0x26, 0x32, 0x38);
+    QColor text = Qt::white;
+    int radius = 0;      // rounds the band's corners
+    int minHeight = 40;
+    int spacing = 4;     // between the titles; below 0 the style's own
+    int vertical = 0;    // the margin above and below the titles
+};
+QFrame* columnTitles(const QString& objectName, std::span<const LogColumn> columns, const TitlesLook& look = {});
+
+// A row of a log list: a flat white button of at least `minHeight` with a hairline under it.
+QPushButton* listRow(const QString& objectName, int minHeight = 60);
+// The inside of a row on a phone: a card of lines under each other.
+QVBoxLayout* rowCard(QWidget* row);
+// The inside of a row on a tablet: one line of columns.
+QHBoxLayout* rowColumns(QWidget* row);
+
+// The size of a log dialog over `window`: nearly the phone's width, or `widthPercent` of a wider
+// window, and `heightPercent` of its height (at least 320 px).
+QSize logDialogSize(const QWidget* window, int widthPercent = 60, int heightPercent = 85);
+
+// The frame of a log entry's detail dialog over `window`, sized by `logDialogSize`; its column
+// has no margins.
 QFrame* logDetailPanel(QWidget* window, const QString& objectName, const QColor& background, QVBoxLayout** column);
 
 // Empties a list column: every item goes, its widgets are deleted later.

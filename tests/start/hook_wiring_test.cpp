@@ -258,7 +258,7 @@ QList<FoundLinkRead> scanLinkReads()
     while (files.hasNext()) {
         const QString path = files.next();
         const QString relative = app.relativeFilePath(path);
-        if (relative == QLatin1String("hook_list.cpp") || relative == QLatin1String("core/lifecycle/scoped_link.h"))
+        if (relative == QLatin1String("start/hook_list.cpp") || relative == QLatin1String("core/lifecycle/scoped_link.h"))
             continue;
         const QString text = textOf(path);
         for (auto it = read.globalMatch(text); it.hasNext();) {

@@ -11,7 +11,7 @@
 
 namespace tabrune::schema {
 
-inline constexpr int kCurrentVersion = 84;
+inline constexpr int kCurrentVersion = 85;
 
 struct ColumnDef {
     QString name;

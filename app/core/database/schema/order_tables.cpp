@@ -645,22 +645,24 @@ QString totalsSql(QString sql)
 // part.
 QString tenderTotalsSql(const QString& sign, const QString& ofOrder)
 {
+    // The tender's order's tip over all its order paid (none without a tip or a payment), read by
+    // the order: the statement costs the same per tender whatever the number of the day's orders.
+    const QString share = QStringLiteral(
+        "(SELECT CAST(d.{tip} AS REAL) / TOTAL(CAST(p.{amount} AS REAL)) FROM {tips} d JOIN {records} p ON "
+        "p.{orderId} = d.{tipOrder} WHERE d.{tipOrder} = t.{orderId} AND CAST(d.{tip} AS REAL) > 0 "
+        "HAVING TOTAL(CAST(p.{amount} AS REAL)) > 0)");
     return totalsSql(
         QStringLiteral(
             "INSERT INTO {totals} ({key}, {kType}, {kOther}, {kAmount}, {kCashOut}, {tenders}, {cashTip}, {cardTip}) "
             "SELECT IFNULL(t.{device}, ''), IFNULL(t.{type}, ''), IFNULL(t.{other}, ''), %1TOTAL(t.{amount}), "
             "%1TOTAL(t.{cashOut}), %1COUNT(*), "
-            "%1TOTAL(CASE WHEN t.{type} = 'Cash' THEN CAST(t.{amount} AS REAL) * w.share END), "
-            "%1TOTAL(CASE WHEN t.{type} = 'Card' THEN CAST(t.{amount} AS REAL) * w.share END) "
-            "FROM {records} t LEFT JOIN (SELECT p.{orderId}, CAST(d.{tip} AS REAL) / TOTAL(CAST(p.{amount} AS REAL)) share "
-            "FROM {records} p JOIN {tips} d ON d.{tipOrder} = p.{orderId} WHERE %3 AND CAST(d.{tip} AS REAL) > 0 "
-            "GROUP BY p.{orderId} HAVING TOTAL(CAST(p.{amount} AS REAL)) > 0) w ON w.{orderId} = t.{orderId} "
-            "WHERE %2 AND CAST(t.{createdAt} AS INTEGER) > {opened} GROUP BY 1, 2, 3 "
+            "%1TOTAL(CASE WHEN t.{type} = 'Cash' THEN CAST(t.{amount} AS REAL) * %3 END), "
+            "%1TOTAL(CASE WHEN t.{type} = 'Card' THEN CAST(t.{amount} AS REAL) * %3 END) "
+            "FROM {records} t WHERE %2 AND +CAST(t.{createdAt} AS INTEGER) > {opened} GROUP BY 1, 2, 3 "
             "ON CONFLICT ({key}, {kType}, {kOther}) DO UPDATE SET {kAmount} = {kAmount} + excluded.{kAmount}, "
             "{kCashOut} = {kCashOut} + excluded.{kCashOut}, {tenders} = {tenders} + excluded.{tenders}, "
             "{cashTip} = {cashTip} + excluded.{cashTip}, {cardTip} = {cardTip} + excluded.{cardTip};")
-            .arg(sign, QString(ofOrder).replace(QLatin1Char('@'), QLatin1Char('t')),
-                 QString(ofOrder).replace(QLatin1Char('@'), QLatin1Char('p'))));
+            .arg(sign, QString(ofOrder).replace(QLatin1Char('@'), QLatin1Char('t')), share));
 }
 
 // The same for the round-off of the orders `ofOrder` matches that the day's cash paid, of the
@@ -668,7 +670,8 @@ QString tenderTotalsSql(const QString& sign, const QString& ofOrder)
 // device id paid it, else once under each device whose cash did.
 QString roundOffTotalsSql(const QString& sign, const QString& ofOrder)
 {
-    const QString dayCash = QStringLiteral("@.{sType} = 'Cash' AND CAST(@.{sCreatedAt} AS INTEGER) > {opened}");
+    // (The order's own rows are read by the order: "+" keeps the type and time off the indexes.)
+    const QString dayCash = QStringLiteral("+@.{sType} = 'Cash' AND +CAST(@.{sCreatedAt} AS INTEGER) > {opened}");
     const auto as = [](QString sql, const char* alias) { return sql.replace(QLatin1String("@"), QLatin1String(alias)); };
     return totalsSql(QStringLiteral("INSERT INTO {roundOffs} ({rKey}, {roundOff}) "
                                     "SELECT q.k, %1TOTAL(o.{orderRoundOff}) FROM (SELECT DISTINCT s.{sOrder} id, "
@@ -733,9 +736,9 @@ QStringList openDayTotalsSql()
         for (const QString& id : ids) {
             matches << (k.roundOff ? QStringLiteral("@.{sOrder} = %1") : QStringLiteral("@.{orderId} IS %1")).arg(id);
             open << (k.roundOff ? QStringLiteral("EXISTS (SELECT 1 FROM {settlements} x WHERE x.{sOrder} = %1 AND "
-                                                 "x.{sType} = 'Cash' AND CAST(x.{sCreatedAt} AS INTEGER) > {opened})")
+                                                 "+x.{sType} = 'Cash' AND +CAST(x.{sCreatedAt} AS INTEGER) > {opened})")
                                 : QStringLiteral("EXISTS (SELECT 1 FROM {records} x WHERE x.{orderId} IS %1 AND "
-                                                 "CAST(x.{createdAt} AS INTEGER) > {opened})"))
+                                                 "+CAST(x.{createdAt} AS INTEGER) > {opened})"))
                         .arg(id);
         }
         const QString ofOrder = QLatin1Char('(') + matches.join(QLatin1String(" OR ")) + QLatin1Char(')');

@@ -1,11 +1,8 @@
 #include "data/repositories/offline_cash_up_totals.h"
 
-#include "core/database/sqlite_statement.h"
 #include "data/repositories/cash_up_data_service.h"
 #include "data/repositories/cash_up_units.h"
 #include "data/repositories/db_jobs.h"
-
-#include <QHash>
 
 #include <cmath>
 
@@ -46,17 +43,11 @@ QString tendersOf(TenderScope scope)
     return scope == TenderScope::wholeDay ? QStringLiteral("DayTenderRecord") : QStringLiteral("OrderBillSettlement");
 }
 
-DbResult<DayFigures> figuresOfDay(SqliteConnection& c, const DayBounds& day, const QString& deviceId, TenderScope scope)
+// The figures of rows of (type, other type, amount, cash-out, count).
+DayFigures figuresOf(const DbRows& rows)
 {
-    auto rows = c.query(QStringLiteral("SELECT s.settlementType t, s.otherSettlementType o, TOTAL(s.amount) a, "
-                                       "TOTAL(s.cashOut) x, COUNT(*) n FROM %2 s WHERE %1 "
-                                       "GROUP BY s.settlementType, s.otherSettlementType")
-                            .arg(kOwnDaySettlements, tendersOf(scope)),
-                        settlementArgs(day, deviceId));
-    if (!rows)
-        return rows.error();
     DayFigures out;
-    for (const DbRow& row : *rows) {
+    for (const DbRow& row : rows) {
         const auto& cells = row.cells();
         const QString type = cells[0].second.toString();
         const QString other = cells[1].second.toString();
@@ -68,6 +59,34 @@ DbResult<DayFigures> figuresOfDay(SqliteConnection& c, const DayBounds& day, con
             out.otherByType[other] += cells[2].second.toDouble(0.0);
     }
     return out;
+}
+
+DbResult<DayFigures> figuresOfDay(SqliteConnection& c, const DayBounds& day, const QString& deviceId, TenderScope scope)
+{
+    auto rows = c.query(QStringLiteral("SELECT s.settlementType t, s.otherSettlementType o, TOTAL(s.amount) a, "
+                                       "TOTAL(s.cashOut) x, COUNT(*) n FROM %2 s WHERE %1 "
+                                       "GROUP BY s.settlementType, s.otherSettlementType")
+                            .arg(kOwnDaySettlements, tendersOf(scope)),
+                        settlementArgs(day, deviceId));
+    if (!rows)
+        return rows.error();
+    return figuresOf(*rows);
+}
+
+// This till's rows of the open day's running totals.
+const QString kOwnTotals = QStringLiteral("(deviceKey = '' OR deviceKey = ?)");
+
+// The open day's figures by mode from its running totals (kept in the transaction of each
+// tender): the same as `figuresOfDay` over the day's records, whatever their number.
+DbResult<DayFigures> openDayFigures(SqliteConnection& c, const QString& deviceId)
+{
+    auto rows = c.query(QStringLiteral("SELECT settlementType, otherSettlementType, amount, cashOut, tenders FROM "
+                                       "OpenDayTenderTotals WHERE %1 AND tenders > 0")
+                            .arg(kOwnTotals),
+                        {deviceId});
+    if (!rows)
+        return rows.error();
+    return figuresOf(*rows);
 }
 
 }  // namespace
@@ -97,7 +116,7 @@ QCoro::Task<DbResult<std::optional<DayFigures>>> OfflineCashUpTotalsService::cur
             return day.error();
         if (!*day)
             return std::optional<DayFigures>();
-        auto figures = figuresOfDay(c, **day, deviceId, scope);
+        auto figures = scope == TenderScope::wholeDay ? openDayFigures(c, deviceId) : figuresOfDay(c, **day, deviceId, scope);
         if (!figures)
             return figures.error();
         return std::optional<DayFigures>(std::move(*figures));
@@ -195,73 +214,17 @@ QCoro::Task<DbResult<TipsByTender>> OfflineCashUpTotalsService::tipsByTender(QSt
         TipsByTender out;
         if (!*day)
             return out;
-        // The tipped orders' tips; then one pass over every tender by order, in the order they
-        // were taken, read from the index alone: what each order paid in all, and the cash and
-        // card of the day's tenders of this till. An order without such a cash or card tender
-        // shares out nothing. The orders are summed in the order of their ids.
-        auto tipped = c.query(QStringLiteral("SELECT orderId, tipAmount FROM DayOrderRecord WHERE CAST(tipAmount AS REAL) > 0"));
-        if (!tipped)
-            return tipped.error();
-        QHash<QString, double> tips;
-        tips.reserve(static_cast<qsizetype>(tipped->size()));
-        for (const DbRow& row : *tipped)
-            tips.insert(row.cells()[0].second.toString(), row.cells()[1].second.toDouble(0.0));
-        if (tips.isEmpty())
-            return out;
-        auto tenders = SqliteStatement::prepare(
-            c.handle(), QStringLiteral("SELECT s.orderId, s.settlementType, CAST(s.amount AS REAL), (%1) FROM DayTenderRecord s "
-                                       "WHERE s.orderId IS NOT NULL ORDER BY s.orderId, s.settlementId")
-                            .arg(kOwnDaySettlements));
-        if (!tenders)
-            return tenders.error();
-        if (auto bound = tenders->bind(settlementArgs(**day, deviceId)); !bound)
-            return bound.error();
-        struct Paid {
-            QString orderId;
-            double paid = 0.0;
-            double cash = 0.0;
-            double card = 0.0;
-            bool shares = false;  // a cash or card tender of the day of this till
-        } order;
-        const auto share = [&tips, &out](const Paid& o) {
-            const auto tip = tips.constFind(o.orderId);
-            if (!o.shares || tip == tips.constEnd() || !(*tip > 0) || !(o.paid > 0))
-                return;
-            out.cash += o.cash / o.paid * *tip;
-            out.card += *tip * (o.card / o.paid);
-        };
-        const QString cash = QStringLiteral("Cash");
-        const QString card = QStringLiteral("Card");
-        for (;;) {
-            auto step = tenders->step();
-            if (!step)
-                return step.error();
-            if (*step == SqliteStatement::Step::Done)
-                break;
-            const QString orderId = tenders->column(0).toString();
-            if (orderId != order.orderId) {
-                share(order);
-                order = Paid{orderId};
-            }
-            const DbValue amount = tenders->column(2);
-            if (amount.isNull())
-                continue;
-            const double value = amount.toDouble(0.0);
-            order.paid += value;
-            if (tenders->column(3).toInt(0) == 0)
-                continue;
-            const QString type = tenders->column(1).toString();
-            if (type == cash) {
-                order.cash += value;
-                order.shares = true;
-            } else if (type == card) {
-                order.card += value;
-                order.shares = true;
-            }
+        // Each cash and card tender of the day carries its part of its order's tip in the open
+        // day's totals.
+        auto rows = c.query(QStringLiteral("SELECT TOTAL(cashTip), TOTAL(cardTip) FROM OpenDayTenderTotals WHERE %1")
+                                .arg(kOwnTotals),
+                            {deviceId});
+        if (!rows)
+            return rows.error();
+        if (!rows->empty()) {
+            out.cash = cashup_units::cents(rows->front().cells()[0].second.toDouble(0.0));
+            out.card = cashup_units::cents(rows->front().cells()[1].second.toDouble(0.0));
         }
-        share(order);
-        out.cash = cashup_units::cents(out.cash);
-        out.card = cashup_units::cents(out.card);
         return out;
     };
     co_return co_await runJob(helper_, std::move(job));
@@ -275,10 +238,7 @@ QCoro::Task<DbResult<double>> OfflineCashUpTotalsService::cashRoundOff(std::opti
             return day.error();
         if (!*day)
             return 0.0;
-        auto rows = c.query(QStringLiteral("SELECT TOTAL(o.orderRoundOffAmount) FROM OrderTable o WHERE o.orderId IN (SELECT "
-                                           "s.orderId FROM OrderBillSettlement s WHERE s.settlementType = 'Cash' AND %1)")
-                                .arg(kOwnDaySettlements),
-                            settlementArgs(**day, deviceId));
+        auto rows = c.query(QStringLiteral("SELECT TOTAL(roundOff) FROM OpenDayRoundOff WHERE %1").arg(kOwnTotals), {deviceId});
         if (!rows)
             return rows.error();
         const double sum = rows->empty() ? 0.0 : rows->front().cells().front().second.toDouble(0.0);
@@ -298,13 +258,20 @@ QCoro::Task<DbResult<std::map<QString, double>>> OfflineCashUpTotalsService::oth
         if (!*day)
             return out;
         const int m = cashup_units::unitFactor(subdivision);
-        auto settled = c.query(QStringLiteral("SELECT s.otherSettlementType, TOTAL(s.amount) FROM DayTenderRecord s "
-                                              "WHERE s.settlementType = 'Other' AND s.otherSettlementType IS NOT NULL AND "
-                                              "s.otherSettlementType <> '' AND %1%2 GROUP BY s.otherSettlementType")
-                                   .arg(kOwnDaySettlements,
-                                        pendingOnly ? QStringLiteral(" AND s.orderId IN (SELECT orderId FROM OrderTable)")
-                                                    : QString()),
-                               settlementArgs(**day, deviceId));
+        // The whole day's from its running totals; what the back office lacks from the tenders of
+        // the orders still on the till.
+        auto settled = pendingOnly
+                           ? c.query(QStringLiteral("SELECT s.otherSettlementType, TOTAL(s.amount) FROM DayTenderRecord s "
+                                                    "WHERE s.settlementType = 'Other' AND s.otherSettlementType IS NOT NULL AND "
+                                                    "s.otherSettlementType <> '' AND %1 AND s.orderId IN (SELECT orderId FROM "
+                                                    "OrderTable) GROUP BY s.otherSettlementType")
+                                         .arg(kOwnDaySettlements),
+                                     settlementArgs(**day, deviceId))
+                           : c.query(QStringLiteral("SELECT otherSettlementType, TOTAL(amount) FROM OpenDayTenderTotals WHERE "
+                                                    "settlementType = 'Other' AND otherSettlementType <> '' AND tenders > 0 AND "
+                                                    "%1 GROUP BY otherSettlementType")
+                                         .arg(kOwnTotals),
+                                     {deviceId});
         if (!settled)
             return settled.error();
         for (const DbRow& row : *settled)

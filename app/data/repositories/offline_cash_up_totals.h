@@ -5,7 +5,10 @@
 // ("accountTransactionTable"). A day's figures
 // count only that day's rows: those made after its opening and, for a closed day, no later than
 // its closing; and only this till's (a settlement without a device id, or stamped with this
-// till's server device id). The open day's totals are what a closing needs while offline.
+// till's server device id). The open day's totals are what a closing needs while offline; its
+// figures of the whole day, tips and round-off are read from the running totals the database
+// keeps as each tender is recorded ("OpenDayTenderTotals", "OpenDayRoundOff"), so they cost the
+// same whatever the number of the day's orders.
 
 #include "core/database/database_helper.h"
 

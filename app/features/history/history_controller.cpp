@@ -288,14 +288,8 @@ QCoro::Task<> HistoryController::load(QWidget* context)
         store_ = services_.store();
 
     DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
-    {
-        auto reading = data::CustomerStore(db).getTableNumberMap();
-        const DbResult<QHash<QString, QString>> numbers = co_await std::move(reading);
-        if (!self || generation != loadGeneration_)
-            co_return;
-        if (numbers)
-            tableNumbers.set(*numbers);
-    }
+    // The floor plan's table numbers are read while the back office is asked, and before the page.
+    auto numbersReading = data::CustomerStore(db).getTableNumberMap();
 
     std::optional<std::vector<Datum>> server;
     const bool readable = co_await serverReadable();
@@ -320,6 +314,11 @@ QCoro::Task<> HistoryController::load(QWidget* context)
     // The page and the selected order's detail show first; a full page's count comes after them.
     auto reading = data::OrderHistoryRepository(db).localHistoryPage(search, 0, kPageSize, server ? named : QStringList(),
                                                                      data::HistoryCount::later);
+    const DbResult<QHash<QString, QString>> numbers = co_await std::move(numbersReading);
+    if (!self || generation != loadGeneration_)
+        co_return;
+    if (numbers)
+        tableNumbers.set(*numbers);
     const DbResult<data::LocalHistoryPage> page = co_await std::move(reading);
     if (!self || generation != loadGeneration_)
         co_return;

@@ -349,7 +349,11 @@ HistoryScreen::HistoryScreen(HistoryScreenServices services, QWidget* parent)
                     controller_.isTransactionLoading.notifier(), controller_.tabIndex.notifier(), controller_.roundOffAmount.notifier(),
                     controller_.accountDiscountAmount.notifier(), controller_.paymentMode.notifier()})
         connect(n, &ObservableNotifier::changed, this, [this] { rebuildDetail(); });
-    connect(controller_.isDetailLoading.notifier(), &ObservableNotifier::changed, this, [this] { scheduleLaterRows(); });
+    connect(controller_.isDetailLoading.notifier(), &ObservableNotifier::changed, this, [this] {
+        scheduleLaterRows();
+        if (!controller_.isDetailLoading.get())
+            endFirstFrameHold();  // the detail (or none to show) is built: the first frame shows it
+    });
     rebuildList();
     // The detail pane is built when the screen first shows: it opens on its loading text.
 }
@@ -515,10 +519,23 @@ void HistoryScreen::showEvent(QShowEvent* event)
     if (loaded_)
         return;
     loaded_ = true;
+    holdingFirstFrame_ = true;
+    setUpdatesEnabled(false);
+    firstFrameTimer_ = Clock::instance().startTimer(kFirstFrameHoldMs, [self = QPointer<HistoryScreen>(this)] {
+        if (self)
+            self->endFirstFrameHold();
+    });
     if (!controller_.isDetailLoading.set(true))
         rebuildDetail();
     auto running = reload();  // not awaited
     Q_UNUSED(running);
+}
+
+void HistoryScreen::endFirstFrameHold()
+{
+    if (!std::exchange(holdingFirstFrame_, false))
+        return;
+    setUpdatesEnabled(true);
 }
 
 HistoryScreen::~HistoryScreen() = default;
@@ -539,6 +556,7 @@ QCoro::Task<> HistoryScreen::reload()
     if (!self)
         co_return;
     self->refreshing_ = false;
+    self->endFirstFrameHold();  // a load that ended without a detail (nothing to select, an error)
     // A back office that never answered leaves no endless loading animation.
     self->emptyTimer_ = Clock::instance().startTimer(kEmptyAfterMs, [self] {
         if (self && self->controller_.historyOrders.get().empty())  // a listed history stays as it is

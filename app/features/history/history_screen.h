@@ -104,6 +104,10 @@ public:
     // The rows of a page below the first screenful are built at the latest this long after the
     // rows above them (sooner: once the frame showing those is painted).
     static constexpr int kLaterRowsAtLatestMs = 100;
+    // A first open paints nothing until the first page and the selected order's detail are in, at
+    // the latest this long after the screen shows (then its loading texts): its first frame shows
+    // them, instead of a frame of loading texts the next frames paint over.
+    static constexpr qint64 kFirstFrameHoldMs = 150;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -126,6 +130,8 @@ private:
     void rebuildDetail();
     QFrame* buildDetailTotals(const HistoryStore& store, const OrderDetailModel& d) const;
     QHBoxLayout* buildDetailActions();
+    // The first frame is held no longer: the screen paints what it holds.
+    void endFirstFrameHold();
     void placePanes();
     QWidget* orderRow(const Datum& entry, bool offline);
     QWidget* transactionRow(const Datum& entry, const BillSettlementModel* settlement, bool offline);
@@ -141,6 +147,8 @@ private:
     bool loaded_ = false;
     bool refreshing_ = false;
     std::unique_ptr<ClockTimer> emptyTimer_;
+    bool holdingFirstFrame_ = false;
+    std::unique_ptr<ClockTimer> firstFrameTimer_;
     QString shownSelection_;  // the selected order as the list shows it
     struct LaterRows {
         int layoutIndex = 0;         // where the section's later rows go in the list

@@ -389,7 +389,7 @@ TEST_F(DatabaseHelperTest, WipeEmptiesTheWorkingTablesAndKeepsTheRest)
     ASSERT_TRUE(await(helper.clearAllTables()).ok());
 
     const QStringList wiped = schema::SchemaBuilder::wipedTableNames();
-    EXPECT_EQ(wiped.size(), 42);
+    EXPECT_EQ(wiped.size(), 44);
     for (const QString& table : schema::SchemaBuilder::tableNames())
         EXPECT_EQ(count(path(), table), wiped.contains(table) ? 0 : 1) << table.toStdString();
     // Counters start again.

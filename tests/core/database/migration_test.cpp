@@ -25,7 +25,7 @@ protected:
             helper.setDeviceIdSource(std::move(deviceId));
         auto db = await(helper.database());
         ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
-        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(85));
+        EXPECT_EQ(rawRows(file, QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(86));
     }
     void exec(const QString& file, const QString& sql, const DbArgs& args = {}) { rawExec(file, sql, args); }
     DbRows rows(const QString& file, const QString& sql, const DbArgs& args = {}) { return rawRows(file, sql, args); }
@@ -222,6 +222,19 @@ TEST_F(MigrationTest, OnlyTheLastStepsRunOnAVersion71File)
         EXPECT_EQ(after.objects.erase("index " + std::string(name) + " on " + table), 1u) << name;
         EXPECT_EQ(after.indexSql.erase(name), 1u) << name;
     }
+    // Version 86: the open day's running totals, their keys' own indexes and their triggers (on
+    // the day's records, the settlements, the orders and the days; before the records' below).
+    int totalObjects = 0;
+    for (auto it = after.objects.begin(); it != after.objects.end();) {
+        const bool totals = it->find("OpenDayTenderTotals") != std::string::npos ||
+                            it->find("OpenDayRoundOff") != std::string::npos || it->find("openDayTotals_") != std::string::npos;
+        it = totals ? (++totalObjects, after.objects.erase(it)) : std::next(it);
+    }
+    EXPECT_EQ(totalObjects, 2 + 2 + 12 * 2 + 3);
+    for (const char* table : {"OpenDayTenderTotals", "OpenDayRoundOff"}) {
+        EXPECT_EQ(after.columns.erase(table), 1u) << table;
+        after.rules.erase(table);
+    }
     // Version 84: the day's figures by mode and by order, read from their indexes alone, and the
     // history's search index.
     for (const auto& [name, table] : std::map<std::string, std::string>{{"idx_day_tender_mode", "DayTenderRecord"},
@@ -309,6 +322,37 @@ TEST_F(MigrationTest, APaymentNotTakenAfterItsOrdersLastUploadIsMarkedUploaded)
                   .value(QStringLiteral("uploaded"))
                   .toInt(),
               0);
+}
+
+// A file of version 84 with a day open: the upgrade fills the day's running totals from its
+// records, so the day's cash-up reads what was taken before the upgrade.
+TEST_F(MigrationTest, TheOpenDaysTotalsAreFilledFromItsRecords)
+{
+    const QString file = path();
+    makeHistoricFile(file, 84);
+    exec(file, QStringLiteral("INSERT INTO CashUPTable (dayOpening, dayClosing, dayOpeningAt) VALUES ('true', 'false', "
+                              "'1760000000000')"));
+    exec(file, QStringLiteral("INSERT INTO OrderTable (orderId, tipAmount, orderRoundOffAmount) VALUES ('o1', 2.5, 3)"));
+    for (const char* tender : {"('o1', 'Cash', 12.5, '1760000000001', 'dev-1')", "('o1', 'Card', 12.5, '1760000000002', NULL)",
+                               "('o1', 'Cash', 99, '1759999999999', NULL)"})  // before the opening
+        exec(file, QStringLiteral("INSERT INTO OrderBillSettlement (orderId, settlementType, amount, createdAt, deviceId) "
+                                  "VALUES %1")
+                       .arg(QLatin1String(tender)));
+    upgrade(file);
+    const auto totals = rows(file, QStringLiteral("SELECT deviceKey, settlementType, amount, tenders, cashTip, cardTip FROM "
+                                                  "OpenDayTenderTotals ORDER BY deviceKey"));
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_EQ(totals[0].value(QStringLiteral("settlementType")), DbValue("Card"));
+    EXPECT_EQ(totals[1].value(QStringLiteral("deviceKey")), DbValue("dev-1"));
+    EXPECT_EQ(totals[1].value(QStringLiteral("amount")), DbValue(12.5));
+    EXPECT_EQ(totals[1].value(QStringLiteral("tenders")), DbValue(1));
+    // The tip of 2.50 shared by what each paid of the 124.00 in all.
+    EXPECT_NEAR(totals[1].value(QStringLiteral("cashTip")).toDouble(0), 2.5 * 12.5 / 124, 1e-12);
+    EXPECT_NEAR(totals[0].value(QStringLiteral("cardTip")).toDouble(0), 2.5 * 12.5 / 124, 1e-12);
+    const auto roundOff = rows(file, QStringLiteral("SELECT deviceKey, roundOff FROM OpenDayRoundOff"));
+    ASSERT_EQ(roundOff.size(), 1u);
+    EXPECT_EQ(roundOff[0].value(QStringLiteral("deviceKey")), DbValue("dev-1"));
+    EXPECT_EQ(roundOff[0].value(QStringLiteral("roundOff")), DbValue(3.0));
 }
 
 // The print queue before version 19 had no line lists; its tickets are carried forward.

@@ -40,10 +40,10 @@ TEST_F(NewFileSchemaTest, HasEveryTableAtTheCurrentVersion)
     for (const auto& row : names)
         actual << row.value(QStringLiteral("name")).toString();
     QStringList expected = schema::SchemaBuilder::tableNames();
-    EXPECT_EQ(expected.size(), 62);
+    EXPECT_EQ(expected.size(), 64);
     expected.sort();
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(85));
+    EXPECT_EQ(rawRows(path(), QStringLiteral("PRAGMA user_version")).front().cells().front().second, DbValue(86));
 }
 
 TEST_F(NewFileSchemaTest, ColumnCountsOfTheMainTables)

@@ -431,6 +431,239 @@ TEST_F(CashUpDays, AnOrderRemovedOnceUploadedStillCountsInTheDaysClosing)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM DayOrderRecord").toInt(), 0);
 }
 
+// ---- the open day's running totals against a scan of its records ---------------------------
+
+namespace {
+
+// What the cash-up shows of the open day, read through the service (its running totals) and
+// worked out by scanning the day's records and the orders on the till as the till used to.
+struct ShownDay {
+    std::map<QString, std::pair<qint64, qint64>> byMode;  // mode → (amount, cash-out) in cents
+    std::map<QString, qint64> countByMode;
+    std::map<QString, double> other;  // "Other" type → minor units
+    double cashTip = 0, cardTip = 0, roundOff = 0;
+    bool open = false;
+    bool operator==(const ShownDay&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShownDay& d)
+{
+    out << (d.open ? "open" : "none") << " tips " << d.cashTip << "/" << d.cardTip << " round-off " << d.roundOff;
+    for (const auto& [mode, f] : d.byMode)
+        out << " " << mode.toStdString() << "=" << f.first << "/" << f.second << "x" << d.countByMode.at(mode);
+    for (const auto& [type, minor] : d.other)
+        out << " " << type.toStdString() << ":" << minor;
+    return out;
+}
+
+qint64 centsOf(double major) { return money::scaled(major, 100, money::Rounding::decimal); }
+
+class OpenDayTotals : public CashUpDays {
+protected:
+    ShownDay viaTotals(const QString& device)
+    {
+        ShownDay d;
+        auto figures = await(totals->currentDayFigures(device));
+        EXPECT_TRUE(figures.ok());
+        if (!figures.ok() || !figures->has_value())
+            return d;
+        d.open = true;
+        for (const auto& [mode, f] : (*figures)->byMode) {
+            d.byMode[mode] = {centsOf(f.amount), centsOf(f.cashOut)};
+            d.countByMode[mode] = f.count;
+        }
+        const auto tips = await(totals->tipsByTender(device));
+        d.cashTip = tips->cash;
+        d.cardTip = tips->card;
+        d.roundOff = *await(totals->cashRoundOff(100, device));
+        const auto others = await(totals->otherSettlementSummary(100, device, false));
+        for (const auto& [type, minor] : *others)
+            d.other[type] = minor;
+        return d;
+    }
+
+    // The scan: every record of the day's tenders, every tipped order, every order on the till.
+    ShownDay viaScan(const QString& device)
+    {
+        ShownDay d;
+        const DbRows day = rows("SELECT dayOpeningAt FROM CashUPTable WHERE dayClosing = 'false' ORDER BY id DESC LIMIT 1");
+        if (day.empty())
+            return d;
+        d.open = true;
+        const qint64 at = day.front().cells().front().second.toInt(0);
+        const QString own = QStringLiteral("CAST(s.createdAt AS INTEGER) > ? AND (s.deviceId IS NULL OR s.deviceId = '' OR "
+                                           "s.deviceId = ?)");
+        auto figures = await(totals->dayFigures({at, std::nullopt}, device));
+        for (const auto& [mode, f] : figures->byMode) {
+            d.byMode[mode] = {centsOf(f.amount), centsOf(f.cashOut)};
+            d.countByMode[mode] = f.count;
+        }
+        // Each order's tip shared by what its cash and card tenders of the day paid of all it paid.
+        std::map<QString, double> tips;
+        for (const DbRow& r : rows("SELECT orderId, tipAmount FROM DayOrderRecord WHERE CAST(tipAmount AS REAL) > 0"))
+            tips[r.cells()[0].second.toString()] = r.cells()[1].second.toDouble(0);
+        struct Paid {
+            double paid = 0, cash = 0, card = 0;
+        };
+        std::map<QString, Paid> paid;
+        for (const DbRow& r : rows(QStringLiteral("SELECT s.orderId, s.settlementType, CAST(s.amount AS REAL), (%1) FROM "
+                                                  "DayTenderRecord s WHERE s.orderId IS NOT NULL AND s.amount IS NOT NULL "
+                                                  "ORDER BY s.orderId, s.settlementId")
+                                       .arg(own),
+                                   {at, device})) {
+            Paid& p = paid[r.cells()[0].second.toString()];
+            const double amount = r.cells()[2].second.toDouble(0);
+            p.paid += amount;
+            if (r.cells()[3].second.toInt(0) == 0)
+                continue;
+            if (r.cells()[1].second.toString() == QLatin1String("Cash"))
+                p.cash += amount;
+            else if (r.cells()[1].second.toString() == QLatin1String("Card"))
+                p.card += amount;
+        }
+        for (const auto& [order, p] : paid)
+            if (tips.count(order) && p.paid > 0) {
+                d.cashTip += p.cash / p.paid * tips[order];
+                d.cardTip += tips[order] * (p.card / p.paid);
+            }
+        d.cashTip = cashup_units::cents(d.cashTip);
+        d.cardTip = cashup_units::cents(d.cardTip);
+        const double roundOff = scalar(QStringLiteral("SELECT TOTAL(o.orderRoundOffAmount) FROM OrderTable o WHERE o.orderId IN "
+                                                      "(SELECT s.orderId FROM OrderBillSettlement s WHERE s.settlementType = "
+                                                      "'Cash' AND %1)")
+                                           .arg(own),
+                                       {at, device})
+                                    .toDouble(0);
+        d.roundOff = cashup_units::toMajor(double(money::scaled(roundOff, 1, money::Rounding::cut)), 100);
+        for (const DbRow& r : rows(QStringLiteral("SELECT s.otherSettlementType, TOTAL(s.amount) FROM DayTenderRecord s WHERE "
+                                                  "s.settlementType = 'Other' AND IFNULL(s.otherSettlementType, '') <> '' AND "
+                                                  "%1 GROUP BY 1")
+                                       .arg(own),
+                                   {at, device}))
+            d.other[r.cells()[0].second.toString()] = cashup_units::exactMinor(r.cells()[1].second.toDouble(0), 100);
+        return d;
+    }
+
+    void expectSame(const char* when)
+    {
+        for (const QString& device : {QStringLiteral("dev-1"), QStringLiteral("dev-other"), QString()}) {
+            const ShownDay scanned = viaScan(device);
+            EXPECT_EQ(viaTotals(device), scanned) << when << " on the till '" << device.toStdString() << "'";
+        }
+    }
+
+    void order(const QString& id, double tip, double roundOff)
+    {
+        insertRow("OrderTable", DbValues({{"orderId", id}, {"tipAmount", tip}, {"orderRoundOffAmount", roundOff}}));
+    }
+};
+
+}  // namespace
+
+// A day of splits, voids, refunds, corrections, several tenders and tills, a tender from before
+// the opening, an order the back office has (removed, its records kept) and one deleted: what the
+// cash-up reads of the open day equals the scan of its records at every step, for this till and
+// for another; and a closing and the next opening start the totals again.
+TEST_F(OpenDayTotals, TheDaysFiguresEqualAScanOfItsRecordsAtEveryStep)
+{
+    ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"))), 0);
+    order("o1", 5.0, 3.0);
+    settle("o1", "Cash", 30.0, kOpened + 1);  // a split: cash and card
+    settle("o1", "Card", 20.0, kOpened + 2, "dev-1", 2.0);
+    expectSame("a split");
+    order("o2", 0.0, 0.0);
+    settle("o2", "Cash", 12.95, kOpened + 3, "dev-1");
+    exec("DELETE FROM OrderBillSettlement WHERE orderId = 'o2' AND settlementType = 'Cash'");  // the tender voided
+    settle("o2", "Card", 12.95, kOpened + 4, "dev-1");
+    expectSame("a void paid again by card");
+    order("o3", 2.0, -2.0);
+    settle("o3", "Cash", 40.0, kOpened + 5);
+    settle("o3", "Cash", -15.0, kOpened + 6, "dev-1");  // a refund
+    expectSame("a refund");
+    order("o4", 0.0, 0.0);
+    settle("o4", "Other", 18.4, kOpened + 7, "", 0, "Uber");
+    settle("o4", "Other", 4.0, kOpened + 8, "dev-1", 0, "Menulog");
+    settle("o4", "Other", 0.29, kOpened + 9, "dev-other", 0, "Uber");
+    expectSame("other tenders of two tills");
+    order("o5", 3.0, 4.0);
+    settle("o5", "Card", 25.0, kOpened + 10, "dev-other");
+    settle("o5", "Cash", 5.0, kOpened + 11, "dev-1");
+    settle("o5", "Cash", 1.0, kOpened + 12);
+    expectSame("an order paid on two tills");
+    order("o6", 1.0, 5.0);
+    settle("o6", "Cash", 9.0, kOpened - 10);  // before the opening
+    settle("o6", "Cash", 6.0, kOpened + 13);
+    settle({}, "Complementary", 4.0, kOpened + 14);  // a tender of no order
+    expectSame("a tender before the opening and one without an order");
+    exec("UPDATE OrderBillSettlement SET amount = 22.5 WHERE orderId = 'o1' AND settlementType = 'Card'");  // corrected
+    exec("UPDATE OrderTable SET tipAmount = 7.25, orderRoundOffAmount = 1 WHERE orderId = 'o1'");
+    exec("UPDATE OrderTable SET orderStatus = 'Delivered' WHERE orderId = 'o3'");
+    expectSame("a corrected tender, tip and round-off");
+    order("o7", 1.5, 2.0);
+    settle("o7", "Cash", 11.1, kOpened + 15);
+    settle("o7", "Card", 8.9, kOpened + 16, "dev-1");
+    data::OrderDeletionRepository orders(helper());
+    ASSERT_TRUE(await(orders.removeUploadedOrder(QStringLiteral("o7"))).ok());
+    expectSame("an order removed once uploaded");
+    ASSERT_TRUE(await(orders.deleteEntireOrder(QStringLiteral("o2"))).ok());
+    expectSame("an order deleted");
+    const ShownDay before = viaTotals(QStringLiteral("dev-1"));
+    EXPECT_EQ(before.byMode.at("Cash").first, 3000 + 4000 - 1500 + 500 + 100 + 600 + 1110);
+    EXPECT_EQ(before.byMode.at("Card").first, 2250 + 890);  // o2's went with it, o5's was another till's
+    EXPECT_DOUBLE_EQ(before.roundOff, 0.08);  // o1, o3, o5 and o6; o7 is no longer on the till
+
+    // Random tenders, voids, corrections, tips and removals on top of that day.
+    QRandomGenerator random(75);
+    const QString types[] = {QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("Other"), QStringLiteral("Complementary")};
+    const QString devices[] = {QString(), QStringLiteral("dev-1"), QStringLiteral("dev-other")};
+    QStringList held = {"o1", "o3", "o4", "o5", "o6"};
+    for (int step = 0; step < 300; ++step) {
+        const QString id = held.isEmpty() ? QString() : held[random.bounded(int(held.size()))];
+        switch (random.bounded(6)) {
+        case 0: {
+            const QString fresh = QStringLiteral("r%1").arg(step);
+            order(fresh, random.bounded(4) * 0.35, random.bounded(7) - 3);
+            held << fresh;
+            break;
+        }
+        case 1:
+        case 2:
+            if (!id.isEmpty())
+                settle(id, types[random.bounded(4)], (random.bounded(4000) - 500) / 100.0, kOpened + 100 + step - random.bounded(2) * 200,
+                       devices[random.bounded(3)], random.bounded(2) * 1.5, random.bounded(2) ? QStringLiteral("Uber") : QString());
+            break;
+        case 3:
+            exec("DELETE FROM OrderBillSettlement WHERE orderBillSettlementId = (SELECT MAX(orderBillSettlementId) FROM "
+                 "OrderBillSettlement WHERE orderId = ?)",
+                 {id});
+            break;
+        case 4:
+            exec("UPDATE OrderTable SET tipAmount = ?, orderRoundOffAmount = ? WHERE orderId = ?",
+                 {random.bounded(5) * 0.7, double(random.bounded(5)), id});
+            break;
+        case 5:
+            if (!id.isEmpty() && random.bounded(3) == 0) {
+                ASSERT_TRUE(await(orders.removeUploadedOrder(id)).ok());
+                held.removeAll(id);
+            }
+            break;
+        }
+        if (step % 10 == 9)
+            expectSame(qPrintable(QStringLiteral("step %1").arg(step)));
+    }
+    expectSame("the random day");
+
+    // Closed: no open day, no figures; the next day counts only its own tenders.
+    ASSERT_EQ(*await(days->markDayClosedBySystem(0, 0, 0, kOpened + 10'000, QStringLiteral("dev-1"))), 1);
+    EXPECT_FALSE(viaTotals(QStringLiteral("dev-1")).open);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OpenDayTenderTotals").toInt(), 0);
+    ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened + 20'000), QStringLiteral("insert"))), 0);
+    expectSame("the next day, before its first tender");
+    settle("o1", "Cash", 10.0, kOpened + 20'001);
+    expectSame("the next day");
+    EXPECT_EQ(viaTotals(QStringLiteral("dev-1")).byMode.at("Cash").first, 1000);
+}
+
 // ---- a till killed while it opens and closes days ---------------------------------------------
 
 namespace {

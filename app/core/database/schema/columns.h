@@ -739,6 +739,33 @@ inline constexpr char table[] = "DayRecordKeep";
 inline constexpr char active[] = "active";
 }  // namespace DayRecordKeep
 
+// The open trading day's figures kept as its tenders are recorded, so that a cash-up reads them
+// whatever the number of the day's orders: one row per till (`deviceKey`: the tenders' device id,
+// '' for none), tender type and "Other" type (each '' for none), with the sums of the day's
+// tender records of that kind and the tips they share out. Kept by triggers on the day's records
+// in the same transaction as each tender, and filled again whenever the open day changes.
+namespace OpenDayTenderTotals {
+inline constexpr char table[] = "OpenDayTenderTotals";
+inline constexpr char deviceKey[] = "deviceKey";
+inline constexpr char settlementType[] = "settlementType";
+inline constexpr char otherSettlementType[] = "otherSettlementType";
+inline constexpr char amount[] = "amount";
+inline constexpr char cashOut[] = "cashOut";
+inline constexpr char tenders[] = "tenders";
+// What these tenders' orders tip, shared by what each tender paid of its order.
+inline constexpr char cashTip[] = "cashTip";
+inline constexpr char cardTip[] = "cardTip";
+}  // namespace OpenDayTenderTotals
+
+// The open day's cash round-off (minor units) of the orders still on the till, one row per till
+// as above: an order paid in cash by tenders without a device id counts under '', else under
+// each device that took its cash. Kept by triggers on the orders and their settlements.
+namespace OpenDayRoundOff {
+inline constexpr char table[] = "OpenDayRoundOff";
+inline constexpr char deviceKey[] = "deviceKey";
+inline constexpr char roundOff[] = "roundOff";
+}  // namespace OpenDayRoundOff
+
 // The till's own change sequence of its orders, for the other tills' catch-up: one row per
 // order, renumbered at each change of the order's rows (written by triggers on the order tables).
 namespace TillSyncChanges {

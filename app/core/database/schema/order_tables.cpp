@@ -582,3 +582,203 @@ QStringList dayRecordFillSql()
 }
 
 }  // namespace tabrune::schema
+
+namespace tabrune::schema {
+
+const TableDef& openDayTenderTotals()
+{
+    namespace k = db::OpenDayTenderTotals;
+    static const TableDef def{k::table,
+                              {
+                                  {k::deviceKey, "TEXT NOT NULL"},
+                                  {k::settlementType, "TEXT NOT NULL"},
+                                  {k::otherSettlementType, "TEXT NOT NULL"},
+                                  {k::amount, "REAL NOT NULL"},
+                                  {k::cashOut, "REAL NOT NULL"},
+                                  {k::tenders, "INTEGER NOT NULL"},
+                                  {k::cashTip, "REAL NOT NULL"},
+                                  {k::cardTip, "REAL NOT NULL"},
+                              },
+                              {{QStringLiteral("PRIMARY KEY (%1, %2, %3)")
+                                    .arg(QLatin1String(k::deviceKey), QLatin1String(k::settlementType),
+                                         QLatin1String(k::otherSettlementType))}}};
+    return def;
+}
+
+const TableDef& openDayRoundOff()
+{
+    namespace k = db::OpenDayRoundOff;
+    static const TableDef def{k::table, {{k::deviceKey, "TEXT PRIMARY KEY"}, {k::roundOff, "REAL NOT NULL"}}, {}};
+    return def;
+}
+
+namespace {
+
+// Fills the {names} of a statement of the open day's totals.
+QString totalsSql(QString sql)
+{
+    namespace t = db::DayTenderRecord;
+    namespace k = db::OpenDayTenderTotals;
+    namespace r = db::OpenDayRoundOff;
+    namespace st = db::OrderBillSettlement;
+    namespace cu = db::CashUPTable;
+    const std::pair<const char*, const char*> names[] = {
+        // the day's tender records (t, p, x) and tips (d)
+        {"{records}", t::table}, {"{orderId}", t::orderId}, {"{createdAt}", t::createdAt},
+        {"{type}", t::settlementType}, {"{other}", t::otherSettlementType}, {"{amount}", t::amount},
+        {"{cashOut}", t::cashOut}, {"{device}", t::deviceId},
+        {"{tips}", db::DayOrderRecord::table}, {"{tipOrder}", db::DayOrderRecord::orderId},
+        {"{tip}", db::DayOrderRecord::tipAmount},
+        // the settlements still on the till (s, n, x) and their orders (o)
+        {"{settlements}", st::table}, {"{sOrder}", st::orderId}, {"{sType}", st::settlementType},
+        {"{sCreatedAt}", st::createdAt}, {"{sDevice}", st::deviceId},
+        {"{orders}", db::OrderTable::table}, {"{oOrder}", db::OrderTable::orderId},
+        {"{orderRoundOff}", db::OrderTable::orderRoundOffAmount},
+        // the totals
+        {"{totals}", k::table}, {"{key}", k::deviceKey}, {"{kType}", k::settlementType},
+        {"{kOther}", k::otherSettlementType}, {"{kAmount}", k::amount}, {"{kCashOut}", k::cashOut},
+        {"{tenders}", k::tenders}, {"{cashTip}", k::cashTip}, {"{cardTip}", k::cardTip},
+        {"{roundOffs}", r::table}, {"{rKey}", r::deviceKey}, {"{roundOff}", r::roundOff},
+        // the trading days
+        {"{days}", cu::table}, {"{dayId}", cu::id}, {"{openedAt}", cu::dayOpeningAt}, {"{closing}", cu::dayClosing},
+    };
+    // The open day's opening, as the day's figures read it (a day without its time opened at 0);
+    // none without an open day, and then nothing is after it.
+    sql.replace(QLatin1String("{opened}"),
+                QLatin1String("(SELECT IFNULL(CAST({openedAt} AS INTEGER), 0) FROM {days} WHERE {closing} = 'false' "
+                              "ORDER BY {dayId} DESC LIMIT 1)"));
+    for (const auto& [name, column] : names)
+        sql.replace(QLatin1String(name), QLatin1String(column));
+    return sql;
+}
+
+// Adds (`sign` "") or takes away (`sign` "-") what the day's tender records of the orders
+// `ofOrder` matches add to the totals. An order's tip is shared by what each of its tenders paid
+// of all its tenders (any day, any till); the cash and card tenders of the day each carry their
+// part.
+QString tenderTotalsSql(const QString& sign, const QString& ofOrder)
+{
+    // The tender's order's tip over all its order paid (none without a tip or a payment), read by
+    // the order: the statement costs the same per tender whatever the number of the day's orders.
+    const QString share = QStringLiteral(
+        "(SELECT CAST(d.{tip} AS REAL) / TOTAL(CAST(p.{amount} AS REAL)) FROM {tips} d JOIN {records} p ON "
+        "p.{orderId} = d.{tipOrder} WHERE d.{tipOrder} = t.{orderId} AND CAST(d.{tip} AS REAL) > 0 "
+        "HAVING TOTAL(CAST(p.{amount} AS REAL)) > 0)");
+    return totalsSql(
+        QStringLiteral(
+            "INSERT INTO {totals} ({key}, {kType}, {kOther}, {kAmount}, {kCashOut}, {tenders}, {cashTip}, {cardTip}) "
+            "SELECT IFNULL(t.{device}, ''), IFNULL(t.{type}, ''), IFNULL(t.{other}, ''), %1TOTAL(t.{amount}), "
+            "%1TOTAL(t.{cashOut}), %1COUNT(*), "
+            "%1TOTAL(CASE WHEN t.{type} = 'Cash' THEN CAST(t.{amount} AS REAL) * %3 END), "
+            "%1TOTAL(CASE WHEN t.{type} = 'Card' THEN CAST(t.{amount} AS REAL) * %3 END) "
+            "FROM {records} t WHERE %2 AND +CAST(t.{createdAt} AS INTEGER) > {opened} GROUP BY 1, 2, 3 "
+            "ON CONFLICT ({key}, {kType}, {kOther}) DO UPDATE SET {kAmount} = {kAmount} + excluded.{kAmount}, "
+            "{kCashOut} = {kCashOut} + excluded.{kCashOut}, {tenders} = {tenders} + excluded.{tenders}, "
+            "{cashTip} = {cashTip} + excluded.{cashTip}, {cardTip} = {cardTip} + excluded.{cardTip};")
+            .arg(sign, QString(ofOrder).replace(QLatin1Char('@'), QLatin1Char('t')), share));
+}
+
+// The same for the round-off of the orders `ofOrder` matches that the day's cash paid, of the
+// settlements still on the till: an order counts once under '' when a cash tender without a
+// device id paid it, else once under each device whose cash did.
+QString roundOffTotalsSql(const QString& sign, const QString& ofOrder)
+{
+    // (The order's own rows are read by the order: "+" keeps the type and time off the indexes.)
+    const QString dayCash = QStringLiteral("+@.{sType} = 'Cash' AND +CAST(@.{sCreatedAt} AS INTEGER) > {opened}");
+    const auto as = [](QString sql, const char* alias) { return sql.replace(QLatin1String("@"), QLatin1String(alias)); };
+    return totalsSql(QStringLiteral("INSERT INTO {roundOffs} ({rKey}, {roundOff}) "
+                                    "SELECT q.k, %1TOTAL(o.{orderRoundOff}) FROM (SELECT DISTINCT s.{sOrder} id, "
+                                    "IFNULL(s.{sDevice}, '') k FROM {settlements} s WHERE %2 AND %3) q JOIN {orders} o ON "
+                                    "o.{oOrder} = q.id WHERE q.k = '' OR NOT EXISTS (SELECT 1 FROM {settlements} n WHERE "
+                                    "n.{sOrder} = q.id AND %4 AND IFNULL(n.{sDevice}, '') = '') GROUP BY q.k "
+                                    "ON CONFLICT ({rKey}) DO UPDATE SET {roundOff} = {roundOff} + excluded.{roundOff};")
+                         .arg(sign, as(ofOrder, "s"), as(dayCash, "s"), as(dayCash, "n")));
+}
+
+}  // namespace
+
+// Each change of a row the totals read takes away what its orders added before it and adds what
+// they add after it (a BEFORE and an AFTER trigger): whatever the change (a tender, its void or
+// refund, a record kept or dropped, a tip, a replaced row), the totals stay those of the rows as
+// they are. An order with no tender of the open day adds nothing, and is skipped.
+QStringList openDayTotalsSql()
+{
+    namespace t = db::DayTenderRecord;
+    namespace st = db::OrderBillSettlement;
+    namespace ot = db::OrderTable;
+    QStringList out;
+    struct Kept {
+        const char* name;
+        const char* table;
+        const char* idColumn;  // the changed row's order id (before and after an update)
+        QString event;
+        bool roundOff;  // the round-off's rows, else the tender records'
+    };
+    const auto updateOf = [](std::initializer_list<const char*> columns) {
+        QStringList names;
+        for (const char* c : columns)
+            names << QLatin1String(c);
+        return QStringLiteral("UPDATE OF ") + names.join(QLatin1String(", "));
+    };
+    const QString insert = QStringLiteral("INSERT");
+    const QString update = QStringLiteral("UPDATE");
+    const QString remove = QStringLiteral("DELETE");
+    const Kept kept[] = {
+        {"tender_insert", t::table, t::orderId, insert, false},
+        {"tender_update", t::table, t::orderId, update, false},
+        {"tender_delete", t::table, t::orderId, remove, false},
+        {"tip_insert", db::DayOrderRecord::table, db::DayOrderRecord::orderId, insert, false},
+        {"tip_update", db::DayOrderRecord::table, db::DayOrderRecord::orderId, update, false},
+        {"tip_delete", db::DayOrderRecord::table, db::DayOrderRecord::orderId, remove, false},
+        {"cash_insert", st::table, st::orderId, insert, true},
+        {"cash_update", st::table, st::orderId, updateOf({st::orderId, st::settlementType, st::createdAt, st::deviceId}),
+         true},
+        {"cash_delete", st::table, st::orderId, remove, true},
+        {"roundoff_insert", ot::table, ot::orderId, insert, true},
+        {"roundoff_update", ot::table, ot::orderId, updateOf({ot::orderId, ot::orderRoundOffAmount}), true},
+        {"roundoff_delete", ot::table, ot::orderId, remove, true},
+    };
+    for (const Kept& k : kept) {
+        QStringList ids;
+        if (k.event != insert)
+            ids << QStringLiteral("OLD.") + QLatin1String(k.idColumn);
+        if (k.event != remove)
+            ids << QStringLiteral("NEW.") + QLatin1String(k.idColumn);
+        // A tender record without an order id counts in the figures by mode: `IS` matches it.
+        QStringList matches, open;
+        for (const QString& id : ids) {
+            matches << (k.roundOff ? QStringLiteral("@.{sOrder} = %1") : QStringLiteral("@.{orderId} IS %1")).arg(id);
+            open << (k.roundOff ? QStringLiteral("EXISTS (SELECT 1 FROM {settlements} x WHERE x.{sOrder} = %1 AND "
+                                                 "+x.{sType} = 'Cash' AND +CAST(x.{sCreatedAt} AS INTEGER) > {opened})")
+                                : QStringLiteral("EXISTS (SELECT 1 FROM {records} x WHERE x.{orderId} IS %1 AND "
+                                                 "+CAST(x.{createdAt} AS INTEGER) > {opened})"))
+                        .arg(id);
+        }
+        const QString ofOrder = QLatin1Char('(') + matches.join(QLatin1String(" OR ")) + QLatin1Char(')');
+        for (const auto& [when, sign] : {std::pair{"BEFORE", "-"}, std::pair{"AFTER", ""}}) {
+            const QString body = k.roundOff ? roundOffTotalsSql(QLatin1String(sign), ofOrder)
+                                            : tenderTotalsSql(QLatin1String(sign), ofOrder);
+            out << totalsSql(QStringLiteral("CREATE TRIGGER IF NOT EXISTS openDayTotals_%1_%2 %3 %4 ON %5 WHEN %6 BEGIN %7 END")
+                                 .arg(QLatin1String(k.name), QString::fromLatin1(when).toLower(), QLatin1String(when),
+                                      k.event, QLatin1String(k.table), open.join(QLatin1String(" OR ")), body));
+        }
+    }
+    // A day opened, closed, moved or removed: the totals are those of the open day, read again.
+    const QString fill = openDayTotalsFillSql().join(QLatin1Char(' '));
+    const QString days = QLatin1String(db::CashUPTable::table);
+    out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS openDayTotals_day_insert AFTER INSERT ON %1 BEGIN %2 END").arg(days, fill)
+        << totalsSql(QStringLiteral("CREATE TRIGGER IF NOT EXISTS openDayTotals_day_update AFTER UPDATE OF {closing}, {openedAt} "
+                                    "ON {days} WHEN OLD.{closing} IS NOT NEW.{closing} OR OLD.{openedAt} IS NOT "
+                                    "NEW.{openedAt} BEGIN %1 END")
+                         .arg(fill))
+        << QStringLiteral("CREATE TRIGGER IF NOT EXISTS openDayTotals_day_delete AFTER DELETE ON %1 BEGIN %2 END").arg(days, fill);
+    return out;
+}
+
+QStringList openDayTotalsFillSql()
+{
+    return {totalsSql(QStringLiteral("DELETE FROM {totals};")), totalsSql(QStringLiteral("DELETE FROM {roundOffs};")),
+            tenderTotalsSql(QString(), QStringLiteral("1")), roundOffTotalsSql(QString(), QStringLiteral("1"))};
+}
+
+}  // namespace tabrune::schema

@@ -79,6 +79,8 @@ QStringList SchemaBuilder::tableNames()
         db::RemotePrintRequests::table,
         // the day's records of tenders and tips, and their keep mark
         db::DayTenderRecord::table, db::DayOrderRecord::table, db::DayRecordKeep::table,
+        // the open day's running totals
+        db::OpenDayTenderTotals::table, db::OpenDayRoundOff::table,
     };
 }
 
@@ -101,6 +103,7 @@ QStringList SchemaBuilder::wipedTableNames()
         db::CashUpPaymentMode::table, db::recordTable::table, db::CustomerRequests::table,
         db::MenuStructure::table, db::CustomerRequestTypes::table,
         db::DayTenderRecord::table, db::DayOrderRecord::table,
+        db::OpenDayTenderTotals::table, db::OpenDayRoundOff::table,
     };
 }
 
@@ -172,6 +175,7 @@ DbStatus SchemaBuilder::createSchema()
     DB_TRY(createDayRecords());
     DB_TRY(execAll(dayFiguresIndexSql()));
     DB_TRY(exec(orderHistorySearchIndexSql()));
+    DB_TRY(createOpenDayTotals());
     return {};
 }
 
@@ -363,6 +367,12 @@ std::vector<SchemaBuilder::LadderRow> SchemaBuilder::ladder()
          [this] {
              DB_TRY(addSettlementUploadedColumn());
              return execAll(settlementUploadedFillSql());
+         }},
+        // The open day's running totals, filled from the day's records.
+        {86,
+         [this] {
+             DB_TRY(createOpenDayTotals());
+             return execAll(openDayTotalsFillSql());
          }},
     };
 }
@@ -856,6 +866,14 @@ DbStatus SchemaBuilder::createDayRecords()
     for (const TableDef* table : {&dayTenderRecord(), &dayOrderRecord(), &dayRecordKeep()})
         DB_TRY(create(*table, true));
     return execAll(dayRecordSql());
+}
+
+// The open day's totals and their triggers; a new file has no day to fill them from.
+DbStatus SchemaBuilder::createOpenDayTotals()
+{
+    for (const TableDef* table : {&openDayTenderTotals(), &openDayRoundOff()})
+        DB_TRY(create(*table, true));
+    return execAll(openDayTotalsSql());
 }
 
 DbStatus SchemaBuilder::createCustomerRequestSchema()

@@ -109,6 +109,7 @@ private:
     DbStatus createTillSyncChangeLog();
     DbStatus createOrderOutboxMarks();
     DbStatus createDayRecords();
+    DbStatus createOpenDayTotals();
 
     SqliteConnection& c_;
     QString deviceId_;

@@ -11,7 +11,7 @@
 
 namespace tabrune::schema {
 
-inline constexpr int kCurrentVersion = 85;
+inline constexpr int kCurrentVersion = 86;
 
 struct ColumnDef {
     QString name;

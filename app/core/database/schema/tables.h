@@ -50,6 +50,12 @@ QStringList dayRecordFillSql();
 QStringList settlementUploadedFillSql();
 // The indexes the open day's figures are read through, whatever the number of its tenders.
 QStringList dayFiguresIndexSql();
+// The open day's running totals (see OpenDayTenderTotals in columns.h), the triggers that keep
+// them, and the statements that fill them again from the day's records.
+const TableDef& openDayTenderTotals();
+const TableDef& openDayRoundOff();
+QStringList openDayTotalsSql();
+QStringList openDayTotalsFillSql();
 
 // Catalogue and venue.
 const TableDef& tableList();

@@ -712,9 +712,18 @@ QCoro::Task<DbResult<std::vector<DbRow>>> CashUpDataService::pendingRows(bool on
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbStatus> CashUpDataService::settlePushedRow(qint64 id, bool closed)
+QCoro::Task<DbStatus> CashUpDataService::settlePushedRow(DbRow sent)
 {
-    auto job = [id, closed](SqliteConnection& c) -> DbStatus {
+    auto job = [sent = std::move(sent)](SqliteConnection& c) -> DbStatus {
+        const qint64 id = sent.value(QStringLiteral("id")).toInt(0);
+        const bool closed = sent.value(QStringLiteral("dayClosing")).toString() == QLatin1String("true");
+        auto present = c.query(QStringLiteral("SELECT * FROM CashUPTable WHERE id = ?"), {id});
+        if (!present)
+            return present.error();
+        if (present->empty())
+            return DbStatus::success();
+        if (!(present->front() == sent))
+            return c.execute(QStringLiteral("UPDATE CashUPTable SET syncPending = '1' WHERE id = ?"), {id});
         if (closed)
             return c.execute(QStringLiteral("DELETE FROM CashUPTable WHERE id = ?"), {id});
         // The day's record carried its float: an edit of it is taken with the row.

@@ -139,8 +139,10 @@ public:
 
     // ---- the day push ----
     QCoro::Task<DbResult<std::vector<DbRow>>> pendingRows(bool onlyOpen);
-    // After the back office took the row: a closed row goes, an open one loses its mark.
-    QCoro::Task<DbStatus> settlePushedRow(qint64 id, bool closed);
+    // After the back office took the row as `sent` (as `pendingRows` read it): a closed row
+    // goes, an open one loses its mark. A row changed while it was on its way (closed, edited)
+    // keeps its mark, so its present state goes at the next push.
+    QCoro::Task<DbStatus> settlePushedRow(DbRow sent);
     QCoro::Task<DbResult<bool>> hasPending();
     QCoro::Task<DbStatus> markOpenRowPending();
     // Deletes the closed days (without an edit mark unless `includeEdited`); never the open day.

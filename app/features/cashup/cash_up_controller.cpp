@@ -104,8 +104,7 @@ QCoro::Task<> CashUpDaySync::push(bool onlyOpen)
         auto answer = co_await controller_.backOffice().syncDayOpenClose(context, *json);
         if (!answer.status)
             co_return;  // this row and the later ones wait for the next push
-        const bool closed = row.value(QStringLiteral("dayClosing")).toString() == QLatin1String("true");
-        const DbStatus settled = co_await controller_.data().settlePushedRow(row.value(QStringLiteral("id")).toInt(0), closed);
+        const DbStatus settled = co_await controller_.data().settlePushedRow(row);
         if (!settled) {
             AppErrors::report(settled.error().message, {}, QStringLiteral("CashUpDaySync.push"), ErrorSeverity::recoverable);
             co_return;

@@ -109,6 +109,35 @@ TEST_F(CashUpDays, ClosingTheDayWithoutTheBackOfficeWritesTheOpenDayAndItsModeCo
     EXPECT_EQ(openCount(), 0);
 }
 
+// A push sends the day as it read it; a closing stored while that copy is on its way is not
+// taken by the back office's answer to the older copy: the day keeps its mark, and the next
+// push sends it closed. An unchanged copy is settled as before.
+TEST_F(CashUpDays, ADayClosedWhileItsOpenCopyIsBeingSentStillWaitsToBeSentClosed)
+{
+    ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened, true), QStringLiteral("insert"))), 0);
+    const auto sentOpen = await(days->pendingRows(false));
+    ASSERT_TRUE(sentOpen && sentOpen->size() == 1);
+
+    CashUpDataService::CountedClosing k;
+    k.matched = true;
+    k.cashSaleCount = 80.0;
+    ASSERT_EQ(await(days->updateCashUpTable(k, kOpened + 100)).valueOr(-1), 1);
+    ASSERT_TRUE(await(days->settlePushedRow(sentOpen->front())));
+    const auto waiting = await(days->pendingRows(false));
+    ASSERT_TRUE(waiting && waiting->size() == 1);
+    EXPECT_EQ(waiting->front().value("dayClosing").toString(), "true");
+
+    ASSERT_TRUE(await(days->settlePushedRow(waiting->front())));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM CashUPTable").toInt(), 0);  // taken closed: it goes
+
+    ASSERT_GT(*await(days->insertCashUpRecord(opening(kOpened + 200, true), QStringLiteral("insert"))), 0);
+    const auto unchanged = await(days->pendingRows(false));
+    ASSERT_TRUE(unchanged && unchanged->size() == 1);
+    ASSERT_TRUE(await(days->settlePushedRow(unchanged->front())));
+    EXPECT_TRUE(await(days->pendingRows(false))->empty());
+    EXPECT_EQ(openCount(), 1);
+}
+
 TEST_F(CashUpDays, TwoOpeningsAtOnceOpenOneDay)
 {
     auto first = days->insertCashUpRecord(opening(kOpened), QStringLiteral("insert"));

@@ -410,8 +410,9 @@ TEST_F(TillOrderStoreTest, APaymentTakenHereBeforeTheOtherTillsLaterUploadStillH
     for (const Case& c : cases) {
         ASSERT_TRUE(b->hasOrder(c.id)) << c.id;
         b->payment(c.id, QString::number(paidAt), "till-B");
-        if (c.uploadedHere)  // the write of the back office's acceptance of B's upload
+        if (c.uploadedHere) {  // the write of the back office's acceptance of B's upload
             ASSERT_TRUE(QCoro::waitFor(outboxB.acknowledgePayments(QString::fromLatin1(c.id), {paidAt})).ok()) << c.id;
+        }
     }
     a->exec("UPDATE OrderTable SET orderSyncedAtTimestamp = '1700000000900', modifiedAt = '1700000000950' WHERE orderId LIKE 'L-8_'");
     ASSERT_TRUE(pullFromA());

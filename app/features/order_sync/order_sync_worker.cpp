@@ -226,6 +226,7 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
             // Taken before the upload: the worker may be gone once the answer is in, and the
             // order the back office accepted is still removed.
             auto beforeRemoved = neighbours_.beforeFinishedRemoved;
+            OrderDownSyncQueue* downloads = neighbours_.downloads;
             bool accepted = false;
             try {
                 accepted = co_await uploadOne(id);
@@ -233,7 +234,7 @@ QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
                 AppErrors::report(e, QStringLiteral("OrderSettlementService.orderUpSyncApiCall"), ErrorSeverity::recoverable);
             }
             if (accepted)
-                co_await removeAccepted(std::move(beforeRemoved), neighbours_.downloads, id);
+                co_await removeAccepted(std::move(beforeRemoved), downloads, id);
         }
         if (!self)
             co_return;

@@ -14,6 +14,7 @@
 #include <QSemaphore>
 #include <QTimer>
 
+#include <array>
 #include <malloc.h>
 
 using namespace tabrune;
@@ -336,6 +337,16 @@ TEST_F(OrderOutboxTest, KicksDuringACycleLeadToOneMoreCycle)
     EXPECT_GE(cycles, 1);
 }
 
+// Takes the block of a worker just freed and fills it, so a read of the worker that went cannot
+// pass unseen: the allocator hands back the block freed last of its size, and keeps small blocks
+// at hand without the overwrite M_PERTURB asks for.
+std::unique_ptr<std::array<unsigned char, sizeof(OrderSyncWorker)>> reuseFreedWorker()
+{
+    auto block = std::make_unique<std::array<unsigned char, sizeof(OrderSyncWorker)>>();
+    block->fill(0xa5);
+    return block;
+}
+
 // The worker goes (a logout, the till closing) while the back office's answer to a finished
 // order is on its way: the order the back office accepted still leaves the till, with the other
 // tills told first, and nothing touches the worker that is gone.
@@ -348,17 +359,20 @@ TEST_F(OrderOutboxTest, AFinishedOrderAcceptedAfterTheWorkerWentIsStillRemoved)
         return std::optional<ScriptedResponse>(BackOfficeStandIn::envelope(copy).after(5000));
     });
     QStringList told;
+    OrderDownSyncQueue downloads;
     auto worker = std::make_unique<OrderSyncWorker>(OrderSyncWorker::Neighbours{
         .openOrderIds = [] { return QSet<QString>(); },
         .beforeFinishedRemoved = [&told](QString id) -> QCoro::Task<> {
             told << id;
             co_return;
-        }});
+        },
+        .downloads = &downloads});
     auto drained = tabrune::test::start(worker->drainToEnd(false));
     ASSERT_TRUE(backOffice.server().waitForRequests(1));
     // Freed memory is overwritten at once, so a read of the worker that went cannot pass unseen.
     mallopt(M_PERTURB, 0xa5);
     worker.reset();
+    const auto reused = reuseFreedWorker();
     clock.advance(5000);
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return scalar("SELECT COUNT(*) FROM OrderTable").toInt() == 0; }));
     mallopt(M_PERTURB, 0);
@@ -393,6 +407,7 @@ TEST_F(OrderOutboxTest, AWorkerThatGoesWhileItsCycleWaitsForTheDatabaseIsNeverRe
     // Freed memory is overwritten at once, so a read of the worker that went cannot pass unseen.
     mallopt(M_PERTURB, 0xa5);
     worker.reset();
+    const auto reused = reuseFreedWorker();
     release.release();
     // The database runs its jobs in order: once a later one is done, the cycle's count is read
     // and its continuation has run.

@@ -290,9 +290,12 @@ QWidget* CouponPanel::card(const CouponCard& c, bool applied)
                 auto* part = new QLabel(text);
                 part->setAttribute(Qt::WA_TransparentForMouseEvents);
                 part->setStyleSheet(QStringLiteral("color: %1; font-size: 15px; font-weight: bold; background: transparent;").arg(colour.name()));
+                part->ensurePolished();  // its size below is that of the bold 15 px text
                 markRow->addWidget(part);
             }
-            remove->setMinimumWidth(remove->sizeHint().width());
+            // A button measures only its own text: the mark's width is that of the row it holds,
+            // so the saving beside it cannot squeeze "Applied" to its first letter.
+            remove->setMinimumWidth(markRow->sizeHint().width());
             connect(remove, &QPushButton::clicked, this, [this] {
                 if (onRemove_)
                     onRemove_();

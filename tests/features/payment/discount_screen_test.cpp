@@ -152,6 +152,10 @@ TEST_F(DiscountScreenTest, ATypedAmountAboveTheBillIsRefusedAndACouponBlocksTheD
     for (QLabel* part : mark->findChildren<QLabel*>())
         parts << part->text() + " " + (part->styleSheet().contains("#2e7d32") ? "green" : part->styleSheet().contains("#d32f2f") ? "red" : "?");
     EXPECT_EQ(parts, (QStringList{"Applied green", "✕ red"}));
+    // Each shown whole, not cut to its first letter by the saving beside it.
+    ASSERT_TRUE(mark->isVisible());
+    for (QLabel* part : mark->findChildren<QLabel*>())
+        EXPECT_GE(part->width(), part->fontMetrics().horizontalAdvance(part->text())) << part->text().toStdString();
     button(screen, "section-Discount")->click();
     ASSERT_TRUE(settled([&] { return pc().paymentIndex.get() == Section::discount; }));
     notices.clear();

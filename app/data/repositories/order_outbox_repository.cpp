@@ -169,11 +169,27 @@ DbResult<bool> OrderOutboxRepository::owesLines(SqliteConnection& c, const QStri
 DbResult<qint64> OrderOutboxRepository::holdForUpload(SqliteConnection& c, const QString& localOrderId)
 {
     namespace I = db::OrderItemTable;
-    const QString sql =
-        QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %3 = ? AND IFNULL(%4, '') NOT IN ('', '0') AND IFNULL(%5, '') != 'true'")
-            .arg(QString::fromLatin1(I::table), QString::fromLatin1(I::itemSequenceNo), QString::fromLatin1(I::orderId),
-                 QString::fromLatin1(I::punchAt), QString::fromLatin1(I::deleteFlag));
-    return c.execute(sql, {localOrderId});
+    namespace m = db::OrderOutboxMarks;
+    const QString placedLive = QStringLiteral("%1 = ? AND IFNULL(%2, '') NOT IN ('', '0') AND IFNULL(%3, '') != 'true'")
+                                   .arg(QString::fromLatin1(I::orderId), QString::fromLatin1(I::punchAt),
+                                        QString::fromLatin1(I::deleteFlag));
+    // Only the lines that still carry a sequence number are written: a line already at 0 keeps
+    // its row untouched, so its change triggers do not fire again at every tender.
+    auto reset = c.execute(QStringLiteral("UPDATE %1 SET %2 = 0 WHERE %3 AND %2 IS NOT 0")
+                               .arg(QString::fromLatin1(I::table), QString::fromLatin1(I::itemSequenceNo), placedLive),
+                           {localOrderId});
+    if (!reset || *reset > 0)
+        return reset;
+    // No line changed, yet the order changed with the caller's write (a tender, a table): its
+    // change mark still moves, once, so an upload already on its way does not acknowledge it.
+    auto marked = c.execute(QStringLiteral("INSERT INTO %1 (%2, %3) SELECT ?, 1 WHERE EXISTS (SELECT 1 FROM %4 WHERE %5) "
+                                           "ON CONFLICT(%2) DO UPDATE SET %3 = %3 + 1")
+                                .arg(QString::fromLatin1(m::table), QString::fromLatin1(m::orderId), QString::fromLatin1(m::mark),
+                                     QString::fromLatin1(I::table), placedLive),
+                            {localOrderId, localOrderId});
+    if (!marked)
+        return marked.error();
+    return qint64(0);
 }
 
 namespace {

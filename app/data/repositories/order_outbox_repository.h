@@ -62,7 +62,8 @@ public:
 
     // Puts an open order in the outbox, inside the caller's transaction (with the change the back
     // office must hear of): its placed and live lines lose their sequence number until the back
-    // office acknowledges the order again. Answers the number of lines changed.
+    // office acknowledges the order again. Only the lines that had one are written; the order's
+    // change mark moves either way (see `changeMark`). Answers the number of lines changed.
     static DbResult<qint64> holdForUpload(SqliteConnection& c, const QString& localOrderId);
     // Whether the order holds one of this till's placed lines not yet acknowledged, so that the
     // outbox owes the back office an upload of it. A copy from the back office or another till

@@ -882,22 +882,7 @@ QCoro::Task<> OrderActionsService::sendOrderUpdateToKds(QString orderId, KdsLogA
         co_return;
     }
     const cartport::KdsSendContext context{action, KdsLogMessage::orderUpdate, orderId};
-    std::shared_ptr<bool> alive = d_->alive;
-    const std::optional<Json> kept = co_await display->withoutKdsExcluded(*built, context);
-    if (!*alive)
-        co_return;
-    if (!kept) {
-        qDebug().noquote() << "[KDS] Order update skipped — every line is excluded from the KDS by admin (orderId: " +
-                                  orderId + ")";
-        co_return;
-    }
-    const quint64 generation = ++d_->messageGeneration[orderId];
-    const QStringList failed = co_await postToEach(devices, *kept, context, nullptr);
-    if (!*alive)
-        co_return;
-    qDebug().noquote() << "[KDS] Order update sent to KDS for orderId: " + orderId;
-    if (!failed.isEmpty())
-        retryDisplays(orderId, *kept, failed, context, {}, generation);  // not awaited: the caller goes on
+    co_await postOrderMessage(std::move(*built), context, devices, display);
 }
 
 QCoro::Task<> OrderActionsService::sendOrderCancelToKds(QString orderId)
@@ -930,12 +915,20 @@ QCoro::Task<> OrderActionsService::sendOrderCancelToKds(QString orderId)
         co_return;
     }
     const cartport::KdsSendContext context{KdsLogAction::orderDelete, KdsLogMessage::orderCancel, orderId};
+    co_await postOrderMessage(std::move(*built), context, devices, display);
+}
+
+QCoro::Task<> OrderActionsService::postOrderMessage(Json message, cartport::KdsSendContext context, QStringList devices,
+                                                    std::shared_ptr<cartport::KitchenDisplayPort> display)
+{
+    const QString orderId = context.orderId;
+    const QString kind = context.message == KdsLogMessage::orderCancel ? QStringLiteral("cancel") : QStringLiteral("update");
     std::shared_ptr<bool> alive = d_->alive;
-    const std::optional<Json> kept = co_await display->withoutKdsExcluded(*built, context);
+    const std::optional<Json> kept = co_await display->withoutKdsExcluded(std::move(message), context);
     if (!*alive)
         co_return;
     if (!kept) {
-        qDebug().noquote() << "[KDS] Order cancel skipped — every line is excluded from the KDS by admin (orderId: " +
+        qDebug().noquote() << "[KDS] Order " + kind + " skipped — every line is excluded from the KDS by admin (orderId: " +
                                   orderId + ")";
         co_return;
     }
@@ -943,8 +936,8 @@ QCoro::Task<> OrderActionsService::sendOrderCancelToKds(QString orderId)
     const QStringList failed = co_await postToEach(devices, *kept, context, nullptr);
     if (!*alive)
         co_return;
-    qDebug().noquote() << "[KDS] Order cancel sent to KDS for orderId: " + orderId;
-    // The order's rows may be gone by the retry: it re-sends the message built now.
+    qDebug().noquote() << "[KDS] Order " + kind + " sent to KDS for orderId: " + orderId;
+    // The order's rows may be gone by the retry (a cancel): it re-sends the message built now.
     if (!failed.isEmpty())
         retryDisplays(orderId, *kept, failed, context, {}, generation);  // not awaited: the caller goes on
 }

@@ -139,6 +139,12 @@ private:
     // message of the same order was sent.
     QCoro::Task<> retryDisplays(QString orderId, cartport::Json message, QStringList failed, cartport::KdsSendContext context,
                                 QStringList markIds, std::optional<quint64> generation);
+    // An update or cancel message built from the stored rows: the lines excluded from the
+    // displays are dropped (nothing is sent when none is left), the rest is posted to each
+    // display, and the displays that failed are retried until a newer message of the order
+    // supersedes it.
+    QCoro::Task<> postOrderMessage(cartport::Json message, cartport::KdsSendContext context, QStringList devices,
+                                   std::shared_ptr<cartport::KitchenDisplayPort> display);
 
     struct Impl;
     MenuListController& owner_;

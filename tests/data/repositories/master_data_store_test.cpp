@@ -3,6 +3,7 @@
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/repository_fixtures.h"
+#include "support/master_data_picture.h"
 
 namespace tabrune::testing {
 namespace {
@@ -31,24 +32,8 @@ protected:
         return await(data::runTransaction(helper(), std::move(write)));
     }
 
-    // Every row of every master-data table, in key order: the picture two states compare by.
-    QString snapshot()
-    {
-        QStringList lines;
-        for (const char* table : {db::couponTable::table, db::CustomerDetails::table, db::CustomerAddress::table,
-                                  db::PaymentTypeTable::table, db::SurchargeTable::table, db::dietaryTable::table,
-                                  db::complementaryHead::table, db::PrinterTable::table, db::MenuStructure::table,
-                                  db::menuUpdateTimestamp::table, db::OrderTable::table}) {
-            for (const DbRow& row : rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)))) {
-                QStringList cells;
-                for (const auto& [column, value] : row.cells())
-                    cells << column + QLatin1Char('=') + QString::number(static_cast<int>(value.type())) +
-                                 QLatin1Char(':') + value.toString();
-                lines << QLatin1String(table) + QStringLiteral(": ") + cells.join(QLatin1Char(','));
-            }
-        }
-        return lines.join(QLatin1Char('\n'));
-    }
+    // Every row of every master-data table: the picture two states compare by.
+    QString snapshot() { return tabrune::test::masterDataPicture(helper()); }
 
     void customerRow(const QString& customerId, const QString& uuid, const QString& isd, const QString& mobile,
                      const QString& modifiedAt = {})

@@ -3,7 +3,6 @@
 #include "back_office/back_office_server.h"
 #include "back_office/restaurant_data.h"
 #include "core/database/database_fixtures.h"
-#include "core/network/network_fixture.h"
 #include "support/log_batches.h"
 
 #include <QTemporaryDir>
@@ -13,34 +12,19 @@ namespace {
 using namespace tabrune;
 using namespace tabrune::paymentlog;
 using namespace tabrune::logupload;
-using tabrune::test::RecordedRequest;
 using tabrune::test::ScriptedResponse;
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kPath = "/pos/v1/restaurant-employee/sync-bulk-payment-gateway-log";
 
-class PaymentLogSyncTest : public NetworkFixture {
+class PaymentLogSyncTest : public test::LogUploadFixture<PaymentLogService, PaymentLogSyncService> {
 protected:
-    void SetUp() override
-    {
-        NetworkFixture::SetUp();
-        signIn();
-        helper = std::make_unique<DatabaseHelper>(dbDir.filePath(QStringLiteral("till.db")));
-        ASSERT_TRUE(QCoro::waitFor(helper->database()).ok());
-        log = std::make_unique<PaymentLogService>(*helper);
-        sync = std::make_unique<PaymentLogSyncService>(*log);
-        sync->online = [this] { return online; };
-        // The back office takes every row it is sent unless told otherwise.
-        batches.serve(backOffice.server(), kPath);
-    }
+    PaymentLogSyncTest() : LogUploadFixture(kPath, QStringLiteral("PaymentTransactionLogs")) {}
 
     void TearDown() override
     {
         QCoro::waitFor(log->drain());
-        sync.reset();
-        log.reset();
-        helper.reset();
-        NetworkFixture::TearDown();
+        LogUploadFixture::TearDown();
     }
 
     // `count` finished transactions due for upload (ids "T1"...), oldest first.
@@ -55,15 +39,6 @@ protected:
             {qint64(count), QString::fromLatin1(status), now, now}));
         ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
     }
-
-    qint64 synced() { return test::syncedLogRows(*helper, QStringLiteral("PaymentTransactionLogs")); }
-
-    QTemporaryDir dbDir;
-    std::unique_ptr<DatabaseHelper> helper;
-    std::unique_ptr<PaymentLogService> log;
-    std::unique_ptr<PaymentLogSyncService> sync;
-    bool online = true;
-    test::LogBatches batches;
 };
 
 TEST_F(PaymentLogSyncTest, UploadsInPagesOfTwentyAtMostFivePagesARun)

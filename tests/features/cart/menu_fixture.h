@@ -7,6 +7,7 @@
 #include "core/database/schema/columns.h"
 #include "data/data_fixture.h"
 #include "support/log_capture.h"
+#include "support/master_data_picture.h"
 
 #include <QStringList>
 
@@ -99,25 +100,8 @@ protected:
         ASSERT_TRUE(done.ok()) << done.error().message.toStdString();
     }
 
-    // Every row of the master-data tables (and the orders a customer sync may move), with each
-    // value's storage class: equal pictures mean byte-identical data.
-    QString snapshot()
-    {
-        QStringList lines;
-        for (const char* table : {db::couponTable::table, db::CustomerDetails::table, db::CustomerAddress::table,
-                                  db::PaymentTypeTable::table, db::SurchargeTable::table, db::dietaryTable::table,
-                                  db::complementaryHead::table, db::PrinterTable::table, db::MenuStructure::table,
-                                  db::menuUpdateTimestamp::table, db::OrderTable::table}) {
-            for (const DbRow& row : rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QLatin1String(table)))) {
-                QStringList cells;
-                for (const auto& [column, value] : row.cells())
-                    cells << column + QLatin1Char('=') + QString::number(static_cast<int>(value.type())) +
-                                 QLatin1Char(':') + value.toString();
-                lines << QLatin1String(table) + QStringLiteral(": ") + cells.join(QLatin1Char(','));
-            }
-        }
-        return lines.join(QLatin1Char('\n'));
-    }
+    // The master-data tables as a picture: equal pictures mean byte-identical data.
+    QString snapshot() { return masterDataPicture(DatabaseHelper::instance()); }
 
     QStringList reportedTags()
     {

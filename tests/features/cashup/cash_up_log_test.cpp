@@ -1,9 +1,6 @@
 #include "features/cashup/cash_up_log.h"
 
-#include "core/network/network_fixture.h"
 #include "support/log_batches.h"
-
-#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
@@ -12,33 +9,15 @@ namespace cash_up_log_test {
 using namespace tabrune;
 using namespace tabrune::cashup;
 using namespace tabrune::logupload;
-using tabrune::test::RecordedRequest;
 using tabrune::test::ScriptedResponse;
 using Json = nlohmann::ordered_json;
 using records::logs::CashUpLogSyncStatus;
 
 constexpr const char* kCashUpLogPath = "/pos/v1/restaurant-employee/sync-bulk-cashup-audit-log";
 
-class CashUpLogTest : public NetworkFixture {
+class CashUpLogTest : public test::LogUploadFixture<CashUpLogService, CashUpLogSyncService> {
 protected:
-    void SetUp() override
-    {
-        NetworkFixture::SetUp();
-        signIn();
-        helper = std::make_unique<DatabaseHelper>(dbDir.filePath(QStringLiteral("till.db")));
-        ASSERT_TRUE(QCoro::waitFor(helper->database()).ok());
-        log = std::make_unique<CashUpLogService>(*helper);
-        sync = std::make_unique<CashUpLogSyncService>(*log);
-        sync->online = [this] { return online; };
-        batches.serve(backOffice.server(), kCashUpLogPath);
-    }
-    void TearDown() override
-    {
-        sync.reset();
-        log.reset();
-        helper.reset();
-        NetworkFixture::TearDown();
-    }
+    CashUpLogTest() : LogUploadFixture(kCashUpLogPath, QStringLiteral("CashUpLogs")) {}
 
     std::vector<CashUpLog> all()
     {
@@ -53,14 +32,6 @@ protected:
             clock.advance(1);
         }
     }
-    qint64 synced() { return test::syncedLogRows(*helper, QStringLiteral("CashUpLogs")); }
-
-    QTemporaryDir dbDir;
-    std::unique_ptr<DatabaseHelper> helper;
-    std::unique_ptr<CashUpLogService> log;
-    std::unique_ptr<CashUpLogSyncService> sync;
-    bool online = true;
-    test::LogBatches batches;
 };
 
 TEST_F(CashUpLogTest, EachWriterLeavesItsRow)

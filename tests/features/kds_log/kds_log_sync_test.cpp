@@ -5,10 +5,7 @@
 #include "features/kds_log/kds_log_sync.h"
 
 #include "core/database/database_fixtures.h"
-#include "core/network/network_fixture.h"
 #include "support/log_batches.h"
-
-#include <QTemporaryDir>
 
 #include <nlohmann/json.hpp>
 
@@ -17,33 +14,20 @@ namespace {
 using namespace tabrune;
 using namespace tabrune::kdslog;
 using namespace tabrune::logupload;
-using tabrune::test::RecordedRequest;
 using tabrune::test::ScriptedResponse;
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kPath = "/pos/v1/restaurant-employee/sync-bulk-kds-audit-log";
 
-class KdsLogSyncTest : public NetworkFixture {
+class KdsLogSyncTest : public test::LogUploadFixture<KdsSendLog, KdsLogSyncService> {
 protected:
-    void SetUp() override
+    KdsLogSyncTest()
+        : LogUploadFixture(kPath, QStringLiteral("KdsLogs"), [](DatabaseHelper& helper) {
+              auto log = std::make_unique<KdsSendLog>(helper, nullptr);
+              log->menu = [] { return static_cast<MenuListController*>(nullptr); };
+              return log;
+          })
     {
-        NetworkFixture::SetUp();
-        signIn();
-        helper = std::make_unique<DatabaseHelper>(dbDir.filePath(QStringLiteral("till.db")));
-        ASSERT_TRUE(QCoro::waitFor(helper->database()).ok());
-        log = std::make_unique<KdsSendLog>(*helper, nullptr);
-        log->menu = [] { return static_cast<MenuListController*>(nullptr); };
-        sync = std::make_unique<KdsLogSyncService>(*log);
-        sync->online = [this] { return online; };
-        batches.serve(backOffice.server(), kPath);
-    }
-
-    void TearDown() override
-    {
-        sync.reset();
-        log.reset();
-        helper.reset();
-        NetworkFixture::TearDown();
     }
 
     void pending(int count)
@@ -55,15 +39,6 @@ protected:
                                               std::nullopt, 200));
         }
     }
-
-    qint64 synced() { return test::syncedLogRows(*helper, QStringLiteral("KdsLogs")); }
-
-    QTemporaryDir dbDir;
-    std::unique_ptr<DatabaseHelper> helper;
-    std::unique_ptr<KdsSendLog> log;
-    std::unique_ptr<KdsLogSyncService> sync;
-    bool online = true;
-    test::LogBatches batches;
 };
 
 TEST_F(KdsLogSyncTest, UploadsInBatchesOfFiftyFiveBatchesARun)

@@ -6,6 +6,7 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/order_store_fixtures.h"
+#include "data/repositories/table_repository.h"
 #include "data/sync/order_down_sync_queue.h"
 #include "features/order_sync/order_down_sync.h"
 #include "features/order_sync/order_sync_worker.h"
@@ -189,11 +190,21 @@ TEST_F(OrderOutboxTest, AChangeMadeWhileTheUploadIsOnItsWayGoesAgain)
         std::function<void()> change;
         const char* line;      // the line the change touched
         int quantityThere;     // that line's quantity in the last upload
+        const char* tableThere = "table-9";  // the order's table in the last upload
     };
     const std::vector<Case> cases{
         {"a line added", [this] { line("open", 2, "O2", 7, 0); }, "O2", 1},
         {"a line not yet acknowledged changed",
          [this] { exec(QStringLiteral("UPDATE OrderItemTable SET quantity = 3 WHERE localItemId = 'O1'")); }, "O1", 3},
+        // No line changes: the order's lines wait for the acknowledgement already.
+        {"the table switched",
+         [] {
+             auto moved = QCoro::waitFor(data::TableRepository(DatabaseHelper::instance())
+                                             .moveOrderToTable(QStringLiteral("open"), QStringLiteral("table-9"),
+                                                               QStringLiteral("table-2"), QStringLiteral("1700000000300")));
+             ASSERT_TRUE(moved.ok() && *moved == 1);
+         },
+         "O1", 1, "table-2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +237,7 @@ TEST_F(OrderOutboxTest, AChangeMadeWhileTheUploadIsOnItsWayGoesAgain)
             if (l.value("localItemId", "") == c.line)
                 quantity = l.contains("quantity") && l["quantity"].is_number() ? l["quantity"].get<int>() : -1;
         EXPECT_EQ(quantity, c.quantityThere);
+        EXPECT_EQ(last.value("tableId", ""), c.tableThere);
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderItemTable WHERE IFNULL(itemSequenceNo, 0) = 0").toInt(), 0);
         EXPECT_EQ(*QCoro::waitFor(repo().pendingCount()), 0);
     }

@@ -88,15 +88,36 @@ DbResult<std::optional<DbRow>> SettlementRepository::payRow(SqliteConnection& c,
     return std::optional<DbRow>(rows->front());
 }
 
-DbResult<std::optional<QString>> SettlementRepository::orderStatus(SqliteConnection& c, const QString& orderId)
+// One column of the order's row; none when there is no such order.
+static DbResult<std::optional<DbValue>> orderCell(SqliteConnection& c, const QString& orderId, const char* column)
 {
-    auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1").arg(n(settle_ot::orderStatus), n(settle_ot::table), n(settle_ot::orderId)),
+    auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1").arg(n(column), n(settle_ot::table), n(settle_ot::orderId)),
                         {orderId});
     if (!rows)
         return rows.error();
     if (rows->empty())
+        return std::optional<DbValue>();
+    return std::optional<DbValue>(rows->front().value(n(column)));
+}
+
+DbResult<std::optional<QString>> SettlementRepository::orderStatus(SqliteConnection& c, const QString& orderId)
+{
+    auto cell = orderCell(c, orderId, settle_ot::orderStatus);
+    if (!cell)
+        return cell.error();
+    if (!*cell)
         return std::optional<QString>();
-    return std::optional<QString>(rows->front().value(n(settle_ot::orderStatus)).toString());
+    return std::optional<QString>((*cell)->toString());
+}
+
+DbResult<std::optional<QString>> SettlementRepository::serverOrderId(SqliteConnection& c, const QString& orderId)
+{
+    auto cell = orderCell(c, orderId, settle_ot::orderId1);
+    if (!cell)
+        return cell.error();
+    if (!*cell || (*cell)->isNull())
+        return std::optional<QString>();
+    return std::optional<QString>((*cell)->toString());
 }
 
 DbResult<std::optional<std::pair<double, QString>>> SettlementRepository::totalAndPaymentStatus(SqliteConnection& c,

@@ -43,6 +43,9 @@ public:
     static DbResult<std::optional<DbRow>> payRow(SqliteConnection& c, const QString& orderId);
     // The order's status; none when there is no such order.
     static DbResult<std::optional<QString>> orderStatus(SqliteConnection& c, const QString& orderId);
+    // The back office's id of the order ("orderId1"); none when there is no such order or it has
+    // none yet.
+    static DbResult<std::optional<QString>> serverOrderId(SqliteConnection& c, const QString& orderId);
     // The order's stored total and payment status; none when there is no such order.
     static DbResult<std::optional<std::pair<double, QString>>> totalAndPaymentStatus(SqliteConnection& c,
                                                                                      const QString& orderId);

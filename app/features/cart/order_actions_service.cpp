@@ -714,16 +714,24 @@ QCoro::Task<> OrderActionsService::printUpdateKotForOrders(QStringList orderIds)
     if (!tickets)
         co_return;
     std::shared_ptr<bool> alive = d_->alive;
-    const KitchenGateOpener gate(c, alive);
-    for (const QString& id : orderIds) {
-        auto loaded = co_await c.cartLoader().loadCart(id);
-        DbStatus printed = loaded ? DbStatus{} : DbStatus(loaded.error());
-        if (loaded)
-            printed = co_await tickets->printKot(id, loaded->lines, PrintAction::cartUpdateOrder);
-        if (!*alive)
-            co_return;
-        if (!printed.ok())
-            reportRecoverable(printed.error().message, QStringLiteral("OrderActionsService.printUpdateKotForOrders(%1)").arg(id));
+    {
+        const KitchenGateOpener gate(c, alive);
+        for (const QString& id : orderIds) {
+            auto loaded = co_await c.cartLoader().loadCart(id);
+            DbStatus printed = loaded ? DbStatus{} : DbStatus(loaded.error());
+            if (loaded)
+                printed = co_await tickets->printKot(id, loaded->lines, PrintAction::cartUpdateOrder);
+            if (!*alive)
+                co_return;
+            if (!printed.ok())
+                reportRecoverable(printed.error().message, QStringLiteral("OrderActionsService.printUpdateKotForOrders(%1)").arg(id));
+        }
+    }
+    // The sends that met the gate while these tickets printed run now, as after any kitchen run:
+    // left held, they would wait for some later send, and their food would not reach the kitchen.
+    if (*alive && !d_->pending.isEmpty()) {
+        const Impl::KitchenRequest next = d_->pending.takeFirst();
+        co_await runKitchenSend(next.orderId, next.action, next.log, next.movedTo);
     }
 }
 

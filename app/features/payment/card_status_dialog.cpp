@@ -200,12 +200,22 @@ QCoro::Task<std::shared_ptr<CardStatusFlow>> startCardStatusPayment(QWidget* con
         pc.notice.show(QStringLiteral("Payment Configuration not found"));
         co_return std::shared_ptr<CardStatusFlow>();
     }
+    // The back office reserves the id for the order as it knows it: by its own id once it gave
+    // one, by the till's id before that.
+    QString reservedFor = request.orderId;
+    auto reading = pc.getOrderId1(request.orderId);
+    const DbResult<std::optional<QString>> serverId = co_await std::move(reading);
+    if (!serverId)
+        qDebug().noquote() << "CARD_FLOW: the back office's id of order" << request.orderId
+                           << "could not be read:" << serverId.error().message;
+    else if (*serverId && !(*serverId)->trimmed().isEmpty())
+        reservedFor = (*serverId)->trimmed();
     const MenuListController* cart = pc.cart();
     card_terminal::TerminalSettings::fill(pc.card, *device, cart ? cart->currencyCode.get() : QString());
     pc.card.txnReferenceId.set({});
     pc.card.cardSurchargeAmount.set(0.0);
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
-    body["orderId"] = request.orderId.toStdString();
+    body["orderId"] = reservedFor.toStdString();
     body["transactionAmount"] = request.amountDue;
     body["deviceName"] = device->serialNumber.toStdString();
     card_terminal::CardTransactionService::Devices devices{*device};

@@ -44,6 +44,7 @@
 #include <QCoroSignal>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -286,6 +287,11 @@ QCoro::Task<> PaymentScreen::openSequence()
         itemsSignature_ = itemsSignature(cart->cartItems.get());
     opening_ = false;
     refreshBalance();
+    if (std::exchange(mergedWhileOpening_, false)) {
+        co_await refreshPaymentsFromOtherTill();
+        if (!self)
+            co_return;
+    }
     if (loadOrder_ && !isAccountPayment_ && !id.isEmpty()) {
         auto rereading = rereadKitchenStamps(self, id);  // not awaited
         (void)rereading;
@@ -460,8 +466,13 @@ QCoro::Task<> PaymentScreen::rebuildBillFromCart()
 QCoro::Task<> PaymentScreen::refreshPaymentsFromOtherTill()
 {
     QPointer<PaymentScreen> self(this);
-    if (opening_ || isAccountPayment_ || !loadOrder_)
+    if (isAccountPayment_ || !loadOrder_)
         co_return;
+    // The screen may have read the paid units already: the payment is taken up once it has opened.
+    if (opening_) {
+        mergedWhileOpening_ = true;
+        co_return;
+    }
     const MenuListController* cart = pc_.cart();
     if (!cart || cart->orderId.get() != orderId_)
         co_return;

@@ -136,6 +136,7 @@ private:
     bool covered_ = false;  // another screen is on top of this one
     bool clearingBalance_ = false;
     bool opening_ = true;
+    bool mergedWhileOpening_ = false;  // a payment merged in before the screen had opened
     QLabel* balance_ = nullptr;
     QLabel* orderNumber_ = nullptr;
     QLabel* serialNumber_ = nullptr;

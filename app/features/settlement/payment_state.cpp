@@ -2,7 +2,9 @@
 
 #include "core/database/database_helper.h"
 #include "core/errors/app_errors.h"
+#include "data/repositories/db_jobs.h"
 #include "data/repositories/discount_distribution_repository.h"
+#include "data/repositories/settlement_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/accounts/voucher_controller.h"
 #include "features/cart/menu_list_controller.h"
@@ -71,6 +73,12 @@ void PaymentState::clearKeypad()
 bool PaymentState::isConfirmedAdvance(double amount) const
 {
     return confirmedAdvance && std::abs(*confirmedAdvance - amount) < 0.005;
+}
+
+QCoro::Task<DbResult<std::optional<QString>>> PaymentState::getOrderId1(QString orderId)
+{
+    auto job = [orderId](SqliteConnection& c) { return data::SettlementRepository::serverOrderId(c, orderId); };
+    co_return co_await data::runJob(DatabaseHelper::instance(), std::move(job));
 }
 
 QCoro::Task<> PaymentState::loadPaymentLabels()

@@ -162,6 +162,9 @@ public:
     // Whether the order holds a paid settlement, and the section of the first paid row that
     // names one; none without rows.
     QCoro::Task<std::optional<records::payment::PaymentCheckResult>> isSomeAmountPaid(QString orderId);
+    // The back office's id of the order, as stored ("orderId1"); none when the order has none
+    // yet or is not stored.
+    QCoro::Task<DbResult<std::optional<QString>>> getOrderId1(QString orderId);
 
     // The order's discount: a coupon or a flat amount (`couponDiscountAmount` above), the
     // coupon cards of the coupon panel, and the complimentary heads and the chosen one.

@@ -134,6 +134,30 @@ TEST_F(CartActionsTest, ASecondTapWhileTheKitchenGateIsClosedRunsItsSendWhenTheF
         EXPECT_EQ(row.value(QStringLiteral("isKotPrint")).toString(), QStringLiteral("true"));
 }
 
+// The update tickets of moved or merged orders close the gate while they print: a Save that
+// meets it is held and prints as soon as they have printed, not when some later send comes.
+TEST_F(CartActionsTest, ASaveHeldWhileOtherOrdersUpdateTicketsPrintRunsWhenTheyEnd)
+{
+    openOrder(QStringLiteral("o-u1"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    tickets->printDelayMs = 1'000;
+    auto updates = start(cart->orderActions().printUpdateKotForOrders({QStringLiteral("o-u1")}));
+    ASSERT_TRUE(waitUntil([&] { return !cart->kotGate.get() && tickets->started == 1; }));
+    tickets->printDelayMs = 0;
+    openOrder(QStringLiteral("o-u2"));
+    ASSERT_TRUE(add(QStringLiteral("scone"), 1, 3.0).ok());
+    auto save = start(cart->payTap(true, QStringLiteral("Save"), QString()));
+    ASSERT_TRUE(waitUntil([&] { return save.done(); }));
+    EXPECT_TRUE(tickets->prints.isEmpty()) << "nothing printed while the gate is closed";
+    clock.advance(1'000);
+    ASSERT_TRUE(waitUntil([&] { return updates.done() && cart->kotGate.get(); }));
+    ASSERT_EQ(tickets->prints.size(), 2) << "the held Save printed after the update tickets";
+    EXPECT_EQ(tickets->prints[0].orderId, QStringLiteral("o-u1"));
+    EXPECT_EQ(tickets->prints[1].orderId, QStringLiteral("o-u2"));
+    for (const DbRow& row : lines(QStringLiteral("o-u2")))
+        EXPECT_EQ(row.value(QStringLiteral("isKotPrint")).toString(), QStringLiteral("true"));
+}
+
 // Building the display document fails on a send: staff are told, the kitchen gate opens
 // again whichever way the send began, and the next send prints and reaches the display at
 // once instead of waiting in the queue of held sends.

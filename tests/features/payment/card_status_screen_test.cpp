@@ -203,6 +203,43 @@ INSTANTIATE_TEST_SUITE_P(Verdicts, CardVerdictTest,
                                            VerdictCase{"AdyenApproved", true, true}, VerdictCase{"AdyenDeclined", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct ReservationCase {
+    const char* name;
+    std::optional<const char*> serverOrderId;  // the order's "orderId1"; none: NULL
+    const char* reservedFor;                   // the "orderId" the back office is asked for
+};
+
+class CardReservationTest : public CardStatusScreenTest, public ::testing::WithParamInterface<ReservationCase> {};
+
+// The back office reserves the transaction id for the order as it knows it: by its own id once
+// it gave the order one, by the till's id before that. The payment goes on as before.
+TEST_P(CardReservationTest, TheTransactionIdIsAskedForTheOrderAsTheBackOfficeKnowsIt)
+{
+    const ReservationCase c = GetParam();
+    order("k1", "Ordered", {{"orderId1", c.serverOrderId ? DbValue(QString::fromLatin1(*c.serverOrderId)) : DbValue()}});
+    line("k1", 1, "L1", 10.00, 2.50);
+    useWindcave();
+    windcave.statuses = {test::windcaveFinished(false)};
+    PaymentScreen* screen = openScreen("k1");
+    ASSERT_TRUE(tapCard(screen, 12.50, std::string("TXN-") + c.name)) << notices.join("|").toStdString();
+    std::vector<nlohmann::json> asked;
+    for (const test::RecordedRequest& r : backOffice.requests())
+        if (r.path == kTxnIdPath)
+            asked.push_back(nlohmann::json::parse(r.body.toStdString()));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].value("orderId", std::string()), c.reservedFor);
+    EXPECT_DOUBLE_EQ(asked[0].value("transactionAmount", 0.0), 12.50);
+    EXPECT_EQ(asked[0].value("deviceName", std::string()), "WC-SER-1");
+    ASSERT_TRUE(driveUntil([&] { return statusDialog() == nullptr; })) << notices.join("|").toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return notices.contains("Payment Declined"); })) << notices.join("|").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, CardReservationTest,
+                         ::testing::Values(ReservationCase{"Uploaded", "BO-77", "BO-77"}, ReservationCase{"PaddedId", " BO-78 ", "BO-78"},
+                                           ReservationCase{"EmptyId", "", "k1"},
+                                           ReservationCase{"NeverUploaded", std::nullopt, "k1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CardStatusScreenTest, ASilentWindcaveTerminalTimesOutAfterTheCountDownAndNothingIsRecorded)
 {
     order("k1", "Ordered");

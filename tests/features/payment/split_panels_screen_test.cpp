@@ -260,6 +260,40 @@ TEST_F(SplitPanelsScreenTest, UnitsTickedHereAndPaidOnAnotherTillAreNoLongerPaid
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return std::abs(pc().remainingAmount.get() - 5.0) < 0.005; }));
 }
 
+// Another till's payment of the order merges in while this screen is still opening, after it
+// read the paid units: the screen takes it up once it has opened, so those units are not offered
+// for payment here again.
+TEST_F(SplitPanelsScreenTest, APaymentMergedWhileTheScreenOpensIsTakenUpOnceItHasOpened)
+{
+    order("p6", "Ordered");
+    line("p6", 1, "L1", 27.00, 3.00, {{"quantity", qint64(3)}, {"itemTitle", "Flat White"}});  // 30.00
+    line("p6", 2, "L2", 5.00, 0.0, {{"itemTitle", "Water"}});
+    // One unit paid here earlier: the screen opens on Items.
+    insert("OrderBillSettlement", {{"orderId", "p6"}, {"seqId", qint64(1)}, {"amount", 10.0}, {"settlementSection", "Item"},
+                                   {"paymentStatus", "Success"}, {"settlementType", "Cash"}, {"localOrderItemIds", "L1"},
+                                   {"localOrderItemQuantities", R"([{"localOrderItemId":"L1","quantity":1}])"}});
+    // The other two units are paid on another till just as the screen turns to Items, which it
+    // does after reading the paid units and before it has opened.
+    QObject watch;
+    bool merged = false;
+    pc().paymentIndex.listen(&watch, [&](int section) {
+        if (merged || section != Section::items)
+            return;
+        merged = true;
+        insert("OrderBillSettlement", {{"orderId", "p6"}, {"seqId", qint64(2)}, {"amount", 20.0}, {"settlementSection", "Item"},
+                                       {"paymentStatus", "Success"}, {"settlementType", "Cash"}, {"localOrderItemIds", "L1"},
+                                       {"localOrderItemQuantities", R"([{"localOrderItemId":"L1","quantity":2}])"},
+                                       {"deviceId", "another-till"}});
+        data::SettlementMergeRepository::raiseSettlementsRevision();  // as a merge of its copy does
+    });
+    open("p6");
+    ASSERT_TRUE(merged);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return pc().paidUnitsOf("L1") == 3; })) << pc().paidUnitsOf("L1");
+    EXPECT_EQ(pc().unpaidUnitsOf("L1"), 0);
+    EXPECT_TRUE(tabrune::test::waitUntil([&] { return std::abs(pc().remainingAmount.get() - 5.0) < 0.005; }))
+        << pc().remainingAmount.get();
+}
+
 // Two tills of one restaurant on loopback: this one (the process's database, its payment screen
 // open, its LAN server with the inbox and sync service as the start builds them) and another one
 // on a database of its own that pushes its copy of the order over the LAN.

@@ -225,11 +225,15 @@ CashUpScreen::CashUpScreen(CashUpScreenServices services, QWidget* parent) : QWi
         gate->isOpen.listen(this, [this](bool open) { gateChanged(open); });
     services_.controller.activeCashUp.listen(this, [this](const CashUpModel&) { rebuildLeft(); });
     services_.controller.cashUpList.listen(this, [this](const QList<CashUpListModel>&) { rebuildList(); });
+    // The day the controller still holds may be an older read: until the screen's own first
+    // read has begun, "Day Closing" waits, so the closing never opens on yesterday's figures.
+    ++loading_;
     rebuildLeft();
     showLoading(true);
     QTimer::singleShot(0, this, [self] {
         if (!self)
             return;
+        --self->loading_;  // the read counts itself from its first step on
         auto loading = self->callApi();
         Q_UNUSED(loading);
     });

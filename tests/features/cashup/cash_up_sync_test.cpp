@@ -699,15 +699,29 @@ TEST_F(CashUpWithBackOffice, DayClosingWaitsUntilTheDaysFiguresAreRead)
 {
     cash->online = true;
     ASSERT_TRUE(openByHand(50.0));
-    auto* screen = showScreen(*cash, navigator);
     // The button of the latest build of the day's column (one taken away is hidden at once).
-    auto closingButton = [screen]() -> QPushButton* {
+    auto closingButtonOf = [](QWidget* screen) -> QPushButton* {
         QPushButton* found = nullptr;
         for (auto* b : screen->findChildren<QPushButton*>())
             if (b->text() == QLatin1String("Day Closing") && !(b->isHidden() && b->testAttribute(Qt::WA_WState_ExplicitShowHide)))
                 found = b;
         return found;
     };
+    {
+        // Just made, on the day the controller read before: nothing can be closed until the
+        // screen's own read has begun (a tap there had opened the closing on the older figures).
+        std::unique_ptr<cashup::CashUpScreen> made(cash->makeScreen());
+        ASSERT_NE(closingButtonOf(made.get()), nullptr);
+        EXPECT_FALSE(closingButtonOf(made.get())->isEnabled());
+        auto early = test::start(made->startClosing());
+        ASSERT_TRUE(early.done());
+        EXPECT_EQ(early.result(), nullptr);
+        bool loaded = false;
+        QObject::connect(made.get(), &cashup::CashUpScreen::loaded, made.get(), [&loaded] { loaded = true; });
+        ASSERT_TRUE(test::waitUntil([&] { return loaded; }, 15000));
+    }
+    auto* screen = showScreen(*cash, navigator);
+    auto closingButton = [&] { return closingButtonOf(screen); };
     ASSERT_NE(closingButton(), nullptr);
     EXPECT_TRUE(closingButton()->isEnabled());
 

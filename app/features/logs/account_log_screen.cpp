@@ -549,6 +549,8 @@ DialogRoute* AccountLogScreen::showAccountLogDetailDialog(QWidget* context, cons
 
     DialogRoute::Options options;
     options.barrierDismissible = true;
+    // The panel is nearly the phone's width: the route's usual side margin would push it off the edge.
+    options.insetHorizontal = 12;
     DialogRoute* route = DialogRoute::open(context, panel, options);
     QPointer<DialogRoute> guard(route);
     QObject::connect(close, &QToolButton::clicked, route, [guard] {

@@ -8,6 +8,7 @@
 #include "support/manual_clock.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -250,6 +251,24 @@ TEST_F(AccountLogScreenTest, OnAPhoneTheTableKeepsItsColumnsAndScrollsSideways)
     QWidget* table = screen->findChild<QWidget*>(QStringLiteral("accountLogTable"));
     ASSERT_NE(table, nullptr);
     EXPECT_GE(table->width(), 860);
+}
+
+TEST_F(AccountLogScreenTest, OnAPhoneAnEntrysDetailStaysInsideTheWindow)
+{
+    QWidget window;
+    window.resize(400, 860);
+    window.show();
+    AccountLog charge;
+    charge.logId = QStringLiteral("c1");
+    charge.logType = AccountLogType::charge;
+    QPointer<DialogRoute> route =
+        logs::AccountLogScreen::showAccountLogDetailDialog(&window, charge, [](double v) { return QString::number(v); });
+    ASSERT_TRUE(route);
+    QApplication::processEvents();
+    // It ran 16 pixels past the right edge, its close mark half cut.
+    EXPECT_TRUE(window.rect().contains(route->panel()->geometry())) << route->panel()->geometry().x() << " "
+                                                                      << route->panel()->width();
+    route->dismiss();
 }
 
 }  // namespace account_log_screen_test

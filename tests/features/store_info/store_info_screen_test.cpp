@@ -7,9 +7,11 @@
 #include "shared/ui/toasts.h"
 #include "support/login_slot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +198,23 @@ TEST_F(StoreInfo, ASettingThatCouldNotBeSavedGoesBackAndTheCashUpSwitchNeedsNoRi
     EXPECT_FALSE(automatic->isChecked());
     gate.autoSwitch.set(true);
     EXPECT_TRUE(automatic->isChecked());
+}
+
+// On a phone the four tabs are wider than the window: the chosen one is scrolled into sight,
+// where "Network" sat beyond the right edge with "Settings" cut in half.
+TEST_F(StoreInfo, OnAPhoneTheChosenTabIsScrolledIntoSight)
+{
+    window.resize(400, 860);
+    StoreInfoScreen* screen = open();
+    screen->select(StoreInfoTab::network);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    auto* strip = screen->findChild<QScrollArea*>(QStringLiteral("store-info-tabs-scroll"));
+    auto* tab = screen->findChild<QPushButton*>(QStringLiteral("store-info-tab-network"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(tab, nullptr);
+    const QRect shown(tab->mapTo(strip->viewport(), QPoint(0, 0)), tab->size());
+    EXPECT_TRUE(strip->viewport()->rect().contains(shown)) << shown.x() << "+" << shown.width() << " in " << strip->viewport()->width();
 }
 
 }  // namespace

@@ -370,6 +370,10 @@ void AccountLogScreen::rebuild()
     clearListColumn(list_);
     const bool empty = c.logs.empty();
     header_->setVisible(!empty);
+    // Without rows there are no columns to keep: the note or the spinner sits in the middle of
+    // the window, not of a table wider than a phone.
+    if (QWidget* table = header_->parentWidget())
+        table->setMinimumWidth(empty ? 0 : kTableMinWidth);
     if (c.loading && empty) {
         list_->addStretch(1);
         list_->addWidget(spinner(), 0, Qt::AlignCenter);

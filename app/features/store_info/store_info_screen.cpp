@@ -436,7 +436,13 @@ HolidaySurchargeInfo::HolidaySurchargeInfo(const StoreInfoServices& services, QW
                                   false, active));
         }
         column->addStretch(1);
-        outer->addWidget(scrolling(content), 1);
+        // On a phone the six columns are wider than the screen: the table scrolls sideways, where
+        // it was cut at the window's edge ("Surch").
+        QScrollArea* scroll = scrolling(content);
+        scroll->setObjectName(QStringLiteral("surcharge-scroll"));
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
+        outer->addWidget(scroll, 1);
     };
     auto load = [](std::function<QCoro::Task<std::vector<SurchargeModel>>()> read,
                    std::function<void(std::vector<SurchargeModel>)> done) -> QCoro::Task<> {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +155,20 @@ TEST_F(StoreInfo, SurchargesAreListedOrSaidToBeNone)
     EXPECT_TRUE(shown.contains("15%"));
     EXPECT_TRUE(shown.contains("-"));  // no title, and a percentage of 0
     EXPECT_TRUE(shown.contains("N/A"));
+
+    // On a phone the table is wider than the window and scrolls sideways to its last column; it
+    // was cut at the edge with no way to reach "Surcharge".
+    window.resize(400, 860);
+    screen->resize(window.size());
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* table = screen->tabView()->findChild<QScrollArea*>();
+        return table && table->viewport()->width() < 400;
+    }));
+    test::drainPosted();
+    auto* table = screen->tabView()->findChild<QScrollArea*>();
+    QScrollBar* sideways = table->horizontalScrollBar();
+    EXPECT_TRUE(sideways->isVisible());
+    EXPECT_GE(table->viewport()->width() + sideways->maximum(), table->widget()->minimumSizeHint().width());
 }
 
 TEST_F(StoreInfo, ASettingThatCouldNotBeSavedGoesBackAndTheCashUpSwitchNeedsNoRight)

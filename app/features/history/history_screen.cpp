@@ -56,6 +56,15 @@ const char* const kAppTypes[][2] = {{"", "All App Types"},     {"PosApp", "PosAp
 
 QString mainHex() { return AppColor::mainColor().name(); }
 
+// A list row is a button holding a layout, and a button's own size ignores that layout: the row
+// is made at least as tall as what it holds (a phone row's second line with its icon button).
+QWidget* tallEnoughForItsLayout(QPushButton* row)
+{
+    if (QLayout* inside = row->layout())
+        row->setMinimumHeight(std::max(row->minimumHeight(), inside->minimumSize().height()));
+    return row;
+}
+
 double numberOf(const Json& v)
 {
     return records::convert::realOrNone(v).value_or(0.0);
@@ -888,7 +897,7 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
         auto selecting = controller_.select(d, this);  // not awaited: a later tap wins
         Q_UNUSED(selecting);
     });
-    return row;
+    return tallEnoughForItsLayout(row);
 }
 
 QWidget* HistoryScreen::transactionRow(const Datum& d, const BillSettlementModel* settlement, bool offline)
@@ -960,7 +969,7 @@ QWidget* HistoryScreen::transactionRow(const Datum& d, const BillSettlementModel
         auto selecting = controller_.select(d, this);
         Q_UNUSED(selecting);
     });
-    return row;
+    return tallEnoughForItsLayout(row);
 }
 
 namespace {

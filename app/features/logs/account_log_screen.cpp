@@ -370,6 +370,10 @@ void AccountLogScreen::rebuild()
     clearListColumn(list_);
     const bool empty = c.logs.empty();
     header_->setVisible(!empty);
+    // Without rows there are no columns to keep: the note or the spinner sits in the middle of
+    // the window, not of a table wider than a phone.
+    if (QWidget* table = header_->parentWidget())
+        table->setMinimumWidth(empty ? 0 : kTableMinWidth);
     if (c.loading && empty) {
         list_->addStretch(1);
         list_->addWidget(spinner(), 0, Qt::AlignCenter);
@@ -549,6 +553,8 @@ DialogRoute* AccountLogScreen::showAccountLogDetailDialog(QWidget* context, cons
 
     DialogRoute::Options options;
     options.barrierDismissible = true;
+    // The panel is nearly the phone's width: the route's usual side margin would push it off the edge.
+    options.insetHorizontal = 12;
     DialogRoute* route = DialogRoute::open(context, panel, options);
     QPointer<DialogRoute> guard(route);
     QObject::connect(close, &QToolButton::clicked, route, [guard] {

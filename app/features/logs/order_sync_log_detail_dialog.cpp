@@ -111,9 +111,13 @@ QWidget* header(const OrderSyncFailureLog& log, const std::function<void()>& clo
     row->setContentsMargins(16, 10, 8, 10);
     auto* titles = new QVBoxLayout;
     const QString kind = records::labelText(log.failureKind);
-    auto* title = new QLabel(log.scope == OrderSyncFailureScope::item ? QStringLiteral("Item · ") + kind : kind);
+    // Ends in an ellipsis where the window is too narrow, rather than cut off by the icons beside it.
+    QLabel* title = elidedLabel(log.scope == OrderSyncFailureScope::item ? QStringLiteral("Item · ") + kind : kind, Qt::white,
+                                true, Qt::AlignLeft | Qt::AlignVCenter);
     title->setObjectName(QStringLiteral("detail-title"));
-    title->setStyleSheet(QStringLiteral("color: white; font-weight: 700; font-size: 18px;"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(18);
+    title->setFont(titleFont);
     titles->addWidget(title);
     auto* id = new QLabel(log.serverOrderId.isEmpty() ? log.localOrderId : log.serverOrderId);
     id->setStyleSheet(QStringLiteral("color: white; font-size: 13px;"));

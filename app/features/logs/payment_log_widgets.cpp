@@ -83,15 +83,17 @@ void payCopy(const QString& text)
     Utils::showToast(QStringLiteral("Copied to clipboard"));
 }
 
+// A copy icon: a worded button made each copyable row too wide for a phone, cutting its button
+// at the dialog's edge.
 QToolButton* payCopyButton(const QString& tooltip, std::function<QString()> text, const QColor& colour = QColor(0x61, 0x61, 0x61))
 {
     auto* b = new QToolButton;
-    b->setText(QStringLiteral("Copy"));
+    b->setObjectName(QStringLiteral("payment-copy"));
     b->setToolTip(tooltip);
-    b->setMinimumSize(44, 36);
-    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 6px; padding: 2px 8px; font-size: 13px; color: %1; }")
-                         .arg(colour.name()));
+    b->setIcon(QIcon(assets::tinted(assets::icon("copy"), QSize(20, 20), colour)));
+    b->setIconSize(QSize(20, 20));
+    b->setFixedSize(40, 40);
+    b->setAutoRaise(true);
     QObject::connect(b, &QToolButton::clicked, b, [text] { payCopy(text()); });
     return b;
 }

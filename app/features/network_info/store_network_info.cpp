@@ -23,6 +23,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScroller>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -177,6 +178,27 @@ QWidget* deviceRow(const DeviceRow& row)
     }
     line->addWidget(link, kColumns[4]);
     return box;
+}
+
+// Narrower than this, the five columns cut their words ("TIL", "192.168", "Onlin"): on a
+// narrow screen the table keeps this width and scrolls sideways.
+constexpr int kNarrowTableWidth = 640;
+
+QWidget* sideways(QWidget* table)
+{
+    table->setMinimumWidth(kNarrowTableWidth);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("device-table-scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setWidget(table);
+    QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);  // swiped sideways
+    const int tall = table->hasHeightForWidth() ? table->heightForWidth(kNarrowTableWidth) : table->sizeHint().height();
+    scroll->setFixedHeight(tall + scroll->horizontalScrollBar()->sizeHint().height());
+    return scroll;
 }
 
 QWidget* groupHeader(const QString& title)
@@ -506,7 +528,7 @@ void StoreNetworkInfo::rebuild()
                          13, false, kGrey),
                     1);
     column->addLayout(note);
-    column->addWidget(deviceTable(s));
+    column->addWidget(wide_ ? deviceTable(s) : sideways(deviceTable(s)));
     const QString shared = sharedLine(s);
     if (!shared.isEmpty()) {
         auto* line = text(shared, 13, false, kGrey);

@@ -42,6 +42,11 @@ namespace {
 const QColor kDark(0x42, 0x42, 0x42);
 
 int sw(double share) { return static_cast<int>(Dimen::dynamicScreenWidth() * share); }
+
+// The phone cart's tab-name chip: a fifth of the screen, at least 120 wide; its text is cut to
+// the same width less the chip's padding.
+int phoneTabNameWidth() { return std::max(120, sw(0.20)); }
+constexpr int kHeaderButtonPadding = 10;
 int sh(double share) { return static_cast<int>(Dimen::dynamicScreenHeight() * share); }
 
 QPushButton* headerButton(const QString& text, const QColor& fill, const QColor& ink = Qt::white)
@@ -50,8 +55,9 @@ QPushButton* headerButton(const QString& text, const QColor& fill, const QColor&
     b->setMinimumHeight(40);
     b->setCursor(Qt::PointingHandCursor);
     b->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:6px;font-size:15px;"
-                                    "font-weight:600;padding:0 10px;}")
-                         .arg(AppColor::css(fill), AppColor::css(ink)));
+                                    "font-weight:600;padding:0 %3px;}")
+                         .arg(AppColor::css(fill), AppColor::css(ink))
+                         .arg(kHeaderButtonPadding));
     return b;
 }
 
@@ -1070,7 +1076,7 @@ void OrderScreen::buildPhoneCartPage(QVBoxLayout* column)
     auto* tabRow = new QHBoxLayout(tabBar);
     tabRow->setContentsMargins(10, 0, 10, 0);
     tabName_ = headerButton(QString(), QColor(0xEE, 0xEE, 0xEE), QColor(0x21, 0x21, 0x21));
-    tabName_->setMaximumWidth(std::max(120, sw(0.20)));
+    tabName_->setMaximumWidth(phoneTabNameWidth());
     tabRow->addWidget(tabName_);
     tabRow->addStretch(1);
     editButton_ = headerButton(QStringLiteral("Edit"), kDark);
@@ -1186,7 +1192,7 @@ void OrderScreen::refreshPhoneCart()
         strip_->clear();
     const QString name = menu_.customerName.get().trimmed();
     tabName_->setVisible(!name.isEmpty());
-    tabName_->setText(QFontMetrics(tabName_->font()).elidedText(name, Qt::ElideRight, std::max(100, sw(0.20)) - 20));
+    tabName_->setText(QFontMetrics(tabName_->font()).elidedText(name, Qt::ElideRight, phoneTabNameWidth() - 2 * kHeaderButtonPadding));
     editButton_->setVisible(type == QLatin1String("DineIn"));
     tokenChip_->setVisible(!menu_.tokenNumber.get().isEmpty());
     tokenChip_->setText(menu_.tokenNumber.get());

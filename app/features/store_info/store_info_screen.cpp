@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScroller>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -196,6 +198,8 @@ StoreInfoScreen::StoreInfoScreen(StoreInfoServices services, QWidget* parent) : 
     stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     stripScroll->setFixedHeight(strip->sizeHint().height());
     stripScroll->setMinimumWidth(0);
+    QScroller::grabGesture(stripScroll->viewport(), QScroller::LeftMouseButtonGesture);  // swiped sideways
+    tabScroll_ = stripScroll;
     column->addWidget(stripScroll);
 
     body_ = new QWidget;
@@ -244,6 +248,17 @@ void StoreInfoScreen::showTabs()
                                     .arg(on ? QStringLiteral("#212121") : QStringLiteral("#9E9E9E"),
                                          on ? QStringLiteral("#212121") : QStringLiteral("transparent")));
     }
+    // On a phone the strip is wider than the screen: the chosen tab is scrolled into view, again
+    // once the strip has its size.
+    const std::size_t chosen = static_cast<std::size_t>(selected_);
+    if (!tabScroll_ || chosen >= tabs_.size())
+        return;
+    QPointer<QPushButton> tab(tabs_[chosen]);
+    tabScroll_->ensureWidgetVisible(tab, 12, 0);
+    QTimer::singleShot(0, this, [this, tab] {
+        if (tab)
+            tabScroll_->ensureWidgetVisible(tab, 12, 0);
+    });
 }
 
 // ---- Employee ----
@@ -421,7 +436,13 @@ HolidaySurchargeInfo::HolidaySurchargeInfo(const StoreInfoServices& services, QW
                                   false, active));
         }
         column->addStretch(1);
-        outer->addWidget(scrolling(content), 1);
+        // On a phone the six columns are wider than the screen: the table scrolls sideways, where
+        // it was cut at the window's edge ("Surch").
+        QScrollArea* scroll = scrolling(content);
+        scroll->setObjectName(QStringLiteral("surcharge-scroll"));
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        QScroller::grabGesture(scroll->viewport(), QScroller::LeftMouseButtonGesture);
+        outer->addWidget(scroll, 1);
     };
     auto load = [](std::function<QCoro::Task<std::vector<SurchargeModel>>()> read,
                    std::function<void(std::vector<SurchargeModel>)> done) -> QCoro::Task<> {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QPushButton;
+class QScrollArea;
 class QStackedLayout;
 
 namespace tabrune {
@@ -63,6 +64,7 @@ private:
     StoreInfoServices services_;
     StoreInfoTab selected_ = StoreInfoTab::employee;
     std::vector<QPushButton*> tabs_;
+    QScrollArea* tabScroll_ = nullptr;  // the tab strip, wider than a phone
     QWidget* body_ = nullptr;
     QWidget* view_ = nullptr;
 };

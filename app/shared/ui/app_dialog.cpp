@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tabrune {
 
 namespace {
@@ -127,7 +129,10 @@ DialogRoute* AppDialog::open(QWidget* body, QWidget* context, const QString& tit
     DialogRoute::Options routeOptions;
     routeOptions.barrierDismissible = options.barrierDismissible;
     routeOptions.canPop = options.canPop;
-    routeOptions.maxWidth = options.maxWidth.value_or(screen.width() * 45 / 100);
+    // 45 % of a phone's width cannot hold a title or a row of buttons: there the standard
+    // dialog may take up to 360 pixels, less a margin at each side of the window.
+    const int defaultWidth = std::max(screen.width() * 45 / 100, std::min(360, screen.width() - 40));
+    routeOptions.maxWidth = options.maxWidth.value_or(defaultWidth);
     routeOptions.maxHeight = options.maxHeight.value_or(screen.height() * 85 / 100);
     routeOptions.minWidth = options.minWidth.value_or(0);
     DialogRoute* route = DialogRoute::open(context, panel, routeOptions);

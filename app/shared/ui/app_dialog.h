@@ -32,7 +32,7 @@ struct AppDialogOptions {
     QMargins bodyPadding{20, 20, 20, 20};
     bool canPop = true;
     std::optional<int> maxHeight;  // 85 % of the screen height when not given
-    std::optional<int> maxWidth;   // 45 % of the screen width when not given
+    std::optional<int> maxWidth;   // 45 % of the screen width when not given (up to 360 on a phone)
     std::optional<int> minWidth;   // none: fits its content
     bool showCloseIcon = true;
 };

@@ -236,4 +236,37 @@ TEST_F(PaymentLogScreenTest, TheReportAndTheDetailDialogShowTheConversation)
     route->dismiss();
 }
 
+// On a phone every copy button of the detail stays inside the dialog: worded buttons made a row
+// with a long id wider than the dialog, and the button was cut at its edge ("opy").
+TEST_F(PaymentLogScreenTest, OnAPhoneTheDetailsCopyButtonsStayInsideTheDialog)
+{
+    QWidget window;
+    window.resize(400, 860);
+    window.show();
+    PaymentTransactionLog t = txn(QStringLiteral("TXN-20261217-0042"), PaymentTxnStatus::approved);
+    t.gatewayTxnId = QStringLiteral("0000000a1b2c3d4e");
+    t.authCode = QStringLiteral("123456");
+    t.orderId = QStringLiteral("L-0042");
+    auto shown = showPaymentLogDetailDialog(&window, QStringLiteral("$"), t);
+    DialogRoute* route = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (route = DialogRoute::topmost(&window)) != nullptr; }));
+    test::drainPosted();
+    QWidget* panel = route->panel();
+    QList<QToolButton*> copies;
+    for (QToolButton* b : panel->findChildren<QToolButton*>())
+        if (b->toolTip().startsWith(QStringLiteral("Copy")))
+            copies << b;
+    ASSERT_GE(copies.size(), 4);
+    for (QToolButton* copy : copies) {
+        // Inside what shows it: the scrolling body's view, or the header.
+        QWidget* view = copy->parentWidget();
+        while (view != panel && view->objectName() != QLatin1String("qt_scrollarea_viewport"))
+            view = view->parentWidget();
+        const QRect at(copy->mapTo(view, QPoint(0, 0)), copy->size());
+        EXPECT_LE(at.right(), view->width() - 1) << copy->toolTip().toStdString() << " ends at " << at.right() << " of " << view->width();
+    }
+    route->dismiss();
+    QCoro::waitFor(std::move(shown));
+}
+
 }  // namespace

@@ -1418,6 +1418,10 @@ TEST_F(History, TheRowsStandInTheHeadersColumns)
             const bool withSend = row->findChild<QPushButton*>(QStringLiteral("history-send-bill")) != nullptr;
             (withSend ? online : offline) += 1;
             EXPECT_EQ(edges(row), wanted) << row->property("orderId").toString().toStdString();
+            // Inside its row: on a phone the icon hung below the row's 71 pixels, cut at its foot.
+            if (auto* send = row->findChild<QPushButton*>(QStringLiteral("history-send-bill")))
+                EXPECT_TRUE(row->rect().contains(QRect(send->mapTo(row, QPoint(0, 0)), send->size())))
+                    << send->mapTo(row, QPoint(0, 0)).y() << "+" << send->height() << " in " << row->height();
         }
         EXPECT_GT(online, 0);
         EXPECT_GT(offline, 0);
@@ -1426,6 +1430,27 @@ TEST_F(History, TheRowsStandInTheHeadersColumns)
         EXPECT_EQ(sub->text(), "Order Id · POS · Table · Token");
         EXPECT_LE(sub->height(), sub->fontMetrics().height() + 2) << "one line";
         EXPECT_GE(sub->width(), sub->fontMetrics().horizontalAdvance(sub->text())) << "not cut";
+        // The payments' rows hold their information icon too.
+        for (auto* b : screen->findChildren<QPushButton*>())
+            if (b->text() == QLatin1String("Transactions") && b->isVisibleTo(screen.get())) {
+                b->click();
+                break;
+            }
+        int transactions = 0;
+        ASSERT_TRUE(test::waitUntil([&] {
+            transactions = 0;
+            for (auto* row : screen->findChildren<QPushButton*>(QStringLiteral("history-transaction")))
+                transactions += row->isVisibleTo(screen.get()) ? 1 : 0;
+            return transactions > 0;
+        }));
+        test::waitUntil([] { return false; }, 50);
+        for (auto* row : screen->findChildren<QPushButton*>(QStringLiteral("history-transaction"))) {
+            auto* info = row->findChild<QPushButton*>(QStringLiteral("history-transaction-info"));
+            if (!row->isVisibleTo(screen.get()) || !info)
+                continue;
+            EXPECT_TRUE(row->rect().contains(QRect(info->mapTo(row, QPoint(0, 0)), info->size())))
+                << info->mapTo(row, QPoint(0, 0)).y() << "+" << info->height() << " in " << row->height();
+        }
     }
 }
 

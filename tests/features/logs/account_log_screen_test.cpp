@@ -8,9 +8,11 @@
 #include "support/manual_clock.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -250,6 +252,43 @@ TEST_F(AccountLogScreenTest, OnAPhoneTheTableKeepsItsColumnsAndScrollsSideways)
     QWidget* table = screen->findChild<QWidget*>(QStringLiteral("accountLogTable"));
     ASSERT_NE(table, nullptr);
     EXPECT_GE(table->width(), 860);
+}
+
+TEST_F(AccountLogScreenTest, OnAPhoneTheEmptyNoteSitsInTheWindowNotInTheMiddleOfTheWideTable)
+{
+    show();
+    screen->resize(400, 800);
+    test::drainPosted();
+    auto* none = screen->findChild<QLabel*>(QStringLiteral("accountLogEmpty"));
+    auto* sideways = screen->findChild<QScrollArea*>(QStringLiteral("accountLogSideways"));
+    ASSERT_NE(none, nullptr);
+    ASSERT_NE(sideways, nullptr);
+    // Centred on the 860-pixel table it showed as "No ac" at the window's edge.
+    const QRect shown(none->mapTo(sideways->viewport(), QPoint(0, 0)), none->size());
+    EXPECT_TRUE(sideways->viewport()->rect().contains(shown)) << shown.x() << "+" << shown.width();
+    add(3);
+    auto reload = screen->controller().load();
+    QCoro::waitFor(std::move(reload));
+    settle();
+    EXPECT_GE(screen->findChild<QWidget*>(QStringLiteral("accountLogTable"))->width(), 860);  // rows keep their columns
+}
+
+TEST_F(AccountLogScreenTest, OnAPhoneAnEntrysDetailStaysInsideTheWindow)
+{
+    QWidget window;
+    window.resize(400, 860);
+    window.show();
+    AccountLog charge;
+    charge.logId = QStringLiteral("c1");
+    charge.logType = AccountLogType::charge;
+    QPointer<DialogRoute> route =
+        logs::AccountLogScreen::showAccountLogDetailDialog(&window, charge, [](double v) { return QString::number(v); });
+    ASSERT_TRUE(route);
+    QApplication::processEvents();
+    // It ran 16 pixels past the right edge, its close mark half cut.
+    EXPECT_TRUE(window.rect().contains(route->panel()->geometry())) << route->panel()->geometry().x() << " "
+                                                                      << route->panel()->width();
+    route->dismiss();
 }
 
 }  // namespace account_log_screen_test

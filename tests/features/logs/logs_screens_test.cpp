@@ -271,6 +271,28 @@ TEST_F(LogsScreens, TheDetailDialogShowsOnlyTheRowsAnEntryHasAndCopiesOneIdOnIts
     }
 }
 
+TEST_F(LogsScreens, OnAPhoneTheDetailTitleEndsInAnEllipsisInsteadOfBeingCutByItsIcons)
+{
+    QWidget window;
+    window.resize(400, 860);
+    window.show();
+    OrderSyncFailureLog l;
+    l.failureKind = OrderSyncFailureKind::conflictItemSkipped;
+    l.scope = records::logs::OrderSyncFailureScope::item;
+    l.localOrderId = QStringLiteral("L-7");
+    auto shown = showOrderSyncLogDetailDialog(&window, QStringLiteral("$"), l);
+    auto* route = DialogRoute::topmost(&window);
+    ASSERT_NE(route, nullptr);
+    QApplication::processEvents();
+    auto* title = route->findChild<QLabel*>(QStringLiteral("detail-title"));
+    ASSERT_NE(title, nullptr);
+    // It showed "Item · Item missing on se", cut mid-word by the copy icon.
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->contentsRect().width()) << title->text().toStdString();
+    EXPECT_EQ(title->toolTip(), QStringLiteral("Item · Item missing on server"));
+    route->dismiss();
+    QCoro::waitFor(std::move(shown));
+}
+
 // The kitchen-display log's detail: its sections in order, the upload state and size under their
 // own "Diagnostics" title, and the data sent in two spaces per level (as stored when no JSON).
 TEST_F(LogsScreens, TheKdsLogDetailEndsWithItsDiagnosticsAndShowsTheDataSentInTwoSpaces)

@@ -386,6 +386,15 @@ TEST_F(NetworkTab, FiftyTillsOddPrintersAndANarrowScreenShowWhatTheyCan)
     ASSERT_EQ(cards.size(), 5);
     EXPECT_LT(cards[0]->mapTo(tab, QPoint()).y(), cards[1]->mapTo(tab, QPoint()).y());
     EXPECT_EQ(cards[0]->mapTo(tab, QPoint()).x(), cards[1]->mapTo(tab, QPoint()).x());
+    // The device table keeps its columns and scrolls sideways: squeezed into the phone's width
+    // its type chips read "TIL" and "PRI".
+    int chips = 0;
+    for (auto* chip : tab->findChildren<QLabel*>(QStringLiteral("type-chip")))
+        if (chip->isVisibleTo(tab)) {
+            ++chips;
+            EXPECT_GE(chip->contentsRect().width(), chip->fontMetrics().horizontalAdvance(chip->text())) << chip->text().toStdString();
+        }
+    EXPECT_GT(chips, 0);
     // At 720 they stand side by side.
     tab->resize(720, 800);
     ASSERT_TRUE(test::waitUntil([&] {

@@ -724,6 +724,24 @@ TEST_F(OrderScreenTest, AnEmptyOrderOffersDeleteOnlyToStaffWithTheDeleteRight)
     signInAs(nullptr);
 }
 
+// The phone cart's tab-name chip is cut to its own width, not to a narrower one: "Annabel
+// Quibbleworth" showed as "Annabe…", cut 40 pixels short of the chip's edge.
+TEST_F(OrderScreenTest, OnThePhoneCartTheTabNameIsCutToItsChipsWidth)
+{
+    openWindow({400, 860});
+    OrderScreen* cart = openScreen(args(), OrderLayout::phoneCart);
+    menu().customerName.set(QStringLiteral("Annabel Quibbleworth"));
+    QCoreApplication::processEvents();
+    const QString shown = cart->tabName();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Annabel"))) << shown.toStdString();  // the first name whole
+    QPushButton* chip = nullptr;
+    for (QPushButton* b : cart->findChildren<QPushButton*>())
+        if (b->text() == shown && b->isVisible())
+            chip = b;
+    ASSERT_NE(chip, nullptr);
+    EXPECT_LE(chip->fontMetrics().horizontalAdvance(shown), chip->maximumWidth() - 20);
+}
+
 // "Delete" on the phone's empty cart page drops the order's row and gives its serial number back.
 TEST_F(OrderScreenTest, DeleteOnAnEmptyCartDropsTheOrderAndResetsItsSerialNumber)
 {

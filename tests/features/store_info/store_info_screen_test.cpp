@@ -7,9 +7,12 @@
 #include "shared/ui/toasts.h"
 #include "support/login_slot.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +155,20 @@ TEST_F(StoreInfo, SurchargesAreListedOrSaidToBeNone)
     EXPECT_TRUE(shown.contains("15%"));
     EXPECT_TRUE(shown.contains("-"));  // no title, and a percentage of 0
     EXPECT_TRUE(shown.contains("N/A"));
+
+    // On a phone the table is wider than the window and scrolls sideways to its last column; it
+    // was cut at the edge with no way to reach "Surcharge".
+    window.resize(400, 860);
+    screen->resize(window.size());
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* table = screen->tabView()->findChild<QScrollArea*>();
+        return table && table->viewport()->width() < 400;
+    }));
+    test::drainPosted();
+    auto* table = screen->tabView()->findChild<QScrollArea*>();
+    QScrollBar* sideways = table->horizontalScrollBar();
+    EXPECT_TRUE(sideways->isVisible());
+    EXPECT_GE(table->viewport()->width() + sideways->maximum(), table->widget()->minimumSizeHint().width());
 }
 
 TEST_F(StoreInfo, ASettingThatCouldNotBeSavedGoesBackAndTheCashUpSwitchNeedsNoRight)
@@ -196,6 +213,23 @@ TEST_F(StoreInfo, ASettingThatCouldNotBeSavedGoesBackAndTheCashUpSwitchNeedsNoRi
     EXPECT_FALSE(automatic->isChecked());
     gate.autoSwitch.set(true);
     EXPECT_TRUE(automatic->isChecked());
+}
+
+// On a phone the four tabs are wider than the window: the chosen one is scrolled into sight,
+// where "Network" sat beyond the right edge with "Settings" cut in half.
+TEST_F(StoreInfo, OnAPhoneTheChosenTabIsScrolledIntoSight)
+{
+    window.resize(400, 860);
+    StoreInfoScreen* screen = open();
+    screen->select(StoreInfoTab::network);
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    auto* strip = screen->findChild<QScrollArea*>(QStringLiteral("store-info-tabs-scroll"));
+    auto* tab = screen->findChild<QPushButton*>(QStringLiteral("store-info-tab-network"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_NE(tab, nullptr);
+    const QRect shown(tab->mapTo(strip->viewport(), QPoint(0, 0)), tab->size());
+    EXPECT_TRUE(strip->viewport()->rect().contains(shown)) << shown.x() << "+" << shown.width() << " in " << strip->viewport()->width();
 }
 
 }  // namespace

@@ -139,6 +139,28 @@ TEST_F(Dialogs, TheStandardSizeIsAtMostFortyFivePercentWideAndEightyFiveHigh)
     EXPECT_TRUE(route->rect().contains(route->panel()->geometry()));
 }
 
+TEST_F(Dialogs, OnAPhoneTheStandardDialogHoldsItsTitleAndEveryButtonWhole)
+{
+    open({400, 860});
+    AppDialogOptions options;
+    options.actions = {AppDialogAction::closeWith(QStringLiteral("Merge"), 1),
+                       AppDialogAction::closeWith(QStringLiteral("Move"), 2),
+                       AppDialogAction::closeWith(QStringLiteral("Cancel"), 0)};
+    DialogRoute* route = AppDialog::open(Utils::addText(QStringLiteral("Table 4 already has an open order."), Qt::black, 16),
+                                         screen, QStringLiteral("Cash Change"), options);
+    QApplication::processEvents();
+    EXPECT_TRUE(route->rect().contains(route->panel()->geometry()));
+    // 45 % of 400 pixels cut each button to an ellipsis and the title to "Cash Chan…".
+    auto* title = route->findChild<TextBox*>(QStringLiteral("dialogTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(QStringLiteral("Cash Change")));
+    for (const QString& text : {QStringLiteral("Merge"), QStringLiteral("Move"), QStringLiteral("Cancel")}) {
+        QAbstractButton* b = button(text);
+        ASSERT_NE(b, nullptr) << text.toStdString();
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(text) + 16) << text.toStdString();
+    }
+}
+
 TEST_F(Dialogs, DestroyingTheWindowAnswersAWaitingCoroutineWithNone)
 {
     auto answer = test::start(askTable(screen));

@@ -127,14 +127,32 @@ namespace {
 
 // Whether the peer asked to keep the connection: HTTP/1.1 unless its "Connection" says "close",
 // HTTP/1.0 only when it says "keep-alive".
-bool asksKeepAlive(QByteArrayView version, const QByteArray& connection)
+// Whether `token` is `lowerWord` with any of its ASCII letters in capitals.
+bool isWord(QByteArrayView token, QByteArrayView lowerWord)
+{
+    if (token.size() != lowerWord.size())
+        return false;
+    for (qsizetype i = 0; i < token.size(); ++i) {
+        const char c = token[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != lowerWord[i])
+            return false;
+    }
+    return true;
+}
+
+bool asksKeepAlive(QByteArrayView version, QByteArrayView connection)
 {
     bool close = false;
     bool keep = false;
-    for (const QByteArray& token : connection.toLower().split(',')) {
-        const QByteArray t = token.trimmed();
-        close = close || t == "close";
-        keep = keep || t == "keep-alive";
+    // Its comma-separated tokens, read in place.
+    for (qsizetype start = 0;;) {
+        const qsizetype comma = connection.indexOf(',', start);
+        const QByteArrayView token = connection.sliced(start, (comma < 0 ? connection.size() : comma) - start).trimmed();
+        close = close || isWord(token, "close");
+        keep = keep || isWord(token, "keep-alive");
+        if (comma < 0)
+            break;
+        start = comma + 1;
     }
     return !close && (version == "HTTP/1.1" || keep);
 }
@@ -461,7 +479,7 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
             length = *declared;
         }
         const auto connection = g.headers.find("connection");
-        g.keepAlive = asksKeepAlive(version, connection == g.headers.end() ? QByteArray() : connection->second);
+        g.keepAlive = asksKeepAlive(version, connection == g.headers.end() ? QByteArrayView() : QByteArrayView(connection->second));
         g.isHead = method == "HEAD";
         g.route = find(g.isHead ? QByteArrayView("GET") : method, path);
         if (!g.route) {

@@ -73,7 +73,7 @@ std::optional<qint64> contentLength(const QByteArray& value)
 
 }  // namespace
 
-QByteArray LanRequest::header(const QByteArray& lowerName) const
+QByteArray LanRequest::header(QByteArrayView lowerName) const
 {
     const auto it = headers.find(lowerName);
     return it == headers.end() ? QByteArray() : it->second;
@@ -106,7 +106,7 @@ struct LanHttpServer::Guard {
     const LanRoute* route = nullptr;
     QByteArray method;
     bool isHead = false;
-    std::map<QByteArray, QByteArray> headers;
+    LanHeaders headers;
     QByteArray nonce;
     QByteArray bodyDigest;  // what the accepted key proof signed
     QString address;
@@ -460,17 +460,18 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
         const qsizetype q = target.indexOf('?');
         const QByteArrayView pathBytes = q < 0 ? target : target.first(q);
         const QString path = QString::fromUtf8(pathBytes);
-        if (g.headers.count("origin")) {
+        const auto has = [&g](QByteArrayView name) { return g.headers.find(name) != g.headers.end(); };
+        if (has("origin")) {
             // Tills and kitchen displays are not browsers: no web page may call either port.
             refuse(socket, 403, "application/json", R"({"status":"error","message":"Cross-origin requests are not allowed"})");
             return;
         }
-        if (g.headers.count("transfer-encoding")) {
+        if (has("transfer-encoding")) {
             refuse(socket, 411, "application/json", R"({"status":"length required"})");
             return;
         }
         qint64 length = 0;
-        if (const auto cl = g.headers.find("content-length"); cl != g.headers.end()) {
+        if (const auto cl = g.headers.find(QByteArrayView("content-length")); cl != g.headers.end()) {
             const std::optional<qint64> declared = contentLength(cl->second);
             if (!declared || lengthClash) {
                 refuse(socket, 400, "application/json", R"({"status":"error"})");
@@ -478,7 +479,7 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
             }
             length = *declared;
         }
-        const auto connection = g.headers.find("connection");
+        const auto connection = g.headers.find(QByteArrayView("connection"));
         g.keepAlive = asksKeepAlive(version, connection == g.headers.end() ? QByteArrayView() : QByteArrayView(connection->second));
         g.isHead = method == "HEAD";
         g.route = find(g.isHead ? QByteArrayView("GET") : method, path);
@@ -490,8 +491,12 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
         if (g.route->auth == RouteAuth::tillKey) {
             TillSyncKey::Accepted signedFor;
             const QByteArrayView query = q < 0 ? QByteArrayView() : target.sliced(q + 1);
-            const auto verdict = TillSyncKey::accepts(g.headers["x-pos-key"], method, pathBytes, query,
-                                                      g.headers["x-pos-device-id"], &signedFor);
+            const auto valueOf = [&g](QByteArrayView name) {
+                const auto at = g.headers.find(name);
+                return at == g.headers.end() ? QByteArray() : at->second;
+            };
+            const auto verdict = TillSyncKey::accepts(valueOf("x-pos-key"), method, pathBytes, query,
+                                                      valueOf("x-pos-device-id"), &signedFor);
             g.nonce = signedFor.nonce;
             g.bodyDigest = signedFor.bodyDigest;
             if (verdict != TillSyncKey::Verdict::accepted) {

@@ -34,11 +34,35 @@ KeyMaterial currentMaterial()
     return m;
 }
 
+// A nonce as the memory keeps it: the 16 bytes its 32 lower-case hex digits spell, held in the
+// set's own storage (no text of its own to allocate and follow on every look-up).
+struct NonceKey {
+    quint64 high = 0;
+    quint64 low = 0;
+    bool operator==(const NonceKey&) const = default;
+};
+
+size_t qHash(const NonceKey& key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, key.high, key.low);
+}
+
+NonceKey nonceKey(QByteArrayView lowerHex)
+{
+    const auto digit = [](char c) { return quint64(c <= '9' ? c - '0' : c - 'a' + 10); };
+    NonceKey key;
+    for (qsizetype i = 0; i < 16; ++i)
+        key.high = (key.high << 4) | digit(lowerHex[i]);
+    for (qsizetype i = 16; i < 32; ++i)
+        key.low = (key.low << 4) | digit(lowerHex[i]);
+    return key;
+}
+
 // Nonces accepted lately, with their time stamps; the oldest go first. Every keyed request
 // looks its nonce up among as many as `kNonceMemory`: a hash set, not a sorted one.
 struct NonceMemory {
-    QSet<QByteArray> seen;
-    std::deque<std::pair<qint64, QByteArray>> order;
+    QSet<NonceKey> seen;
+    std::deque<std::pair<qint64, NonceKey>> order;
 };
 
 NonceMemory& nonces()
@@ -248,13 +272,14 @@ TillSyncKey::Verdict TillSyncKey::accepts(const QByteArray& proof, QByteArrayVie
         memory.seen.remove(memory.order.front().second);
         memory.order.pop_front();
     }
-    const QByteArray nonce = parts[2].toByteArray();
-    if (memory.seen.contains(nonce))
+    // The nonce is 32 lower-case hex digits (checked above): one key for each nonce text.
+    const NonceKey key = nonceKey(parts[2]);
+    if (memory.seen.contains(key))
         return Verdict::replayed;
-    memory.seen.insert(nonce);
-    memory.order.emplace_back(now, nonce);
+    memory.seen.insert(key);
+    memory.order.emplace_back(now, key);
     if (out) {
-        out->nonce = nonce;
+        out->nonce = parts[2].toByteArray();
         out->bodyDigest = parts[3].toByteArray();
     }
     return Verdict::accepted;

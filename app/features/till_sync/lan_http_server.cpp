@@ -73,7 +73,7 @@ std::optional<qint64> contentLength(const QByteArray& value)
 
 }  // namespace
 
-QByteArray LanRequest::header(const QByteArray& lowerName) const
+QByteArray LanRequest::header(QByteArrayView lowerName) const
 {
     const auto it = headers.find(lowerName);
     return it == headers.end() ? QByteArray() : it->second;
@@ -106,7 +106,7 @@ struct LanHttpServer::Guard {
     const LanRoute* route = nullptr;
     QByteArray method;
     bool isHead = false;
-    std::map<QByteArray, QByteArray> headers;
+    LanHeaders headers;
     QByteArray nonce;
     QByteArray bodyDigest;  // what the accepted key proof signed
     QString address;
@@ -127,14 +127,32 @@ namespace {
 
 // Whether the peer asked to keep the connection: HTTP/1.1 unless its "Connection" says "close",
 // HTTP/1.0 only when it says "keep-alive".
-bool asksKeepAlive(const QByteArray& version, const QByteArray& connection)
+// Whether `token` is `lowerWord` with any of its ASCII letters in capitals.
+bool isWord(QByteArrayView token, QByteArrayView lowerWord)
+{
+    if (token.size() != lowerWord.size())
+        return false;
+    for (qsizetype i = 0; i < token.size(); ++i) {
+        const char c = token[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c) != lowerWord[i])
+            return false;
+    }
+    return true;
+}
+
+bool asksKeepAlive(QByteArrayView version, QByteArrayView connection)
 {
     bool close = false;
     bool keep = false;
-    for (const QByteArray& token : connection.toLower().split(',')) {
-        const QByteArray t = token.trimmed();
-        close = close || t == "close";
-        keep = keep || t == "keep-alive";
+    // Its comma-separated tokens, read in place.
+    for (qsizetype start = 0;;) {
+        const qsizetype comma = connection.indexOf(',', start);
+        const QByteArrayView token = connection.sliced(start, (comma < 0 ? connection.size() : comma) - start).trimmed();
+        close = close || isWord(token, "close");
+        keep = keep || isWord(token, "keep-alive");
+        if (comma < 0)
+            break;
+        start = comma + 1;
     }
     return !close && (version == "HTTP/1.1" || keep);
 }
@@ -230,14 +248,19 @@ void LanHttpServer::awaitNext(QTcpSocket* socket)
     const auto it = guards_.find(socket);
     if (it == guards_.end())
         return;
-    auto next = std::make_unique<Guard>();
-    next->address = std::move(it->second->address);
-    next->arrival = ++arrivals_;  // it waits again from now
-    next->idle = true;
-    next->timerAt = it->second->timerAt;
-    next->timer = std::move(it->second->timer);
-    next->spent = std::move(it->second->spent);
-    it->second = std::move(next);
+    // The connection's guard starts again for the next request, in the same place: it keeps the
+    // peer's address, its deadline timer and the room its header bytes took.
+    Guard& g = *it->second;
+    Guard next;
+    next.address = std::move(g.address);
+    next.arrival = ++arrivals_;  // it waits again from now
+    next.idle = true;
+    next.timerAt = g.timerAt;
+    next.timer = std::move(g.timer);
+    next.spent = std::move(g.spent);
+    next.head = std::move(g.head);
+    next.head.resize(0);
+    g = std::move(next);
     armDeadline(socket, limits_.headerDeadlineMs);
 }
 
@@ -343,7 +366,7 @@ void LanHttpServer::startDeadlineTimer(QTcpSocket* socket, Guard& guard, qint64 
     });
 }
 
-const LanRoute* LanHttpServer::find(const QByteArray& method, const QString& path) const
+const LanRoute* LanHttpServer::find(QByteArrayView method, const QString& path) const
 {
     for (const LanRoute& r : routes_)
         if (r.method == method && r.path == path)
@@ -413,11 +436,16 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
         };
         QByteArrayView line;
         nextLine(line);
-        const QList<QByteArray> first = line.toByteArray().split(' ');
-        if (first.size() != 3 || !first[2].startsWith("HTTP/1.")) {
+        // The request line: method, target and version, split at its two blanks.
+        const qsizetype methodEnd = line.indexOf(' ');
+        const qsizetype targetEnd = methodEnd < 0 ? -1 : line.indexOf(' ', methodEnd + 1);
+        if (targetEnd < 0 || line.indexOf(' ', targetEnd + 1) >= 0 || !line.sliced(targetEnd + 1).startsWith("HTTP/1.")) {
             refuse(socket, 400, "application/json", R"({"status":"error"})");
             return;
         }
+        const QByteArrayView method = line.first(methodEnd);
+        const QByteArrayView target = line.sliced(methodEnd + 1, targetEnd - methodEnd - 1);
+        const QByteArrayView version = line.sliced(targetEnd + 1);
         bool lengthClash = false;
         while (nextLine(line)) {
             const qsizetype colon = line.indexOf(':');
@@ -429,21 +457,21 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
             if (!added && at->first == "content-length" && at->second != value)
                 lengthClash = true;
         }
-        const QByteArray method = first[0];
-        QByteArray target = first[1];
         const qsizetype q = target.indexOf('?');
-        const QString path = QString::fromUtf8(q < 0 ? target : target.left(q));
-        if (g.headers.count("origin")) {
+        const QByteArrayView pathBytes = q < 0 ? target : target.first(q);
+        const QString path = QString::fromUtf8(pathBytes);
+        const auto has = [&g](QByteArrayView name) { return g.headers.find(name) != g.headers.end(); };
+        if (has("origin")) {
             // Tills and kitchen displays are not browsers: no web page may call either port.
             refuse(socket, 403, "application/json", R"({"status":"error","message":"Cross-origin requests are not allowed"})");
             return;
         }
-        if (g.headers.count("transfer-encoding")) {
+        if (has("transfer-encoding")) {
             refuse(socket, 411, "application/json", R"({"status":"length required"})");
             return;
         }
         qint64 length = 0;
-        if (const auto cl = g.headers.find("content-length"); cl != g.headers.end()) {
+        if (const auto cl = g.headers.find(QByteArrayView("content-length")); cl != g.headers.end()) {
             const std::optional<qint64> declared = contentLength(cl->second);
             if (!declared || lengthClash) {
                 refuse(socket, 400, "application/json", R"({"status":"error"})");
@@ -451,20 +479,24 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
             }
             length = *declared;
         }
-        const auto connection = g.headers.find("connection");
-        g.keepAlive = asksKeepAlive(first[2], connection == g.headers.end() ? QByteArray() : connection->second);
+        const auto connection = g.headers.find(QByteArrayView("connection"));
+        g.keepAlive = asksKeepAlive(version, connection == g.headers.end() ? QByteArrayView() : QByteArrayView(connection->second));
         g.isHead = method == "HEAD";
-        g.method = g.isHead ? QByteArray("GET") : method;
-        g.route = find(g.method, path);
+        g.route = find(g.isHead ? QByteArrayView("GET") : method, path);
         if (!g.route) {
             refuse(socket, 404, "text/plain; charset=utf-8", "Route not found");
             return;
         }
+        g.method = g.route->method;
         if (g.route->auth == RouteAuth::tillKey) {
             TillSyncKey::Accepted signedFor;
-            const QByteArray query = q < 0 ? QByteArray() : target.mid(q + 1);
-            const auto verdict = TillSyncKey::accepts(g.headers["x-pos-key"], method, path.toUtf8(), query,
-                                                      g.headers["x-pos-device-id"], &signedFor);
+            const QByteArrayView query = q < 0 ? QByteArrayView() : target.sliced(q + 1);
+            const auto valueOf = [&g](QByteArrayView name) {
+                const auto at = g.headers.find(name);
+                return at == g.headers.end() ? QByteArray() : at->second;
+            };
+            const auto verdict = TillSyncKey::accepts(valueOf("x-pos-key"), method, pathBytes, query,
+                                                      valueOf("x-pos-device-id"), &signedFor);
             g.nonce = signedFor.nonce;
             g.bodyDigest = signedFor.bodyDigest;
             if (verdict != TillSyncKey::Verdict::accepted) {
@@ -478,7 +510,7 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
             return;
         }
         g.allowed = end + 4 + length;
-        g.head.clear();
+        g.head.resize(0);  // its room is kept for the connection's next request
         armDeadline(socket, limits_.requestDeadlineMs);
     }
     if (g.received > g.allowed && !g.dispatched)
@@ -509,8 +541,7 @@ bool LanHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket*
     r.body = request.body();
     r.remoteAddress = g.address;  // the peer's, as noted when it connected
     r.keyNonce = g.nonce;
-    auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    serve(g.route, std::move(r), QPointer<QTcpSocket>(socket), std::move(responder));
+    serve(g.route, std::move(r), QPointer<QTcpSocket>(socket), makeResponder(request, socket));
     return true;
 }
 
@@ -521,7 +552,7 @@ void LanHttpServer::missingHandler(const QHttpServerRequest&, QTcpSocket* socket
 }
 
 QCoro::Task<> LanHttpServer::serve(const LanRoute* route, LanRequest request, QPointer<QTcpSocket> socket,
-                                   std::shared_ptr<QHttpServerResponder> responder)
+                                   QHttpServerResponder responder)
 {
     const RouteAuth auth = route->auth;
     const bool head = request.head;
@@ -540,15 +571,17 @@ QCoro::Task<> LanHttpServer::serve(const LanRoute* route, LanRequest request, QP
         co_return;
     const auto guard = guards_.find(socket.data());
     const bool keep = guard != guards_.end() && guard->second->keepAlive && !guard->second->refused;
-    if (auth == RouteAuth::tillKey)
-        reply.headers.emplace_back("x-pos-key", reply.bodyDigest.isEmpty() ? TillSyncKey::answerProof(nonce, reply.body)
-                                                                         : TillSyncKey::answerProofOfDigest(nonce, reply.bodyDigest));
     QHttpServerResponse response(reply.contentType, head ? QByteArray() : reply.body,
                                  static_cast<QHttpServerResponse::StatusCode>(reply.status));
-    for (const auto& [name, value] : reply.headers)
-        response.addHeader(name, value);
-    response.addHeader(QByteArray("Connection"), keep ? QByteArray("keep-alive") : QByteArray("close"));
-    response.write(std::move(*responder));
+    for (auto& [name, value] : reply.headers)
+        response.addHeader(std::move(name), std::move(value));
+    // The answer's signature comes after the route's own headers.
+    if (auth == RouteAuth::tillKey)
+        response.addHeader(QByteArrayLiteral("x-pos-key"), reply.bodyDigest.isEmpty()
+                                                               ? TillSyncKey::answerProof(nonce, reply.body)
+                                                               : TillSyncKey::answerProofOfDigest(nonce, reply.bodyDigest));
+    response.addHeader(QByteArrayLiteral("Connection"), keep ? QByteArrayLiteral("keep-alive") : QByteArrayLiteral("close"));
+    response.write(std::move(responder));
     if (keep)
         awaitNext(socket.data());
     else

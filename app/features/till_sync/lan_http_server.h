@@ -65,9 +65,9 @@ private:
     void refuse(QTcpSocket* socket, int status, const QByteArray& contentType, const QByteArray& body);
     void armDeadline(QTcpSocket* socket, qint64 ms);
     void startDeadlineTimer(QTcpSocket* socket, Guard& guard, qint64 ms);
-    const LanRoute* find(const QByteArray& method, const QString& path) const;
+    const LanRoute* find(QByteArrayView method, const QString& path) const;
     QCoro::Task<> serve(const LanRoute* route, LanRequest request, QPointer<QTcpSocket> socket,
-                        std::shared_ptr<QHttpServerResponder> responder);
+                        QHttpServerResponder responder);
 
     std::vector<LanRoute> routes_;
     LanServerLimits limits_;

@@ -16,17 +16,20 @@
 
 namespace tabrune::till_sync {
 
+// A request's headers by lower-case name; looked up by any byte text without a copy of it.
+using LanHeaders = std::map<QByteArray, QByteArray, std::less<>>;
+
 struct LanRequest {
     QByteArray method;  // as routed: HEAD comes as GET with `head` set
     bool head = false;
     QString path;
     QUrlQuery query;
-    std::map<QByteArray, QByteArray> headers;  // names in lower case
+    LanHeaders headers;  // names in lower case
     QByteArray body;
     QString remoteAddress;
     QByteArray keyNonce;  // the accepted till-key proof's nonce (till-key routes)
 
-    QByteArray header(const QByteArray& lowerName) const;
+    QByteArray header(QByteArrayView lowerName) const;
 };
 
 struct LanReply {

@@ -1,5 +1,6 @@
 #include "features/till_sync/till_sync_key.h"
 
+#include "core/crypto/keyed_hash.h"
 #include "core/errors/app_errors.h"
 #include "core/network/link_quality.h"
 #include "core/network/network_gate.h"
@@ -8,12 +9,12 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QMessageAuthenticationCode>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QSet>
 
 #include <map>
+#include <optional>
 
 namespace tabrune::till_sync {
 
@@ -33,11 +34,35 @@ KeyMaterial currentMaterial()
     return m;
 }
 
+// A nonce as the memory keeps it: the 16 bytes its 32 lower-case hex digits spell, held in the
+// set's own storage (no text of its own to allocate and follow on every look-up).
+struct NonceKey {
+    quint64 high = 0;
+    quint64 low = 0;
+    bool operator==(const NonceKey&) const = default;
+};
+
+size_t qHash(const NonceKey& key, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, key.high, key.low);
+}
+
+NonceKey nonceKey(QByteArrayView lowerHex)
+{
+    const auto digit = [](char c) { return quint64(c <= '9' ? c - '0' : c - 'a' + 10); };
+    NonceKey key;
+    for (qsizetype i = 0; i < 16; ++i)
+        key.high = (key.high << 4) | digit(lowerHex[i]);
+    for (qsizetype i = 16; i < 32; ++i)
+        key.low = (key.low << 4) | digit(lowerHex[i]);
+    return key;
+}
+
 // Nonces accepted lately, with their time stamps; the oldest go first. Every keyed request
 // looks its nonce up among as many as `kNonceMemory`: a hash set, not a sorted one.
 struct NonceMemory {
-    QSet<QByteArray> seen;
-    std::deque<std::pair<qint64, QByteArray>> order;
+    QSet<NonceKey> seen;
+    std::deque<std::pair<qint64, NonceKey>> order;
 };
 
 NonceMemory& nonces()
@@ -53,20 +78,57 @@ QByteArray bodyDigestOf(const QByteArray& body)
     return body.isEmpty() ? empty : QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex();
 }
 
-QByteArray proofMessage(const QByteArray& method, const QByteArray& path, const QByteArray& query,
-                        const QByteArray& time, const QByteArray& nonce, const QByteArray& callerId,
-                        const QByteArray& bodyDigest)
+// The key proof of one request: HMAC(key, version, method, path, query, time, nonce, caller id,
+// body digest), the parts added one by one from the key's kept state.
+crypto::Sha256::Digest proofMac(const crypto::HmacSha256& keyed, QByteArrayView method, QByteArrayView path,
+                                QByteArrayView query, QByteArrayView time, QByteArrayView nonce,
+                                QByteArrayView callerId, QByteArrayView bodyDigest)
 {
-    // Built in one buffer: every keyed request and every proof made signs one.
-    QByteArray message;
-    message.reserve(qsizetype(sizeof(kVersion)) + method.size() + path.size() + query.size() + time.size() + nonce.size() +
-                    callerId.size() + bodyDigest.size() + 8);
-    message.append(kVersion).append('\n').append(method.toUpper()).append('\n').append(path).append('\n').append(query);
-    message.append('\n').append(time).append('\n').append(nonce).append('\n').append(callerId).append('\n').append(bodyDigest);
-    return message;
+    crypto::HmacSha256::Message message = keyed.message();
+    message.add(kVersion).add("\n");
+    // The method in capitals, as the caller signed it.
+    bool lower = false;
+    for (const char c : method)
+        lower = lower || (c >= 'a' && c <= 'z');
+    if (lower)
+        message.add(method.toByteArray().toUpper());
+    else
+        message.add(method);
+    message.add("\n").add(path).add("\n").add(query).add("\n").add(time).add("\n").add(nonce);
+    message.add("\n").add(callerId).add("\n").add(bodyDigest);
+    return message.digest();
 }
 
-bool isLowerHex(const QByteArray& text)
+// Whether `text` is the lower-case hex of `digest`, in time that does not depend on where they differ.
+bool isHexOf(const crypto::Sha256::Digest& digest, QByteArrayView text)
+{
+    if (text.size() != qsizetype(2 * digest.size()))
+        return false;
+    static constexpr char kDigits[] = "0123456789abcdef";
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < digest.size(); ++i) {
+        diff |= static_cast<unsigned char>(text[qsizetype(2 * i)] ^ kDigits[digest[i] >> 4]);
+        diff |= static_cast<unsigned char>(text[qsizetype(2 * i + 1)] ^ kDigits[digest[i] & 0x0f]);
+    }
+    return diff == 0;
+}
+
+// The five parts of a proof ("version.time.nonce.digest.signature"); false unless there are five.
+bool splitProof(QByteArrayView proof, QByteArrayView (&parts)[5])
+{
+    qsizetype start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const qsizetype dot = proof.indexOf('.', start);
+        if (dot < 0)
+            return false;
+        parts[i] = proof.sliced(start, dot - start);
+        start = dot + 1;
+    }
+    parts[4] = proof.sliced(start);
+    return !parts[4].contains('.');
+}
+
+bool isLowerHex(QByteArrayView text)
 {
     for (const char c : text)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
@@ -80,11 +142,6 @@ QString TillSyncKey::restaurantUuid()
 {
     const auto& restaurant = RestaurantLink::current();
     return restaurant ? restaurant() : QString();
-}
-
-QByteArray TillSyncKey::mac(const QByteArray& key, const QByteArray& message)
-{
-    return QMessageAuthenticationCode::hash(message, key, QCryptographicHash::Sha256);
 }
 
 bool TillSyncKey::sameText(const QByteArray& a, const QByteArray& b)
@@ -107,33 +164,50 @@ QByteArray TillSyncKey::derive(const KeyMaterial& m)
     // The back office's secret is the MAC key; the public values bind it to this restaurant.
     const QByteArray message = QByteArray("tabrune till-sync key ") + kVersion + '\n' + brandCode.toUtf8() + '\x1f' +
                                brandUuid.toUtf8() + '\n' + restaurant.toUtf8();
-    return mac(m.lanSecret.toUtf8(), message);
+    const crypto::Sha256::Digest key = crypto::HmacSha256(m.lanSecret.toUtf8()).mac(message);
+    return QByteArray(reinterpret_cast<const char*>(key.data()), qsizetype(key.size()));
 }
 
-QByteArray TillSyncKey::current()
+namespace {
+
+// The key of the current material and its kept HMAC state, for this thread.
+struct DerivedKey {
+    KeyMaterial material;
+    QByteArray key;
+    std::optional<crypto::HmacSha256> keyed;  // none without a key
+    bool held = false;
+};
+
+const DerivedKey& derivedKey()
 {
     // Every request signs and checks with the key, which changes only with its material: it is
-    // derived again only when that changes (a sign-in, a new secret, another restaurant).
-    struct Derived {
-        KeyMaterial material;
-        QByteArray key;
-        bool held = false;
-    };
-    thread_local Derived last;
+    // derived again only when that changes (a sign-in, a new secret, another restaurant), and
+    // its padded blocks are hashed once with it.
+    thread_local DerivedKey last;
     KeyMaterial material = currentMaterial();
     if (!last.held || !(material == last.material)) {
-        last.key = derive(material);
+        last.key = TillSyncKey::derive(material);
+        last.keyed.reset();
+        if (!last.key.isEmpty())
+            last.keyed.emplace(last.key);
         last.material = std::move(material);
         last.held = true;
     }
-    return last.key;
+    return last;
+}
+
+}  // namespace
+
+QByteArray TillSyncKey::current()
+{
+    return derivedKey().key;
 }
 
 QByteArray TillSyncKey::requestProof(const QByteArray& method, const QByteArray& path, const QByteArray& query,
                                      const QByteArray& body, const QByteArray& callerId)
 {
-    const QByteArray key = current();
-    if (key.isEmpty())
+    const DerivedKey& derived = derivedKey();
+    if (!derived.keyed)
         return {};
     QByteArray raw(16, '\0');
     QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(raw.data()),
@@ -141,7 +215,7 @@ QByteArray TillSyncKey::requestProof(const QByteArray& method, const QByteArray&
     const QByteArray nonce = raw.toHex();
     const QByteArray time = QByteArray::number(Clock::instance().nowMs());
     const QByteArray digest = bodyDigestOf(body);
-    const QByteArray sig = mac(key, proofMessage(method, path, query, time, nonce, callerId, digest)).toHex();
+    const QByteArray sig = crypto::hexOf(proofMac(*derived.keyed, method, path, query, time, nonce, callerId, digest));
     return QByteArray(kVersion) + '.' + time + '.' + nonce + '.' + digest + '.' + sig;
 }
 
@@ -171,25 +245,23 @@ HeaderPairs TillSyncKey::requestHeaders(const QByteArray& method, const QByteArr
     return h;
 }
 
-TillSyncKey::Verdict TillSyncKey::accepts(const QByteArray& proof, const QByteArray& method, const QByteArray& path,
-                                          const QByteArray& query, const QByteArray& callerId, Accepted* out)
+TillSyncKey::Verdict TillSyncKey::accepts(const QByteArray& proof, QByteArrayView method, QByteArrayView path,
+                                          QByteArrayView query, QByteArrayView callerId, Accepted* out)
 {
-    const QByteArray key = current();
-    if (key.isEmpty())
+    const DerivedKey& derived = derivedKey();
+    if (!derived.keyed)
         return Verdict::noKey;
     if (proof.isEmpty())
         return Verdict::missing;
-    const QList<QByteArray> parts = proof.split('.');
-    if (parts.size() != 5 || parts[0] != kVersion || parts[2].size() != 32 || parts[3].size() != 64 ||
+    QByteArrayView parts[5];
+    if (!splitProof(proof, parts) || parts[0] != kVersion || parts[2].size() != 32 || parts[3].size() != 64 ||
         parts[4].size() != 64 || !isLowerHex(parts[2]) || !isLowerHex(parts[3]))
         return Verdict::malformed;
     bool ok = false;
     const qint64 time = parts[1].toLongLong(&ok);
     if (!ok)
         return Verdict::malformed;
-    const QByteArray expected =
-        mac(key, proofMessage(method, path, query, parts[1], parts[2], callerId, parts[3])).toHex();
-    if (!sameText(expected, parts[4]))
+    if (!isHexOf(proofMac(*derived.keyed, method, path, query, parts[1], parts[2], callerId, parts[3]), parts[4]))
         return Verdict::wrong;
     const qint64 now = Clock::instance().nowMs();
     if (time < now - kProofWindowMs || time > now + kProofWindowMs)
@@ -200,13 +272,15 @@ TillSyncKey::Verdict TillSyncKey::accepts(const QByteArray& proof, const QByteAr
         memory.seen.remove(memory.order.front().second);
         memory.order.pop_front();
     }
-    if (memory.seen.contains(parts[2]))
+    // The nonce is 32 lower-case hex digits (checked above): one key for each nonce text.
+    const NonceKey key = nonceKey(parts[2]);
+    if (memory.seen.contains(key))
         return Verdict::replayed;
-    memory.seen.insert(parts[2]);
-    memory.order.emplace_back(now, parts[2]);
+    memory.seen.insert(key);
+    memory.order.emplace_back(now, key);
     if (out) {
-        out->nonce = parts[2];
-        out->bodyDigest = parts[3];
+        out->nonce = parts[2].toByteArray();
+        out->bodyDigest = parts[3].toByteArray();
     }
     return Verdict::accepted;
 }
@@ -228,10 +302,10 @@ QByteArray TillSyncKey::answerProof(const QByteArray& nonce, const QByteArray& b
 
 QByteArray TillSyncKey::answerProofOfDigest(const QByteArray& nonce, const QByteArray& bodyDigest)
 {
-    const QByteArray key = current();
-    if (key.isEmpty() || nonce.isEmpty())
+    const DerivedKey& derived = derivedKey();
+    if (!derived.keyed || nonce.isEmpty())
         return {};
-    return mac(key, QByteArray(kVersion) + "-answer\n" + nonce + '\n' + bodyDigest).toHex();
+    return derived.keyed->message().add(kVersion).add("-answer\n").add(nonce).add("\n").add(bodyDigest).hex();
 }
 
 QByteArray TillSyncKey::bodyDigest(const QByteArray& body)

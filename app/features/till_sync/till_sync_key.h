@@ -73,8 +73,8 @@ public:
     };
     // Checks a request's proof against what the headers tell; an accepted proof's nonce is
     // remembered and refused again.
-    static Verdict accepts(const QByteArray& proof, const QByteArray& method, const QByteArray& path,
-                           const QByteArray& query, const QByteArray& callerId, Accepted* out = nullptr);
+    static Verdict accepts(const QByteArray& proof, QByteArrayView method, QByteArrayView path, QByteArrayView query,
+                           QByteArrayView callerId, Accepted* out = nullptr);
     // Whether `body` is the body an accepted proof signed (constant-time comparison).
     static bool bodyMatches(const QByteArray& bodyDigest, const QByteArray& body);
     // The answer's signature for a request nonce and the answer's body.
@@ -93,7 +93,6 @@ public:
     static void forgetNonces();
 
 private:
-    static QByteArray mac(const QByteArray& key, const QByteArray& message);
     static bool sameText(const QByteArray& a, const QByteArray& b);
 };
 

@@ -1302,6 +1302,42 @@ TEST_F(History, AnOrdersAccountDiscountComesFromItsOwnSettlementsOnly)
     EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 0.0);  // never the order shown before
 }
 
+// A load reads its first order's rows with its page: the detail it shows is the one a selection
+// reads, and a selection later on (the one kept, the newest tapped again) reads the order afresh.
+TEST_F(History, TheFirstOrderReadWithThePageShowsAsASelectionReadsIt)
+{
+    storeLocalOrder(QStringLiteral("L-6"), 13, 1'700'000'500'000);
+    storeLocalOrder(QStringLiteral("L-7"), 14, 1'700'000'600'000);
+    insert("OrderBillSettlement", {{"seqId", qint64(2)}, {"orderId", QStringLiteral("L-7")}, {"settlementType", QStringLiteral("Account")},
+                                   {"amount", QStringLiteral("5")}, {"accountDiscountAmount", 2.5}});
+    HistoryController controller(services(false));
+    QCoro::waitFor(controller.load(nullptr));
+    ASSERT_EQ(controller.selectedOrderId.get(), "L-7");
+    const Json shownFirst = controller.orderDetail.get().toJson();
+    const QString modeFirst = controller.paymentMode.get();
+    EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 2.5);
+    const auto entry = [&controller](const char* id) {
+        for (const Datum& d : controller.offlineOrders.get())
+            if (d.orderId.value_or(QString()) == QLatin1String(id))
+                return d;
+        return Datum();
+    };
+    QCoro::waitFor(controller.select(entry("L-6"), nullptr));
+    QCoro::waitFor(controller.select(entry("L-7"), nullptr));
+    EXPECT_EQ(controller.orderDetail.get().toJson(), shownFirst);
+    EXPECT_EQ(controller.paymentMode.get(), modeFirst);
+    EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 2.5);
+
+    // A load that keeps its selection (L-6) leaves nothing read for a later tap on L-7.
+    QCoro::waitFor(controller.select(entry("L-6"), nullptr));
+    QCoro::waitFor(controller.load(nullptr));
+    ASSERT_EQ(controller.selectedOrderId.get(), "L-6");
+    insert("OrderBillSettlement", {{"seqId", qint64(3)}, {"orderId", QStringLiteral("L-7")}, {"settlementType", QStringLiteral("Account")},
+                                   {"amount", QStringLiteral("1")}, {"accountDiscountAmount", 1.25}});
+    QCoro::waitFor(controller.select(entry("L-7"), nullptr));
+    EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 3.75) << "the order as it is now, not as the load read it";
+}
+
 // A server order's account discount is what this till's own settlements of it hold; only without
 // them do the back office's "Account" entries count, never its other tenders.
 TEST_F(History, AServerOrdersAccountDiscountIsTheTillsOwnElseItsAccountEntries)

@@ -364,6 +364,15 @@ protected:
     }
 
     // A finished order of this till: three lines (one voided), GST 10 % on top, paid by card.
+    // L-6 and the newer L-7, and an Account settlement of 2.50 of discount on `discounted`.
+    void storeTwoOrdersOneWithAnAccountDiscount(const QString& discounted)
+    {
+        storeLocalOrder(QStringLiteral("L-6"), 13, 1'700'000'500'000);
+        storeLocalOrder(QStringLiteral("L-7"), 14, 1'700'000'600'000);
+        insert("OrderBillSettlement", {{"seqId", qint64(2)}, {"orderId", discounted}, {"settlementType", QStringLiteral("Account")},
+                                       {"amount", QStringLiteral("5")}, {"accountDiscountAmount", 2.5}});
+    }
+
     void storeLocalOrder(const QString& id, qint64 sno, qint64 settledAt)
     {
         insert("OrderTable", {{"orderId", id}, {"sno", sno}, {"orderStatus", QStringLiteral("Delivered")},
@@ -1285,10 +1294,7 @@ TEST_F(History, TheBillOfAStoredOrderPrintsAgainAsTheHistoryBill)
 
 TEST_F(History, AnOrdersAccountDiscountComesFromItsOwnSettlementsOnly)
 {
-    storeLocalOrder(QStringLiteral("L-6"), 13, 1'700'000'500'000);
-    storeLocalOrder(QStringLiteral("L-7"), 14, 1'700'000'600'000);
-    insert("OrderBillSettlement", {{"seqId", qint64(2)}, {"orderId", QStringLiteral("L-6")}, {"settlementType", QStringLiteral("Account")},
-                                   {"amount", QStringLiteral("5")}, {"accountDiscountAmount", 2.5}});
+    storeTwoOrdersOneWithAnAccountDiscount(QStringLiteral("L-6"));
     HistoryController controller(services(false));
     QCoro::waitFor(controller.load(nullptr));
     Datum discounted;
@@ -1306,10 +1312,7 @@ TEST_F(History, AnOrdersAccountDiscountComesFromItsOwnSettlementsOnly)
 // reads, and a selection later on (the one kept, the newest tapped again) reads the order afresh.
 TEST_F(History, TheFirstOrderReadWithThePageShowsAsASelectionReadsIt)
 {
-    storeLocalOrder(QStringLiteral("L-6"), 13, 1'700'000'500'000);
-    storeLocalOrder(QStringLiteral("L-7"), 14, 1'700'000'600'000);
-    insert("OrderBillSettlement", {{"seqId", qint64(2)}, {"orderId", QStringLiteral("L-7")}, {"settlementType", QStringLiteral("Account")},
-                                   {"amount", QStringLiteral("5")}, {"accountDiscountAmount", 2.5}});
+    storeTwoOrdersOneWithAnAccountDiscount(QStringLiteral("L-7"));
     HistoryController controller(services(false));
     QCoro::waitFor(controller.load(nullptr));
     ASSERT_EQ(controller.selectedOrderId.get(), "L-7");

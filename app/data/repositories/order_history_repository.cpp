@@ -169,9 +169,9 @@ DbResult<qint64> countMatches(SqliteConnection& c, const LocalHistorySearch& sea
 
 QCoro::Task<DbResult<LocalHistoryPage>> OrderHistoryRepository::localHistoryPage(LocalHistorySearch search, int offset,
                                                                                  int limit, QStringList settlementsAlsoOf,
-                                                                                 HistoryCount count)
+                                                                                 HistoryCount count, HistoryFirstOrder first)
 {
-    auto job = [search = std::move(search), offset, limit, count,
+    auto job = [search = std::move(search), offset, limit, count, first,
                 also = std::move(settlementsAlsoOf)](SqliteConnection& c) -> DbResult<LocalHistoryPage> {
         LocalHistoryPage page;
         DbArgs args;
@@ -198,6 +198,17 @@ QCoro::Task<DbResult<LocalHistoryPage>> OrderHistoryRepository::localHistoryPage
                     return counted.error();
                 page.matching = *counted;
             }
+        }
+        if (first == HistoryFirstOrder::withPage && !page.orders.empty()) {
+            const QString id = page.orders.front().value(n(hist_ot::orderId)).toString();
+            auto rows = readOrderRows(c, id);
+            if (!rows)
+                return rows.error();
+            auto discount = readAccountDiscount(c, id);
+            if (!discount)
+                return discount.error();
+            if (*rows)
+                page.first = LocalHistoryPage::FirstOrder{id, std::move(**rows), *discount};
         }
         DbArgs ids;
         for (const DbRow& order : page.orders)

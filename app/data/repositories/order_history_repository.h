@@ -29,7 +29,18 @@ struct LocalHistoryPage {
     DbRows settlements;  // the OrderBillSettlement rows of those orders and of `settlementsAlsoOf`, by id
     qint64 matching = 0; // every local order that matches, on this page or not (once counted)
     bool counted = true; // false: a full page read without its count; `matching` holds those up to its end
+    // The first order's rows and account discount, read with the page when asked (the order a
+    // first open shows beside the list): one job instead of three before its detail shows.
+    struct FirstOrder {
+        QString orderId;
+        OrderRows rows;
+        double accountDiscount = 0;
+    };
+    std::optional<FirstOrder> first;
 };
+
+// Whether the page's job also reads its first order's rows (LocalHistoryPage::first).
+enum class HistoryFirstOrder { no, withPage };
 
 // Whether the page is read with the count of every match (a page that is not full holds the last
 // of them and is counted without a second pass).
@@ -44,7 +55,8 @@ public:
     // `settlementsAlsoOf` names (the back office's entries and their local ids); and how many match.
     QCoro::Task<DbResult<LocalHistoryPage>> localHistoryPage(LocalHistorySearch search, int offset, int limit,
                                                              QStringList settlementsAlsoOf = {},
-                                                             HistoryCount count = HistoryCount::withPage);
+                                                             HistoryCount count = HistoryCount::withPage,
+                                                             HistoryFirstOrder first = HistoryFirstOrder::no);
     // How many finished orders match `search` (a full page's count, read once the page shows).
     QCoro::Task<DbResult<qint64>> localHistoryCount(LocalHistorySearch search);
     // The order whose local or back-office id is `id`, with all its rows; none when the till

@@ -71,6 +71,16 @@ DbResult<std::optional<DbRow>> readOrderRowByEitherId(SqliteConnection& c, const
                             {id, id}));
 }
 
+DbResult<double> readAccountDiscount(SqliteConnection& c, const QString& orderId)
+{
+    auto v = c.scalar(QStringLiteral("SELECT SUM(%1) FROM %2 WHERE %3 = ?")
+                          .arg(n(rows_st::accountDiscountAmount), n(rows_st::table), n(rows_st::orderId)),
+                      {orderId});
+    if (!v)
+        return v.error();
+    return v->isNull() ? 0.0 : v->toDouble(0.0);
+}
+
 DbResult<DbRows> readOrderLines(SqliteConnection& c, const QString& orderId)
 {
     return c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3").arg(n(rows_li::table), n(rows_li::orderId), n(rows_li::itemId)),
@@ -203,14 +213,7 @@ QCoro::Task<DbResult<double>> OrderRowsRepository::accountDiscount(QString order
 {
     if (orderId.isEmpty())
         co_return 0.0;
-    auto job = [orderId](SqliteConnection& c) -> DbResult<double> {
-        auto v = c.scalar(QStringLiteral("SELECT SUM(%1) FROM %2 WHERE %3 = ?")
-                              .arg(n(rows_st::accountDiscountAmount), n(rows_st::table), n(rows_st::orderId)),
-                          {orderId});
-        if (!v)
-            return v.error();
-        return v->isNull() ? 0.0 : v->toDouble(0.0);
-    };
+    auto job = [orderId](SqliteConnection& c) { return readAccountDiscount(c, orderId); };
     co_return co_await runJob(helper_, std::move(job));
 }
 

@@ -37,6 +37,9 @@ bool isVoidedLine(const DbRow& line);
 // The order `orderId` (its local id) with all its rows; none when there is no such order.
 DbResult<std::optional<OrderRows>> readOrderRows(SqliteConnection& c, const QString& orderId);
 
+// The account discount the order's settlement rows hold (their sum; 0 when none has one).
+DbResult<double> readAccountDiscount(SqliteConnection& c, const QString& orderId);
+
 // The order's lines with their tax and option rows, whether or not the order's row is stored (the
 // order row, settlements and status history are left empty).
 DbResult<OrderRows> readOrderLineRows(SqliteConnection& c, const QString& orderId);

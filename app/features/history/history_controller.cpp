@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tabrune::history {
 
 namespace {
@@ -313,7 +315,7 @@ QCoro::Task<> HistoryController::load(QWidget* context)
     search.excluded = named;
     // The page and the selected order's detail show first; a full page's count comes after them.
     auto reading = data::OrderHistoryRepository(db).localHistoryPage(search, 0, kPageSize, server ? named : QStringList(),
-                                                                     data::HistoryCount::later);
+                                                                     data::HistoryCount::later, data::HistoryFirstOrder::withPage);
     const DbResult<QHash<QString, QString>> numbers = co_await std::move(numbersReading);
     if (!self || generation != loadGeneration_)
         co_return;
@@ -330,6 +332,7 @@ QCoro::Task<> HistoryController::load(QWidget* context)
     if (server)
         showOnlineOrders.set(true);
     offlineFilter_ = wanted;
+    firstRead_ = page->first;
     applyLocalPage(*page, false, std::move(listed));
     if (historyOrders.get().empty() && (!readable || server))
         noOrdersFound.set(true);
@@ -341,7 +344,11 @@ QCoro::Task<> HistoryController::load(QWidget* context)
     }
     auto selecting = ensureSelection(screen);
     co_await std::move(selecting);
-    if (!self || generation != loadGeneration_ || localRead != localGeneration_ || offlineCounted_)
+    if (!self)
+        co_return;
+    if (generation == loadGeneration_)
+        firstRead_.reset();  // a selection kept from before used none of it: a later one reads afresh
+    if (generation != loadGeneration_ || localRead != localGeneration_ || offlineCounted_)
         co_return;
     auto counting = countLocalMatches(std::move(search), localRead);
     co_await std::move(counting);
@@ -403,7 +410,8 @@ QCoro::Task<> HistoryController::ensureSelection(QWidget* context)
     co_await std::move(selecting);
 }
 
-QCoro::Task<double> HistoryController::shownAccountDiscount(Datum entry, OrderDetailModel detail)
+QCoro::Task<double> HistoryController::shownAccountDiscount(Datum entry, OrderDetailModel detail,
+                                                            std::optional<ReadDiscount> read)
 {
     DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
     const int subdivision = store_.unitSubdivision;
@@ -411,6 +419,11 @@ QCoro::Task<double> HistoryController::shownAccountDiscount(Datum entry, OrderDe
     ids.push_back(detail.localOrderId);
     ids.push_back(entry.localOrderId);
     ids.push_back(entry.orderId);
+    // Read with the order's rows: nothing to ask again when every id names that one order.
+    if (read && std::all_of(ids.begin(), ids.end(), [&read](const std::optional<QString>& id) {
+            return !id || id->isEmpty() || *id == read->orderId;
+        }))
+        co_return NetGst::forHistoryWith(read->amount, detail.orderBillSettlementList, subdivision);
     auto reading = NetGst::forHistory(db, std::move(ids), detail.orderBillSettlementList, subdivision);
     co_return co_await std::move(reading);
 }
@@ -474,19 +487,25 @@ QCoro::Task<std::optional<HistoryController::ShownOrder>> HistoryController::fet
     }
     if (!*rows)
         co_return std::nullopt;
-    ShownOrder shown;
-    shown.detail = LocalOrderDetail::apply(**rows, localContext);
-    if (shownId)
-        shown.detail.orderId = *shownId;
-    shown.paymentMode = LocalOrderDetail::paymentMode((*rows)->settlements);
-    shown.roundOff = LocalOrderDetail::roundOff((*rows)->order, localContext.unitSubdivision);
-    co_return shown;
+    co_return shownOfRows(**rows, std::move(shownId), localContext);
 }
 
-QCoro::Task<bool> HistoryController::showOrder(Datum entry, ShownOrder shown, quint64 generation)
+HistoryController::ShownOrder HistoryController::shownOfRows(const data::OrderRows& rows, std::optional<QString> shownId,
+                                                             const LocalDetailContext& context)
+{
+    ShownOrder shown;
+    shown.detail = LocalOrderDetail::apply(rows, context);
+    if (shownId)
+        shown.detail.orderId = *shownId;
+    shown.paymentMode = LocalOrderDetail::paymentMode(rows.settlements);
+    shown.roundOff = LocalOrderDetail::roundOff(rows.order, context.unitSubdivision);
+    return shown;
+}
+
+QCoro::Task<bool> HistoryController::showOrder(Datum entry, ShownOrder shown, quint64 generation, std::optional<ReadDiscount> read)
 {
     QPointer<HistoryController> self(this);
-    auto discounting = shownAccountDiscount(entry, shown.detail);
+    auto discounting = shownAccountDiscount(entry, shown.detail, std::move(read));
     const double accountDiscount = co_await std::move(discounting);
     if (!self || generation != selectGeneration_)
         co_return false;
@@ -519,6 +538,13 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
     }
     // The till's own rows: a local order's whole detail, or what the till stores of a server order
     // that the back office cannot give now.
+    // The first order of the page just read comes with it (once).
+    std::optional<ReadDiscount> read;
+    if (!shown && !online && firstRead_ && firstRead_->orderId == id && !id.isEmpty()) {
+        shown = shownOfRows(firstRead_->rows, std::nullopt, localContext);
+        read = ReadDiscount{id, firstRead_->accountDiscount};
+    }
+    firstRead_.reset();
     if (!shown) {
         QString localId = online ? entry.localOrderId.value_or(id) : id;
         if (localId.isEmpty())
@@ -544,7 +570,7 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
         shown->paymentMode = settlementLabel(settlements);
         shown->detail = std::move(listed);
     }
-    auto showing = showOrder(entry, *shown, generation);
+    auto showing = showOrder(entry, *shown, generation, std::move(read));
     co_await std::move(showing);
 }
 

@@ -150,13 +150,21 @@ private:
     // restore.
     QCoro::Task<std::optional<ShownOrder>> fetchOfflineCartData(QString orderId, std::optional<QString> shownId,
                                                                 LocalDetailContext context);
+    // The detail of an order from its rows as read.
+    static ShownOrder shownOfRows(const data::OrderRows& rows, std::optional<QString> shownId, const LocalDetailContext& context);
     // Puts `shown` on the detail pane with the account discount of it, unless a later selection
     // overtook this one; false then.
-    QCoro::Task<bool> showOrder(Datum entry, ShownOrder shown, quint64 generation);
+    // The account discount the till's own settlements of one order hold, read with its rows.
+    struct ReadDiscount {
+        QString orderId;
+        double amount = 0;
+    };
+    // `read`: the order's account discount when already read with its rows.
+    QCoro::Task<bool> showOrder(Datum entry, ShownOrder shown, quint64 generation, std::optional<ReadDiscount> read = std::nullopt);
     QCoro::Task<> ensureSelection(QWidget* context);
     // The account discount of the order shown for `entry`: what the till's own settlements of it
     // hold (by the ids the detail and the entry name), else its Account settlements in `detail`.
-    QCoro::Task<double> shownAccountDiscount(Datum entry, OrderDetailModel detail);
+    QCoro::Task<double> shownAccountDiscount(Datum entry, OrderDetailModel detail, std::optional<ReadDiscount> read);
     // Whether the back office may be read now (no: it is not asked).
     QCoro::Task<bool> serverReadable() const;
     void applyMerged(MergedHistory merged);
@@ -182,6 +190,9 @@ private:
     quint64 localGeneration_ = 0;  // each read of the till's own orders; a later one overtakes
     HistoryFilter offlineFilter_;  // the filter the till's own orders listed were read for
     bool offlineCounted_ = true;   // offlineMatching holds every match, not only those read
+    // The first order of a load's page, read with the page: the selection of that order shows it
+    // without reading it again (once; any later selection reads afresh).
+    std::optional<data::LocalHistoryPage::FirstOrder> firstRead_;
 };
 
 }  // namespace history

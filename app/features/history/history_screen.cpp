@@ -31,6 +31,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -85,34 +86,137 @@ QLabel* detailPart(const QString& text, const char* kind)
     return l;
 }
 
-// A part of an order row, styled by the list's sheet under its name.
-QLabel* rowPart(const QString& text, const char* name)
+// An order row and its parts are drawn in their own fonts and colours, with no style sheet: the
+// rows are most of the widgets a first open builds, and a sheet over them would match each part
+// against it before the first frame.
+QColor rowGrey() { return QColor(0x75, 0x75, 0x75); }
+QColor rowInk() { return QColor(0x21, 0x21, 0x21); }
+
+void setLook(QWidget* w, int pixels, bool bold, const QColor& color, QPalette::ColorRole role = QPalette::WindowText)
 {
-    auto* l = new QLabel(text);
-    l->setObjectName(QLatin1String(name));
-    return l;
+    QFont font;
+    font.setPixelSize(pixels);
+    if (bold)
+        font.setWeight(QFont::Bold);
+    w->setFont(font);
+    QPalette palette;
+    palette.setColor(role, color);
+    w->setPalette(palette);
+    w->setForegroundRole(role);  // inside a button a label would take the button's text colour
 }
 
-QString orderRowSheet()
+// A rounded box behind (or around) its text, 8 pixels round, its text 1 pixel from the top and 6
+// from the sides inside the box.
+class RowChip : public QLabel {
+public:
+    RowChip(const QString& text, const QColor& fill, const QColor& outline) : QLabel(text), fill_(fill), outline_(outline) {}
+
+    // The sides once the font is set: half an "x" more before the text and the other half after
+    // it, as a framed label has.
+    void fitSides()
+    {
+        const int border = outline_.isValid() ? 1 : 0;
+        const int x = fontMetrics().horizontalAdvance(QLatin1Char('x'));
+        setIndent(x / 2);
+        setContentsMargins(6 + border, 1 + border, 6 + border + x - x / 2, 1 + border);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            if (fill_.isValid()) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(fill_);
+                p.drawRoundedRect(QRectF(rect()), 8, 8);
+            }
+            if (outline_.isValid()) {
+                p.setPen(QPen(outline_, 1));
+                p.setBrush(Qt::NoBrush);
+                p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 7.5, 7.5);
+            }
+        }
+        QLabel::paintEvent(event);
+    }
+
+private:
+    QColor fill_;
+    QColor outline_;
+};
+
+// An order row: white with a light grey rim and 10-pixel corners, or filled in the main colour
+// when selected.
+class OrderRowButton : public QPushButton {
+public:
+    explicit OrderRowButton(bool selected) : selected_(selected) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        if (selected_) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(AppColor::mainColor());
+            p.drawRoundedRect(QRectF(rect()), 10, 10);
+            return;
+        }
+        p.setPen(QPen(QColor(0xE0, 0xE0, 0xE0), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9.5, 9.5);
+    }
+
+private:
+    bool selected_;
+};
+
+// A button that is its text alone (the row's send icon).
+class GlyphButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::ButtonText));
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+// A part of an order row under its name, in the row's look (white on a selected row).
+QLabel* rowPart(const QString& text, const char* name, bool selected)
 {
-    return QStringLiteral(
-               "QWidget#history-list { background: transparent; }"
-               "QPushButton#history-row { background: white; border: 1px solid #E0E0E0; border-radius: 10px; }"
-               "QPushButton#history-row[historySelected=\"true\"] { background: %1; border: none; }"
-               "QLabel#history-row-number, QLabel#history-row-total { font-size: 15px; font-weight: 700; color: %1; background: transparent; }"
-               "QLabel#history-row-type { font-size: 14px; font-weight: 700; color: %1; background: transparent; }"
-               "QLabel#history-row-pos, QLabel#history-row-table { font-size: 12px; color: #757575; background: transparent; }"
-               "QLabel#history-row-app { font-size: 12px; color: #212121; background: transparent; }"
-               "QLabel#history-row-when { font-size: 11px; color: #757575; background: transparent; }"
-               "QLabel#history-row-chip { font-size: 11px; color: white; background: %1; border-radius: 8px; padding: 1px 6px; }"
-               "QLabel#history-row-time { font-size: 11px; color: %1; border: 1px solid %1; border-radius: 8px; padding: 1px 6px;"
-               " background: transparent; }"
-               "QPushButton#history-send-bill { border: none; font-size: 20px; color: #212121; background: transparent; }"
-               "QPushButton#history-row[historySelected=\"true\"] QLabel { color: white; }"
-               "QPushButton#history-row[historySelected=\"true\"] QLabel#history-row-chip { color: %1; background: white; }"
-               "QPushButton#history-row[historySelected=\"true\"] QLabel#history-row-time { border-color: white; }"
-               "QPushButton#history-row[historySelected=\"true\"] QPushButton#history-send-bill { color: white; }")
-        .arg(mainHex());
+    const QLatin1String kind(name);
+    const QColor main = AppColor::mainColor();
+    QLabel* l = nullptr;
+    if (kind == QLatin1String("history-row-chip"))
+        l = new RowChip(text, selected ? QColor(Qt::white) : main, QColor());
+    else if (kind == QLatin1String("history-row-time"))
+        l = new RowChip(text, QColor(), selected ? QColor(Qt::white) : main);
+    else
+        l = new QLabel(text);
+    l->setObjectName(kind);
+    const QColor white(Qt::white);
+    if (kind == QLatin1String("history-row-number") || kind == QLatin1String("history-row-total"))
+        setLook(l, 15, true, selected ? white : main);
+    else if (kind == QLatin1String("history-row-type"))
+        setLook(l, 14, true, selected ? white : main);
+    else if (kind == QLatin1String("history-row-pos") || kind == QLatin1String("history-row-table"))
+        setLook(l, 12, false, selected ? white : rowGrey());
+    else if (kind == QLatin1String("history-row-app"))
+        setLook(l, 12, false, selected ? white : rowInk());
+    else if (kind == QLatin1String("history-row-when"))
+        setLook(l, 11, false, selected ? white : rowGrey());
+    else if (kind == QLatin1String("history-row-chip"))
+        setLook(l, 11, false, selected ? main : white);
+    else if (kind == QLatin1String("history-row-time"))
+        setLook(l, 11, false, selected ? white : main);
+    if (auto* chip = dynamic_cast<RowChip*>(l))
+        chip->fitSides();
+    return l;
 }
 
 // The detail pane's look, set once on the pane: its labels and buttons carry a kind (or a name)
@@ -313,9 +417,8 @@ HistoryScreen::HistoryScreen(HistoryScreenServices services, QWidget* parent)
     listLayout_ = new QVBoxLayout(listBody_);
     listLayout_->setContentsMargins(0, 4, 0, 4);
     listLayout_->setSpacing(6);
-    // One sheet styles every order row (by the names of its parts), so a row's parts carry none.
-    listBody_->setStyleSheet(orderRowSheet());
     scroll->setWidget(listBody_);
+    listBody_->setAutoFillBackground(false);  // the rows stand on the screen's grey
     listColumn->addWidget(scroll, 1);
     listScroll_ = scroll;
     // The header bar stands over the rows' width: beside a shown scroll bar it leaves its room.
@@ -804,11 +907,11 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
     const HistoryStore store = controller_.store();
     const QString id = d.orderId.value_or(QString());
     const bool selected = !id.isEmpty() && id == controller_.selectedOrderId.get();
-    auto* row = new QPushButton;
+    auto* row = new OrderRowButton(selected);
     row->setObjectName(QStringLiteral("history-row"));
     row->setProperty("orderId", id);
     row->setMinimumHeight(64);
-    row->setProperty("historySelected", selected);  // its colours come from the list's sheet
+    row->setProperty("historySelected", selected);
     // The columns, and on a phone the time on a line of its own under them (never cut short).
     QVBoxLayout* rowColumn = nullptr;
     QHBoxLayout* line = columnLine(row, &rowColumn);
@@ -827,54 +930,55 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
             number = number.left(13) + QStringLiteral("...");
     }
     QVBoxLayout* first = shareColumn(line, phone ? kPhoneShares[0] : kTabletShares[0]);
-    first->addWidget(rowPart(number, "history-row-number"));
+    first->addWidget(rowPart(number, "history-row-number", selected));
     if (!offline)
-        first->addWidget(rowPart(pos, "history-row-pos"));
+        first->addWidget(rowPart(pos, "history-row-pos", selected));
     const QString table = tableNumberFor(d, controller_.tableNumbers.get());
     const QString tableOrToken = !table.isEmpty() ? QStringLiteral("Table-") + table : d.tokenNumber.value_or(QString()).trimmed();
     if (!tableOrToken.isEmpty())
-        first->addWidget(rowPart(tableOrToken, "history-row-table"));
+        first->addWidget(rowPart(tableOrToken, "history-row-table", selected));
     const auto settledAt = d.orderSettledDateTimestamp ? d.orderSettledDateTimestamp : d.createdAtTimestamp;
     // On a phone the time and the status chip sit under the row's columns, and the app is left out.
     QHBoxLayout* under = nullptr;
     if (phone) {
         under = new QHBoxLayout;
         under->setContentsMargins(0, 0, 0, 0);
-        under->addWidget(rowPart(historyTimeText(settledAt), "history-row-when"));
+        under->addWidget(rowPart(historyTimeText(settledAt), "history-row-when", selected));
         under->addStretch(1);
         rowColumn->addLayout(under);
     }
     QVBoxLayout* second = shareColumn(line, phone ? kPhoneShares[1] : kTabletShares[1]);
     if (!phone)
-        second->addWidget(rowPart(d.pointOfSell.value_or(QStringLiteral("PosApp")), "history-row-app"));
-    second->addWidget(rowPart(orderTypeLabel(d.orderType.value_or(QString())), "history-row-type"));
+        second->addWidget(rowPart(d.pointOfSell.value_or(QStringLiteral("PosApp")), "history-row-app", selected));
+    second->addWidget(rowPart(orderTypeLabel(d.orderType.value_or(QString())), "history-row-type", selected));
     if (!d.deliveryProvider.value_or(QString()).trimmed().isEmpty())
-        second->addWidget(rowPart(d.deliveryProvider->trimmed(), "history-row-chip"), 0, Qt::AlignLeft);
+        second->addWidget(rowPart(d.deliveryProvider->trimmed(), "history-row-chip", selected), 0, Qt::AlignLeft);
     // A row is as tall as its tallest column (three lines with a table or a delivery provider).
     const int lines = std::max(first->count(), second->count()) + (phone ? 1 : 0);
     row->setMinimumHeight(std::max(64, 14 + 19 * lines));
 
     const QString amount = historyRowAmount(d, offline, store.unitSubdivision);
     QVBoxLayout* third = shareColumn(line, phone ? kPhoneShares[2] : kTabletShares[2]);
-    third->addWidget(rowPart(store.currencySymbol + amount, "history-row-total"), 0, Qt::AlignLeft | Qt::AlignVCenter);
+    third->addWidget(rowPart(store.currencySymbol + amount, "history-row-total", selected), 0, Qt::AlignLeft | Qt::AlignVCenter);
 
     if (phone) {
         if (!d.orderStatus.value_or(QString()).isEmpty())
-            under->addWidget(rowPart(*d.orderStatus, "history-row-chip"));
+            under->addWidget(rowPart(*d.orderStatus, "history-row-chip", selected));
     } else {
         line->addSpacing(kGapBeforeStatus);
         QVBoxLayout* fourth = shareColumn(line, kTabletShares[3]);
         if (!d.orderStatus.value_or(QString()).isEmpty())
-            fourth->addWidget(rowPart(*d.orderStatus, "history-row-chip"), 0, Qt::AlignLeft);
-        fourth->addWidget(rowPart(historyTimeText(settledAt), "history-row-time"));
+            fourth->addWidget(rowPart(*d.orderStatus, "history-row-chip", selected), 0, Qt::AlignLeft);
+        fourth->addWidget(rowPart(historyTimeText(settledAt), "history-row-time", selected));
     }
     // The send icon stands in the last column at its right edge (on a phone at the end of the line
     // under the columns); a row without it keeps the column empty.
     QVBoxLayout* fifth = phone ? nullptr : shareColumn(line, kTabletShares[4]);
 
     if (store.sendBillOnMessage && !offline) {
-        auto* send = new QPushButton(QStringLiteral("✉"));
+        auto* send = new GlyphButton(QStringLiteral("✉"));
         send->setObjectName(QStringLiteral("history-send-bill"));
+        setLook(send, 20, false, selected ? QColor(Qt::white) : rowInk(), QPalette::ButtonText);
         send->setFixedSize(40, 40);
         connect(send, &QPushButton::clicked, this, [this, d] {
             auto opening = [](QPointer<HistoryScreen> self, Datum entry) -> QCoro::Task<> {

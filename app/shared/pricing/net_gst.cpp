@@ -5,6 +5,8 @@
 #include "domain/entities/record/json_value.h"
 #include "domain/entities/record/converters.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 namespace tabrune {
@@ -90,9 +92,11 @@ QCoro::Task<double> NetGst::forHistory(DatabaseHelper& db, std::vector<std::opti
 {
     try {
         double value = 0.0;
+        QStringList asked;  // an id read once gives the same sum again
         for (const std::optional<QString>& id : ids) {
-            if (!id || id->isEmpty())
+            if (!id || id->isEmpty() || asked.contains(*id))
                 continue;
+            asked << *id;
             auto reading = accountDiscountFor(db, *id);
             const DbResult<double> found = co_await std::move(reading);
             if (!found)
@@ -101,6 +105,16 @@ QCoro::Task<double> NetGst::forHistory(DatabaseHelper& db, std::vector<std::opti
             if (value > 0)
                 break;
         }
+        co_return forHistoryWith(value, settlements, unitSubdivision);
+    } catch (const std::exception&) {
+        co_return 0.0;
+    }
+}
+
+double NetGst::forHistoryWith(double tillDiscount, const nlohmann::ordered_json& settlements, int unitSubdivision)
+{
+    try {
+        double value = tillDiscount;
         if (!(value > 0) && settlements.is_array()) {
             const double divisor = unitSubdivision > 0 ? static_cast<double>(unitSubdivision) : 100.0;
             for (const nlohmann::ordered_json& entry : settlements) {
@@ -117,9 +131,9 @@ QCoro::Task<double> NetGst::forHistory(DatabaseHelper& db, std::vector<std::opti
                     value += *minor / divisor;
             }
         }
-        co_return std::isfinite(value) ? round2(value) : 0.0;
+        return std::isfinite(value) ? round2(value) : 0.0;
     } catch (const std::exception&) {
-        co_return 0.0;
+        return 0.0;
     }
 }
 

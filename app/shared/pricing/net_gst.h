@@ -46,6 +46,8 @@ struct NetGst {
     // positive). Two decimals; any failure gives 0.
     static QCoro::Task<double> forHistory(DatabaseHelper& db, std::vector<std::optional<QString>> ids,
                                           nlohmann::ordered_json settlements, int unitSubdivision);
+    // The same, once the till's own settlements have been read: `tillDiscount` is what they hold.
+    static double forHistoryWith(double tillDiscount, const nlohmann::ordered_json& settlements, int unitSubdivision);
 };
 
 }  // namespace tabrune

@@ -364,6 +364,15 @@ protected:
     }
 
     // A finished order of this till: three lines (one voided), GST 10 % on top, paid by card.
+    // L-6 and the newer L-7, and an Account settlement of 2.50 of discount on `discounted`.
+    void storeTwoOrdersOneWithAnAccountDiscount(const QString& discounted)
+    {
+        storeLocalOrder(QStringLiteral("L-6"), 13, 1'700'000'500'000);
+        storeLocalOrder(QStringLiteral("L-7"), 14, 1'700'000'600'000);
+        insert("OrderBillSettlement", {{"seqId", qint64(2)}, {"orderId", discounted}, {"settlementType", QStringLiteral("Account")},
+                                       {"amount", QStringLiteral("5")}, {"accountDiscountAmount", 2.5}});
+    }
+
     void storeLocalOrder(const QString& id, qint64 sno, qint64 settledAt)
     {
         insert("OrderTable", {{"orderId", id}, {"sno", sno}, {"orderStatus", QStringLiteral("Delivered")},
@@ -1285,10 +1294,7 @@ TEST_F(History, TheBillOfAStoredOrderPrintsAgainAsTheHistoryBill)
 
 TEST_F(History, AnOrdersAccountDiscountComesFromItsOwnSettlementsOnly)
 {
-    storeLocalOrder(QStringLiteral("L-6"), 13, 1'700'000'500'000);
-    storeLocalOrder(QStringLiteral("L-7"), 14, 1'700'000'600'000);
-    insert("OrderBillSettlement", {{"seqId", qint64(2)}, {"orderId", QStringLiteral("L-6")}, {"settlementType", QStringLiteral("Account")},
-                                   {"amount", QStringLiteral("5")}, {"accountDiscountAmount", 2.5}});
+    storeTwoOrdersOneWithAnAccountDiscount(QStringLiteral("L-6"));
     HistoryController controller(services(false));
     QCoro::waitFor(controller.load(nullptr));
     Datum discounted;
@@ -1300,6 +1306,39 @@ TEST_F(History, AnOrdersAccountDiscountComesFromItsOwnSettlementsOnly)
     QCoro::waitFor(controller.select(plain, nullptr));
     EXPECT_EQ(controller.selectedOrderId.get(), "L-7");
     EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 0.0);  // never the order shown before
+}
+
+// A load reads its first order's rows with its page: the detail it shows is the one a selection
+// reads, and a selection later on (the one kept, the newest tapped again) reads the order afresh.
+TEST_F(History, TheFirstOrderReadWithThePageShowsAsASelectionReadsIt)
+{
+    storeTwoOrdersOneWithAnAccountDiscount(QStringLiteral("L-7"));
+    HistoryController controller(services(false));
+    QCoro::waitFor(controller.load(nullptr));
+    ASSERT_EQ(controller.selectedOrderId.get(), "L-7");
+    const Json shownFirst = controller.orderDetail.get().toJson();
+    const QString modeFirst = controller.paymentMode.get();
+    EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 2.5);
+    const auto entry = [&controller](const char* id) {
+        for (const Datum& d : controller.offlineOrders.get())
+            if (d.orderId.value_or(QString()) == QLatin1String(id))
+                return d;
+        return Datum();
+    };
+    QCoro::waitFor(controller.select(entry("L-6"), nullptr));
+    QCoro::waitFor(controller.select(entry("L-7"), nullptr));
+    EXPECT_EQ(controller.orderDetail.get().toJson(), shownFirst);
+    EXPECT_EQ(controller.paymentMode.get(), modeFirst);
+    EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 2.5);
+
+    // A load that keeps its selection (L-6) leaves nothing read for a later tap on L-7.
+    QCoro::waitFor(controller.select(entry("L-6"), nullptr));
+    QCoro::waitFor(controller.load(nullptr));
+    ASSERT_EQ(controller.selectedOrderId.get(), "L-6");
+    insert("OrderBillSettlement", {{"seqId", qint64(3)}, {"orderId", QStringLiteral("L-7")}, {"settlementType", QStringLiteral("Account")},
+                                   {"amount", QStringLiteral("1")}, {"accountDiscountAmount", 1.25}});
+    QCoro::waitFor(controller.select(entry("L-7"), nullptr));
+    EXPECT_DOUBLE_EQ(controller.accountDiscountAmount.get(), 3.75) << "the order as it is now, not as the load read it";
 }
 
 // A server order's account discount is what this till's own settlements of it hold; only without

@@ -354,8 +354,9 @@ void BM_HistorySearch(benchmark::State& state)
 BENCHMARK(BM_HistorySearch)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 // The till draws its own screens (with the same kinds of widgets) long before anyone opens the
-// history: the toolkit's one-time costs of a process (its font database, its styles) are paid
-// here, untimed, by drawing a plain form once.
+// history: the toolkit's one-time costs of a process (its font database, its styles, the image
+// format plug-ins the till has loaded by its first screen) are paid here, untimed, by drawing a
+// plain form once.
 void warmUpTheToolkit()
 {
     QWidget form;
@@ -363,7 +364,9 @@ void warmUpTheToolkit()
     auto* title = new QLabel(QStringLiteral("Tables"));
     title->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: 700; color: #212121;"));
     column->addWidget(title);
-    column->addWidget(new QLineEdit(QStringLiteral("Search")));
+    auto* search = new QLineEdit(QStringLiteral("Search"));
+    search->setClearButtonEnabled(true);  // its icon is read through the image plug-ins
+    column->addWidget(search);
     auto* choice = new QComboBox;
     choice->addItem(QStringLiteral("All"));
     column->addWidget(choice);

@@ -20,6 +20,7 @@
 #include "shared/ui/dimen.h"
 #include "shared/ui/toasts.h"
 #include "support/async_helpers.h"
+#include "support/held_database.h"
 #include "support/home_services_for.h"
 #include "support/navigator_window.h"
 #include "support/login_slot.h"
@@ -331,6 +332,9 @@ TEST_P(PhoneHome, WhileATableSwitchRunsASpinnerThatNoTapClosesCoversTheSwitchDia
     QWidget* switchDialog = dialog();
     ASSERT_NE(switchDialog, nullptr);
     const auto target = controller.floorList.get().front().floorTableList[1];
+    // The store is held busy, so the move is still waiting on it when the test looks (on an idle
+    // worker every read may end before it is awaited, and the move with it).
+    test::HeldDatabase busy(DatabaseHelper::instance());
     auto flow = test::start(screen->confirmSwitch(QStringLiteral("o-1"), QStringLiteral("t1"), target));
     ASSERT_FALSE(flow.done()) << "the move waits on the store";
     auto* overlay = qobject_cast<DialogRoute*>(dialog());
@@ -339,6 +343,7 @@ TEST_P(PhoneHome, WhileATableSwitchRunsASpinnerThatNoTapClosesCoversTheSwitchDia
     EXPECT_NE(overlay->findChild<QWidget*>(QStringLiteral("loaderDialog")), nullptr);
     EXPECT_FALSE(overlay->options().barrierDismissible);
     EXPECT_FALSE(overlay->options().canPop);
+    busy.release();
     ASSERT_TRUE(test::waitUntil([&] { return flow.done(); }));
     EXPECT_EQ(dialog(), nullptr) << "the spinner and the switch dialog closed";
 }

@@ -1,5 +1,6 @@
 // The order outbox: which orders wait, and the worker that drains it.
 #include "order_sync_fixture.h"
+#include "support/held_database.h"
 
 #include "core/di/container.h"
 #include "core/network/network_gate.h"
@@ -12,7 +13,6 @@
 #include "features/order_sync/order_sync_worker.h"
 
 #include <QCoro/QCoroSignal>
-#include <QSemaphore>
 #include <QTimer>
 
 #include <array>
@@ -403,24 +403,14 @@ TEST_F(OrderOutboxTest, AWorkerThatGoesWhileItsCycleWaitsForTheDatabaseIsNeverRe
             ++daysSent;
             co_return;
         }});
-    QSemaphore running, release;
-    struct Releaser {
-        QSemaphore& s;
-        ~Releaser() { s.release(); }
-    } releaser{release};
-    auto busy = tabrune::test::start(data::runJob(DatabaseHelper::instance(), [&running, &release](SqliteConnection&) -> DbResult<int> {
-        running.release();
-        release.acquire();
-        return 0;
-    }));
-    running.acquire();
+    tabrune::test::HeldDatabase busy(DatabaseHelper::instance());
     auto drained = tabrune::test::start(worker->drainToEnd(false));
     ASSERT_FALSE(drained.done());  // the cycle waits for the database
     // Freed memory is overwritten at once, so a read of the worker that went cannot pass unseen.
     mallopt(M_PERTURB, 0xa5);
     worker.reset();
     const auto reused = reuseFreedWorker();
-    release.release();
+    busy.release();
     // The database runs its jobs in order: once a later one is done, the cycle's count is read
     // and its continuation has run.
     auto after = tabrune::test::start(data::runJob(DatabaseHelper::instance(), [](SqliteConnection&) -> DbResult<int> { return 0; }));

@@ -14,8 +14,8 @@
 #include "lan_fixture.h"
 #include "two_till_wiring.h"
 #include "support/async_helpers.h"
+#include "support/held_database.h"
 
-#include <QSemaphore>
 #include <QTemporaryDir>
 
 using namespace tabrune;
@@ -456,22 +456,12 @@ TEST_F(TillOrderStoreTest, ALogoutDropsTheChangesFromOtherTillsStillQueued)
     ASSERT_TRUE(b->hasOrder("L-30") && b->hasOrder("L-31"));
     // Till B's database worker is held busy, so the first change is still being applied when the
     // logout comes (on an idle worker it may end before the test looks).
-    QSemaphore running, release;
-    struct Releaser {
-        QSemaphore& s;
-        ~Releaser() { s.release(); }
-    } releaser{release};
-    auto busy = start(data::runJob(b->db, [&running, &release](SqliteConnection&) -> DbResult<int> {
-        running.release();
-        release.acquire();
-        return 0;
-    }));
-    running.acquire();
+    HeldDatabase busy(b->db);
     auto first = start(inboxB->receiveFinished(json::array({{{"localOrderId", "L-30"}, {"status", "Delivered"}}}), "Front Counter"));
     auto queued = start(inboxB->receiveFinished(json::array({{{"localOrderId", "L-31"}, {"status", "Delivered"}}}), "Front Counter"));
     ASSERT_FALSE(first.done());  // the database is working on it
     inboxB->reset();
-    release.release();
+    busy.release();
     ASSERT_TRUE(pumpUntil([&] { return first.done() && queued.done(); }));
     EXPECT_TRUE(first.result());
     EXPECT_FALSE(queued.result());

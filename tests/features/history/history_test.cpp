@@ -1458,9 +1458,10 @@ TEST_F(History, TheRowsStandInTheHeadersColumns)
             (withSend ? online : offline) += 1;
             EXPECT_EQ(edges(row), wanted) << row->property("orderId").toString().toStdString();
             // Inside its row: on a phone the icon hung below the row's 71 pixels, cut at its foot.
-            if (auto* send = row->findChild<QPushButton*>(QStringLiteral("history-send-bill")))
+            if (auto* send = row->findChild<QPushButton*>(QStringLiteral("history-send-bill"))) {
                 EXPECT_TRUE(row->rect().contains(QRect(send->mapTo(row, QPoint(0, 0)), send->size())))
                     << send->mapTo(row, QPoint(0, 0)).y() << "+" << send->height() << " in " << row->height();
+            }
         }
         EXPECT_GT(online, 0);
         EXPECT_GT(offline, 0);

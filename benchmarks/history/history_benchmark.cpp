@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -378,6 +379,19 @@ void warmUpTheToolkit()
     form.show();
     QCoreApplication::processEvents();
     benchmark::DoNotOptimize(form.grab().cacheKey());
+    // The till has set text in these pixel sizes, plain and bold, on the screens it shows before
+    // the history can be opened, so the toolkit has matched and opened those fonts already:
+    // profiled in the running till, the history's first open opens fonts for a few of its labels
+    // only, and none for its buttons. Only their metrics are asked here, no glyph is drawn: the
+    // glyphs the history is the first to draw are still drawn in its first open, as in the till.
+    for (const int pixels : {11, 12, 13, 14, 15, 16, 17, 18, 20, 22}) {
+        for (const bool bold : {false, true}) {
+            QFont font = form.font();
+            font.setPixelSize(pixels);
+            font.setBold(bold);
+            benchmark::DoNotOptimize(QFontMetrics(font).ascent());
+        }
+    }
 }
 
 // The filled tills go before the application.

@@ -28,13 +28,8 @@ public:
         auto multiplier = co_await log_.unitSubdivision();
         if (!multiplier)
             throw std::runtime_error(multiplier.error().message.toStdString());
-        logupload::LogBatch batch;
-        for (const AccountLog& entry : *due) {
-            batch.logs.push_back(AccountLogSyncService::uploadJson(entry, *multiplier));
-            batch.ids << entry.logId;
-        }
-        batch.rows = std::move(*due);
-        co_return batch;
+        const auto unit = *multiplier;
+        co_return logupload::batchOf(std::move(*due), [unit](const AccountLog& entry) { return AccountLogSyncService::uploadJson(entry, unit); });
     }
 
     QCoro::Task<qint64> markUploaded(const logupload::LogBatch&, QStringList ids) override

@@ -23,13 +23,7 @@ public:
         auto due = co_await log_.pending();
         if (!due)
             throw std::runtime_error(due.error().message.toStdString());
-        logupload::LogBatch batch;
-        for (const PaymentTransactionLog& row : *due) {
-            batch.logs.push_back(row.toJson());
-            batch.ids << row.logId;
-        }
-        batch.rows = std::move(*due);
-        co_return batch;
+        co_return logupload::batchOf(std::move(*due), [](const PaymentTransactionLog& row) { return row.toJson(); });
     }
 
     QCoro::Task<qint64> markUploaded(const logupload::LogBatch& batch, QStringList ids) override

@@ -238,13 +238,7 @@ public:
         auto due = co_await log_.pending();
         if (!due)
             throw std::runtime_error(due.error().message.toStdString());
-        logupload::LogBatch batch;
-        for (const CashUpLog& row : *due) {
-            batch.logs.push_back(row.toJson());
-            batch.ids << row.logId;
-        }
-        batch.rows = std::move(*due);
-        co_return batch;
+        co_return logupload::batchOf(std::move(*due), [](const CashUpLog& row) { return row.toJson(); });
     }
 
     QCoro::Task<qint64> markUploaded(const logupload::LogBatch&, QStringList ids) override

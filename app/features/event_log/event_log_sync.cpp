@@ -42,12 +42,9 @@ public:
         if (!due)
             throw std::runtime_error(due.error().message.toStdString());
         const Session& session = Session::instance();
-        logupload::LogBatch batch;
-        for (const data::FirebaseEventEntry& e : *due) {
-            batch.logs.push_back(e.toJson(session.serverDeviceId, session.deviceName));
-            batch.ids << e.logId;
-        }
-        co_return batch;
+        co_return logupload::batchOf(
+            std::move(*due), [&session](const data::FirebaseEventEntry& e) { return e.toJson(session.serverDeviceId, session.deviceName); },
+            false);
     }
 
     QCoro::Task<qint64> markUploaded(const logupload::LogBatch&, QStringList ids) override

@@ -90,6 +90,21 @@ struct LogBatch {
     bool empty() const { return ids.isEmpty(); }
 };
 
+// The batch of a log's `rows`, each sent as `toJson(row)` under its `logId`; with `keepRows` the
+// rows go with it, for the mark after the upload.
+template <class Rows, class ToJson>
+LogBatch batchOf(Rows rows, ToJson toJson, bool keepRows = true)
+{
+    LogBatch batch;
+    for (const auto& row : rows) {
+        batch.logs.push_back(toJson(row));
+        batch.ids << row.logId;
+    }
+    if (keepRows)
+        batch.rows = std::move(rows);
+    return batch;
+}
+
 // One log table. Errors are thrown (std::exception) and end the pass as retryable.
 class LogUploadSource {
 public:

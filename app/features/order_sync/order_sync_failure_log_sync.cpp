@@ -38,16 +38,12 @@ public:
         auto due = co_await repo_.pendingUpload();
         if (!due)
             throw std::runtime_error(due.error().message.toStdString());
-        logupload::LogBatch batch;
-        for (const OrderSyncFailureLog& row : *due) {
+        co_return logupload::batchOf(std::move(*due), [](const OrderSyncFailureLog& row) {
             OrderSyncFailureLog sent = row;
             if (sent.orderSnapshot)
                 sent.orderSnapshot = data::withoutPersonalData(*sent.orderSnapshot);
-            batch.logs.push_back(sent.toJson());
-            batch.ids << row.logId;
-        }
-        batch.rows = std::move(*due);
-        co_return batch;
+            return sent.toJson();
+        });
     }
 
     QCoro::Task<qint64> markUploaded(const logupload::LogBatch& batch, QStringList ids) override

@@ -230,9 +230,14 @@ QCoro::Task<TillOrderStore::Page> DatabaseTillOrderStore::changedSince(qint64 si
         co_return page;
     }
     page.sequence = changed->sequence;
+    const qint64 startedMs = Clock::instance().monotonicMs();
     for (const auto& [seq, orderId] : changed->orders) {
         if (static_cast<int>(page.orders.size()) >= kPageOrders)
             break;
+        if (!page.orders.empty() && Clock::instance().monotonicMs() - startedMs >= TillSyncService::kBuildBudgetMs) {
+            page.cut = true;
+            break;
+        }
         std::optional<Json> payload;
         try {
             payload = co_await orderPayload(orderId);

@@ -442,7 +442,8 @@ QCoro::Task<json> TillSyncService::buildChanges(qint64 since)
     }
     // When the set was cut, the cursor stays at the last order sent so the rest follows.
     qint64 now = page.sequence;
-    if (int(page.orders.size()) > kMaxOrdersPerSet) {
+    const bool cut = page.cut || int(page.orders.size()) > kMaxOrdersPerSet;
+    if (cut && !orders.empty()) {
         const json& last = orders.back();
         if (last.contains("_seq") && last["_seq"].is_number_integer())
             now = last["_seq"].get<qint64>();
@@ -453,12 +454,15 @@ QCoro::Task<json> TillSyncService::buildChanges(qint64 since)
                               .arg(since)
                               .arg(orders.size())
                               .arg(Clock::instance().monotonicMs() - started);
-    co_return json{{"now", now},
-                   {"finished", FinishedOrdersMemo::all()},
-                   {"customers", customers ? std::move(*customers) : json::object()},
-                   {"accounts", std::move(accounts)},
-                   {"orders", std::move(orders)},
-                   {"builtInMs", Clock::instance().monotonicMs() - started}};
+    json changes{{"now", now},
+                 {"finished", FinishedOrdersMemo::all()},
+                 {"customers", customers ? std::move(*customers) : json::object()},
+                 {"accounts", std::move(accounts)},
+                 {"orders", std::move(orders)},
+                 {"builtInMs", Clock::instance().monotonicMs() - started}};
+    if (cut)
+        changes["more"] = true;  // the asker comes back at once for the rest
+    co_return changes;
 }
 
 std::map<QString, qint64>& TillSyncService::cursors() const
@@ -509,85 +513,96 @@ QCoro::Task<bool> TillSyncService::catchUpFrom(NearbyTill till)
     const QString key = till.key();
     if (key.isEmpty() || pulling_.count(key))
         co_return false;
-    auto* discovery = discovery_;
-    if (!discovery)
+    if (!discovery_)
         co_return false;
     pulling_.insert(key);
-    const qint64 since = cursorFor(key);
-    const qint64 startedMs = Clock::instance().monotonicMs();
-    const auto onlineText = [](bool online) { return online ? QStringLiteral("online") : QStringLiteral("offline"); };
-    qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] pulling from %1 since %2 (this till %3, %1 reports %4)")
-                              .arg(till.text())
-                              .arg(since)
-                              .arg(onlineText(NetworkGate::allows()), onlineText(till.online));
-    const TillAnswer answer = co_await callTill(discovery->network(), "GET", till,
-                                                QStringLiteral("/pos-sync/changes?since=%1").arg(since), {}, kCatchUpTimeoutMs);
     bool complete = false;
-    if (!answer.outcome.answered() || !answer.genuine) {
-        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] catch-up from %1 failed after %2 ms: %3")
+    // A set cut short says that more follow: the rest is asked for at once, set after set.
+    for (int set = 0; set < kMaxSetsPerCatchUp; ++set) {
+        const qint64 since = cursorFor(key);
+        const qint64 startedMs = Clock::instance().monotonicMs();
+        const auto onlineText = [](bool online) { return online ? QStringLiteral("online") : QStringLiteral("offline"); };
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] pulling from %1 since %2 (this till %3, %1 reports %4)")
                                   .arg(till.text())
-                                  .arg(Clock::instance().monotonicMs() - startedMs)
-                                  .arg(answer.outcome.answered() ? QStringLiteral("the answer is not signed with this restaurant's key")
-                                                                 : answer.outcome.errorText);
-    } else if (answer.outcome.status != 200) {
-        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] catch-up from %1 refused (%2)").arg(till.text()).arg(answer.outcome.status);
-    } else {
-        // A change set may be large: it is read on a worker thread, not the screens'.
-        const JsonReadResult read = co_await decodeMap(answer.outcome.body);
-        // A const object's operator[] must never see a missing key: `contains` first.
-        if (!read || !read->is_object() || !read->contains("orders") || !(*read)["orders"].is_array() || !read->contains("now") ||
-            !(*read)["now"].is_number_integer()) {
+                                  .arg(since)
+                                  .arg(onlineText(NetworkGate::allows()), onlineText(till.online));
+        auto* discovery = discovery_;
+        if (!discovery)
+            break;
+        const TillAnswer answer = co_await callTill(discovery->network(), "GET", till,
+                                                    QStringLiteral("/pos-sync/changes?since=%1").arg(since), {}, kCatchUpTimeoutMs);
+        complete = false;
+        bool more = false;
+        if (!answer.outcome.answered() || !answer.genuine) {
             qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] catch-up from %1 failed after %2 ms: %3")
                                       .arg(till.text())
                                       .arg(Clock::instance().monotonicMs() - startedMs)
-                                      .arg(read ? QStringLiteral("the answer is no change set") : read.error().message);
+                                      .arg(answer.outcome.answered() ? QStringLiteral("the answer is not signed with this restaurant's key")
+                                                                     : answer.outcome.errorText);
+        } else if (answer.outcome.status != 200) {
+            qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] catch-up from %1 refused (%2)").arg(till.text()).arg(answer.outcome.status);
         } else {
-            complete = true;
-            int orderCount = 0;
-            const qint64 now = (*read)["now"].get<qint64>();
-            // Customers before the orders that name them; then accounts and finished orders.
-            const json none;
-            const json& customers = read->contains("customers") ? (*read)["customers"] : none;
-            if (customers.is_object() && !customers.empty()) {
-                auto receiving = inbox_.receive(till.name, QStringLiteral("catch-up"), QStringLiteral("customers"), customers);
-                if (!co_await std::move(receiving))
-                    complete = false;
+            // A change set may be large: it is read on a worker thread, not the screens'.
+            const JsonReadResult read = co_await decodeMap(answer.outcome.body);
+            // A const object's operator[] must never see a missing key: `contains` first.
+            if (!read || !read->is_object() || !read->contains("orders") || !(*read)["orders"].is_array() || !read->contains("now") ||
+                !(*read)["now"].is_number_integer()) {
+                qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] catch-up from %1 failed after %2 ms: %3")
+                                          .arg(till.text())
+                                          .arg(Clock::instance().monotonicMs() - startedMs)
+                                          .arg(read ? QStringLiteral("the answer is no change set") : read.error().message);
+            } else {
+                complete = true;
+                int orderCount = 0;
+                const qint64 now = (*read)["now"].get<qint64>();
+                // Customers before the orders that name them; then accounts and finished orders.
+                const json none;
+                const json& customers = read->contains("customers") ? (*read)["customers"] : none;
+                if (customers.is_object() && !customers.empty()) {
+                    auto receiving = inbox_.receive(till.name, QStringLiteral("catch-up"), QStringLiteral("customers"), customers);
+                    if (!co_await std::move(receiving))
+                        complete = false;
+                }
+                const json& accounts = read->contains("accounts") ? (*read)["accounts"] : none;
+                if (accounts.is_array() && !accounts.empty()) {
+                    auto receiving = inbox_.receive(till.name, QStringLiteral("catch-up"), QStringLiteral("accounts"), accounts);
+                    if (!co_await std::move(receiving))
+                        complete = false;
+                }
+                const json& finished = read->contains("finished") ? (*read)["finished"] : none;
+                if (finished.is_array() && !finished.empty()) {
+                    auto receiving = inbox_.receiveFinished(finished, till.name);
+                    if (!co_await std::move(receiving))
+                        complete = false;
+                }
+                for (const json& order : (*read)["orders"]) {
+                    if (!order.is_object())
+                        continue;
+                    ++orderCount;
+                    auto receiving = inbox_.receive(till.name, textOf(order, "localOrderId"), QStringLiteral("order"), order);
+                    const bool stored = co_await std::move(receiving);
+                    if (!stored && !isTerminalStatus(textOf(order, "orderStatus")))
+                        complete = false;
+                }
+                if (complete) {
+                    cursors()[key] = now;
+                    saveCursors();
+                    const json& further = read->contains("more") ? (*read)["more"] : none;
+                    more = further.is_boolean() && further.get<bool>() && now > since;
+                }
+                const json& builtIn = read->contains("builtInMs") ? (*read)["builtInMs"] : none;
+                qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] caught up from %1 since %2 — %3 order(s), allStored=%4, answer built "
+                                                     "in %5 ms there, %6 ms in all")
+                                          .arg(till.text())
+                                          .arg(since)
+                                          .arg(orderCount)
+                                          .arg(complete ? QStringLiteral("true") : QStringLiteral("false"))
+                                          .arg(builtIn.is_number() ? QString::number(builtIn.get<double>(), 'f', 0) : QStringLiteral("?"))
+                                          .arg(Clock::instance().monotonicMs() - startedMs);
             }
-            const json& accounts = read->contains("accounts") ? (*read)["accounts"] : none;
-            if (accounts.is_array() && !accounts.empty()) {
-                auto receiving = inbox_.receive(till.name, QStringLiteral("catch-up"), QStringLiteral("accounts"), accounts);
-                if (!co_await std::move(receiving))
-                    complete = false;
-            }
-            const json& finished = read->contains("finished") ? (*read)["finished"] : none;
-            if (finished.is_array() && !finished.empty()) {
-                auto receiving = inbox_.receiveFinished(finished, till.name);
-                if (!co_await std::move(receiving))
-                    complete = false;
-            }
-            for (const json& order : (*read)["orders"]) {
-                if (!order.is_object())
-                    continue;
-                ++orderCount;
-                auto receiving = inbox_.receive(till.name, textOf(order, "localOrderId"), QStringLiteral("order"), order);
-                const bool stored = co_await std::move(receiving);
-                if (!stored && !isTerminalStatus(textOf(order, "orderStatus")))
-                    complete = false;
-            }
-            if (complete) {
-                cursors()[key] = now;
-                saveCursors();
-            }
-            const json& builtIn = read->contains("builtInMs") ? (*read)["builtInMs"] : none;
-            qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] caught up from %1 since %2 — %3 order(s), allStored=%4, answer built "
-                                                 "in %5 ms there, %6 ms in all")
-                                      .arg(till.text())
-                                      .arg(since)
-                                      .arg(orderCount)
-                                      .arg(complete ? QStringLiteral("true") : QStringLiteral("false"))
-                                      .arg(builtIn.is_number() ? QString::number(builtIn.get<double>(), 'f', 0) : QStringLiteral("?"))
-                                      .arg(Clock::instance().monotonicMs() - startedMs);
         }
+        if (!more)
+            break;
     }
     pulling_.erase(key);
     co_return complete;

@@ -37,6 +37,7 @@ public:
     struct Page {
         std::vector<nlohmann::ordered_json> orders;  // order payloads changed after the cursor
         qint64 sequence = 0;                          // the store's change sequence now
+        bool cut = false;  // the build took its time budget: later changes were left for the next set
     };
     // The order payload of a local order (its placed lines), or none.
     virtual QCoro::Task<std::optional<nlohmann::ordered_json>> orderPayload(QString localOrderId) = 0;
@@ -157,6 +158,12 @@ public:
     static constexpr qint64 kEventTimeoutMs = 6000;
     static constexpr qint64 kCatchUpTimeoutMs = 30000;
     static constexpr int kMaxOrdersPerSet = 500;
+    // A change set stops taking orders once building it has taken this long, so that it reaches
+    // the asker well within its time-out: a set the asker has given up on would be built again
+    // at every retry and never be read.
+    static constexpr qint64 kBuildBudgetMs = kCatchUpTimeoutMs / 3;
+    // The sets one catch-up takes one after the other while the answer says more follow.
+    static constexpr int kMaxSetsPerCatchUp = 200;
     static constexpr qint64 kAccountsDebounceMs = 1000;
 
 private:

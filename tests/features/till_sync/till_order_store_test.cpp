@@ -607,6 +607,36 @@ TEST_F(TillOrderStoreTest, TheCatchUpAfterATillWasGoneBringsWhatChangedMeanwhile
     EXPECT_GT(serviceB->cursorFor("till-A"), cursor);
 }
 
+TEST_F(TillOrderStoreTest, AChangeSetSlowToBuildIsCutWithinItsBudgetAndOneCatchUpTakesTheRestAtOnce)
+{
+    QStringList ids;
+    for (int i = 1; i <= 8; ++i) {
+        ids << QStringLiteral("L-%1").arg(i);
+        a->order(ids.last(), QString::number(1700000000200LL + i));
+        a->line(ids.last(), QStringLiteral("A%1").arg(i), 10.0);
+    }
+    // A till slow to build: every reading of its clock comes 4 s after the last one.
+    clock.tickOnEachRead(4000);
+    const json first = QCoro::waitFor(serviceA->buildChanges(0));
+    ASSERT_TRUE(first["orders"].is_array());
+    const std::size_t sent = first["orders"].size();
+    EXPECT_GE(sent, 1u);
+    EXPECT_LT(sent, 8u) << "the set is cut once its build took its budget";
+    EXPECT_EQ(first.value("more", false), true);
+    EXPECT_EQ(first["now"], first["orders"].back()["_seq"]) << "the cursor stays at the last order sent";
+    EXPECT_LT(first["builtInMs"].get<qint64>(), TillSyncService::kCatchUpTimeoutMs);
+
+    // One catch-up asks again while more follow, and ends with every order and the cursor at
+    // the other till's sequence.
+    ASSERT_TRUE(pullFromA());
+    clock.tickOnEachRead(0);
+    for (const QString& id : ids)
+        EXPECT_TRUE(b->hasOrder(id)) << id.toStdString();
+    EXPECT_EQ(serviceB->cursorFor("till-A"), a->sequence());
+    // A set built in time says nothing more follows.
+    EXPECT_FALSE(QCoro::waitFor(serviceA->buildChanges(0)).contains("more"));
+}
+
 TEST_F(TillOrderStoreTest, AnOlderCopyAddsOnlyWhatThisTillLacksAndACopyWithoutIdIsRefused)
 {
     a->order("L-1", "1700000000200");

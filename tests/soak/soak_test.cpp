@@ -417,8 +417,17 @@ protected:
         if (anchorMs > 0)
             by = std::max<qint64>(by, timelineStartMs + 50 * (QDateTime::currentMSecsSinceEpoch() - anchorMs) - clock.nowMs());
         clock.advance(by);
-        if (++steps % 100 == 0)
+        if (++steps % 100 == 0) {
             journal->write(QStringLiteral("clock %1").arg(clock.nowMs()));
+            // How far a drain has come, so that a drain that does not end shows where it stands.
+            if (!stage.isEmpty() && outbox)
+                journal->write(QStringLiteral("progress %1: %2 waiting, %3 of %4, %5")
+                                   .arg(stage)
+                                   .arg(outbox->pendingCount.get())
+                                   .arg(outbox->drainDone.get())
+                                   .arg(outbox->drainTotal.get())
+                                   .arg(outbox->busy.get() ? QStringLiteral("busy") : QStringLiteral("idle")));
+        }
     }
     qint64 steps = 0;
     qint64 timelineStartMs = 0;
@@ -1141,6 +1150,8 @@ protected:
         // The local back office, reached through the stand-in, which puts the schedule's faults
         // in front of it. Its clock is the tills' time line (a little ahead, never behind, so
         // that an order uploaded after a till's down-sync began is newer than that down-sync).
+        if (resuming())
+            restoreSavedRun();
         back_office::RestaurantData restaurant;
         restaurant.devices = Json::array({{{"key", kMasterId}, {"value", "Front Counter"}}, {{"key", kSlaveId}, {"value", "Terrace"}}});
         office = std::make_unique<back_office::BackOfficeServer>(std::move(restaurant));
@@ -1230,6 +1241,36 @@ protected:
                 journalHas(QStringLiteral("begin %1").arg(killOp)))
                 killChild(QStringLiteral("kitchen"));
         });
+    }
+
+    // A run kept with TABRUNE_SOAK_DATABASES can be taken up again at its final drain
+    // (TABRUNE_SOAK_RESUME names its folder): a drain that hung is watched again in minutes.
+    static bool resuming() { return qEnvironmentVariableIsSet("TABRUNE_SOAK_RESUME"); }
+    void restoreSavedRun()
+    {
+        const QDir from(qEnvironmentVariable("TABRUNE_SOAK_RESUME"));
+        for (const QString& name : {QStringLiteral("back-office.db"), QStringLiteral("back-office.db-wal"),
+                                    QStringLiteral("back-office.db-shm"), QStringLiteral("journal.txt"),
+                                    QStringLiteral("second-journal.txt"), QStringLiteral("first-prefs.ini"),
+                                    QStringLiteral("second-prefs.ini")})
+            if (from.exists(name)) {
+                ASSERT_TRUE(QFile::copy(from.filePath(name), journalDir.filePath(name))) << name.toStdString();
+            }
+        // The second till's files go in place; the first till's database is open here, so its
+        // rows are copied table by table.
+        for (const QFileInfo& f : from.entryInfoList({QStringLiteral("second-*")}, QDir::Files))
+            if (f.fileName().contains(QLatin1String(".db")))
+                QFile::copy(f.filePath(), QDir(secondDatabase.path()).filePath(f.fileName().mid(7)));
+        exec(QStringLiteral("ATTACH DATABASE '%1' AS saved").arg(from.filePath(QStringLiteral("first-") + DatabaseHelper::fileName())));
+        QStringList tables;
+        for (const DbRow& row : rows(QStringLiteral("SELECT name FROM saved.sqlite_master WHERE type = 'table'")))
+            tables << row.cells().front().second.toVariant().toString();
+        for (const QString& table : tables) {
+            exec(QStringLiteral("DELETE FROM main.\"%1\"").arg(table));
+            exec(QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM saved.\"%1\"").arg(table));
+        }
+        exec(QStringLiteral("DETACH DATABASE saved"));
+        exec(QStringLiteral("UPDATE PrinterTable SET ipAddress = '%1'").arg(printer.address()));
     }
 
     std::optional<ScriptedResponse> faultAnswer()
@@ -1491,6 +1532,8 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     int secondKills = 0;
     int lanCuts = 0;
     QStringList childFailures;
+    if (resuming())
+        next = operations;
     while (next < operations) {
         const int to = std::min(operations, next + 4 + static_cast<int>(rng() % 20));
         const int roll = static_cast<int>(rng() % 100);
@@ -1641,6 +1684,8 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     EXPECT_EQ(drained, 0) << replay;
     EXPECT_EQ(secondDrained, 0) << replay;
     EXPECT_TRUE(childFailures.isEmpty()) << childFailures.join('\n').toStdString() << "\n" << replay;
+    if (resuming())
+        return;  // what the run told its staff is not known here
 
     // What the staff were told.
     std::map<std::string, std::map<std::string, std::pair<QString, qint64>>> savedLines;  // order → line → marker, cents
@@ -1927,7 +1972,8 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                 QFile::copy(f.filePath(), to.filePath(name + QLatin1Char('-') + f.fileName()));
         // The back office's own file and both tills' journals.
         for (const QString& name : {QStringLiteral("back-office.db"), QStringLiteral("back-office.db-wal"), QStringLiteral("back-office.db-shm"),
-                                    QStringLiteral("journal.txt"), QStringLiteral("second-journal.txt")})
+                                    QStringLiteral("journal.txt"), QStringLiteral("second-journal.txt"),
+                                    QStringLiteral("first-prefs.ini"), QStringLiteral("second-prefs.ini")})
             QFile::copy(journalDir.filePath(name), to.filePath(name));
     }
     if (qEnvironmentVariableIsSet("TABRUNE_SOAK_JOURNAL"))  // what the staff were told, for a look by eye

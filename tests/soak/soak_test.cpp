@@ -456,6 +456,29 @@ protected:
             step();
         }
     }
+    // Runs `task` to its end while the clock moves on, for as long as the till gets on with it:
+    // a hang is `progress()` unchanged for `stillMs` of real time (looked at every five
+    // seconds), or the task still running after `capMs`.
+    void pumpWhileMoving(QCoro::Task<> task, const std::function<QString()>& progress, qint64 stillMs, qint64 capMs)
+    {
+        auto started = test::start(std::move(task));
+        QDeadlineTimer cap(capMs);
+        QDeadlineTimer still(stillMs);
+        QDeadlineTimer look(5000);
+        QString last = progress();
+        while (!started.done()) {
+            if (cap.hasExpired() || still.hasExpired())
+                hung();
+            step();
+            if (look.hasExpired()) {
+                look.setRemainingTime(5000);
+                if (QString now = progress(); now != last) {
+                    last = std::move(now);
+                    still.setRemainingTime(stillMs);
+                }
+            }
+        }
+    }
     // What the till was doing, named in the journal's "hang" line.
     QString stage;
     [[noreturn]] void hung()
@@ -870,15 +893,21 @@ protected:
     // shows as failed.
     void drain()
     {
-        // The outbox's drains send the whole day's backlog: a loaded machine may take more than a
-        // minute of real time for it, which is not a hang.
-        constexpr qint64 kBacklogDeadlineMs = 300'000;
+        // The outbox's drains send the whole day's backlog: a loaded machine may take many minutes
+        // of real time for it, which is not a hang as long as orders keep going up (or away).
+        constexpr qint64 kStillMs = 120'000;
+        constexpr qint64 kBacklogCapMs = 1'200'000;
+        const auto outboxProgress = [this] {
+            return scalar("SELECT COUNT(*) || ' ' || TOTAL(CAST(IFNULL(orderSyncedAtTimestamp, '0') AS INTEGER)) FROM OrderTable")
+                .toVariant()
+                .toString();
+        };
         // The card payments cut short are asked about first: their tenders go up with their orders.
         stage = QStringLiteral("drain: stranded cards");
         for (int round = 0; round < 600 && scalar(kStrandedCards).toInt() > 0; ++round)
             idle(1000);
         stage = QStringLiteral("drain: outbox");
-        pumpVoid(outbox->drainToEnd(true), kBacklogDeadlineMs);
+        pumpWhileMoving(outbox->drainToEnd(true), outboxProgress, kStillMs, kBacklogCapMs);
         // The days waiting for the back office go up.
         stage = QStringLiteral("drain: days");
         for (int round = 0; round < 60; ++round) {
@@ -919,7 +948,7 @@ protected:
         stage = QStringLiteral("drain: displays");
         idle(5000);
         stage = QStringLiteral("drain: outbox again");
-        pumpVoid(outbox->drainToEnd(true), kBacklogDeadlineMs);
+        pumpWhileMoving(outbox->drainToEnd(true), outboxProgress, kStillMs, kBacklogCapMs);
         stage.clear();
         journal->write(QStringLiteral("drained"));
     }
@@ -1668,10 +1697,14 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     second = launch(true, {{QString::fromLatin1(kDrain), QStringLiteral("1")}, {QString::fromLatin1(kOpenOrdersFile), secondOpen}});
     ASSERT_TRUE(child && second);
     auto ended = [](const std::unique_ptr<QProcess>& p) { return p->state() == QProcess::NotRunning; };
-    const bool bothDrained = serveUntil([&] {
-        return (QFile::exists(masterOpen + QStringLiteral(".drained")) || ended(child)) &&
-               (QFile::exists(secondOpen + QStringLiteral(".drained")) || ended(second));
-    });
+    // Each till's drain ends itself when it stops getting on (above): the wait here only bounds
+    // two drains that each keep moving.
+    const bool bothDrained = serveUntil(
+        [&] {
+            return (QFile::exists(masterOpen + QStringLiteral(".drained")) || ended(child)) &&
+                   (QFile::exists(secondOpen + QStringLiteral(".drained")) || ended(second));
+        },
+        3'600'000);
     QFile(stopPath + QStringLiteral(".go")).open(QIODevice::WriteOnly);
     serveUntil([&] { return (QFile::exists(masterOpen) || ended(child)) && (QFile::exists(secondOpen) || ended(second)); });
     QFile(stopPath).open(QIODevice::WriteOnly);

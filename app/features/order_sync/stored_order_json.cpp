@@ -523,7 +523,7 @@ DbResult<BuiltLines> linesOf(SqliteConnection& c, const QString& id, const data:
 
 struct Settlements {
     Json list = Json::array();
-    double accountDiscountTotal = 0.0;
+    qint64 accountDiscountTotal = 0;  // the entries' own figures, in minor units
 };
 
 DbResult<Json> settlementJson(const DbRow& r, const QString& id, const data::OrderRows& rows,
@@ -592,7 +592,7 @@ DbResult<Settlements> settlementsOf(const QString& id, const data::OrderRows& ro
         auto e = settlementJson(r, id, rows, ctx, currency, discount);
         if (!e)
             return e.error();
-        out.accountDiscountTotal += discount.value_or(0.0);
+        out.accountDiscountTotal += currency.minor(discount.value_or(0.0));
         out.list.push_back(std::move(*e));
     }
     return out;
@@ -664,7 +664,7 @@ DbResult<OrderFigures> figuresOf(const DbRow& o, const QString& id, const BuiltL
     f.coupon = minor(*coupon);
     f.tip = minor(*tip);
     f.tipRate = tipRate.value_or(0.0);
-    f.total = totals.billCents() + f.tip - f.coupon - minor(settlements.accountDiscountTotal);
+    f.total = totals.billCents() + f.tip - f.coupon - settlements.accountDiscountTotal;
     f.taxTotal = minor(NetGst::compute(NetGst::accountDiscountOf(rows.settlements), lines.liveTotalWithTax, *coupon,
                                        subTotal, surcharge, liveTax, *tip, f.tipRate));
     return f;

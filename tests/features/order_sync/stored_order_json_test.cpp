@@ -395,6 +395,28 @@ TEST_F(StoredOrderJson, AnAccountChargeNamesTheAccountByTheBackOfficesId)
     EXPECT_EQ(list[2]["accountId"], "local-acct-1");  // not an account settlement: as stored
 }
 
+// The order's total comes down by the account discounts its settlement entries carry: each
+// 0.125 goes up as 13 cents, so two take 26 off the total (summed first they would take 25, a
+// cent off the entries the back office receives).
+TEST_F(StoredOrderJson, TheAccountDiscountsTakenOffTheTotalAreTheSettlementsOwnFigures)
+{
+    currency();
+    order("order-1", "Delivered");
+    line("order-1", 1, "L1", 10.0, 1.5);
+    for (qint64 seq = 1; seq <= 2; ++seq)
+        insert("OrderBillSettlement", {{"seqId", seq}, {"createdAt", "1700000000300"}, {"settlementSection", "Partial"},
+                                       {"settlementType", "Cash"}, {"amount", 5.0}, {"cashIn", 5.0}, {"cashOut", 0.0},
+                                       {"accountDiscountAmount", 0.125}, {"orderId", "order-1"},
+                                       {"paymentStatus", "Success"}});
+    const auto built = build(QStringLiteral("order-1"));
+    ASSERT_TRUE(built.has_value());
+    qint64 discounts = 0;
+    for (const Json& e : (*built)["orderBillSettlementList"])
+        discounts += e["accountDiscountAmount"].get<qint64>();
+    EXPECT_EQ(discounts, 26);
+    EXPECT_EQ((*built)["orderTotal"], 1000 + 150 - discounts);
+}
+
 }  // namespace
 
 namespace {

@@ -140,19 +140,25 @@ Json customerDetailOf(const std::optional<DbRow>& row)
     return d;
 }
 
+// The delivery address as its record names it: the row keeps the country, state and city titles
+// under their "Uuid" columns.
 Json addressDetailOf(const std::optional<DbRow>& row)
 {
+    namespace ca = db::CustomerAddress;
     if (!row)
         return nullptr;
     const DbRow& r = *row;
     Json d = Json::object();
-    d["id"] = asStored(r.value(QStringLiteral("addressId")));
-    d["uuid"] = asStored(r.value(QStringLiteral("addressUUId")));
-    d["createdAtTimeStamp"] = asStored(r.value(QStringLiteral("createdAtTimeStamp")));
-    d["userCustomerUuid"] = asStored(r.value(QStringLiteral("customerUUId")));
-    for (const char* key : {"latitude", "longitude", "addressLine1", "addressLine2", "addressLine3", "pinCode",
-                            "addressType"})
-        d[key] = asStored(r.value(QString::fromLatin1(key)));
+    d["id"] = asStored(at(r, ca::addressId));
+    d["uuid"] = asStored(at(r, ca::addressUUId));
+    d["createdAtTimeStamp"] = asStored(at(r, ca::createdAtTimeStamp));
+    d["userCustomerUuid"] = asStored(at(r, ca::customerUUId));
+    d["countryTitle"] = asStored(at(r, ca::countryUuid));
+    d["stateTitle"] = asStored(at(r, ca::stateUuid));
+    d["cityTitle"] = asStored(at(r, ca::cityUuid));
+    for (const char* key : {ca::latitude, ca::longitude, ca::addressLine1, ca::addressLine2, ca::addressLine3, ca::pinCode,
+                            ca::addressType})
+        d[key] = asStored(at(r, key));
     return d;
 }
 

@@ -417,6 +417,30 @@ TEST_F(StoredOrderJson, TheAccountDiscountsTakenOffTheTotalAreTheSettlementsOwnF
     EXPECT_EQ((*built)["orderTotal"], 1000 + 150 - discounts);
 }
 
+// A home delivery goes up with its whole address, the country, state and city included (the
+// address row keeps their titles under its "Uuid" columns); another order type carries none.
+TEST_F(StoredOrderJson, AHomeDeliveryCarriesItsWholeAddress)
+{
+    currency();
+    order("order-1", "Delivered", {{"orderType", "HomeDelivery"}, {"customerAddressUuid", "addr-1"}});
+    order("order-2", "Delivered", {{"customerAddressUuid", "addr-1"}});
+    insert("CustomerAddress", {{"addressId", "A4"}, {"addressUUId", "addr-1"}, {"customerUUId", "cust-1"},
+                               {"createdAtTimeStamp", "1700000000000"}, {"countryUuid", "New Zealand"},
+                               {"stateUuid", "Auckland"}, {"cityUuid", "Ponsonby"}, {"latitude", "-36.85"},
+                               {"longitude", "174.74"}, {"addressLine1", "1 Harbour St"}, {"addressLine2", ""},
+                               {"addressLine3", ""}, {"pinCode", "1011"}, {"addressType", "Home"}});
+    const auto delivery = build(QStringLiteral("order-1"));
+    ASSERT_TRUE(delivery.has_value());
+    EXPECT_EQ((*delivery)["deliveryAddressDetail"].dump(),
+              R"({"id":"A4","uuid":"addr-1","createdAtTimeStamp":"1700000000000","userCustomerUuid":"cust-1",)"
+              R"("countryTitle":"New Zealand","stateTitle":"Auckland","cityTitle":"Ponsonby","latitude":"-36.85",)"
+              R"("longitude":"174.74","addressLine1":"1 Harbour St","addressLine2":"","addressLine3":"",)"
+              R"("pinCode":"1011","addressType":"Home"})");
+    const auto dineIn = build(QStringLiteral("order-2"));
+    ASSERT_TRUE(dineIn.has_value());
+    EXPECT_TRUE((*dineIn)["deliveryAddressDetail"].is_null());
+}
+
 }  // namespace
 
 namespace {

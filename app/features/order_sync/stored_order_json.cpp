@@ -9,6 +9,8 @@
 #include "data/repositories/order_rows_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/money/order_totals.h"
+#include "features/cart/cart_line.h"
+#include "features/cart/item_variation.h"
 #include "shared/pricing/net_gst.h"
 #include "shared/format/format_utils.h"
 
@@ -404,11 +406,12 @@ private:
         put(l, "removeItemIngredientList", ingredientsOf(at(line, oi::removeItemIngredientList)));
         put(l, "itemCustomizationIds", std::move(groups.ids));
         put(l, "itemCustomizations", std::move(groups.entries));
-        const QString variation = txt(line, oi::itemVariationUuid);
-        if (!variation.isEmpty()) {
-            put(l, "itemVariationUuid", s(variation));
-            put(l, "itemVariationTitle", s(txt(line, oi::itemVariationTitle)));
-            put(l, "itemVariationRef", variationRef(line));
+        // A line carries a variation when it names the one chosen, with or without the
+        // variation's uuid (a copy from the back office may have none).
+        if (!txt(line, oi::variationTitle).isEmpty()) {
+            Json variation = LineVariation::syncKeysForRow(cartline::rowMapOf(line), currency_.multiplier);
+            for (auto& [key, value] : variation.items())
+                put(l, key.c_str(), std::move(value));
         }
         const DbValue aggregate = at(line, oi::aggregateTaxPercentage);
         put(l, "aggregateTaxPercentage", numberOf(aggregate).value_or(0.0));
@@ -424,17 +427,6 @@ private:
         put(l, "deleteFlag", deleteFlag.isNull() ? std::string("false") : s(deleteFlag.toString()));
         put(l, "miscellaneousItem", txt(line, oi::miscellaneousItem) == QLatin1String("true"));
         return l;
-    }
-
-    Json variationRef(const DbRow& line) const
-    {
-        Json ref = Json::object();
-        put(ref, "sequenceNumber", integerOf(at(line, oi::variationSequenceNumber)));
-        put(ref, "title", s(txt(line, oi::variationTitle)));
-        put(ref, "price", currency_.minor(numberOf(at(line, oi::variationPrice)).value_or(0.0)));
-        const auto prep = numberOf(at(line, oi::dishPreparationTime));
-        put(ref, "dishPreparationTime", prep ? Json(*prep) : Json(nullptr));
-        return ref;
     }
 
     // Lines often share the same removed-ingredient text: each text is read once.

@@ -395,6 +395,26 @@ TEST_F(StoredOrderJson, AnAccountChargeNamesTheAccountByTheBackOfficesId)
     EXPECT_EQ(list[2]["accountId"], "local-acct-1");  // not an account settlement: as stored
 }
 
+// A line goes up with the variation it names, whether or not the variation's uuid is stored (a
+// copy from the back office may bring none); a line that names none carries no variation keys.
+TEST_F(StoredOrderJson, ALineCarriesTheVariationItNamesWithOrWithoutItsUuid)
+{
+    currency();
+    order("order-1", "Delivered");
+    line("order-1", 1, "L1", 2.5, 0.0,
+         {{"itemVariationTitle", "Size"}, {"variationTitle", "Large"}, {"variationPrice", 2.5},
+          {"variationSequenceNumber", qint64(2)}});
+    line("order-1", 2, "L2", 1.0, 0.0);
+    const auto built = build(QStringLiteral("order-1"));
+    ASSERT_TRUE(built.has_value());
+    const Json& large = (*built)["itemRequestList"][0];
+    ASSERT_TRUE(large.contains("itemVariationRef"));
+    EXPECT_TRUE(large["itemVariationUuid"].is_null());
+    EXPECT_EQ(large["itemVariationTitle"], "Size");
+    EXPECT_EQ(large["itemVariationRef"].dump(), R"({"sequenceNumber":2,"title":"Large","price":250,"dishPreparationTime":null})");
+    EXPECT_FALSE((*built)["itemRequestList"][1].contains("itemVariationRef"));
+}
+
 // The order's total comes down by the account discounts its settlement entries carry: each
 // 0.125 goes up as 13 cents, so two take 26 off the total (summed first they would take 25, a
 // cent off the entries the back office receives).

@@ -9,6 +9,8 @@
 #include "data/repositories/order_rows_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/money/order_totals.h"
+#include "features/cart/cart_line.h"
+#include "features/cart/item_variation.h"
 #include "shared/pricing/net_gst.h"
 #include "shared/format/format_utils.h"
 
@@ -140,19 +142,25 @@ Json customerDetailOf(const std::optional<DbRow>& row)
     return d;
 }
 
+// The delivery address as its record names it: the row keeps the country, state and city titles
+// under their "Uuid" columns.
 Json addressDetailOf(const std::optional<DbRow>& row)
 {
+    namespace ca = db::CustomerAddress;
     if (!row)
         return nullptr;
     const DbRow& r = *row;
     Json d = Json::object();
-    d["id"] = asStored(r.value(QStringLiteral("addressId")));
-    d["uuid"] = asStored(r.value(QStringLiteral("addressUUId")));
-    d["createdAtTimeStamp"] = asStored(r.value(QStringLiteral("createdAtTimeStamp")));
-    d["userCustomerUuid"] = asStored(r.value(QStringLiteral("customerUUId")));
-    for (const char* key : {"latitude", "longitude", "addressLine1", "addressLine2", "addressLine3", "pinCode",
-                            "addressType"})
-        d[key] = asStored(r.value(QString::fromLatin1(key)));
+    d["id"] = asStored(at(r, ca::addressId));
+    d["uuid"] = asStored(at(r, ca::addressUUId));
+    d["createdAtTimeStamp"] = asStored(at(r, ca::createdAtTimeStamp));
+    d["userCustomerUuid"] = asStored(at(r, ca::customerUUId));
+    d["countryTitle"] = asStored(at(r, ca::countryUuid));
+    d["stateTitle"] = asStored(at(r, ca::stateUuid));
+    d["cityTitle"] = asStored(at(r, ca::cityUuid));
+    for (const char* key : {ca::latitude, ca::longitude, ca::addressLine1, ca::addressLine2, ca::addressLine3, ca::pinCode,
+                            ca::addressType})
+        d[key] = asStored(at(r, key));
     return d;
 }
 
@@ -398,11 +406,12 @@ private:
         put(l, "removeItemIngredientList", ingredientsOf(at(line, oi::removeItemIngredientList)));
         put(l, "itemCustomizationIds", std::move(groups.ids));
         put(l, "itemCustomizations", std::move(groups.entries));
-        const QString variation = txt(line, oi::itemVariationUuid);
-        if (!variation.isEmpty()) {
-            put(l, "itemVariationUuid", s(variation));
-            put(l, "itemVariationTitle", s(txt(line, oi::itemVariationTitle)));
-            put(l, "itemVariationRef", variationRef(line));
+        // A line carries a variation when it names the one chosen, with or without the
+        // variation's uuid (a copy from the back office may have none).
+        if (!txt(line, oi::variationTitle).isEmpty()) {
+            Json variation = LineVariation::syncKeysForRow(cartline::rowMapOf(line), currency_.multiplier);
+            for (auto& [key, value] : variation.items())
+                put(l, key.c_str(), std::move(value));
         }
         const DbValue aggregate = at(line, oi::aggregateTaxPercentage);
         put(l, "aggregateTaxPercentage", numberOf(aggregate).value_or(0.0));
@@ -418,17 +427,6 @@ private:
         put(l, "deleteFlag", deleteFlag.isNull() ? std::string("false") : s(deleteFlag.toString()));
         put(l, "miscellaneousItem", txt(line, oi::miscellaneousItem) == QLatin1String("true"));
         return l;
-    }
-
-    Json variationRef(const DbRow& line) const
-    {
-        Json ref = Json::object();
-        put(ref, "sequenceNumber", integerOf(at(line, oi::variationSequenceNumber)));
-        put(ref, "title", s(txt(line, oi::variationTitle)));
-        put(ref, "price", currency_.minor(numberOf(at(line, oi::variationPrice)).value_or(0.0)));
-        const auto prep = numberOf(at(line, oi::dishPreparationTime));
-        put(ref, "dishPreparationTime", prep ? Json(*prep) : Json(nullptr));
-        return ref;
     }
 
     // Lines often share the same removed-ingredient text: each text is read once.
@@ -523,7 +521,7 @@ DbResult<BuiltLines> linesOf(SqliteConnection& c, const QString& id, const data:
 
 struct Settlements {
     Json list = Json::array();
-    double accountDiscountTotal = 0.0;
+    qint64 accountDiscountTotal = 0;  // the entries' own figures, in minor units
 };
 
 DbResult<Json> settlementJson(const DbRow& r, const QString& id, const data::OrderRows& rows,
@@ -592,7 +590,7 @@ DbResult<Settlements> settlementsOf(const QString& id, const data::OrderRows& ro
         auto e = settlementJson(r, id, rows, ctx, currency, discount);
         if (!e)
             return e.error();
-        out.accountDiscountTotal += discount.value_or(0.0);
+        out.accountDiscountTotal += currency.minor(discount.value_or(0.0));
         out.list.push_back(std::move(*e));
     }
     return out;
@@ -664,7 +662,7 @@ DbResult<OrderFigures> figuresOf(const DbRow& o, const QString& id, const BuiltL
     f.coupon = minor(*coupon);
     f.tip = minor(*tip);
     f.tipRate = tipRate.value_or(0.0);
-    f.total = totals.billCents() + f.tip - f.coupon - minor(settlements.accountDiscountTotal);
+    f.total = totals.billCents() + f.tip - f.coupon - settlements.accountDiscountTotal;
     f.taxTotal = minor(NetGst::compute(NetGst::accountDiscountOf(rows.settlements), lines.liveTotalWithTax, *coupon,
                                        subTotal, surcharge, liveTax, *tip, f.tipRate));
     return f;

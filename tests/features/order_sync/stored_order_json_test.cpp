@@ -395,6 +395,72 @@ TEST_F(StoredOrderJson, AnAccountChargeNamesTheAccountByTheBackOfficesId)
     EXPECT_EQ(list[2]["accountId"], "local-acct-1");  // not an account settlement: as stored
 }
 
+// A line goes up with the variation it names, whether or not the variation's uuid is stored (a
+// copy from the back office may bring none); a line that names none carries no variation keys.
+TEST_F(StoredOrderJson, ALineCarriesTheVariationItNamesWithOrWithoutItsUuid)
+{
+    currency();
+    order("order-1", "Delivered");
+    line("order-1", 1, "L1", 2.5, 0.0,
+         {{"itemVariationTitle", "Size"}, {"variationTitle", "Large"}, {"variationPrice", 2.5},
+          {"variationSequenceNumber", qint64(2)}});
+    line("order-1", 2, "L2", 1.0, 0.0);
+    const auto built = build(QStringLiteral("order-1"));
+    ASSERT_TRUE(built.has_value());
+    const Json& large = (*built)["itemRequestList"][0];
+    ASSERT_TRUE(large.contains("itemVariationRef"));
+    EXPECT_TRUE(large["itemVariationUuid"].is_null());
+    EXPECT_EQ(large["itemVariationTitle"], "Size");
+    EXPECT_EQ(large["itemVariationRef"].dump(), R"({"sequenceNumber":2,"title":"Large","price":250,"dishPreparationTime":null})");
+    EXPECT_FALSE((*built)["itemRequestList"][1].contains("itemVariationRef"));
+}
+
+// The order's total comes down by the account discounts its settlement entries carry: each
+// 0.125 goes up as 13 cents, so two take 26 off the total (summed first they would take 25, a
+// cent off the entries the back office receives).
+TEST_F(StoredOrderJson, TheAccountDiscountsTakenOffTheTotalAreTheSettlementsOwnFigures)
+{
+    currency();
+    order("order-1", "Delivered");
+    line("order-1", 1, "L1", 10.0, 1.5);
+    for (qint64 seq = 1; seq <= 2; ++seq)
+        insert("OrderBillSettlement", {{"seqId", seq}, {"createdAt", "1700000000300"}, {"settlementSection", "Partial"},
+                                       {"settlementType", "Cash"}, {"amount", 5.0}, {"cashIn", 5.0}, {"cashOut", 0.0},
+                                       {"accountDiscountAmount", 0.125}, {"orderId", "order-1"},
+                                       {"paymentStatus", "Success"}});
+    const auto built = build(QStringLiteral("order-1"));
+    ASSERT_TRUE(built.has_value());
+    qint64 discounts = 0;
+    for (const Json& e : (*built)["orderBillSettlementList"])
+        discounts += e["accountDiscountAmount"].get<qint64>();
+    EXPECT_EQ(discounts, 26);
+    EXPECT_EQ((*built)["orderTotal"], 1000 + 150 - discounts);
+}
+
+// A home delivery goes up with its whole address, the country, state and city included (the
+// address row keeps their titles under its "Uuid" columns); another order type carries none.
+TEST_F(StoredOrderJson, AHomeDeliveryCarriesItsWholeAddress)
+{
+    currency();
+    order("order-1", "Delivered", {{"orderType", "HomeDelivery"}, {"customerAddressUuid", "addr-1"}});
+    order("order-2", "Delivered", {{"customerAddressUuid", "addr-1"}});
+    insert("CustomerAddress", {{"addressId", "A4"}, {"addressUUId", "addr-1"}, {"customerUUId", "cust-1"},
+                               {"createdAtTimeStamp", "1700000000000"}, {"countryUuid", "New Zealand"},
+                               {"stateUuid", "Auckland"}, {"cityUuid", "Ponsonby"}, {"latitude", "-36.85"},
+                               {"longitude", "174.74"}, {"addressLine1", "1 Harbour St"}, {"addressLine2", ""},
+                               {"addressLine3", ""}, {"pinCode", "1011"}, {"addressType", "Home"}});
+    const auto delivery = build(QStringLiteral("order-1"));
+    ASSERT_TRUE(delivery.has_value());
+    EXPECT_EQ((*delivery)["deliveryAddressDetail"].dump(),
+              R"({"id":"A4","uuid":"addr-1","createdAtTimeStamp":"1700000000000","userCustomerUuid":"cust-1",)"
+              R"("countryTitle":"New Zealand","stateTitle":"Auckland","cityTitle":"Ponsonby","latitude":"-36.85",)"
+              R"("longitude":"174.74","addressLine1":"1 Harbour St","addressLine2":"","addressLine3":"",)"
+              R"("pinCode":"1011","addressType":"Home"})");
+    const auto dineIn = build(QStringLiteral("order-2"));
+    ASSERT_TRUE(dineIn.has_value());
+    EXPECT_TRUE((*dineIn)["deliveryAddressDetail"].is_null());
+}
+
 }  // namespace
 
 namespace {

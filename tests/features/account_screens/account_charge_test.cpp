@@ -462,6 +462,36 @@ TEST_F(AccountChargeTest, TheListTileCutsALongNameButKeepsTheAccountsStateWhole)
     }
 }
 
+// The top bar on every window: the title "Accounts" whole beside "Report" and "+ New Account",
+// each button holding its label.
+TEST_F(AccountChargeTest, TheTopBarShowsTheWholeTitleBesideBothButtonsOnEveryWindow)
+{
+    for (const QSize& size : {QSize(1280, 720), QSize(400, 860)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        AccountsScreenServices services;
+        services.accounts = &pc().accounts();
+        services.cart = &tabrune::test::cart();
+        auto* screen = new AccountsScreen(std::move(services));
+        navigator->push(screen, QString::fromLatin1(AccountsScreen::kRoute));
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        auto* title = screen->findChild<QLabel*>("accountsTitle");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), "Accounts");
+        for (const char* name : {"accountsReport", "accountsNew"}) {
+            auto* button = screen->findChild<QAbstractButton*>(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+            EXPECT_GE(button->height(), 38) << name;
+        }
+        auto* report = screen->findChild<QWidget*>("accountsReport");
+        auto* add = screen->findChild<QWidget*>("accountsNew");
+        EXPECT_EQ(add->x() - (report->x() + report->width()), 8);
+        navigator->pop();
+    }
+}
+
 // The search field filters through the accounts controller: its text lower-cased, its matches
 // listed; blank text, or text that finds nothing, lists every account.
 TEST_F(AccountChargeTest, TheSearchListsTheControllersMatches)

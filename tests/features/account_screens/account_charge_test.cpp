@@ -80,6 +80,16 @@ protected:
     }
 
     AccountsScreen* accountsScreen() { return qobject_cast<AccountsScreen*>(navigator->top()); }
+    // The accounts screen opened from the drawer: browsing, no charge.
+    AccountsScreen* browse()
+    {
+        AccountsScreenServices services;
+        services.accounts = &pc().accounts();
+        services.cart = &tabrune::test::cart();
+        auto* screen = new AccountsScreen(std::move(services));
+        navigator->push(screen, QString::fromLatin1(AccountsScreen::kRoute));
+        return screen;
+    }
 
     DialogRoute* topDialog() { return DialogRoute::topmost(window.get()); }
 
@@ -444,11 +454,7 @@ TEST_F(AccountChargeTest, TheListTileCutsALongNameButKeepsTheAccountsStateWhole)
                             {"syncStatus", "SYNCED"}, {"createdOn", "1700000000000"}, {"modifiedOn", "1700000000000"}});
     for (const QSize& size : {QSize(1280, 720), QSize(800, 600)}) {
         window->resize(size);
-        AccountsScreenServices services;
-        services.accounts = &pc().accounts();
-        services.cart = &tabrune::test::cart();
-        auto* screen = new AccountsScreen(std::move(services));
-        navigator->push(screen, QString::fromLatin1(AccountsScreen::kRoute));
+        AccountsScreen* screen = browse();
         ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->shownIds().contains("acc-9"); }));
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
@@ -469,11 +475,7 @@ TEST_F(AccountChargeTest, TheTopBarShowsTheWholeTitleBesideBothButtonsOnEveryWin
     for (const QSize& size : {QSize(1280, 720), QSize(400, 860)}) {
         SCOPED_TRACE(size.width());
         window->resize(size);
-        AccountsScreenServices services;
-        services.accounts = &pc().accounts();
-        services.cart = &tabrune::test::cart();
-        auto* screen = new AccountsScreen(std::move(services));
-        navigator->push(screen, QString::fromLatin1(AccountsScreen::kRoute));
+        AccountsScreen* screen = browse();
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
         auto* title = screen->findChild<QLabel*>("accountsTitle");

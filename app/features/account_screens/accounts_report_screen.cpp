@@ -13,6 +13,7 @@
 #include "shared/ui/app_color.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/layouts.h"
+#include "shared/ui/text_builders.h"
 #include "shared/ui/toasts.h"
 
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -75,19 +77,69 @@ QLabel* cell(const QString& text, bool right, const QString& style = QStringLite
     return l;
 }
 
-class ReportRow : public QFrame {
+// A widget that runs its action when tapped (released inside it); without an action it is plain.
+template <class Base>
+class Tappable : public Base {
 public:
-    explicit ReportRow(std::function<void()> onTap) : onTap_(std::move(onTap)) { setCursor(Qt::PointingHandCursor); }
+    explicit Tappable(std::function<void()> onTap) : onTap_(std::move(onTap))
+    {
+        if (onTap_)
+            this->setCursor(Qt::PointingHandCursor);
+    }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap_)
+        if (event->button() == Qt::LeftButton && this->rect().contains(event->position().toPoint()) && onTap_)
             onTap_();
     }
 
 private:
     std::function<void()> onTap_;
+};
+
+using ReportRow = Tappable<QFrame>;
+
+// A column title in capitals, broken onto a second line when its column is narrow; a sortable
+// title sorts when tapped.
+class ColumnTitle : public Tappable<QLabel> {
+public:
+    ColumnTitle(const QString& text, bool right, std::function<void()> onTap) : Tappable<QLabel>(std::move(onTap))
+    {
+        setText(text);
+        setWordWrap(true);
+        setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 700; color: #546E7A;"));
+        setMinimumWidth(1);
+    }
+};
+
+// A tile's value: drawn smaller when its tile is too narrow for it at its own size.
+class FittedValue : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    // The pixel size the value is drawn at in the current width.
+    int fittedPixelSize() const
+    {
+        QFont f = font();
+        int size = f.pixelSize() > 0 ? f.pixelSize() : QFontInfo(f).pixelSize();
+        f.setPixelSize(size);
+        while (size > 8 && QFontMetrics(f).horizontalAdvance(text()) > contentsRect().width())
+            f.setPixelSize(--size);
+        return size;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QFont f = font();
+        f.setPixelSize(fittedPixelSize());
+        painter.setFont(f);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.drawText(contentsRect(), int(alignment()), text());
+    }
 };
 
 struct Badge {
@@ -539,8 +591,9 @@ void AccountsReportScreen::rebuildResults()
         tc->setSpacing(2);
         QLabel* heading = groupTitle(tiles[i].title);
         heading->setMinimumWidth(1);
+        heading->setWordWrap(true);  // a narrow tile takes its title on two lines
         tc->addWidget(heading);
-        auto* value = new QLabel(tiles[i].value);
+        auto* value = new FittedValue(tiles[i].value);
         value->setObjectName(QStringLiteral("tileValue"));
         value->setMinimumWidth(1);
         value->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 600; color: %2;")
@@ -583,26 +636,23 @@ void AccountsReportScreen::rebuildResults()
         QString text = QString::fromLatin1(titles[i].first).toUpper();
         if (titles[i].second && *titles[i].second == sort_)
             text += descending_ ? QStringLiteral(" ↓") : QStringLiteral(" ↑");
-        if (titles[i].second) {
-            auto* b = new QPushButton(text);
-            b->setObjectName(QStringLiteral("reportSort-") + QString::fromLatin1(titles[i].first));
-            b->setCursor(Qt::PointingHandCursor);
-            b->setStyleSheet(QStringLiteral("QPushButton { border: none; font-size: 11px; font-weight: 700; color: #546E7A; text-align: %1; }")
-                                 .arg(i < 3 ? QStringLiteral("left") : QStringLiteral("right")));
-            const Sort which = *titles[i].second;
-            connect(b, &QPushButton::clicked, this, [this, which] { sortBy(which); });
-            hr->addWidget(b, kColumnWeights[i]);
-        } else {
-            hr->addWidget(cell(text, i >= 3, QStringLiteral("font-size: 11px; font-weight: 700; color: #546E7A;")), kColumnWeights[i]);
-        }
+        std::function<void()> onTap;
+        if (titles[i].second)
+            onTap = [this, which = *titles[i].second] { sortBy(which); };
+        auto* title = new ColumnTitle(text, i >= 3, std::move(onTap));
+        title->setObjectName(QStringLiteral("reportTitle-") + QString::fromLatin1(titles[i].first));
+        hr->addWidget(title, kColumnWeights[i]);
     }
     tc->addWidget(head);
+    // With no rows the note stands below the titles, centred in the window rather than in the
+    // middle of a table wider than a phone.
+    QLabel* none = nullptr;
     if (d.rows.empty()) {
-        auto* none = new QLabel(QStringLiteral("No accounts match these filters."));
+        none = new QLabel(QStringLiteral("No accounts match these filters."));
         none->setObjectName(QStringLiteral("reportEmpty"));
         none->setAlignment(Qt::AlignCenter);
+        none->setWordWrap(true);
         none->setStyleSheet(QStringLiteral("font-size: 15px; color: #9E9E9E; padding: 30px;"));
-        tc->addWidget(none);
     }
     const QString greenStyle = QStringLiteral("font-size: 14px; color: #2E7D32;");
     for (const AccountsSummaryRow& row : d.rows) {
@@ -613,12 +663,16 @@ void AccountsReportScreen::rebuildResults()
         auto* lr = gridRow(line);
         auto* names = new QVBoxLayout;
         names->setSpacing(0);
-        auto* main = cell(row.displayName().isEmpty() ? QStringLiteral("—") : row.displayName(), false,
-                          QStringLiteral("font-size: 14px; font-weight: 600; color: #212121;"));
-        main->setText(main->fontMetrics().elidedText(main->text(), Qt::ElideRight, 200));
+        // Both names are cut with "…" to their column's width.
+        auto* main = new ElidedLine(row.displayName().isEmpty() ? QStringLiteral("—") : row.displayName());
+        main->setObjectName(QStringLiteral("reportName"));
+        main->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #212121;"));
         names->addWidget(main);
-        if (!row.businessName.isEmpty() && !row.name.isEmpty())
-            names->addWidget(cell(row.name, false, QStringLiteral("font-size: 12px; color: #9E9E9E;")));
+        if (!row.businessName.isEmpty() && !row.name.isEmpty()) {
+            auto* person = new ElidedLine(row.name);
+            person->setStyleSheet(QStringLiteral("font-size: 12px; color: #9E9E9E;"));
+            names->addWidget(person);
+        }
         lr->addLayout(names, kColumnWeights[0]);
         lr->addWidget(cell(row.accountType.isEmpty() ? QStringLiteral("—") : row.accountType, false), kColumnWeights[1]);
         if (const auto badge = badgeFor(row.accountStatus)) {
@@ -678,15 +732,20 @@ void AccountsReportScreen::rebuildResults()
         tr->addWidget(cell(money(d.totalDue()), true, bold), kColumnWeights[7]);
         tc->addWidget(totals);
     }
+    tc->addStretch(1);  // a wider table needs less height than its narrowest: the rest stays below
     auto* tableScroll = new QScrollArea;
     tableScroll->setObjectName(QStringLiteral("reportTableScroll"));
     tableScroll->setWidget(table);
     tableScroll->setWidgetResizable(true);
     tableScroll->setFrameShape(QFrame::NoFrame);
     tableScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    tableScroll->setMinimumHeight(table->sizeHint().height() + 16);
+    // As tall as the table at its narrowest, where the titles take two lines.
+    table->ensurePolished();
+    tableScroll->setMinimumHeight(std::max(table->sizeHint().height(), table->heightForWidth(kTableMinWidth)) + 16);
     tableScroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     resultsLayout_->addWidget(tableScroll);
+    if (none)
+        resultsLayout_->addWidget(none);
     resultsLayout_->addStretch(1);
 }
 

@@ -37,6 +37,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSpacerItem>
 #include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
@@ -114,16 +115,26 @@ private:
     std::function<void()> onTap_;
 };
 
+// The top bar's buttons; a phone gives them narrower sides so the title keeps its room.
+QString barButtonStyle(bool primary, bool narrow)
+{
+    const int side = narrow ? 6 : 14;
+    return primary ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; padding: 0 %2px;"
+                                    " font-size: 14px; font-weight: 500; }")
+                         .arg(AppColor::pink().name())
+                         .arg(side)
+                   : QStringLiteral("QPushButton { background: white; color: #212121; border: 1px solid #D0D0D0; border-radius: 6px;"
+                                    " padding: 0 %1px; font-size: 14px; font-weight: 500; }")
+                         .arg(side);
+}
+
 QPushButton* barButton(const QString& text, bool primary)
 {
     auto* b = new QPushButton(text);
     b->setMinimumHeight(38);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(primary ? QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px; padding: 0 14px;"
-                                              " font-size: 14px; font-weight: 500; }")
-                                   .arg(AppColor::pink().name())
-                             : QStringLiteral("QPushButton { background: white; color: #212121; border: 1px solid #D0D0D0; border-radius: 6px;"
-                                              " padding: 0 14px; font-size: 14px; font-weight: 500; }"));
+    b->setProperty("primary", primary);
+    b->setStyleSheet(barButtonStyle(primary, false));
     return b;
 }
 
@@ -228,6 +239,7 @@ void AccountsScreen::resizeEvent(QResizeEvent* event)
     body_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     if (QWidget* divider = findChild<QWidget*>(QStringLiteral("accountsDivider")))
         divider->setVisible(!narrow);
+    fitTopBar(narrow);
     refreshDetails();
 }
 
@@ -237,6 +249,29 @@ void AccountsScreen::tell(const QString& message)
         services_.notice(message);
     else
         Utils::showToast(message);
+}
+
+// A phone's top bar is tight: narrower margins, gaps, icons and button sides leave the title
+// "Accounts" whole beside "Report" and "+ New Account".
+void AccountsScreen::fitTopBar(bool narrow)
+{
+    auto* bar = findChild<QWidget*>(QStringLiteral("accountsTopBar"));
+    auto* row = bar ? qobject_cast<QHBoxLayout*>(bar->layout()) : nullptr;
+    if (!row)
+        return;
+    row->setContentsMargins(narrow ? 4 : 8, 8, narrow ? 4 : 8, 8);
+    row->setSpacing(narrow ? 6 : 8);
+    if (barGap_) {
+        barGap_->changeSize(8 - row->spacing(), 0, QSizePolicy::Fixed, QSizePolicy::Minimum);  // "Report" and "+ New Account" stay 8 apart
+        row->invalidate();
+    }
+    for (const char* name : {"accountsReport", "accountsNew"})
+        if (auto* button = bar->findChild<QPushButton*>(QLatin1String(name)))
+            button->setStyleSheet(barButtonStyle(button->property("primary").toBool(), narrow));
+    if (auto* menu = bar->findChild<QWidget*>(QStringLiteral("accountsMenu")))
+        menu->setFixedSize(narrow ? QSize(40, 40) : QSize(48, 48));
+    if (auto* close = bar->findChild<QWidget*>(QStringLiteral("accountsClose")))
+        close->setFixedSize(narrow ? QSize(40, 40) : QSize(44, 44));
 }
 
 QWidget* AccountsScreen::buildTopBar()
@@ -255,6 +290,7 @@ QWidget* AccountsScreen::buildTopBar()
     });
     row->addWidget(menu);
     auto* title = new ElidedLine(QStringLiteral("Accounts"));  // cut with "…" on a narrow window
+    title->setObjectName(QStringLiteral("accountsTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; color: #212121;"));
     row->addWidget(title, 1);
     if (!isChargeMode()) {
@@ -263,12 +299,15 @@ QWidget* AccountsScreen::buildTopBar()
         report->setToolTip(QStringLiteral("Accounts Report"));
         connect(report, &QPushButton::clicked, this, [this] { openReportTap(); });
         row->addWidget(report);
+        barGap_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        row->addSpacerItem(barGap_);
     }
     auto* add = barButton(QStringLiteral("+ New Account"), true);
     add->setObjectName(QStringLiteral("accountsNew"));
     connect(add, &QPushButton::clicked, this, [this] { newAccountTap(); });
     row->addWidget(add);
     auto* close = new QPushButton(QStringLiteral("✕"));
+    close->setObjectName(QStringLiteral("accountsClose"));
     close->setToolTip(QStringLiteral("Close"));
     close->setFlat(true);
     close->setFixedSize(44, 44);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+class QSpacerItem;
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
@@ -113,6 +114,7 @@ private:
     QCoro::Task<> assign();
     QCoro::Task<> loadDetails(QString localAccountId);
     QWidget* buildTopBar();
+    void fitTopBar(bool narrow);
     QWidget* buildLeft();
     QWidget* buildRight();
     void refreshList();
@@ -136,6 +138,7 @@ private:
     QStringList isdCodes_;
     bool assigning_ = false;
     bool narrow_ = false;  // a phone: the list above the account
+    QSpacerItem* barGap_ = nullptr;  // tops up the gap between "Report" and "+ New Account" to 8
     QBoxLayout* body_ = nullptr;
     QWidget* left_ = nullptr;
     QLineEdit* search_ = nullptr;

@@ -350,6 +350,12 @@ QHBoxLayout* TakeawayDeliveryPanel::buildNumberRow()
         number_->setValidator(new QRegularExpressionValidator(digits, number_));
     }
     connect(number_, &QLineEdit::textEdited, this, [this] { numberEdited(); });
+    if (phone_) {
+        // A phone's row is narrow: tighter gaps and field sides keep a whole ten-digit number in
+        // sight beside the code and "Search".
+        numberRow->setSpacing(6);
+        number_->setStyleSheet(number_->styleSheet() + QStringLiteral("QLineEdit{padding:0 6px;}"));
+    }
     numberRow->addWidget(number_, 1);
     search_ = mainButton(QStringLiteral("Search"));
     search_->setObjectName(QStringLiteral("customerSearch"));

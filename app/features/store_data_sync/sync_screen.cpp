@@ -400,6 +400,7 @@ DialogRoute* SyncScreen::openUnsentOrdersDialog(QWidget* context, int unsentOrde
     AppDialogOptions options;
     options.actions << AppDialogAction::closeWith(QStringLiteral("Cancel"), false, QColor(0x75, 0x75, 0x75));
     options.actions << AppDialogAction::closeWith(goOn, true);
+    options.actions.last().maxLines = 2;  // half of a phone's dialog holds it on two lines
     options.barrierDismissible = false;
     const int screenWidth = context && context->window() ? context->window()->width() : 800;
     options.minWidth = std::min(440, screenWidth - 32);  // wide enough for its text on a phone

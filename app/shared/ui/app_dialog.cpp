@@ -120,7 +120,7 @@ DialogRoute* AppDialog::open(QWidget* body, QWidget* context, const QString& tit
                     if (*routeHolder && onPressed)
                         onPressed(**routeHolder);
                 },
-                action.label, Qt::white, 0, {.borderColor = color, .buttonColor = color});
+                action.label, Qt::white, 0, {.borderColor = color, .buttonColor = color, .maxLines = action.maxLines});
             row->addWidget(button, 1);
         }
         column->addWidget(actionsRow);

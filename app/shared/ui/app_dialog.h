@@ -20,6 +20,7 @@ struct AppDialogAction {
     QString label;
     std::function<void(DialogRoute& dialog)> onPressed;
     std::optional<QColor> color;  // the main colour when not given
+    int maxLines = 1;             // above 1: a label too long for its button breaks onto more lines
 
     // A button that closes the dialog with `result`.
     static AppDialogAction closeWith(const QString& label, const QVariant& result,

@@ -1,4 +1,5 @@
 #include "shared/ui/button_builders.h"
+#include "shared/ui/text_builders.h"
 
 #include "shared/format/format_utils.h"
 #include "shared/ui/app_color.h"
@@ -98,6 +99,18 @@ QSize FilledButton::sizeHint() const
     return {metrics.horizontalAdvance(text()) + 2 * style_.padding + 24, std::max(48, metrics.height() + 2 * style_.padding)};
 }
 
+QString FilledButton::shownText() const
+{
+    const QFontMetrics metrics(font());
+    const int room = std::max(0, width() - 2 * style_.padding);
+    if (style_.maxLines <= 1 || metrics.horizontalAdvance(text()) <= room)
+        return metrics.elidedText(text(), Qt::ElideRight, room);
+    QStringList lines = wrapText(text(), font(), room, style_.maxLines, TextOverflow::ellipsis);
+    for (QString& line : lines)
+        line = line.trimmed();
+    return lines.join(QLatin1Char('\n'));
+}
+
 void FilledButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -122,8 +135,10 @@ void FilledButton::paintEvent(QPaintEvent*)
     painter.setOpacity(isEnabled() ? 1.0 : 0.5);
     painter.setPen(style_.textColor);
     painter.setFont(font());
-    const QRect area = rect().adjusted(style_.padding, style_.padding, -style_.padding, -style_.padding);
-    const QString shown = QFontMetrics(font()).elidedText(text(), Qt::ElideRight, area.width());
+    const QString shown = shownText();
+    // Lines beyond the first take the height of the vertical padding.
+    const int inset = shown.contains(QLatin1Char('\n')) ? 0 : style_.padding;
+    const QRect area = rect().adjusted(style_.padding, inset, -style_.padding, -inset);
     painter.drawText(area, Qt::AlignCenter, shown);
 }
 
@@ -219,7 +234,8 @@ FilledButton* customElevatedButton(std::function<void()> onPressed, const QStrin
                                             .textColor = textColor,
                                             .textSize = 14,
                                             .padding = 8,
-                                            .elevation = 2});
+                                            .elevation = 2,
+                                            .maxLines = options.maxLines});
     button->setObjectName(QStringLiteral("elevatedButton"));
     sizeButton(button, width, options.height.value_or(48));
     QObject::connect(button, &QAbstractButton::clicked, button, [onPressed = std::move(onPressed)] {

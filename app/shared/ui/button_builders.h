@@ -47,6 +47,7 @@ public:
         bool upperCase = false;
         int padding = 5;
         int elevation = 0;  // a soft shadow below when above 0
+        int maxLines = 1;   // above 1: a label too long for one line breaks onto up to this many
     };
     FilledButton(const QString& label, Style style, QWidget* parent = nullptr);
 
@@ -56,6 +57,9 @@ public:
     void setBusy(bool busy);
     bool isBusy() const { return busy_; }
     QSize sizeHint() const override;
+    // The label as drawn at the current width: its lines joined by a line break, the last one cut
+    // with "…" when the label does not fit.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +84,7 @@ struct ElevatedButtonOptions {
     std::optional<QColor> borderColor;  // the main colour when not given
     std::optional<QColor> buttonColor;  // the main colour when not given
     std::optional<int> height;          // 48 when not given
+    int maxLines = 1;                   // above 1: a long label breaks onto up to this many lines
 };
 
 namespace Utils {

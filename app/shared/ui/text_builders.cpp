@@ -78,22 +78,20 @@ void TextBox::setAlignment(Qt::Alignment alignment)
     update();
 }
 
-TextBox::Laid TextBox::layoutAt(int textWidth) const
+QStringList wrapText(const QString& text, const QFont& font, int width, int maxLines, TextOverflow overflow, int* total)
 {
-    Laid laid;
-    const QFontMetrics metrics(font());
-    laid.lineHeight = metrics.lineSpacing();
-    textWidth = std::max(1, textWidth);
+    const QFontMetrics metrics(font);
+    width = std::max(1, width);
     QStringList all;
-    for (const QString& paragraph : text_.split(QLatin1Char('\n'))) {
-        QTextLayout layout(paragraph, font());
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
         bool any = false;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(textWidth);
+            line.setLineWidth(width);
             all << paragraph.mid(line.textStart(), line.textLength());
             any = true;
         }
@@ -101,17 +99,24 @@ TextBox::Laid TextBox::layoutAt(int textWidth) const
         if (!any)
             all << QString();
     }
-    laid.total = static_cast<int>(all.size());
-    if (maxLines_ > 0 && all.size() > maxLines_) {
-        laid.lines = all.mid(0, maxLines_);
-        if (overflow_ == TextOverflow::ellipsis) {
-            // The last kept line with the rest of the text, cut to the width with "…".
-            QString rest = all.mid(maxLines_ - 1).join(QLatin1Char(' '));
-            laid.lines.last() = metrics.elidedText(rest.simplified(), Qt::ElideRight, textWidth);
-        }
-    } else {
-        laid.lines = all;
+    if (total)
+        *total = static_cast<int>(all.size());
+    if (maxLines <= 0 || all.size() <= maxLines)
+        return all;
+    QStringList kept = all.mid(0, maxLines);
+    if (overflow == TextOverflow::ellipsis) {
+        // The last kept line with the rest of the text, cut to the width with "…".
+        const QString rest = all.mid(maxLines - 1).join(QLatin1Char(' '));
+        kept.last() = metrics.elidedText(rest.simplified(), Qt::ElideRight, width);
     }
+    return kept;
+}
+
+TextBox::Laid TextBox::layoutAt(int textWidth) const
+{
+    Laid laid;
+    laid.lineHeight = QFontMetrics(font()).lineSpacing();
+    laid.lines = wrapText(text_, font(), textWidth, maxLines_, overflow_, &laid.total);
     return laid;
 }
 

@@ -13,6 +13,11 @@ namespace tabrune {
 
 enum class TextOverflow { clip, ellipsis };
 
+// `text` broken onto lines of at most `width` (between words where it can), at most `maxLines`
+// of them (0: no limit), the last cut with "…" when the overflow is ellipsis; `total` receives
+// the number of lines of the whole text.
+QStringList wrapText(const QString& text, const QFont& font, int width, int maxLines, TextOverflow overflow, int* total = nullptr);
+
 // One text, wrapped to the box's width, at most `maxLines` lines (0: no limit); what does
 // not fit is cut, with "…" on the last line when the overflow is ellipsis.
 class TextBox : public QWidget {

@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScroller>
@@ -294,9 +295,46 @@ QFrame* columnTitles(const QString& objectName, std::span<const LogColumn> colum
     return band;
 }
 
+namespace {
+// A button holding a layout: a button's own size knows only its text, so the row is as tall as
+// its layout needs at the row's width (wrapped lines included). It tells its list that height
+// as its size, not as a height for width, so the list never gives it less than its minimum;
+// its width stays the list's to give.
+class LayoutRow : public QPushButton {
+public:
+    bool hasHeightForWidth() const override { return false; }
+    QSize sizeHint() const override
+    {
+        const QSize own = QPushButton::sizeHint();
+        return {own.width(), std::max(own.height(), contentHeight())};
+    }
+    QSize minimumSizeHint() const override
+    {
+        const QSize own = QPushButton::minimumSizeHint();
+        return {own.width(), std::max(own.height(), contentHeight())};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QPushButton::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width() && layout() && layout()->hasHeightForWidth())
+            updateGeometry();  // wrapped lines take another height at the new width
+    }
+
+private:
+    int contentHeight() const
+    {
+        if (!layout())
+            return 0;
+        return layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : layout()->totalSizeHint().height();
+    }
+};
+}  // namespace
+
 QPushButton* listRow(const QString& objectName, int minHeight)
 {
-    auto* row = new QPushButton;
+    auto* row = new LayoutRow;
     row->setObjectName(objectName);
     row->setFlat(true);
     row->setMinimumHeight(minHeight);

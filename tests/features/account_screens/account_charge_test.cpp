@@ -80,6 +80,16 @@ protected:
     }
 
     AccountsScreen* accountsScreen() { return qobject_cast<AccountsScreen*>(navigator->top()); }
+    // The accounts screen opened from the drawer: browsing, no charge.
+    AccountsScreen* browse()
+    {
+        AccountsScreenServices services;
+        services.accounts = &pc().accounts();
+        services.cart = &tabrune::test::cart();
+        auto* screen = new AccountsScreen(std::move(services));
+        navigator->push(screen, QString::fromLatin1(AccountsScreen::kRoute));
+        return screen;
+    }
 
     DialogRoute* topDialog() { return DialogRoute::topmost(window.get()); }
 
@@ -444,11 +454,7 @@ TEST_F(AccountChargeTest, TheListTileCutsALongNameButKeepsTheAccountsStateWhole)
                             {"syncStatus", "SYNCED"}, {"createdOn", "1700000000000"}, {"modifiedOn", "1700000000000"}});
     for (const QSize& size : {QSize(1280, 720), QSize(800, 600)}) {
         window->resize(size);
-        AccountsScreenServices services;
-        services.accounts = &pc().accounts();
-        services.cart = &tabrune::test::cart();
-        auto* screen = new AccountsScreen(std::move(services));
-        navigator->push(screen, QString::fromLatin1(AccountsScreen::kRoute));
+        AccountsScreen* screen = browse();
         ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->shownIds().contains("acc-9"); }));
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
@@ -458,6 +464,32 @@ TEST_F(AccountChargeTest, TheListTileCutsALongNameButKeepsTheAccountsStateWhole)
         EXPECT_TRUE(sub->text().contains(QString::fromUtf8("…"))) << sub->text().toStdString();
         EXPECT_LE(sub->fontMetrics().horizontalAdvance(sub->text()), sub->contentsRect().width());
         EXPECT_EQ(sub->toolTip(), QString::fromUtf8("Terrace Events Pty Ltd Functions Department · Pending"));
+        navigator->pop();
+    }
+}
+
+// The top bar on every window: the title "Accounts" whole beside "Report" and "+ New Account",
+// each button holding its label.
+TEST_F(AccountChargeTest, TheTopBarShowsTheWholeTitleBesideBothButtonsOnEveryWindow)
+{
+    for (const QSize& size : {QSize(1280, 720), QSize(400, 860)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        AccountsScreen* screen = browse();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        auto* title = screen->findChild<QLabel*>("accountsTitle");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), "Accounts");
+        for (const char* name : {"accountsReport", "accountsNew"}) {
+            auto* button = screen->findChild<QAbstractButton*>(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+            EXPECT_GE(button->height(), 38) << name;
+        }
+        auto* report = screen->findChild<QWidget*>("accountsReport");
+        auto* add = screen->findChild<QWidget*>("accountsNew");
+        EXPECT_EQ(add->x() - (report->x() + report->width()), 8);
         navigator->pop();
     }
 }

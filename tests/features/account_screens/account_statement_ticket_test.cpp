@@ -15,6 +15,8 @@
 #include "support/tcp_sink.h"
 #include "support/temp_home.h"
 
+#include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 
@@ -324,6 +326,67 @@ TEST(AccountsReportScreenView, FiltersSortAndPeriods)
     screen.setPeriod(AccountsReportScreen::Period::days7);
     EXPECT_EQ(screen.to(), AccountsReportScreen::today());
     EXPECT_EQ(screen.from(), AccountsReportScreen::today().addDays(-7));
+}
+
+// The table keeps its columns at a phone's width and scrolls sideways: each column title shows
+// whole, on a second line where its column is narrow, and a long name ends in "…" at its column.
+TEST(AccountsReportScreenView, TheTablesTitlesAndNamesFitTheirColumnsOnEveryWindow)
+{
+    for (const QSize size : {QSize(1280, 720), QSize(400, 860)}) {
+        SCOPED_TRACE(size.width());
+        AccountsReportScreen screen(nullptr, {}, false);
+        screen.resize(size);
+        screen.show();
+        std::vector<AccountsSummaryRow> rows = reportSample(AccountActivityFilter::all).rows;
+        rows[0].name = QString::fromUtf8("Zoë Whitfield-Montgomery the Harbour Rowing Club Juniors");
+        screen.setRows(rows);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        QWidget* head = screen.findChild<QWidget*>("reportHead");
+        ASSERT_NE(head, nullptr);
+        const QList<QLabel*> titles = head->findChildren<QLabel*>();
+        ASSERT_EQ(titles.size(), 8);
+        for (const QLabel* title : titles) {
+            const QRect room = title->contentsRect();
+            const QRect needed = title->fontMetrics().boundingRect(room, Qt::TextWordWrap | title->alignment(), title->text());
+            EXPECT_LE(needed.width(), room.width()) << title->text().toStdString();
+            EXPECT_LE(needed.height(), room.height()) << title->text().toStdString();
+        }
+        // The tiles: each title whole (on two lines in a narrow tile), each tile inside the screen.
+        int tiles = 0;
+        for (QFrame* tile : screen.findChildren<QFrame*>()) {
+            if (!tile->objectName().startsWith("reportTile-"))
+                continue;
+            ++tiles;
+            EXPECT_LE(tile->mapTo(&screen, QPoint(tile->width(), 0)).x(), size.width()) << tile->objectName().toStdString();
+            const QLabel* heading = tile->findChildren<QLabel*>().value(0);
+            ASSERT_NE(heading, nullptr);
+            const QRect room = heading->contentsRect();
+            const QRect needed = heading->fontMetrics().boundingRect(room, Qt::TextWordWrap, heading->text());
+            EXPECT_LE(needed.width(), room.width()) << heading->text().toStdString();
+            EXPECT_LE(needed.height(), room.height()) << heading->text().toStdString();
+        }
+        EXPECT_EQ(tiles, 6);
+        QLabel* name = nullptr;
+        for (QLabel* label : screen.findChildren<QLabel*>("reportName"))
+            if (label->toolTip().startsWith(QString::fromUtf8("Zoë")))
+                name = label;
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->text().endsWith(QString::fromUtf8("…"))) << name->text().toStdString();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->contentsRect().width());
+
+        // With no rows the note shows whole inside the window.
+        screen.setRows({});
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        auto* none = screen.findChild<QLabel*>("reportEmpty");
+        ASSERT_NE(none, nullptr);
+        EXPECT_EQ(none->text(), "No accounts match these filters.");
+        const QRect noteOnScreen(none->mapTo(&screen, QPoint(0, 0)), none->size());
+        EXPECT_TRUE(screen.rect().contains(noteOnScreen));
+        const QRect noteRoom = none->contentsRect();
+        EXPECT_LE(none->fontMetrics().boundingRect(noteRoom, Qt::TextWordWrap, none->text()).width(), noteRoom.width());
+    }
 }
 
 }  // namespace accounts_report_ticket_test

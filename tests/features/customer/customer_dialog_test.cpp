@@ -23,6 +23,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -200,6 +202,42 @@ TEST_F(CustomerDialogTest, ATapOnTheDateTimeFieldChoosesTheTimeAndThePhoneConfir
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return DialogRoute::topmost(window.get()) == nullptr;
         }));
+    }
+}
+
+// A whole ten-digit number shows in its field beside the dialling code and "Search", on a phone
+// as on the till, for a takeaway and for a delivery.
+TEST_F(CustomerDialogTest, AWholeTenDigitNumberShowsInItsFieldOnEveryWindow)
+{
+    for (const QSize size : {QSize(1280, 720), QSize(400, 860)}) {
+        for (const bool delivery : {false, true}) {
+            SCOPED_TRACE(size.width() * 10 + int(delivery));
+            window->resize(size);
+            Dimen::resetForTests();
+            form->mobileField.setText(QStringLiteral("0412345678"));
+            TakeawayDeliveryPanel* panel = openDialog(delivery, &handedType, &handedMobile, &dialogDone);
+            ASSERT_NE(panel, nullptr);
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            auto* number = panel->findChild<QLineEdit*>(QStringLiteral("customerNumber"));
+            ASSERT_NE(number, nullptr);
+            EXPECT_EQ(number->text(), QStringLiteral("0412345678"));
+            QStyleOptionFrame frame;
+            frame.initFrom(number);
+            frame.rect = number->rect();
+            frame.lineWidth = number->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, number);
+            const QRect contents = number->style()->subElementRect(QStyle::SE_LineEditContents, &frame, number);
+            const int room = contents.width() - 2 * 2;  // the field's own margin on each side
+            EXPECT_GE(room, number->fontMetrics().horizontalAdvance(number->text()));
+            auto* search = panel->findChild<QPushButton*>(QStringLiteral("customerSearch"));
+            ASSERT_NE(search, nullptr);
+            EXPECT_GE(search->width(), search->sizeHint().width());
+            ASSERT_TRUE(DialogRoute::popTop(window.get()));
+            ASSERT_TRUE(waitUntil([&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return DialogRoute::topmost(window.get()) == nullptr;
+            }));
+        }
     }
 }
 

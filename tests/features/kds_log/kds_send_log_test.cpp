@@ -448,6 +448,43 @@ TEST_F(KdsSendLogTest, TheLogTabListsTheLastHourAndSearchesAfterAPause)
     }
 }
 
+// A row is as tall as its lines: on a phone a failed send's card has a fourth line with the
+// reason, and no line of any card is cut or runs past its row; the rows follow each other evenly.
+TEST_F(KdsSendLogTest, EachRowHoldsItsLinesWholeAndTheRowsFollowEvenly)
+{
+    await(log->recordAttempt({KdsLogAction::cartPlaceOrder, KdsLogMessage::newItems, QStringLiteral("L-1")}, QStringLiteral("10.0.0.1"),
+                             28082, Json{{"posId", 1}}, kStart - 3000, kStart - 2960, std::nullopt, std::nullopt, 200));
+    await(log->recordAttempt({KdsLogAction::cartPlaceOrder, KdsLogMessage::newItems, QStringLiteral("L-2")}, QStringLiteral("10.0.0.2"),
+                             28082, Json{{"posId", 2}}, kStart - 2000, kStart - 1870, QStringLiteral("bump queue full"),
+                             KdsLogReason::httpError, 500));
+    await(log->recordAttempt({KdsLogAction::itemVoid, KdsLogMessage::orderUpdate, QStringLiteral("L-3")}, QStringLiteral("10.0.0.2"),
+                             28082, Json{{"posId", 3}}, kStart - 1000, kStart, QStringLiteral("Operation timed out"),
+                             KdsLogReason::timeout, std::nullopt));
+    for (const int width : {400, 1200}) {
+        SCOPED_TRACE(width);
+        logs::KdsLogScreen screen(*log);
+        screen.resize(width, 800);
+        screen.show();
+        ASSERT_TRUE(test::waitUntil([&] { return !screen.controller().loading.get(); }));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        const QList<QWidget*> rows = screen.rows();
+        ASSERT_EQ(rows.size(), 3);
+        for (QWidget* row : rows) {
+            for (QLabel* label : row->findChildren<QLabel*>()) {
+                if (!label->isVisibleTo(row) || label->text().isEmpty())
+                    continue;
+                const QRect inRow(label->mapTo(row, QPoint(0, 0)), label->size());
+                EXPECT_TRUE(row->rect().contains(inRow)) << label->text().toStdString();
+                const int needed = label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->minimumSizeHint().height();
+                EXPECT_GE(label->height(), std::min(needed, label->maximumHeight())) << label->text().toStdString();
+            }
+        }
+        for (int i = 1; i < rows.size(); ++i)
+            EXPECT_EQ(rows[i]->y() - rows[i - 1]->geometry().bottom(), rows[1]->y() - rows[0]->geometry().bottom()) << i;
+    }
+}
+
 // On a phone the chip rows wrap inside the screen and the search has a line of its own, so the
 // drop-downs keep room for their texts; a tablet keeps the search beside them.
 TEST_F(KdsSendLogTest, OnAPhoneTheChipsWrapAndTheSearchTakesALineOfItsOwn)

@@ -15,12 +15,15 @@
 #include "features/store_data_sync/sync_screen.h"
 #include "features/store_data_sync/up_sync.h"
 #include "features/tables/customer_request_service.h"
+#include "shared/ui/button_builders.h"
+#include "shared/ui/dialog_route.h"
 #include "support/navigator_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -379,6 +382,31 @@ QAbstractButton* buttonLabelled(QWidget* window, const QString& text)
         if (b->text() == text && b->isVisible())
             return b;
     return nullptr;
+}
+
+// On a phone half of the dialog cannot hold "Go to cash up anyway" on one line: it takes two,
+// whole; "Cancel" beside it stays one line.
+TEST_F(SyncScreenTest, OnAPhoneTheUnsentOrdersDialogShowsItsButtonsWhole)
+{
+    for (const QSize size : {QSize(1280, 720), QSize(400, 860)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        QApplication::processEvents();
+        QPointer<DialogRoute> route(SyncScreen::openUnsentOrdersDialog(navigator->top(), 2, false, 1));
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        auto* goOn = qobject_cast<FilledButton*>(buttonLabelled(window.get(), QStringLiteral("Go to cash up anyway")));
+        auto* cancel = qobject_cast<FilledButton*>(buttonLabelled(window.get(), QStringLiteral("Cancel")));
+        ASSERT_NE(goOn, nullptr);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_FALSE(goOn->shownText().contains(QString::fromUtf8("…"))) << goOn->shownText().toStdString();
+        EXPECT_EQ(goOn->shownText().split('\n').join(' '), goOn->text());
+        EXPECT_EQ(goOn->shownText().contains('\n'), size.width() < 600);
+        EXPECT_EQ(cancel->shownText(), QStringLiteral("Cancel"));
+        EXPECT_EQ(goOn->height(), cancel->height());
+        ASSERT_TRUE(DialogRoute::popTop(window.get()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(SyncScreenTest, WithOrdersLeftUnsentALogoutOrCashUpSaysHowManyAndAsksFirst)

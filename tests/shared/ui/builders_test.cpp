@@ -110,6 +110,30 @@ TEST_F(Builders, TheRaisedButtonUsesTheMainColourForFillAndBorderByDefault)
     AppColor::setMainColor(QColor::fromRgba(AppColor::startupMainColor));
 }
 
+// A raised button asked for two lines breaks a label too long for one between its words; one
+// that fits, or a button not asked, keeps one line (cut with "…").
+TEST_F(Builders, TheRaisedButtonBreaksALongLabelOntoTwoLinesOnlyWhenAsked)
+{
+    const QString label = QStringLiteral("Go to cash up anyway");
+    struct Case {
+        int maxLines;
+        int width;
+        const char* shown;
+    };
+    for (const Case& c : {Case{1, 150, nullptr}, Case{2, 150, "Go to cash up\nanyway"}, Case{2, 400, "Go to cash up anyway"}}) {
+        SCOPED_TRACE(c.maxLines * 1000 + c.width);
+        FilledButton* button = Utils::customElevatedButton([] {}, label, Qt::white, c.width, {.maxLines = c.maxLines});
+        EXPECT_EQ(button->height(), 48);
+        if (c.shown)
+            EXPECT_EQ(button->shownText(), QString::fromLatin1(c.shown));
+        else
+            EXPECT_TRUE(button->shownText().endsWith(QString::fromUtf8("…"))) << button->shownText().toStdString();
+        for (const QString& line : button->shownText().split('\n'))
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(line), c.width - 2 * button->style().padding) << line.toStdString();
+        delete button;
+    }
+}
+
 TEST_F(Builders, ScreenSizesAreKeptFromTheirFirstUse)
 {
     Dimen::resetForTests();

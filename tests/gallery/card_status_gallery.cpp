@@ -6,7 +6,7 @@
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/card_status_dialog.h"
 #include "features/payment/payment_controller.h"
-#include "support/installed_cart.h"
+#include "support/installed_cart_source.h"
 
 namespace tabrune::gallery {
 namespace {

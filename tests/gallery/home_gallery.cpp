@@ -36,7 +36,7 @@ TableController& galleryTables()
     return tables;
 }
 
-CustomerController& galleryCustomers()
+CustomerController& homeCustomers()
 {
     static CustomerController customers;
     return customers;
@@ -181,7 +181,7 @@ HomeScreen* showHome(Stage& s, bool list)
     }
     requests.pendingByTable.set(pending);
     auto* home = new HomeScreen(HomeScreen::Options{.phone = s.phone(), .startOnShow = false},
-                                test::homeServicesFor(galleryTables(), galleryRequests(), galleryCustomers()));
+                                test::homeServicesFor(galleryTables(), galleryRequests(), homeCustomers()));
     s.navigator->push(home, s.phone() ? routes::homeMobile : routes::home);
     home->setListView(list);
     home->rebuild();
@@ -241,7 +241,7 @@ TABRUNE_GALLERY("dialog-item-details", [](Stage& s) {
                                              QStringLiteral(R"([{"title":"Oat milk"},{"title":"Extra shot"}])")}));
     }
     auto* home = new HomeScreen(HomeScreen::Options{.phone = s.phone(), .startOnShow = false},
-                                test::homeServicesFor(itemTables, galleryRequests(), galleryCustomers()));
+                                test::homeServicesFor(itemTables, galleryRequests(), homeCustomers()));
     s.navigator->push(home, s.phone() ? routes::homeMobile : routes::home);
     home->rebuild();
     (void)QCoro::waitFor(home->showOrderItems(QStringLiteral("gallery-items")));

@@ -18,7 +18,7 @@ namespace tabrune::gallery {
 namespace {
 
 // Twelve sample card pictures: a coloured round field with a simple mark, drawn once.
-QList<records::staff::LockCharDetails> sampleCards()
+QList<records::staff::LockCharDetails> sampleLockCards()
 {
     static QTemporaryDir folder;
     static QList<records::staff::LockCharDetails> cards = [] {
@@ -62,7 +62,7 @@ void prepare(bool lockedOut, bool withCards)
     c.brandLogo.set({});
     c.brandImage.set({});
     c.brandWelcomeImage.set({});
-    c.lockImages.set(withCards ? sampleCards() : QList<records::staff::LockCharDetails>{});
+    c.lockImages.set(withCards ? sampleLockCards() : QList<records::staff::LockCharDetails>{});
     c.lockImagesLoading.set(false);
     c.selectedCards.set(withCards ? QList<int>{3, 8} : QList<int>{});
     c.isLockedOut.set(lockedOut);

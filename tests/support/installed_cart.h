@@ -6,6 +6,7 @@
 #include "core/di/container.h"
 #include "features/cart/menu_list_controller.h"
 #include "features/till_sync/till_sync_key.h"
+#include "support/installed_cart_source.h"
 
 #include <functional>
 #include <memory>
@@ -34,13 +35,6 @@ inline void linkKeyRestaurant()
         const auto& uuid = cart().restaurantDetail.get().uuid;
         return uuid ? *uuid : QString();
     });
-}
-
-// The cart the payment state reads, as the start hands it the running start's: here the one
-// installed last.
-inline std::function<MenuListController*()> installedCartSource()
-{
-    return [] { return &cart(); };
 }
 
 }  // namespace tabrune::test

@@ -32,7 +32,7 @@ constexpr int kLabelWidth = 130;
 constexpr int kPhoneLabelWidth = 96;
 constexpr int kPayloadHeight = 260;
 
-QString orDash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
+QString textOrDash(const QString& text) { return text.isEmpty() ? QStringLiteral("—") : text; }
 
 void copyToClipboard(const QString& text)
 {
@@ -52,9 +52,9 @@ QToolButton* iconButton(const char* icon, const QString& tip, const QColor& colo
 }
 
 // The body's rows: a section title, a label column of fixed width and the value.
-class Body {
+class DetailBody {
 public:
-    Body(QVBoxLayout* column, int labelWidth) : column_(column), labelWidth_(labelWidth) {}
+    DetailBody(QVBoxLayout* column, int labelWidth) : column_(column), labelWidth_(labelWidth) {}
 
     void section(const QString& title)
     {
@@ -194,14 +194,14 @@ QCoro::Task<> showOrderSyncLogDetailDialog(QWidget* context, QString currency, O
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(18, 6, 18, 18);
     column->setSpacing(6);
-    Body body(column, phone ? kPhoneLabelWidth : kLabelWidth);
+    DetailBody body(column, phone ? kPhoneLabelWidth : kLabelWidth);
 
     body.section(QStringLiteral("Failure"));
     body.row(QStringLiteral("Status"), {}, new OrderStuckBadge(log));
     body.row(QStringLiteral("Failure"), records::labelText(log.failureKind));
     if (log.errorCode)
         body.row(QStringLiteral("Error code"), QString::number(*log.errorCode));
-    body.row(QStringLiteral("Reason"), orDash(log.reason));
+    body.row(QStringLiteral("Reason"), textOrDash(log.reason));
     body.row(QStringLiteral("Attempts"), QString::number(log.attempts));
 
     body.section(QStringLiteral("Timeline"));
@@ -225,15 +225,15 @@ QCoro::Task<> showOrderSyncLogDetailDialog(QWidget* context, QString currency, O
 
     if (log.scope == OrderSyncFailureScope::item) {
         body.section(QStringLiteral("Item"));
-        body.row(QStringLiteral("Item"), orDash(log.itemTitle));
+        body.row(QStringLiteral("Item"), textOrDash(log.itemTitle));
         body.copyableRow(QStringLiteral("Item UUID"), log.itemUuid);
         if (log.itemQuantity)
             body.row(QStringLiteral("Qty"), records::realText(*log.itemQuantity));
     }
 
     body.section(QStringLiteral("Recorded by"));
-    body.row(QStringLiteral("By"), orDash(log.employeeName));
-    body.row(QStringLiteral("Device"), orDash(log.deviceName));
+    body.row(QStringLiteral("By"), textOrDash(log.employeeName));
+    body.row(QStringLiteral("Device"), textOrDash(log.deviceName));
 
     if (log.orderSnapshot && !log.orderSnapshot->isEmpty()) {
         body.section(QStringLiteral("Order payload"));

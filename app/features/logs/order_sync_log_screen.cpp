@@ -44,7 +44,7 @@ constexpr int kRowHeight = 60;
 constexpr int kNarrowWidth = 700;
 constexpr int kCardHeight = 86;
 constexpr int kRowMargin = 8;
-const QColor kDark(0x21, 0x21, 0x21);
+const QColor kSyncLogDark(0x21, 0x21, 0x21);
 
 QString whatLine(const OrderSyncFailureLog& log)
 {
@@ -128,24 +128,24 @@ public:
                              : !log.localOrderId.isEmpty() ? log.localOrderId
                                                            : QStringLiteral("—");
         if (!log.serverOrderId.isEmpty() && !log.localOrderId.isEmpty()) {
-            drawLine(*painter, top(cells[1]), main, kDark, true, Qt::AlignHCenter);
+            drawLine(*painter, top(cells[1]), main, kSyncLogDark, true, Qt::AlignHCenter);
             drawLine(*painter, bottom(cells[1]), log.localOrderId, LogColours::grey(), false, Qt::AlignHCenter);
         } else {
-            drawLine(*painter, cells[1], main, kDark, true, Qt::AlignHCenter);
+            drawLine(*painter, cells[1], main, kSyncLogDark, true, Qt::AlignHCenter);
         }
 
         OrderSyncScopeChip::paint(*painter, top(cells[2]), log.scope);
         drawLine(*painter, bottom(cells[2]), whatLine(log), LogColours::grey(), false, Qt::AlignLeft);
 
         if (log.errorCode) {
-            drawLine(*painter, top(cells[3]), records::labelText(log.failureKind), kDark, true, Qt::AlignLeft);
+            drawLine(*painter, top(cells[3]), records::labelText(log.failureKind), kSyncLogDark, true, Qt::AlignLeft);
             drawLine(*painter, bottom(cells[3]), QStringLiteral("code %1").arg(*log.errorCode), LogColours::grey(), false, Qt::AlignLeft);
         } else {
-            drawLine(*painter, cells[3], records::labelText(log.failureKind), kDark, true, Qt::AlignLeft);
+            drawLine(*painter, cells[3], records::labelText(log.failureKind), kSyncLogDark, true, Qt::AlignLeft);
         }
 
-        drawLine(*painter, cells[4], QString::number(log.attempts), log.attempts >= 4 ? LogColours::red() : kDark, true, Qt::AlignHCenter);
-        drawLine(*painter, cells[5], logTime(log.firstFailedAt), kDark, false, Qt::AlignHCenter);
+        drawLine(*painter, cells[4], QString::number(log.attempts), log.attempts >= 4 ? LogColours::red() : kSyncLogDark, true, Qt::AlignHCenter);
+        drawLine(*painter, cells[5], logTime(log.firstFailedAt), kSyncLogDark, false, Qt::AlignHCenter);
         if (log.resolvedAt)
             drawLine(*painter, cells[6], logTime(*log.resolvedAt), LogColours::green(), true, Qt::AlignHCenter);
         else
@@ -169,7 +169,7 @@ private:
         const QString main = !log.serverOrderId.isEmpty() ? log.serverOrderId
                              : !log.localOrderId.isEmpty() ? log.localOrderId
                                                            : QStringLiteral("—");
-        drawLine(painter, first.adjusted(kBadge + 6, 0, -kBadge - 6, 0), main, kDark, true, Qt::AlignHCenter);
+        drawLine(painter, first.adjusted(kBadge + 6, 0, -kBadge - 6, 0), main, kSyncLogDark, true, Qt::AlignHCenter);
 
         constexpr int kChip = 56;
         OrderSyncScopeChip::paint(painter, QRect(second.left(), second.top(), kChip, second.height()), log.scope);
@@ -177,9 +177,9 @@ private:
         QString failure = records::labelText(log.failureKind);
         if (log.errorCode)
             failure += QStringLiteral(" · code %1").arg(*log.errorCode);
-        drawLine(painter, second.adjusted(kChip + 4, 0, -kTries, 0), failure, kDark, true, Qt::AlignLeft);
+        drawLine(painter, second.adjusted(kChip + 4, 0, -kTries, 0), failure, kSyncLogDark, true, Qt::AlignLeft);
         drawLine(painter, QRect(second.right() - kTries, second.top(), kTries, second.height()),
-                 QStringLiteral("%1 tries").arg(log.attempts), log.attempts >= 4 ? LogColours::red() : kDark, true, Qt::AlignRight);
+                 QStringLiteral("%1 tries").arg(log.attempts), log.attempts >= 4 ? LogColours::red() : kSyncLogDark, true, Qt::AlignRight);
 
         QString when = logTime(log.firstFailedAt);
         if (log.resolvedAt)

@@ -11,6 +11,7 @@
 #include "features/till_sync/lan_http_server.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/master_relay.h"
+#include "features/till_sync/message_text.h"
 #include "features/till_sync/till_discovery.h"
 #include "features/till_sync/till_sync_key.h"
 #include "features/till_sync/till_sync_service.h"
@@ -38,12 +39,6 @@ std::string nowText()
 std::string str(const QString& s)
 {
     return s.toStdString();
-}
-
-QString textOf(const json& doc, const char* key)
-{
-    return doc.is_object() && doc.contains(key) && doc[key].is_string() ? QString::fromStdString(doc[key].get<std::string>())
-                                                                       : QString();
 }
 
 // A peer's body as JSON; for a kitchen display's message also that JSON written again as

@@ -50,14 +50,14 @@ struct TableRows {
     json rows;
 };
 
-struct Applied {
+struct InsertedRows {
     QStringList inserted;
     QStringList failures;  // "<table> <uuid>: <error>", reported on the caller's thread
 };
 
-DbResult<Applied> insertMissing(SqliteConnection& c, const std::vector<TableRows>& parts)
+DbResult<InsertedRows> insertMissing(SqliteConnection& c, const std::vector<TableRows>& parts)
 {
-    Applied applied;
+    InsertedRows applied;
     for (const TableRows& part : parts) {
         if (!part.rows.is_array())
             continue;
@@ -112,7 +112,7 @@ DbResult<Applied> insertMissing(SqliteConnection& c, const std::vector<TableRows
 QCoro::Task<QStringList> applyParts(DatabaseHelper& db, std::vector<TableRows> parts)
 {
     // The job and its task are locals: GCC 12 mishandles temporaries inside a co_await.
-    auto job = [parts = std::move(parts)](SqliteConnection& c) -> DbResult<Applied> { return insertMissing(c, parts); };
+    auto job = [parts = std::move(parts)](SqliteConnection& c) -> DbResult<InsertedRows> { return insertMissing(c, parts); };
     auto running = data::runTransaction(db, std::move(job));
     auto result = co_await std::move(running);
     if (!result) {

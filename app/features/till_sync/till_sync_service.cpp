@@ -9,6 +9,7 @@
 #include "core/time/clock.h"
 #include "features/accounts/voucher_controller.h"
 #include "features/till_sync/master_pos.h"
+#include "features/till_sync/message_text.h"
 #include "features/till_sync/till_row_exchange.h"
 #include "features/till_sync/till_sync_key.h"
 #include "features/till_sync/till_sync_memos.h"
@@ -27,12 +28,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 constexpr char kCursorKey[] = "till_sync_catch_up_cursor";
-
-QString textOf(const json& doc, const char* key)
-{
-    return doc.is_object() && doc.contains(key) && doc[key].is_string() ? QString::fromStdString(doc[key].get<std::string>())
-                                                                       : QString();
-}
 
 // A value read as a whole number: an integer, or a text that parses as one; 0 otherwise (a
 // fraction, a missing key).

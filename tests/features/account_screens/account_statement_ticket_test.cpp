@@ -11,6 +11,7 @@
 #include "features/print_queue/print_queue_worker.h"
 #include "shared/print/print_text.h"
 #include "support/async_helpers.h"
+#include "support/installed_cart_source.h"
 #include "support/manual_clock.h"
 #include "support/tcp_sink.h"
 #include "support/temp_home.h"
@@ -237,7 +238,6 @@ TEST_F(StatementPrintTest, NoPrinterOrNoAccountPrintsNothingAndSaysSo)
 }  // namespace tabrune::testing
 
 #include "features/account_screens/accounts_report_screen.h"
-#include "support/installed_cart.h"
 
 namespace tabrune::testing {
 namespace accounts_report_ticket_test {

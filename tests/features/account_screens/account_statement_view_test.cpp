@@ -9,7 +9,7 @@
 #include "features/account_screens/account_statement_view.h"
 #include "features/bill/account_ticket_builder.h"
 #include "features/print_queue/print_queue_manager.h"
-#include "support/installed_cart.h"
+#include "support/installed_cart_source.h"
 
 #include <QAbstractButton>
 #include <QLabel>

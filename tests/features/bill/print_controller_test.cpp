@@ -4,7 +4,7 @@
 #include "features/print_queue/print_failure_notice.h"
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"
-#include "support/installed_cart.h"
+#include "support/installed_cart_source.h"
 
 namespace tabrune::testing {
 namespace {

@@ -6,7 +6,7 @@
 #include "features/card_payment_log/payment_log_service.h"
 #include "features/settlement/settlement_store.h"
 #include "support/child_run.h"
-#include "support/installed_cart.h"
+#include "support/installed_cart_source.h"
 
 #include <csignal>
 

@@ -6,7 +6,7 @@
 #include "features/card_recovery/payment_recovery_service.h"
 
 #include "features/settlement/settlement_fixture.h"
-#include "support/installed_cart.h"
+#include "support/installed_cart_source.h"
 
 using namespace tabrune;
 using namespace tabrune::cardrecovery;

@@ -11,7 +11,7 @@
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"
 #include "support/tcp_sink.h"
-#include "support/installed_cart.h"
+#include "support/installed_cart_source.h"
 
 #include <QLocale>
 

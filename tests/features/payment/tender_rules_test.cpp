@@ -5,7 +5,7 @@
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/tender_rules.h"
-#include "support/installed_cart.h"
+#include "support/installed_cart_source.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +114,7 @@ TEST(PaymentKeypad, DigitsOnePointAndTwoDecimals)
 {
     tabrune::card_terminal::WindcavePaymentService windcave;
     tabrune::card_terminal::AdyenTerminalClient adyen;
-    PaymentController pc({windcave, adyen}, nullptr, tabrune::settlement::Notice(), test::installedCartSource());
+    PaymentController pc({windcave, adyen}, nullptr, tabrune::settlement::Notice(), tabrune::test::installedCartSource());
     auto type = [&pc](std::initializer_list<int> keys) {
         pc.clearKeypad();
         for (int k : keys)
@@ -139,7 +139,7 @@ TEST(PaymentKeypad, AConfirmedAdvanceMatchesWithinHalfACent)
 {
     tabrune::card_terminal::WindcavePaymentService windcave;
     tabrune::card_terminal::AdyenTerminalClient adyen;
-    PaymentController pc({windcave, adyen}, nullptr, tabrune::settlement::Notice(), test::installedCartSource());
+    PaymentController pc({windcave, adyen}, nullptr, tabrune::settlement::Notice(), tabrune::test::installedCartSource());
     EXPECT_FALSE(pc.isConfirmedAdvance(50.0));
     pc.confirmedAdvance = 50.0;
     EXPECT_TRUE(pc.isConfirmedAdvance(50.004));

@@ -19,7 +19,7 @@
 #include "support/connectivity_answer.h"
 #include "support/tcp_sink.h"
 #include "tools/back_office/http_client.h"
-#include "support/installed_cart.h"
+#include "support/installed_cart_source.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

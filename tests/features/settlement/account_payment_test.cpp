@@ -8,7 +8,7 @@
 #include "features/bill/account_ticket_builder.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/settlement/account_transaction_service.h"
-#include "support/installed_cart.h"
+#include "support/installed_cart_source.h"
 #include "support/navigator_window.h"
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include <limits>
 
+namespace account_rules_test {
+
 using namespace tabrune::accounts;
 
 namespace {
@@ -106,3 +108,5 @@ TEST(AccountRules, MinorUnitsBothWays)
     EXPECT_DOUBLE_EQ(fromMinorUnits(1250, 100), 12.5);
     EXPECT_DOUBLE_EQ(fromMinorUnits(7, 0), 7);
 }
+
+}  // namespace account_rules_test

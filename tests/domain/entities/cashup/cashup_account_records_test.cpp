@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace cashup_account_records_test {
+
 using namespace tabrune::records;
 using namespace tabrune::records::cashup;
 using namespace tabrune::records::account;
@@ -118,3 +120,5 @@ TEST(Accounts, LedgerIsStrict)
     EXPECT_EQ(AccountTransactionList::fromJson(j(R"({"openingBalance":5})")),
               AccountTransactionList::fromJson(j(R"({"openingBalance":5.0})")));
 }
+
+}  // namespace cashup_account_records_test

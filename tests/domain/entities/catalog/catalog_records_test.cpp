@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace catalog_records_test {
+
 using namespace tabrune;
 using namespace tabrune::records;
 using namespace tabrune::records::catalog;
@@ -98,3 +100,5 @@ TEST(CatalogLists, DownloadFailureIsNotAnEmptyList)
     EXPECT_TRUE(empty.ok());
     EXPECT_TRUE(empty.items->isEmpty());
 }
+
+}  // namespace catalog_records_test

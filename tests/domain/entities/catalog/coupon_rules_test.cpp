@@ -7,7 +7,7 @@
 #include <QHash>
 
 namespace tabrune::records {
-namespace {
+namespace coupon_rules_test {
 
 // 2026-12-17 12:00 UTC, in a zone 13 hours ahead (the local day is the 18th).
 constexpr qint64 kNoon = 1'797'508'800'000;
@@ -166,5 +166,5 @@ TEST(CouponRules, CardTexts)
     EXPECT_EQ(CouponRules::minimumOrderMessage("$", 12.25), "Minimum order value should be $12.25 to apply this coupon.");
 }
 
-}  // namespace
+}  // namespace coupon_rules_test
 }  // namespace tabrune::records

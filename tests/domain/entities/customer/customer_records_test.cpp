@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace customer_records_test {
+
 using namespace tabrune;
 using namespace tabrune::records;
 using namespace tabrune::records::customer;
@@ -87,3 +89,5 @@ TEST(CustomerResponse, LookupAnswer)
     EXPECT_THROW(CustomerResponse::fromJson(j(R"({"orders":[{"createdAtTimeStamp":"1"}]})")), RecordTypeError);
     EXPECT_EQ(CustomerOrderModel::fromJson(j(R"({"orderTotal":"abc"})")).orderTotal, 0.0);
 }
+
+}  // namespace customer_records_test

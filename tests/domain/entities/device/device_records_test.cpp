@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace device_records_test {
+
 using namespace tabrune::records;
 using namespace tabrune::records::device;
 
@@ -72,3 +74,5 @@ TEST(SmallRecords, VersionCheckAndPaymentTypes)
     const auto t = payment::PaymentTypeModel::fromJson(j(R"({"key":"CASH","label":"Cash"})"));
     EXPECT_EQ(t.toJson(), j(R"({"key":"CASH","value":null,"label":"Cash"})"));
 }
+
+}  // namespace device_records_test

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace floor_records_test {
+
 using namespace tabrune::records;
 using namespace tabrune::records::floor;
 
@@ -65,3 +67,5 @@ TEST(FloorPlan, AddFloorBody)
     EXPECT_EQ(body.toJson().dump(), R"({"floorTitle":"Patio","floorDimension":{"width":1280.0,"height":720.0}})");
     EXPECT_EQ(body.toString(), QStringLiteral("TableBeanModel(floorTitle: Patio, floorDimension: FloorDimension(width: 1280.0, height: 720.0))"));
 }
+
+}  // namespace floor_records_test

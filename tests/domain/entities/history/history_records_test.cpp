@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace history_records_test {
+
 using namespace tabrune;
 using namespace tabrune::records;
 
@@ -120,3 +122,5 @@ TEST(OrderDetailModel, LooseFieldsAndStatusTimes)
         nulls += it->is_null();
     EXPECT_EQ(nulls, 56);
 }
+
+}  // namespace history_records_test

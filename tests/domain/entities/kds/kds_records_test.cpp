@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kds_records_test {
+
 using namespace tabrune::records;
 using namespace tabrune::records::kds;
 
@@ -135,3 +137,5 @@ TEST(KdsConverters, TextsAndFlags)
     EXPECT_TRUE(subCategoryDetailFromJson(j(R"({"parentTitle":""})")).is_null());
     EXPECT_EQ(subCategoryDetailFromJson(j(R"({"parentTitle":"Soup","k":1})")), j(R"({"parentTitle":"Soup","k":1})"));
 }
+
+}  // namespace kds_records_test

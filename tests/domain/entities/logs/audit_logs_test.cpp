@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace audit_logs_test {
+
 using namespace tabrune;
 using namespace tabrune::records;
 using namespace tabrune::records::logs;
@@ -165,3 +167,5 @@ TEST(CashUpLogs, BalanceChangeUploadAndRow)
     EXPECT_THROW(CashUpLog::fromMap(DbRow({{QStringLiteral("NewBalance"), QStringLiteral("x")}})), RecordTypeError);
     EXPECT_EQ(enumText(CashUpLogType::autoOpenDay), QStringLiteral("CashUpLogType.autoOpenDay"));
 }
+
+}  // namespace audit_logs_test

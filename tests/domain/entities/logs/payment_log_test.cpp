@@ -5,6 +5,8 @@
 
 #include <limits>
 
+namespace payment_log_test {
+
 using namespace tabrune;
 using namespace tabrune::records;
 using namespace tabrune::records::logs;
@@ -174,3 +176,5 @@ TEST(PaymentLogStatus, RankingAndEvents)
     EXPECT_EQ(sampleLog().amountLabel(QStringLiteral("$")), QStringLiteral("$12.50"));
     EXPECT_FALSE(PaymentTransactionLog().amountLabel(QStringLiteral("$")).has_value());
 }
+
+}  // namespace payment_log_test

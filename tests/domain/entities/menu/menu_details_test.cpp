@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace menu_details_test {
+
 using namespace tabrune::records;
 using namespace tabrune::records::menu;
 
@@ -175,3 +177,5 @@ TEST(MenuStructure, ReadsCourses)
     EXPECT_EQ(MenuStructure::fromJson(Json::object()).toJson().dump(), R"({"uuid":null,"title":null,"sortOrder":null})");
     EXPECT_THROW(MenuStructure::fromJson(j(R"({"sortOrder":"2"})")), RecordTypeError);
 }
+
+}  // namespace menu_details_test

@@ -8,6 +8,8 @@
 #include <limits>
 #include <vector>
 
+namespace money_rounding_test {
+
 using namespace tabrune::money;
 
 TEST(MoneyRounding, EachModeHasOneResultForTextAndScaledAlike)
@@ -183,3 +185,5 @@ TEST(MoneyRounding, ACutKeepsEveryMinorUnitOfTheAmount)
     EXPECT_EQ(scaled(249.5, 1, Rounding::cut), 249);
     EXPECT_EQ(scaled(-249.5, 1, Rounding::cut), -249);
 }
+
+}  // namespace money_rounding_test

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace order_totals_test {
+
 using namespace tabrune::money;
 
 TEST(OrderTotals, EachLineCountsInWholeCentsAndVoidsAddNothing)
@@ -46,3 +48,5 @@ TEST(OrderTotals, AnotherMinorUnitAddsEachLineInItsOwnUnits)
     EXPECT_EQ(orderTotalsIn(lines, mills), (OrderTotals{3235, 11, 750}));
     EXPECT_EQ(orderTotalsIn(lines, 0.7504, mills).taxCents, 750);
 }
+
+}  // namespace order_totals_test

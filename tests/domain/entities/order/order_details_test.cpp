@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+namespace order_details_test {
+
 using namespace tabrune::records;
 using namespace tabrune::records::order;
 
@@ -223,3 +225,5 @@ TEST(OrderLine, ImageUrlsStayOutOfJsonAndVariationMapIsReadOnly)
     EXPECT_THROW(ItemRequestList::fromJson(j(R"({"itemVariationRef":"Large"})")), RecordTypeError);
     static_assert(std::is_const_v<std::remove_reference_t<decltype(line.itemVariationRef.json())>>);
 }
+
+}  // namespace order_details_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace settlement_and_small_records_test {
+
 using namespace tabrune::records;
 
 namespace {
@@ -73,3 +75,5 @@ TEST(SmallRecords, OrderInfoAndModificationGroups)
     EXPECT_TRUE(g1.toString().startsWith(QStringLiteral("ModificationGroup(headerTitle: Sides, UUid: G, description: , ")));
     EXPECT_TRUE(g1.toString().contains(QStringLiteral("options: [ModificationOption(title: Chips, price: 2.0, active: true")));
 }
+
+}  // namespace settlement_and_small_records_test

@@ -9,6 +9,8 @@
 
 #include <unordered_set>
 
+namespace payment_records_test {
+
 using namespace tabrune::records;
 using namespace tabrune::records::payment;
 
@@ -182,3 +184,5 @@ TEST(PaymentLinkAndCheck, EmptyLinkWritesFourteenNulls)
     EXPECT_EQ(paid, (PaymentCheckResult{true, 12.5, QStringLiteral("split")}));
     EXPECT_EQ(paid.toString(), QStringLiteral("PaymentCheckResult(isPaid: true, totalPaid: 12.5, section: split)"));
 }
+
+}  // namespace payment_records_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace print_job_sqlite_test {
+
 using namespace tabrune;
 using namespace tabrune::records;
 using namespace tabrune::records::print;
@@ -149,3 +151,5 @@ TEST(PrintJobTable, ALongEncoderErrorStillInsertsItsFailureRow)
     n.failureReason = FailureReason::noPrinter;
     EXPECT_TRUE(db.insert(db::PrintJobs::table, PrintJob::create(n).toMap()));
 }
+
+}  // namespace print_job_sqlite_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace print_job_test {
+
 using namespace tabrune;
 using namespace tabrune::records;
 using namespace tabrune::records::print;
@@ -209,3 +211,5 @@ TEST(KotItemKeys, ValueAndJson)
     EXPECT_EQ(a.toJson().dump(), R"({"u":"u","p":1000})");
     EXPECT_EQ(KotItemKey::fromJson(Json::parse(R"({"u":"x","p":5.9})")).punchAt, 5);
 }
+
+}  // namespace print_job_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace printer_records_test {
+
 using namespace tabrune;
 using namespace tabrune::records;
 using namespace tabrune::records::print;
@@ -121,3 +123,5 @@ TEST(PrintHistoryValues, FailureEntries)
     bad.set(QStringLiteral("CompletedAt"), DbValue());
     EXPECT_THROW(PrintFailureEntry::fromMap(bad), RecordTypeError);
 }
+
+}  // namespace printer_records_test

@@ -5,6 +5,8 @@
 
 #include <limits>
 
+namespace micro_date_time_test {
+
 using tabrune::records::MicroDateTime;
 
 namespace {
@@ -49,3 +51,5 @@ TEST(MicroDateTimeRange, ReadingsBeyondTheRangeAreHeldAtItsEnds)
     EXPECT_LE(localInstant, MicroDateTime::kMaxMicros);
     EXPECT_FALSE(MicroDateTime::utc(kMin).toString().isEmpty());
 }
+
+}  // namespace micro_date_time_test

@@ -13,6 +13,8 @@
 #include <limits>
 #include <unordered_set>
 
+namespace record_machinery_test {
+
 using namespace tabrune::records;
 using order::Detail;
 using order::OrderDetails;
@@ -312,3 +314,5 @@ TEST(RecordModifiers, MaskedMissingAndOmittedFields)
     const auto t = Secretive::fromJson(j(R"({})"));
     EXPECT_EQ(t.toString(), QStringLiteral("Secretive(user: null, password: null, drawerAccess: absent)"));
 }
+
+}  // namespace record_machinery_test

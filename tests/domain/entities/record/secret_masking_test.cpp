@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace secret_masking_test {
+
 using namespace tabrune::records;
 
 namespace {
@@ -77,3 +79,5 @@ TEST(SecretMasking, EveryRecordWithSecretsPrintsTheMask)
     // Masking changes the text form only: the writer still carries the value to the peer.
     EXPECT_EQ(OtherPaymentOptionMap::fromJson(gateway).toJson()["Password"], Json(kSecret));
 }
+
+}  // namespace secret_masking_test

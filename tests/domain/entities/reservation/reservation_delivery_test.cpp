@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+namespace reservation_delivery_test {
+
 using namespace tabrune::records;
 
 namespace {
@@ -66,3 +68,5 @@ TEST(DeliveryProviders, NestedMenuAndLooseprices)
     EXPECT_EQ(delivery::DeliveryProviderModel::fromJson(j(R"({"uuid":"D"})")).toJson().dump(),
               R"({"uuid":"D","title":null,"availabilityList":[]})");
 }
+
+}  // namespace reservation_delivery_test

@@ -11,6 +11,8 @@
 
 #include <type_traits>
 
+namespace staff_records_test {
+
 using namespace tabrune;
 using namespace tabrune::records;
 using namespace tabrune::records::staff;
@@ -102,3 +104,5 @@ TEST(LockCard, ReadsJsonAndRows)
     EXPECT_EQ(LockCharDetails::fromMap(row).lockId, 4);
     EXPECT_THROW(LockCharDetails::fromMap(DbRow({{QStringLiteral("lockId"), QStringLiteral("4")}})), RecordTypeError);
 }
+
+}  // namespace staff_records_test

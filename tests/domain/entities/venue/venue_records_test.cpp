@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace venue_records_test {
+
 using namespace tabrune::records;
 using namespace tabrune::records::venue;
 
@@ -150,3 +152,5 @@ TEST(NestedRecords, TimingCurrencyAndAddressRoundTrip)
     const auto d = TakeAwayDetail::fromJson(j(R"({"minimumOrderAmount":12.9})"));
     EXPECT_EQ(d.minimumOrderAmount, 12);
 }
+
+}  // namespace venue_records_test

@@ -1322,6 +1322,12 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
                  ReconnectCatchUp::start(gate->isOpen, realtimeEvents());
              co_return;
          }},
+        // The order history's texts are set once, unseen, from the turn of the event loop after
+        // the first screen's frame, so that its first open does not rasterise every glyph it shows.
+        {QStringLiteral("historyTexts"), []() -> QCoro::Task<> {
+             history::drawHistoryTextsAhead();
+             co_return;
+         }},
         {QStringLiteral("idleLock"), [this]() -> QCoro::Task<> {
              services_->idleLock = std::make_unique<IdleLockService::Link>(
                  IdleLockService::LockAction{[this] { lockAction(); }});  // not awaited

@@ -2,7 +2,7 @@
 // 20,000 and 200,000) with 5 lines and a settlement each, the back office out of reach: the
 // controller's load (the first page of the till's own orders, their count and the first order's
 // detail); from the tap, up to the painted frames that show the screen's first page of rows and
-// the selected order's detail (medians and the slowest open, the first of the process, as
+// the selected order's detail (medians, the slowest open and the first one of the run, as
 // counters); and a search typed into the box, run by the database. Each against raw SQLite
 // reading the same rows and columns on a connection of its own, in the same iterations: the count,
 // the newest page with its settlements and the selected order's rows; the same search. Read the
@@ -315,6 +315,7 @@ void BM_HistoryScreenFirstPage(benchmark::State& state)
     state.counters["page_max_ms"] = pageMs.empty() ? 0 : *std::max_element(pageMs.begin(), pageMs.end());
     state.counters["detail_median_ms"] = medianOf(detailMs);
     state.counters["detail_max_ms"] = detailMs.empty() ? 0 : *std::max_element(detailMs.begin(), detailMs.end());
+    state.counters["detail_first_ms"] = detailMs.empty() ? 0 : detailMs.front();  // the first open of this run
     state.counters["page_x_baseline"] = baselineMs > 0 ? medianOf(pageMs) / baselineMs : 0;
     state.counters["x_baseline"] = baselineMs > 0 ? medianOf(detailMs) / baselineMs : 0;
     if (rows < 1 || listed != static_cast<size_t>(std::min(kPage, till.orders_)))
@@ -382,8 +383,7 @@ void warmUpTheToolkit()
     // The till has set text in these pixel sizes, plain and bold, on the screens it shows before
     // the history can be opened, so the toolkit has matched and opened those fonts already:
     // profiled in the running till, the history's first open opens fonts for a few of its labels
-    // only, and none for its buttons. Only their metrics are asked here, no glyph is drawn: the
-    // glyphs the history is the first to draw are still drawn in its first open, as in the till.
+    // only, and none for its buttons. Only their metrics are asked here.
     for (const int pixels : {11, 12, 13, 14, 15, 16, 17, 18, 20, 22}) {
         for (const bool bold : {false, true}) {
             QFont font = form.font();
@@ -392,6 +392,11 @@ void warmUpTheToolkit()
             benchmark::DoNotOptimize(QFontMetrics(font).ascent());
         }
     }
+    // The till's start sets the history's texts once, after its first screen; the same step runs
+    // here, to its end.
+    history::drawHistoryTextsAhead();
+    while (!history::historyTextsDrawn())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // The filled tills go before the application.

@@ -23,6 +23,7 @@
 #include "features/kds/kds_display_port.h"
 #include "features/kds/kds_order_controller.h"
 #include "features/cart/menu_list_controller.h"
+#include "features/history/history_screen.h"
 #include "features/order_entry/order_entry_services.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
@@ -61,7 +62,8 @@ const QStringList kStartOrder = {
     "bindings",         "database",       "frameworkErrorHook", "platformErrorHook",     "orientation",
     "systemUiMode",     "wakeLock",       "pushAndCrashReports", "settingsWarmUp",       "sessionLoad",
     "databaseOpen",     "appVersion",       "settingsChangeHook", "connectivity",   "clientConfig",          "networkGate",
-    "neverPlacedOrderSweep", "rootView",  "workers",            "reconnectCatchUp",      "idleLock",
+    "neverPlacedOrderSweep", "rootView",  "workers",            "reconnectCatchUp",      "historyTexts",
+    "idleLock",
 };
 
 class Entry : public DataFixture {
@@ -123,6 +125,8 @@ TEST_F(Entry, RunsTheStartOrderInItsFixedOrderAndShowsTheBrandCodeScreenFirst)
     EXPECT_NE(NetworkGate::instance(), nullptr);
     // The first start of the program under a loaded machine may take a while: the bound is generous.
     ASSERT_TRUE(test::waitUntil([&] { return startPageName() == QLatin1String("BrandCodeScreen"); }, 20000));
+    // once the first screen is up, the order history's texts are set ahead, face by face
+    EXPECT_TRUE(test::waitUntil([] { return history::historyTextsDrawn(); }));
 }
 
 // Closing the window releases the view controller; an order started but never placed goes with

@@ -23,9 +23,12 @@
 #include "shared/widgets/log_widgets.h"
 #include "domain/entities/record/converters.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QFontMetrics>
+#include <QImage>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -1613,6 +1616,81 @@ QCoro::Task<> HistoryScreen::sendBillNow(QString orderId, nlohmann::ordered_json
         panel->deleteLater();
     else if (ok)
         ok->setEnabled(true);
+}
+
+const std::vector<HistoryTextFace>& historyTextFaces()
+{
+    static const std::vector<HistoryTextFace> faces = {
+        {0, 400},  {0, 700},  {11, 400}, {12, 400}, {13, 400}, {13, 700}, {14, 400}, {14, 600},
+        {14, 700}, {15, 400}, {15, 700}, {16, 400}, {16, 700}, {19, 700}, {20, 400}, {22, 400},
+    };
+    return faces;
+}
+
+namespace {
+
+// The faces set so far, held: the font cache keeps an engine and its glyphs while a font holds it.
+struct TextsAhead {
+    bool started = false;
+    std::vector<QFont> held;
+};
+
+TextsAhead& textsAhead()
+{
+    static TextsAhead texts;
+    return texts;
+}
+
+// Sets the next face's characters, then gives the event loop back before the one after: a face
+// is a few milliseconds of work, so a tap in between waits for one face at most.
+void drawNextHistoryFace()
+{
+    TextsAhead& texts = textsAhead();
+    const std::vector<HistoryTextFace>& faces = historyTextFaces();
+    if (texts.held.size() >= faces.size())
+        return;
+    const HistoryTextFace& face = faces[texts.held.size()];
+    QFont font;
+    if (face.pixels > 0)
+        font.setPixelSize(face.pixels);
+    font.setWeight(QFont::Weight(face.weight));
+    // What the history's texts are written in: numbers, names, amounts and dates, and its signs.
+    static const QString characters = [] {
+        QString all;
+        for (char16_t c = 0x20; c < 0x7F; ++c)
+            all += QChar(c);
+        return all + QStringLiteral("·…—•✔✕✉☰⟳");
+    }();
+    const QFontMetrics metrics(font);
+    QImage unseen(metrics.horizontalAdvance(characters) + 2, metrics.height(), QImage::Format_ARGB32_Premultiplied);
+    unseen.fill(Qt::white);
+    QPainter painter(&unseen);
+    painter.setFont(font);
+    // Where glyphs are placed to a fraction of a pixel, the toolkit keeps a glyph for each quarter
+    // pixel it starts at: the line is set four times, a quarter pixel further each time, so each
+    // glyph is kept at every place a text can put it.
+    for (int quarter = 0; quarter < 4; ++quarter)
+        painter.drawText(QPointF(quarter / 4.0, metrics.ascent()), characters);
+    painter.end();
+    texts.held.push_back(font);
+    if (texts.held.size() < faces.size())
+        QTimer::singleShot(0, qApp, &drawNextHistoryFace);
+}
+
+}  // namespace
+
+void drawHistoryTextsAhead()
+{
+    TextsAhead& texts = textsAhead();
+    if (texts.started)
+        return;
+    texts.started = true;
+    QTimer::singleShot(0, qApp, &drawNextHistoryFace);
+}
+
+bool historyTextsDrawn()
+{
+    return textsAhead().held.size() >= historyTextFaces().size();
 }
 
 }  // namespace tabrune::history

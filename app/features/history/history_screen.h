@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -38,6 +39,27 @@ class PrintQueueManager;
 }
 
 namespace tabrune::history {
+
+// A face the history sets its texts in: a pixel size (0: the application's own size) and a weight.
+struct HistoryTextFace {
+    int pixels = 0;
+    int weight = 400;
+    bool operator==(const HistoryTextFace&) const = default;
+};
+
+// Every face the history's first page sets text in: its bars, the rows and the selected order's
+// detail.
+const std::vector<HistoryTextFace>& historyTextFaces();
+
+// Sets every character the history's texts use in each of its faces, into an image nobody sees,
+// one face per turn of the event loop from the next, and keeps those fonts open for the life of
+// the process. The toolkit rasterises a glyph the first time it is drawn in a face (and at a
+// quarter pixel), and the history is the first screen to draw most of these, so its first open
+// would pay for them between the tap and its frame. The start runs this once its first screen is
+// shown; a second call does nothing.
+void drawHistoryTextsAhead();
+// Whether every face has been set.
+bool historyTextsDrawn();
 
 struct HistoryScreenServices {
     HistoryServices data;

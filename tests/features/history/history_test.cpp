@@ -27,6 +27,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -1416,6 +1417,45 @@ TEST_F(History, TheListShowsAPageOfRowsAndLoadMoreAddsTheNext)
     screen->findChild<QLineEdit*>(QStringLiteral("history-search"))->clear();
     EXPECT_TRUE(shows(HistoryScreen::kRowsPerPage)) << rows();
     delete screen;
+}
+
+// Every face the screen sets its texts in, on a first page with both sections and a selected order
+// with voided and optioned lines, is one the start sets ahead (so none is first drawn by the tap
+// that opens the history), at tablet and phone size; the faces are the application's family.
+TEST_F(History, EveryFaceTheFirstPageShowsIsOneTheStartSetsAhead)
+{
+    storeLocalOrder(QStringLiteral("L-4"), 11, 1'700'000'300'000);
+    const QFont application = QApplication::font();
+    for (const QSize size : {QSize(1280, 800), QSize(400, 800)}) {
+        HistoryScreenServices s;
+        s.data = services(true);
+        auto screen = std::make_unique<HistoryScreen>(s);
+        screen->resize(size);
+        screen->show();
+        ASSERT_TRUE(test::waitUntil([&] {
+            return screen->controller().historyOrders.get().size() > 1 && !screen->controller().isDetailLoading.get();
+        }));
+        test::waitUntil([] { return false; }, 100);
+        int texts = 0;
+        for (QWidget* w : screen->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<QLabel*>(w);
+            const auto* button = qobject_cast<QAbstractButton*>(w);
+            const bool setsText = (label && !label->text().isEmpty()) || (button && !button->text().isEmpty()) ||
+                                  qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
+            if (!setsText || !w->isVisibleTo(screen.get()))
+                continue;
+            ++texts;
+            const QFont font = w->font();
+            HistoryTextFace face{font.pixelSize() > 0 ? font.pixelSize() : 0, font.weight()};
+            if (font.pixelSize() <= 0 && font.pointSizeF() != application.pointSizeF())
+                face.pixels = -1;  // a size in points the list does not hold
+            EXPECT_NE(std::find(historyTextFaces().begin(), historyTextFaces().end(), face), historyTextFaces().end())
+                << size.width() << " " << qPrintable(w->objectName()) << " " << qPrintable(w->metaObject()->className())
+                << " sets text in " << face.pixels << " px, weight " << face.weight;
+            EXPECT_EQ(font.families(), application.families()) << qPrintable(w->objectName());
+        }
+        EXPECT_GT(texts, 30) << size.width();
+    }
 }
 
 // The order rows stand in the header bar's columns to the pixel, with or without their send icon

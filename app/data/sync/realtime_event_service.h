@@ -161,6 +161,7 @@ private:
 
     static const Neighbours& neighbours() { return Link::current(); }
     OrderDownSyncQueue downloads_;
+    bool bulkSyncWaiting_ = false;  // a bulk sync is queued and has not begun
     OrderDownSyncQueue::Link downloadsLink_{&downloads_};
     std::unique_ptr<ClockTimer> pollTimer_;
     bool observing_ = false;

@@ -146,6 +146,31 @@ TEST_F(Realtime, PollsAtStartAndEvery30SecondsWithTheCutOffAsANumber)
     EXPECT_FALSE(service().backgroundChannelOpen());
 }
 
+TEST_F(Realtime, PollsWhileABulkSyncStillWaitsQueueNoMoreOfThem)
+{
+    signInFully();
+    // A download in front holds the queue for a minute, as a slow back office does.
+    auto holding = events.orderDownloads().run(QStringLiteral("slow download"),
+                                               []() -> QCoro::Task<> { co_await Clock::instance().delay(60000); });
+    for (int poll = 0; poll < 5; ++poll)
+        service().enqueueOrderBulkSync(QStringLiteral("desktop-poll"));
+    EXPECT_EQ(events.orderDownloads().waiting(), 1);
+    clock.advance(60000);
+    ASSERT_TRUE(test::waitUntil([&] { return queueIdle(); }));
+    EXPECT_EQ(statusMapCalls(), 1);
+    // Once it has begun, the next poll queues the next one.
+    service().enqueueOrderBulkSync(QStringLiteral("desktop-poll"));
+    ASSERT_TRUE(test::waitUntil([&] { return statusMapCalls() == 2 && queueIdle(); }));
+    // A queue cleared with one waiting (a logout) takes the next poll's.
+    auto holdingAgain = events.orderDownloads().run(QStringLiteral("slow download"),
+                                                    []() -> QCoro::Task<> { co_await Clock::instance().delay(60000); });
+    service().enqueueOrderBulkSync(QStringLiteral("desktop-poll"));
+    service().stopListening();
+    service().enqueueOrderBulkSync(QStringLiteral("desktop-poll"));
+    clock.advance(60000);
+    ASSERT_TRUE(test::waitUntil([&] { return statusMapCalls() == 3 && queueIdle(); }));
+}
+
 TEST_F(Realtime, ClosedOrdersAreDeletedAndActiveOrMissingOnesDownloaded)
 {
     signInFully();

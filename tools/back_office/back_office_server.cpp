@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QUrlQuery>
@@ -1344,9 +1345,22 @@ QCoro::Task<HttpAnswer> BackOfficeServer::orderStatusMap(const Call& call)
     auto statuses = co_await store_.orderStatusesSince(sinceMs);
     if (!statuses)
         co_return failure(500, statuses.error().message);
+    // Appended in one pass: the object's own operator[] looks through every key before it, and
+    // a day of thousands of orders made each answer cost millions of comparisons. A later row of
+    // the same id still wins, as it did.
     Json map = Json::object();
-    for (const auto& [id, status] : *statuses)
-        map[id.toStdString()] = status.toStdString();
+    auto& entries = static_cast<std::vector<std::pair<const std::string, Json>>&>(map.get_ref<Json::object_t&>());
+    std::unordered_map<std::string, std::size_t> at;
+    at.reserve(statuses->size());
+    for (const auto& [id, status] : *statuses) {
+        std::string key = id.toStdString();
+        if (const auto found = at.find(key); found != at.end()) {
+            entries[found->second].second = status.toStdString();
+            continue;
+        }
+        at.emplace(key, entries.size());
+        entries.emplace_back(std::move(key), status.toStdString());
+    }
     co_return envelope(map);
 }
 

@@ -2,6 +2,7 @@
 #include "back_office/http_listener.h"
 #include "back_office/media.h"
 #include "back_office/restaurant_data.h"
+#include "core/database/sqlite_connection.h"
 #include "core/network/app_url.h"
 #include "domain/entities/catalog/coupon_details.h"
 #include "domain/entities/catalog/surcharge_model.h"
@@ -20,6 +21,7 @@
 #include "http_client.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -577,6 +579,36 @@ TEST_F(BackOffice, TheStatusMapNamesTheOrdersChangedSinceTheCutOffFinishedOnesTo
     EXPECT_TRUE(map(2'000'001).packet().empty());
     EXPECT_EQ(map("soon").status, 400);
     (void)closedEarly;
+}
+
+// A day of many orders: the map is built in one pass, not by looking through the keys before
+// each one (which took minutes at this size and slowed every till's down-sync).
+TEST_F(BackOffice, TheStatusMapOfADayOfManyOrdersIsAnsweredAtOnce)
+{
+    const QByteArray token = signIn();
+    constexpr int kOrders = 60'000;
+    {
+        // Written beside the office's own connection, as one statement.
+        auto db = SqliteConnection::open(dir.filePath(QStringLiteral("back_office.db")));
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db->execute(QStringLiteral(
+                                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                   "INSERT INTO orders (orderId, localOrderId, invoiceNumber, orderStatus, body, syncedAt) "
+                                   "SELECT 'BO-' || (100000 + i), 'L-' || i, 100000 + i, 'Placed', '{}', 5000 FROM n")
+                                   .arg(kOrders))
+                        .ok());
+    }
+    QElapsedTimer took;
+    took.start();
+    const HttpReply answer =
+        call("POST", kEmp + "get-restaurant-live-order-status-map", text({{"lastDownSyncTimeStamp", 1}}), token);
+    const qint64 ms = took.elapsed();
+    ASSERT_EQ(answer.status, 200);
+    const Json map = answer.packet();
+    ASSERT_EQ(map.size(), std::size_t(kOrders));
+    EXPECT_EQ(map.begin().key(), "BO-100001");
+    EXPECT_EQ(map["BO-160000"], "Placed");
+    EXPECT_LT(ms, 10'000) << "a one-pass answer takes well under a second here";
 }
 
 // An order belongs to the till that first uploaded it: its copy names that till however many

@@ -448,13 +448,7 @@ protected:
     }
     void pumpVoid(QCoro::Task<> task, qint64 deadlineMs = 60'000)
     {
-        auto started = test::start(std::move(task));
-        QDeadlineTimer deadline(deadlineMs);
-        while (!started.done()) {
-            if (deadline.hasExpired())
-                hung();
-            step();
-        }
+        pumpWhileMoving(std::move(task), [] { return QString(); }, deadlineMs, deadlineMs);
     }
     // Runs `task` to its end while the clock moves on, for as long as the till gets on with it:
     // a hang is `progress()` unchanged for `stillMs` of real time (looked at every five

@@ -187,7 +187,9 @@ void connectLan(MenuListController& cart, TableController& tables, RealtimeEvent
         till_sync::startMasterRelay(*lan.discovery);
     }
     if (!lan.tills) {
-        lan.inbox = std::make_unique<till_sync::TillSyncInbox>(store);
+        // The realtime events are built once for the process, as the inbox: their queue of order
+        // downloads outlives every start.
+        lan.inbox = std::make_unique<till_sync::TillSyncInbox>(store, &events.orderDownloads());
         lan.tills = std::make_unique<till_sync::TillSyncService>(store, *lan.inbox, lan.discovery.get());
     }
     receiver.tills = lan.tills.get();

@@ -37,9 +37,11 @@
 #include "support/tcp_sink.h"
 #include "start/entry_services.h"
 
+#include <QCoro/QCoroSignal>
 #include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QFile>
 #include <QFileInfo>
@@ -631,6 +633,26 @@ TEST_F(HookWiring, TheDrawersAccountsScreenShowsAnAccountAnotherTillSent)
     EXPECT_TRUE(received.result());
     nav->pop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The orders another till sends are stored on the queue of the order downloads the realtime
+// events run: behind a download under way, never beside it.
+TEST_F(HookWiring, TheStartsInboxStoresOrdersBehindTheOrderDownloadUnderWay)
+{
+    till_sync::TillSyncInbox* inbox = AppEntry::instance().lan() ? AppEntry::instance().lan()->inbox.get() : nullptr;
+    ASSERT_NE(inbox, nullptr);
+    OrderDownSyncQueue& downloads = AppEntry::instance().realtimeEvents().orderDownloads();
+    QTimer answer;
+    answer.setSingleShot(true);
+    OrderDownSyncQueue::Job download = [&answer]() -> QCoro::Task<> { co_await qCoro(&answer, &QTimer::timeout); };
+    auto downloading = test::start(downloads.run(QStringLiteral("bulk"), std::move(download)));
+    auto finished = test::start(inbox->receiveFinished(
+        nlohmann::ordered_json::array({{{"localOrderId", "L-none"}, {"status", "Delivered"}}}), QStringLiteral("Bar")));
+    test::waitUntil([&] { return downloads.waiting() >= 1 || finished.done(); });
+    EXPECT_FALSE(finished.done()) << "the finished list waits for the download under way";
+    answer.start(0);
+    ASSERT_TRUE(test::waitUntil([&] { return downloading.done() && finished.done(); }));
+    EXPECT_TRUE(finished.result());
 }
 
 TEST_F(HookWiring, TheStartsDrawerOpensThePrintersScreenOnceAndItsKdsTab)

@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "core/settings/shared_pref.h"
 #include "core/time/clock.h"
+#include "data/sync/order_down_sync_queue.h"
 #include "features/accounts/voucher_controller.h"
 #include "features/till_sync/master_pos.h"
 #include "features/till_sync/message_text.h"
@@ -51,6 +52,20 @@ QByteArray dumpJson(const json& value)
     return QByteArray::fromStdString(value.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
+// Runs `work` and keeps what became of it: that it ran, and its failure, for the caller to throw.
+QCoro::Task<> runKept(std::function<QCoro::Task<>()> work, std::shared_ptr<bool> ran,
+                      std::shared_ptr<std::exception_ptr> failure)
+{
+    *ran = true;
+    try {
+        co_await work();
+    } catch (...) {
+        *failure = std::current_exception();
+    }
+}
+
+QCoro::Task<> keepResult(QCoro::Task<bool> task, std::shared_ptr<bool> into) { *into = co_await std::move(task); }
+
 }  // namespace
 
 const QStringList& terminalStatuses()
@@ -76,7 +91,8 @@ QCoro::Task<bool> TillSyncInbox::receive(QString fromName, QString id, QString k
     co_return co_await std::move(applying);
 }
 
-TillSyncInbox::TillSyncInbox(TillOrderStore& store) : store_(store)
+TillSyncInbox::TillSyncInbox(TillOrderStore& store, OrderDownSyncQueue* downloads)
+    : store_(store), downloads_(downloads)
 {
     connect(this, &TillSyncInbox::orderUpdated, this, [this](const QString& localOrderId) {
         if (!changedSinceRefresh_.contains(localOrderId))
@@ -123,8 +139,22 @@ QCoro::Task<bool> TillSyncInbox::serially(QString fromName, QString id, QString 
     // would hear of it.
     const QString label = kind + QLatin1Char(' ') + id;
     try {
-        auto applying = apply(fromName, std::move(id), std::move(kind), std::move(payload));
-        const bool stored = co_await std::move(applying);
+        bool stored = false;
+        if (kind == QLatin1String("order")) {
+            // Among the order downloads: a back-office copy fetched before this change is stored
+            // before it, never after.
+            auto result = std::make_shared<bool>(false);
+            const QString downloadLabel = QStringLiteral("till-sync ") + id;
+            std::function<QCoro::Task<>()> work = [this, result, fromName, id = std::move(id), kind = std::move(kind),
+                                                   payload = std::move(payload)]() mutable {
+                return keepResult(apply(fromName, std::move(id), std::move(kind), std::move(payload)), result);
+            };
+            auto queued = amongDownloads(downloadLabel, std::move(work));
+            stored = co_await std::move(queued) && *result;
+        } else {
+            auto applying = apply(fromName, std::move(id), std::move(kind), std::move(payload));
+            stored = co_await std::move(applying);
+        }
         if (stored)
             qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] stored ") + label + QStringLiteral(" from ") + fromName;
         co_return stored;
@@ -146,39 +176,71 @@ QCoro::Task<bool> TillSyncInbox::receiveFinished(json entries, QString fromName)
     } release{gate_};
     if (generation != generation_)
         co_return false;
+    const std::size_t count = entries.size();
     try {
-        // Each entry is handled (remembered, and the local copy removed or kept for a reason):
-        // a kept order is no failure, so the catch-up's cursor moves on. The list names every
-        // finish of the other till's last 48 hours: it is remembered in one write, and only the
-        // orders held here are looked at, so its cost grows with its length, not its square.
-        std::vector<json> terminal;
-        std::vector<FinishedOrder> finishes;
-        QStringList ids;
-        for (json& entry : entries) {
-            if (!entry.is_object() || !isTerminalStatus(textOf(entry, "status")))
-                continue;
-            const QString id = textOf(entry, "localOrderId");
-            if (id.isEmpty())
-                continue;
-            finishes.push_back(FinishedOrder{id, textOf(entry, "status"), intOf(entry, "at")});
-            ids << id;
-            terminal.push_back(std::move(entry));
-        }
-        FinishedOrdersMemo::rememberAll(finishes);
-        auto asking = store_.heldAmong(ids);
-        const QSet<QString> held = co_await std::move(asking);
-        for (json& entry : terminal) {
-            if (!held.contains(textOf(entry, "localOrderId")))
-                continue;
-            auto applying = applyFinished(std::move(entry));
-            co_await std::move(applying);
-        }
-        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] stored finished ×%1 from %2").arg(entries.size()).arg(fromName);
+        // Among the order downloads, as every order a till receives.
+        std::function<QCoro::Task<>()> work = [this, entries = std::move(entries), fromName]() mutable {
+            return applyFinishedList(std::move(entries), std::move(fromName));
+        };
+        auto queued = amongDownloads(QStringLiteral("till-sync finished"), std::move(work));
+        if (!co_await std::move(queued))
+            co_return false;
     } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("TillSyncInbox(finished ×%1)").arg(entries.size()), ErrorSeverity::recoverable);
+        AppErrors::report(e, QStringLiteral("TillSyncInbox(finished ×%1)").arg(count), ErrorSeverity::recoverable);
         co_return false;
     }
     co_return true;
+}
+
+QCoro::Task<> TillSyncInbox::applyFinishedList(json entries, QString fromName)
+{
+    // Each entry is handled (remembered, and the local copy removed or kept for a reason): a
+    // kept order is no failure, so the catch-up's cursor moves on. The list names every finish
+    // of the other till's last 48 hours: it is remembered in one write, and only the orders held
+    // here are looked at, so its cost grows with its length, not its square.
+    std::vector<json> terminal;
+    std::vector<FinishedOrder> finishes;
+    QStringList ids;
+    for (json& entry : entries) {
+        if (!entry.is_object() || !isTerminalStatus(textOf(entry, "status")))
+            continue;
+        const QString id = textOf(entry, "localOrderId");
+        if (id.isEmpty())
+            continue;
+        finishes.push_back(FinishedOrder{id, textOf(entry, "status"), intOf(entry, "at")});
+        ids << id;
+        terminal.push_back(std::move(entry));
+    }
+    FinishedOrdersMemo::rememberAll(finishes);
+    auto asking = store_.heldAmong(ids);
+    const QSet<QString> held = co_await std::move(asking);
+    for (json& entry : terminal) {
+        if (!held.contains(textOf(entry, "localOrderId")))
+            continue;
+        auto applying = applyFinished(std::move(entry));
+        co_await std::move(applying);
+    }
+    qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] stored finished ×%1 from %2").arg(entries.size()).arg(fromName);
+}
+
+QCoro::Task<bool> TillSyncInbox::amongDownloads(QString label, std::function<QCoro::Task<>()> work)
+{
+    OrderDownSyncQueue* downloads = downloads_;
+    if (!downloads) {
+        co_await work();
+        co_return true;
+    }
+    auto ran = std::make_shared<bool>(false);
+    auto failure = std::make_shared<std::exception_ptr>();
+    OrderDownSyncQueue::Job job = [work = std::move(work), ran, failure]() { return runKept(work, ran, failure); };
+    auto queued = downloads->run(label, std::move(job));
+    co_await std::move(queued);
+    if (*failure)
+        std::rethrow_exception(*failure);
+    if (!*ran)
+        qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + label +
+                                  QStringLiteral(" not stored — the order downloads were cleared before its turn");
+    co_return *ran;
 }
 
 QCoro::Task<> TillSyncInbox::applyFinished(json entry)

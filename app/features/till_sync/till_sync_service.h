@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 
 namespace tabrune {
 class DatabaseHelper;
+class OrderDownSyncQueue;
 }
 
 namespace tabrune::till_sync {
@@ -66,7 +68,10 @@ bool isTerminalStatus(const QString& status);
 class TillSyncInbox : public QObject {
     Q_OBJECT
 public:
-    explicit TillSyncInbox(TillOrderStore& store);
+    // Order work (a copy, a finished list) runs on `downloads`, the queue of the order downloads
+    // from the back office, so a copy of the back office's fetched before another till's finish
+    // is never stored after it (none: no order downloads run here, the work runs at once).
+    explicit TillSyncInbox(TillOrderStore& store, OrderDownSyncQueue* downloads = nullptr);
 
     // Where received customers and accounts are stored (none: the till's own database).
     DatabaseHelper* database = nullptr;
@@ -103,10 +108,16 @@ signals:
 private:
     QCoro::Task<bool> serially(QString fromName, QString id, QString kind, nlohmann::ordered_json payload);
     QCoro::Task<bool> apply(QString fromName, QString id, QString kind, nlohmann::ordered_json payload);
+    // A finished list, on the queue of the order downloads; throws on an error.
+    QCoro::Task<> applyFinishedList(nlohmann::ordered_json entries, QString fromName);
     // One entry of a finished list, already remembered.
     QCoro::Task<> applyFinished(nlohmann::ordered_json entry);
     QCoro::Task<> refreshAfterPause(quint64 refreshGeneration);
+    // Runs `work` on the queue of the order downloads under `label`; its failure comes back
+    // here. False when the queue was cleared before its turn (the work did not run).
+    QCoro::Task<bool> amongDownloads(QString label, std::function<QCoro::Task<>()> work);
     TillOrderStore& store_;
+    OrderDownSyncQueue* downloads_;
     RelayQueueGate gate_;
     int generation_ = 0;
     quint64 refreshGeneration_ = 0;

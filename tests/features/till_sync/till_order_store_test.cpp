@@ -4,6 +4,7 @@
 
 #include "core/database/database_helper.h"
 #include "core/di/container.h"
+#include "data/sync/order_down_sync_queue.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
@@ -16,7 +17,9 @@
 #include "support/async_helpers.h"
 #include "support/held_database.h"
 
+#include <QCoro/QCoroSignal>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace tabrune;
 using namespace tabrune::till_sync;
@@ -467,6 +470,53 @@ TEST_F(TillOrderStoreTest, ALogoutDropsTheChangesFromOtherTillsStillQueued)
     EXPECT_FALSE(queued.result());
     EXPECT_FALSE(b->hasOrder("L-30"));
     EXPECT_TRUE(b->hasOrder("L-31"));
+}
+
+// Till B's order download is under way with the back office's copy of an order from before till
+// A finished it. A's finish reaches B meanwhile: it waits for the download on the one queue of
+// order downloads, so the older copy is stored first and the finish removes it, never the other
+// way round (which would leave the order open on B). Work queued before the queue is cleared
+// (a logout) is not stored, and says so.
+TEST_F(TillOrderStoreTest, OrderWorkFromAnotherTillWaitsForTheOrderDownloadUnderWay)
+{
+    a->order("L-90", "1700000000200");
+    a->line("L-90", "L-90-a", 10.0, "1700000000500", 1);
+    a->order("L-91", "1700000000200");
+    a->line("L-91", "L-91-a", 10.0, "1700000000500", 1);
+    const auto before = QCoro::waitFor(a->store.orderPayload(QStringLiteral("L-90")));
+    ASSERT_TRUE(before.has_value());
+    const auto pushed = QCoro::waitFor(a->store.orderPayload(QStringLiteral("L-91")));
+    ASSERT_TRUE(pushed.has_value());
+    OrderDownSyncQueue downloads;
+    TillSyncInbox inbox(b->store, &downloads);
+
+    QTimer answer;  // the back office's answer to the download
+    answer.setSingleShot(true);
+    OrderDownSyncQueue::Job download = [&answer, &before, this]() -> QCoro::Task<> {
+        co_await qCoro(&answer, &QTimer::timeout);
+        co_await b->store.applyOrder(*before, QStringLiteral("back office"));
+    };
+    auto downloading = start(downloads.run(QStringLiteral("bulk"), std::move(download)));
+    const qint64 finishedAt = 1700000000800;
+    auto finished = start(inbox.receiveFinished(
+        json::array({{{"localOrderId", "L-90"}, {"status", "Delivered"}, {"at", finishedAt}}}), "Front Counter"));
+    pumpUntil([&] { return downloads.waiting() == 1 || finished.done(); });
+    EXPECT_FALSE(finished.done()) << "the finish waits for the download under way";
+    answer.start(0);
+    ASSERT_TRUE(pumpUntil([&] { return downloading.done() && finished.done(); }));
+    EXPECT_TRUE(finished.result());
+    EXPECT_FALSE(b->hasOrder("L-90"));
+
+    // Queued behind a download, then the queue is cleared: the pushed copy is not stored.
+    OrderDownSyncQueue::Job held = [&answer]() -> QCoro::Task<> { co_await qCoro(&answer, &QTimer::timeout); };
+    auto holding = start(downloads.run(QStringLiteral("bulk"), std::move(held)));
+    auto received = start(inbox.receive(QStringLiteral("Front Counter"), QStringLiteral("L-91"), QStringLiteral("order"), *pushed));
+    ASSERT_TRUE(pumpUntil([&] { return downloads.waiting() == 1; }));
+    downloads.clear();
+    answer.start(0);
+    ASSERT_TRUE(pumpUntil([&] { return holding.done() && received.done(); }));
+    EXPECT_FALSE(received.result());
+    EXPECT_FALSE(b->hasOrder("L-91"));
 }
 
 // Till A finishes an order while no till listens, and its outbox removes it once uploaded: the

@@ -72,6 +72,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPointer>
@@ -1361,6 +1362,26 @@ protected:
             .arg(second ? QStringLiteral("second") : QStringLiteral("first"), signal);
     }
 
+    QString outputFile(bool second) const
+    {
+        return journalDir.filePath(second ? QStringLiteral("second-output.txt") : QStringLiteral("first-output.txt"));
+    }
+    // The failed checks the till's last run wrote (each with the lines that follow it), for the
+    // reason of a till that ended with a failure; empty when it wrote none.
+    QString failuresOf(bool second) const
+    {
+        QFile file(outputFile(second));
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(outputStart[second ? 1 : 0]))
+            return {};
+        const QList<QByteArray> lines = file.read(1 << 20).split('\n');
+        QStringList out;
+        for (qsizetype i = 0; i < lines.size() && out.size() < 40; ++i)
+            if (lines[i].contains(": Failure"))
+                for (qsizetype j = i; j < std::min(lines.size(), i + 6); ++j)
+                    out << QString::fromUtf8(lines[j]);
+        return out.isEmpty() ? QString() : QStringLiteral(":\n  ") + out.join(QStringLiteral("\n  "));
+    }
+
     int runTill(const std::vector<std::pair<QString, QString>>& extra)
     {
         child = launch(false, extra);
@@ -1401,6 +1422,13 @@ protected:
             env.insert(name, value);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(verbose ? QProcess::ForwardedChannels : QProcess::ForwardedErrorChannel);
+        // The till's own test output (a failed check says where) is kept beside its journal, so
+        // a till that ends with a failure can say which.
+        if (!verbose) {
+            const QString output = outputFile(second);
+            outputStart[second ? 1 : 0] = QFileInfo(output).size();
+            process->setStandardOutputFile(output, QIODevice::Append);
+        }
         process->start(QCoreApplication::applicationFilePath(),
                        {QStringLiteral("--gtest_filter=SoakTill.DISABLED_RunsItsShare"),
                         QStringLiteral("--gtest_also_run_disabled_tests")});
@@ -1482,6 +1510,7 @@ protected:
     JournalReader secondJournal;
     QTemporaryDir secondDatabase;
     QString stopPath;
+    qint64 outputStart[2] = {0, 0};  // where each till's last run began writing its output
     quint16 masterPort = 0;
     quint16 secondPort = 0;
     test::TcpProxy toMaster;  // the LAN as the second till reaches the first
@@ -1652,7 +1681,8 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         } else if (secondExit == 0) {
             secondNext = secondTo;
         } else {
-            childFailures << QStringLiteral("the second till's operations %1..%2 ended with %3").arg(secondNext).arg(secondTo).arg(secondExit);
+            childFailures << QStringLiteral("the second till's operations %1..%2 ended with %3").arg(secondNext).arg(secondTo).arg(secondExit) +
+                                 failuresOf(true);
             break;
         }
         if (exit == -9) {
@@ -1670,7 +1700,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         } else if (exit == 0) {
             next = to;
         } else {
-            childFailures << QStringLiteral("operations %1..%2 ended with %3").arg(next).arg(to).arg(exit);
+            childFailures << QStringLiteral("operations %1..%2 ended with %3").arg(next).arg(to).arg(exit) + failuresOf(false);
             break;
         }
     }
@@ -1708,8 +1738,8 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         if (const QString crashed = crashOf(secondTill); !crashed.isEmpty())
             childFailures << crashed + QStringLiteral(" (the drain)");
     EXPECT_TRUE(bothDrained) << replay;
-    EXPECT_EQ(drained, 0) << replay;
-    EXPECT_EQ(secondDrained, 0) << replay;
+    EXPECT_EQ(drained, 0) << failuresOf(false).toStdString() << replay;
+    EXPECT_EQ(secondDrained, 0) << failuresOf(true).toStdString() << replay;
     EXPECT_TRUE(childFailures.isEmpty()) << childFailures.join('\n').toStdString() << "\n" << replay;
     if (resuming())
         return;  // what the run told its staff is not known here

@@ -1919,8 +1919,12 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         }
         const QString qid = QString::fromStdString(id);
         if (scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = ?", {qid}).toInt() == 1) {
+            // The placed lines: one a kill caught in the cart before its "Save" was never sent, and
+            // stays in the cart for staff to send or take off.
             const qint64 tillLines =
-                scalar("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = ? AND IFNULL(deleteFlag, 'false') <> 'true'", {qid})
+                scalar("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = ? AND IFNULL(deleteFlag, 'false') <> 'true' "
+                       "AND IFNULL(punchAt, '') NOT IN ('', '0')",
+                       {qid})
                     .toInt();
             qint64 thereLines = 0;
             for (const auto& [local, n] : linesThere)

@@ -146,8 +146,16 @@ TEST_F(DiscountScreenTest, ATypedAmountAboveTheBillIsRefusedAndACouponBlocksTheD
         return saving && saving->text() == "You save €8.00";
     }));
     // The applied card: "Applied" in green with a red close mark, one tap target.
+    // The cards may be built again once more as the coupon's figures arrive: the mark looked at
+    // is the one on screen.
     QAbstractButton* mark = nullptr;
-    ASSERT_TRUE(settled([&] { return (mark = screen->findChild<QAbstractButton*>("couponAppliedMark")) != nullptr; }));
+    ASSERT_TRUE(settled([&] {
+        mark = nullptr;
+        for (QAbstractButton* shown : screen->findChildren<QAbstractButton*>("couponAppliedMark"))
+            if (shown->isVisible())
+                mark = shown;
+        return mark != nullptr;
+    }));
     QStringList parts;
     for (QLabel* part : mark->findChildren<QLabel*>())
         parts << part->text() + " " + (part->styleSheet().contains("#2e7d32") ? "green" : part->styleSheet().contains("#d32f2f") ? "red" : "?");

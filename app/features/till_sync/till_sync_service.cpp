@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QSettings>
 
+#include <optional>
 #include <utility>
 
 namespace tabrune::till_sync {
@@ -52,19 +53,18 @@ QByteArray dumpJson(const json& value)
     return QByteArray::fromStdString(value.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-// Runs `work` and keeps what became of it: that it ran, and its failure, for the caller to throw.
-QCoro::Task<> runKept(std::function<QCoro::Task<>()> work, std::shared_ptr<bool> ran,
+// Runs `work` and keeps what became of it: its answer, or its failure for the caller to throw.
+// The answer stays empty when the work never ran.
+QCoro::Task<> runKept(std::function<QCoro::Task<bool>()> work, std::shared_ptr<std::optional<bool>> answer,
                       std::shared_ptr<std::exception_ptr> failure)
 {
-    *ran = true;
     try {
-        co_await work();
+        *answer = co_await work();
     } catch (...) {
+        *answer = false;
         *failure = std::current_exception();
     }
 }
-
-QCoro::Task<> keepResult(QCoro::Task<bool> task, std::shared_ptr<bool> into) { *into = co_await std::move(task); }
 
 }  // namespace
 
@@ -143,14 +143,13 @@ QCoro::Task<bool> TillSyncInbox::serially(QString fromName, QString id, QString 
         if (kind == QLatin1String("order")) {
             // Among the order downloads: a back-office copy fetched before this change is stored
             // before it, never after.
-            auto result = std::make_shared<bool>(false);
             const QString downloadLabel = QStringLiteral("till-sync ") + id;
-            std::function<QCoro::Task<>()> work = [this, result, fromName, id = std::move(id), kind = std::move(kind),
-                                                   payload = std::move(payload)]() mutable {
-                return keepResult(apply(fromName, std::move(id), std::move(kind), std::move(payload)), result);
+            std::function<QCoro::Task<bool>()> work = [this, fromName, id = std::move(id), kind = std::move(kind),
+                                                       payload = std::move(payload)]() mutable {
+                return apply(fromName, std::move(id), std::move(kind), std::move(payload));
             };
-            auto queued = amongDownloads(downloadLabel, std::move(work));
-            stored = co_await std::move(queued) && *result;
+            auto queued = inDownSyncQueue(downloadLabel, std::move(work));
+            stored = co_await std::move(queued);
         } else {
             auto applying = apply(fromName, std::move(id), std::move(kind), std::move(payload));
             stored = co_await std::move(applying);
@@ -179,10 +178,10 @@ QCoro::Task<bool> TillSyncInbox::receiveFinished(json entries, QString fromName)
     const std::size_t count = entries.size();
     try {
         // Among the order downloads, as every order a till receives.
-        std::function<QCoro::Task<>()> work = [this, entries = std::move(entries), fromName]() mutable {
+        std::function<QCoro::Task<bool>()> work = [this, entries = std::move(entries), fromName]() mutable {
             return applyFinishedList(std::move(entries), std::move(fromName));
         };
-        auto queued = amongDownloads(QStringLiteral("till-sync finished"), std::move(work));
+        auto queued = inDownSyncQueue(QStringLiteral("till-sync finished"), std::move(work));
         if (!co_await std::move(queued))
             co_return false;
     } catch (const std::exception& e) {
@@ -192,7 +191,7 @@ QCoro::Task<bool> TillSyncInbox::receiveFinished(json entries, QString fromName)
     co_return true;
 }
 
-QCoro::Task<> TillSyncInbox::applyFinishedList(json entries, QString fromName)
+QCoro::Task<bool> TillSyncInbox::applyFinishedList(json entries, QString fromName)
 {
     // Each entry is handled (remembered, and the local copy removed or kept for a reason): a
     // kept order is no failure, so the catch-up's cursor moves on. The list names every finish
@@ -221,26 +220,25 @@ QCoro::Task<> TillSyncInbox::applyFinishedList(json entries, QString fromName)
         co_await std::move(applying);
     }
     qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] stored finished ×%1 from %2").arg(entries.size()).arg(fromName);
+    co_return true;
 }
 
-QCoro::Task<bool> TillSyncInbox::amongDownloads(QString label, std::function<QCoro::Task<>()> work)
+QCoro::Task<bool> TillSyncInbox::inDownSyncQueue(QString label, std::function<QCoro::Task<bool>()> work)
 {
     OrderDownSyncQueue* downloads = downloads_;
-    if (!downloads) {
-        co_await work();
-        co_return true;
-    }
-    auto ran = std::make_shared<bool>(false);
+    if (!downloads)
+        co_return co_await work();
+    auto answer = std::make_shared<std::optional<bool>>();
     auto failure = std::make_shared<std::exception_ptr>();
-    OrderDownSyncQueue::Job job = [work = std::move(work), ran, failure]() { return runKept(work, ran, failure); };
+    OrderDownSyncQueue::Job job = [work = std::move(work), answer, failure]() { return runKept(work, answer, failure); };
     auto queued = downloads->run(label, std::move(job));
     co_await std::move(queued);
     if (*failure)
         std::rethrow_exception(*failure);
-    if (!*ran)
+    if (!*answer)
         qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + label +
                                   QStringLiteral(" not stored — the order downloads were cleared before its turn");
-    co_return *ran;
+    co_return answer->value_or(false);
 }
 
 QCoro::Task<> TillSyncInbox::applyFinished(json entry)

@@ -108,14 +108,14 @@ signals:
 private:
     QCoro::Task<bool> serially(QString fromName, QString id, QString kind, nlohmann::ordered_json payload);
     QCoro::Task<bool> apply(QString fromName, QString id, QString kind, nlohmann::ordered_json payload);
-    // A finished list, on the queue of the order downloads; throws on an error.
-    QCoro::Task<> applyFinishedList(nlohmann::ordered_json entries, QString fromName);
+    // A finished list, on the queue of the order downloads: true once handled; throws on an error.
+    QCoro::Task<bool> applyFinishedList(nlohmann::ordered_json entries, QString fromName);
     // One entry of a finished list, already remembered.
     QCoro::Task<> applyFinished(nlohmann::ordered_json entry);
     QCoro::Task<> refreshAfterPause(quint64 refreshGeneration);
-    // Runs `work` on the queue of the order downloads under `label`; its failure comes back
-    // here. False when the queue was cleared before its turn (the work did not run).
-    QCoro::Task<bool> amongDownloads(QString label, std::function<QCoro::Task<>()> work);
+    // Runs `work` on the queue of the order downloads under `label`: its answer, or its failure
+    // thrown here; false when the queue was cleared before its turn (the work did not run).
+    QCoro::Task<bool> inDownSyncQueue(QString label, std::function<QCoro::Task<bool>()> work);
     TillOrderStore& store_;
     OrderDownSyncQueue* downloads_;
     RelayQueueGate gate_;

@@ -88,7 +88,6 @@ void RealtimeEventService::resetForTests()
 {
     stopListening();
     downloads_.resetForTests();
-    bulkSyncWaiting_ = false;
     foreground_ = true;
     layoutFetchRunning_ = false;
     layoutFetchAgain_ = false;
@@ -150,8 +149,7 @@ void RealtimeEventService::stopListening()
     }
     held_.clear();  // destroying a timer cancels it
     handled_.clear();
-    downloads_.clear();
-    bulkSyncWaiting_ = false;  // a bulk sync that was waiting is skipped with the others
+    downloads_.clear();  // a bulk sync that was waiting is skipped with the others
     pendingForceIds_.clear();
 }
 
@@ -532,15 +530,15 @@ void RealtimeEventService::enqueueOrderBulkSync(const QString& source)
     // One bulk sync waiting is enough: it reads the back office as it stands when its turn
     // comes. A back office slower than the 30-second poll would otherwise have one more queued
     // at every poll, and every order job behind them would wait longer and longer.
-    if (bulkSyncWaiting_) {
+    if (bulkSyncWaitingIn_ == queue.generation()) {
         qCDebug(lcRealtime).noquote() << "Bulk order sync from " + source + " — one is already waiting";
         return;
     }
     qCDebug(lcRealtime).noquote() << "Bulk order sync from " + source + " — " + QString::number(queue.waiting()) +
                                          " ahead" + (queue.running() ? " + 1 running" : "");
-    bulkSyncWaiting_ = true;
+    bulkSyncWaitingIn_ = queue.generation();
     queue.run(QStringLiteral("OrderUpdated bulk sync"), [this]() -> QCoro::Task<> {
-        bulkSyncWaiting_ = false;  // from here on, a change at the back office needs the next one
+        bulkSyncWaitingIn_.reset();  // from here on, a change at the back office needs the next one
         co_await processOrderBulkSync();
     });
 }

@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <optional>
 
 namespace tabrune {
 
@@ -161,7 +162,9 @@ private:
 
     static const Neighbours& neighbours() { return Link::current(); }
     OrderDownSyncQueue downloads_;
-    bool bulkSyncWaiting_ = false;  // a bulk sync is queued and has not begun
+    // The queue's generation in which a bulk sync is queued and has not begun: a clear of the
+    // queue, whoever asks for it, drops that one and so ends the wait.
+    std::optional<int> bulkSyncWaitingIn_;
     OrderDownSyncQueue::Link downloadsLink_{&downloads_};
     std::unique_ptr<ClockTimer> pollTimer_;
     bool observing_ = false;

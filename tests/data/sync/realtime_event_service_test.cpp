@@ -169,6 +169,14 @@ TEST_F(Realtime, PollsWhileABulkSyncStillWaitsQueueNoMoreOfThem)
     service().enqueueOrderBulkSync(QStringLiteral("desktop-poll"));
     clock.advance(60000);
     ASSERT_TRUE(test::waitUntil([&] { return statusMapCalls() == 3 && queueIdle(); }));
+    // So does a queue cleared by anyone else who holds it.
+    auto holdingOnceMore = events.orderDownloads().run(QStringLiteral("slow download"),
+                                                       []() -> QCoro::Task<> { co_await Clock::instance().delay(60000); });
+    service().enqueueOrderBulkSync(QStringLiteral("desktop-poll"));
+    events.orderDownloads().clear();
+    service().enqueueOrderBulkSync(QStringLiteral("desktop-poll"));
+    clock.advance(60000);
+    ASSERT_TRUE(test::waitUntil([&] { return statusMapCalls() == 4 && queueIdle(); }));
 }
 
 TEST_F(Realtime, ClosedOrdersAreDeletedAndActiveOrMissingOnesDownloaded)

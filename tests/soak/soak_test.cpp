@@ -2051,6 +2051,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     std::set<QString> uncertain;
     std::set<QString> partial;
     std::set<QString> printedVoid;  // struck out on a whole ticket ("DELETED: ")
+    std::map<QString, QStringList> plainCopies;  // marker → where each unmarked copy printed
     for (int i = 0; i < connections.size(); ++i) {
         const bool wasCut = cut.contains(i);
         for (const auto& [ticket, whole] : ticketsOf(connections[i])) {
@@ -2073,8 +2074,13 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                     partial.insert(m);
                 if (wasCut)
                     uncertain.insert(m);
-                if (whole && !reprint)
+                if (whole && !reprint) {
                     ++printedPlain[m];
+                    QString head;  // the ticket's printable text, enough to tell its kind and header
+                    for (QChar ch : paper)
+                        head += ch.isPrint() ? ch : QLatin1Char(' ');
+                    plainCopies[m] << QStringLiteral("connection %1: %2").arg(i).arg(head.simplified().left(160));
+                }
             }
         }
     }
@@ -2088,25 +2094,44 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     for (const QString& m : voidedByStaff)
         if (!printedVoid.count(m))
             problem(QStringLiteral("the void of kitchen line %1 never printed on a whole ticket").arg(m), &lost);
+    // The kitchen jobs a till's print log holds for an order, for a problem's text.
+    DatabaseHelper secondTillDatabase(QDir(secondDatabase.path()).filePath(DatabaseHelper::fileName()));
+    auto kitchenJobsOf = [&](DatabaseHelper& db, const std::string& id) {
+        QStringList jobs;
+        const auto read = QCoro::waitFor(db.rawQuery(
+            QStringLiteral("SELECT Status, IFNULL(ErrorCode, '') AS code, IFNULL(ErrorMessage, '') AS why, CopiesPrinted, "
+                           "IFNULL(ActionType, '') AS action, IFNULL(Remarks, '') AS remarks, CreatedAt FROM PrintJobs "
+                           "WHERE OrderId = ? AND PrintType = 'KOT' ORDER BY rowid"),
+            {QString::fromStdString(id)}));
+        if (read)
+            for (const DbRow& row : *read)
+                jobs << QStringList{row.value("Status").toString() + QLatin1Char('/') + row.value("CopiesPrinted").toString(),
+                                    row.value("action").toString(), row.value("code").toString(), row.value("why").toString(),
+                                    row.value("remarks").toString(), row.value("CreatedAt").toString()}
+                            .join(QLatin1Char(' '))
+                            .simplified();
+        return jobs.join(QStringLiteral(", "));
+    };
     for (const auto& [m, id] : kitchenMarkers) {
         {
             if (!printedAny.count(m)) {
-                QStringList jobs;
-                for (const DbRow& row : rows("SELECT Status, IFNULL(ErrorMessage, '') AS why, CopiesPrinted FROM PrintJobs "
-                                             "WHERE OrderId = ? AND PrintType = 'KOT' ORDER BY rowid",
-                                             {QString::fromStdString(id)}))
-                    jobs << row.value("Status").toString() + QLatin1Char('/') + row.value("CopiesPrinted").toString() +
-                                QLatin1Char(' ') + row.value("why").toString();
+                const QString jobs = kitchenJobsOf(DatabaseHelper::instance(), id);
                 problem(QStringLiteral("kitchen line %1 of %2 never printed on a whole ticket (%3; its order's kitchen jobs: %4)")
                             .arg(m, QString::fromStdString(id),
                                  partial.count(m) ? QStringLiteral("part of a ticket arrived")
                                  : uncertain.count(m) ? QStringLiteral("on a dropped connection")
                                                       : QStringLiteral("nothing arrived"),
-                                 jobs.join(QStringLiteral(", "))),
+                                 jobs),
                         &lost);
             }
             else if (printedPlain[m] > 1 + (moves.count(m) ? moves.at(m) : 0) && !uncertain.count(m))
-                problem(QStringLiteral("kitchen line %1 printed %2 times unmarked").arg(m).arg(printedPlain[m]), &duplicated);
+                problem(QStringLiteral("kitchen line %1 of %2 printed %3 times unmarked (%4; its order's kitchen jobs: %5; on the "
+                                       "second till: %6)")
+                            .arg(m, QString::fromStdString(id))
+                            .arg(printedPlain[m])
+                            .arg(plainCopies[m].join(QStringLiteral("; ")), kitchenJobsOf(DatabaseHelper::instance(), id),
+                                 kitchenJobsOf(secondTillDatabase, id)),
+                        &duplicated);
         }
     }
     // A line whose "Save" a kill cut short is the kitchen's once the till holds it as placed or
@@ -2201,7 +2226,6 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     // (a send cut by a kill goes out again at the next start). Each till is asked of the orders
     // it took (the first till's "o…", the second's "s…"), in its own database.
     const QByteArray& shown = displayShown;
-    DatabaseHelper secondTillDatabase(QDir(secondDatabase.path()).filePath(DatabaseHelper::fileName()));
     auto tillRows = [&](DatabaseHelper& db, const char* sql, const DbArgs& args) {
         auto read = QCoro::waitFor(db.rawQuery(QString::fromLatin1(sql), args));
         if (!read)

@@ -590,7 +590,10 @@ DbResult<SocketStoreOutcome> OrderMergeRepository::storeSocketCopy(SqliteConnect
             if (written.contains(lineId))  // the same id twice in one copy: the last one counts
                 TABRUNE_DB_TRY(removeLineCopies(c, localId, lineId));
             written.insert(lineId);
-            if (auto it = present.constFind(lineId); it != present.constEnd() && !saved && wholeOf(it->punchAt) > 0)
+            // A placed row still here is read in this transaction, after the snapshot: a kitchen
+            // ticket or display send stored meanwhile has marked it, and the snapshot would make
+            // the line owed to the kitchen again.
+            if (auto it = present.constFind(lineId); it != present.constEnd() && wholeOf(it->punchAt) > 0)
                 saved = &*it;
             const qint64 incoming = line.orderPunchTimeStamp.value_or(0);
             const bool keptPunch = incoming <= 0 && saved && wholeOf(saved->punchAt) > 0;

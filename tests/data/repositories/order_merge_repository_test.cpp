@@ -70,6 +70,36 @@ TEST_F(OrderMergeTest, RebuildKeepsPunchedPrintStateAndCouponAndSpreadsItAgain)
     EXPECT_EQ(countOf("OrderTaxTable"), 1);
 }
 
+TEST_F(OrderMergeTest, ALineMarkedForTheKitchenAfterTheSnapshotStaysMarked)
+{
+    // The down-sync reads the lines' kitchen state, then waits; meanwhile a kitchen ticket (the
+    // start's resumed one, say) and a display send are stored for line a. The copy stored after
+    // that must not make a owed again: the kitchen would get it a second time, unmarked.
+    localOrder("L1", "S1");
+    localLine("L1", "a", "burger", 20.0, 1, "1700", "");
+    localLine("L1", "b", "fries", 10.0, 1, "1800", "");
+    OrderDeletionRepository deletion(*helper_);
+    auto snapshot = await(deletion.getLocalItemPrintStateBeforeDelete("L1"));
+    ASSERT_TRUE(snapshot.ok());
+    exec(QStringLiteral("UPDATE OrderItemTable SET isKotPrint = 'true', isKotSend = 'true' WHERE localItemId = 'a'"));
+
+    Json lines = Json::array({serverLine("a", "burger", 2000), serverLine("b", "fries", 1000)});
+    for (Json& line : lines)
+        line["isKotPrint"] = line["isKotSend"] = "false";
+    data::SocketInsertOptions options;
+    options.savedItemPrintState = *snapshot;
+    OrderMergeRepository merge(*helper_);
+    ASSERT_TRUE(await(merge.insertOrderFromSocket(orderOf(serverOrder("L1", "S1", lines)), context(), options)).ok());
+
+    EXPECT_EQ(scalar("SELECT isKotPrint FROM OrderItemTable WHERE localItemId = 'a'").toString(), "true");
+    EXPECT_EQ(scalar("SELECT isKotSend FROM OrderItemTable WHERE localItemId = 'a'").toString(), "true");
+    EXPECT_EQ(scalar("SELECT punchAt FROM OrderItemTable WHERE localItemId = 'a'").toString(), "1700");
+    // b was not sent meanwhile: it stays owed to the kitchen.
+    EXPECT_NE(scalar("SELECT IFNULL(isKotPrint, '') FROM OrderItemTable WHERE localItemId = 'b'").toString(), "true");
+    EXPECT_EQ(scalar("SELECT punchAt FROM OrderItemTable WHERE localItemId = 'b'").toString(), "1800");
+    EXPECT_EQ(countOf("OrderItemTable"), 2);
+}
+
 TEST_F(OrderMergeTest, StoringTheSameCopyTwiceReplacesInsteadOfDoubling)
 {
     localOrder("L1", "S1");

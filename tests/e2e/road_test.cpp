@@ -597,6 +597,13 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     EXPECT_EQ(captured(bill, "^Payment Mode +(\\S+)$"), "Cash") << text(bills);
     for (const char* row : {"Surcharge", "Card Surcharge", "Discount", "Voluntary Tip", "Round"})
         EXPECT_FALSE(ticketHas(bill, QString::fromLatin1(row))) << row << " on the bill:\n" << text(bills);
+    // The kitchen got each line once: the upload, the back office's copies of the order and the
+    // payment sent none of them to the kitchen again.
+    const QList<QStringList> afterKitchen = test::printedTickets(kitchenPrinter().allBytes().mid(ticketEnd));
+    for (const CartItem& item : dineInOrder())
+        for (const QStringList& ticket : test::ticketsWith(afterKitchen, item.ticketTitle))
+            EXPECT_TRUE(ticketHas(ticket, QStringLiteral("TOTAL"))) << item.title.toStdString() << " went to the kitchen again:\n"
+                                                                    << text(afterKitchen);
 
     // The back office stores the settled order with the same amounts (in cents).
     EXPECT_TRUE(driver.waitFor([&] { return backOffice().served().count(QStringLiteral("POST /pos/v1/restaurant-employee/sync-order")) >= 2; }, 60000))

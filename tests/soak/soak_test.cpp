@@ -2091,6 +2091,27 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
         for (const auto& [local, markerAndCents] : savedLines[id])
             kitchenMarkers.emplace(markerAndCents.first, id);
     const int kitchenLines = static_cast<int>(kitchenMarkers.size());
+    // A move whose journal line a kill cut short (the parent kills a till as a moved line's ticket
+    // reaches the printer) still moved the line: it stands in each order it was in, as a void in
+    // those it left, at the back office or in the till. Each line a marker names beyond its
+    // first is a move.
+    std::map<QString, std::set<std::pair<std::string, std::string>>> linesOfMarker;  // marker → (order, line)
+    static const QRegularExpression leadingMarker(QStringLiteral("^([KS]\\d+-\\d+) "));
+    auto noteLine = [&](const std::string& order, const std::string& line, const QString& title) {
+        if (const QRegularExpressionMatch m = leadingMarker.match(title); m.hasMatch())
+            linesOfMarker[m.captured(1)].insert({order, line});
+    };
+    for (const auto& [id, body] : kept)
+        for (const Json& line : jsonList(body, "itemRequestList"))
+            noteLine(id, jsonText(line, "localItemId"), QString::fromStdString(jsonText(line, "title")));
+    for (const DbRow& row : rows("SELECT orderId, localItemId, itemTitle FROM OrderItemTable"))
+        noteLine(row.value("orderId").toString().toStdString(), row.value("localItemId").toString().toStdString(),
+                 row.value("itemTitle").toString());
+    auto movesOf = [&](const QString& m) {
+        const int told = moves.count(m) ? moves.at(m) : 0;
+        const auto held = linesOfMarker.find(m);
+        return std::max(told, held == linesOfMarker.end() ? 0 : static_cast<int>(held->second.size()) - 1);
+    };
     for (const QString& m : voidedByStaff)
         if (!printedVoid.count(m))
             problem(QStringLiteral("the void of kitchen line %1 never printed on a whole ticket").arg(m), &lost);
@@ -2124,7 +2145,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                                  jobs),
                         &lost);
             }
-            else if (printedPlain[m] > 1 + (moves.count(m) ? moves.at(m) : 0) && !uncertain.count(m))
+            else if (printedPlain[m] > 1 + movesOf(m) && !uncertain.count(m))
                 problem(QStringLiteral("kitchen line %1 of %2 printed %3 times unmarked (%4; its order's kitchen jobs: %5; on the "
                                        "second till: %6)")
                             .arg(m, QString::fromStdString(id))

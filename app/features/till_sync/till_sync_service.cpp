@@ -53,15 +53,14 @@ QByteArray dumpJson(const json& value)
     return QByteArray::fromStdString(value.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-// Runs `work` and keeps what became of it: its answer, or its failure for the caller to throw.
-// The answer stays empty when the work never ran.
+// Runs `work` and keeps what became of it: its answer (none while it never ran), or its failure
+// for the caller to throw.
 QCoro::Task<> runKept(std::function<QCoro::Task<bool>()> work, std::shared_ptr<std::optional<bool>> answer,
                       std::shared_ptr<std::exception_ptr> failure)
 {
     try {
         *answer = co_await work();
     } catch (...) {
-        *answer = false;
         *failure = std::current_exception();
     }
 }
@@ -235,7 +234,7 @@ QCoro::Task<bool> TillSyncInbox::inDownSyncQueue(QString label, std::function<QC
     co_await std::move(queued);
     if (*failure)
         std::rethrow_exception(*failure);
-    if (!*answer)
+    if (!answer->has_value())
         qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] ") + label +
                                   QStringLiteral(" not stored — the order downloads were cleared before its turn");
     co_return answer->value_or(false);

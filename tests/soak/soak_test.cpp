@@ -1107,6 +1107,16 @@ qint64 jsonWhole(const Json& j, const char* key)
         return QString::fromStdString(it->get<std::string>()).toLongLong();
     return 0;
 }
+// A kitchen line's marker, as the tills write it at the start of each line's title ("K12-0 Fish"):
+// the first till's "K<op>-<n>", the second's "S<op>-<n>".
+const QString kKitchenMarker = QStringLiteral("[KS]\\d+-\\d+");
+// The marker a line's title starts with; empty for a title without one.
+QString markerOfTitle(const QString& title)
+{
+    static const QRegularExpression leading(QStringLiteral("^(%1) ").arg(kKitchenMarker));
+    const QRegularExpressionMatch m = leading.match(title);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
 // The tickets in a printer connection's bytes, each with whether it ended at its cut (GS V).
 QList<std::pair<QByteArray, bool>> ticketsOf(const QByteArray& bytes)
 {
@@ -2059,7 +2069,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
             if (paper.contains(QLatin1String("TOTAL")))
                 continue;  // a bill: it lists the lines too
             const bool reprint = paper.contains(QLatin1String("DUPLICATE"));
-            static const QRegularExpression markers(QStringLiteral("[KS]\\d+-\\d+"));
+            static const QRegularExpression markers(kKitchenMarker);
             for (auto it = markers.globalMatch(paper); it.hasNext();) {
                 const QRegularExpressionMatch match = it.next();
                 const QString m = match.captured(0);
@@ -2096,10 +2106,9 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     // those it left, at the back office or in the till. Each line a marker names beyond its
     // first is a move.
     std::map<QString, std::set<std::pair<std::string, std::string>>> linesOfMarker;  // marker → (order, line)
-    static const QRegularExpression leadingMarker(QStringLiteral("^([KS]\\d+-\\d+) "));
     auto noteLine = [&](const std::string& order, const std::string& line, const QString& title) {
-        if (const QRegularExpressionMatch m = leadingMarker.match(title); m.hasMatch())
-            linesOfMarker[m.captured(1)].insert({order, line});
+        if (const QString m = markerOfTitle(title); !m.isEmpty())
+            linesOfMarker[m].insert({order, line});
     };
     for (const auto& [id, body] : kept)
         for (const Json& line : jsonList(body, "itemRequestList"))
@@ -2115,22 +2124,27 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     for (const QString& m : voidedByStaff)
         if (!printedVoid.count(m))
             problem(QStringLiteral("the void of kitchen line %1 never printed on a whole ticket").arg(m), &lost);
-    // The kitchen jobs a till's print log holds for an order, for a problem's text.
+    // Either till's database, read for the checks.
     DatabaseHelper secondTillDatabase(QDir(secondDatabase.path()).filePath(DatabaseHelper::fileName()));
+    auto tillRows = [&](DatabaseHelper& db, const char* sql, const DbArgs& args) {
+        auto read = QCoro::waitFor(db.rawQuery(QString::fromLatin1(sql), args));
+        if (!read)
+            problem(QStringLiteral("a till's database could not be read: %1").arg(read.error().message), nullptr);
+        return read ? *read : DbRows{};
+    };
+    // The kitchen jobs a till's print log holds for an order, for a problem's text.
     auto kitchenJobsOf = [&](DatabaseHelper& db, const std::string& id) {
         QStringList jobs;
-        const auto read = QCoro::waitFor(db.rawQuery(
-            QStringLiteral("SELECT Status, IFNULL(ErrorCode, '') AS code, IFNULL(ErrorMessage, '') AS why, CopiesPrinted, "
-                           "IFNULL(ActionType, '') AS action, IFNULL(Remarks, '') AS remarks, CreatedAt FROM PrintJobs "
-                           "WHERE OrderId = ? AND PrintType = 'KOT' ORDER BY rowid"),
-            {QString::fromStdString(id)}));
-        if (read)
-            for (const DbRow& row : *read)
-                jobs << QStringList{row.value("Status").toString() + QLatin1Char('/') + row.value("CopiesPrinted").toString(),
-                                    row.value("action").toString(), row.value("code").toString(), row.value("why").toString(),
-                                    row.value("remarks").toString(), row.value("CreatedAt").toString()}
-                            .join(QLatin1Char(' '))
-                            .simplified();
+        for (const DbRow& row : tillRows(db,
+                                         "SELECT Status, IFNULL(ErrorCode, '') AS code, IFNULL(ErrorMessage, '') AS why, "
+                                         "CopiesPrinted, IFNULL(ActionType, '') AS action, IFNULL(Remarks, '') AS remarks, "
+                                         "CreatedAt FROM PrintJobs WHERE OrderId = ? AND PrintType = 'KOT' ORDER BY rowid",
+                                         {QString::fromStdString(id)}))
+            jobs << QStringList{row.value("Status").toString() + QLatin1Char('/') + row.value("CopiesPrinted").toString(),
+                                row.value("action").toString(), row.value("code").toString(), row.value("why").toString(),
+                                row.value("remarks").toString(), row.value("CreatedAt").toString()}
+                        .join(QLatin1Char(' '))
+                        .simplified();
         return jobs.join(QStringLiteral(", "));
     };
     for (const auto& [m, id] : kitchenMarkers) {
@@ -2247,12 +2261,6 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
     // (a send cut by a kill goes out again at the next start). Each till is asked of the orders
     // it took (the first till's "o…", the second's "s…"), in its own database.
     const QByteArray& shown = displayShown;
-    auto tillRows = [&](DatabaseHelper& db, const char* sql, const DbArgs& args) {
-        auto read = QCoro::waitFor(db.rawQuery(QString::fromLatin1(sql), args));
-        if (!read)
-            problem(QStringLiteral("a till's database could not be read: %1").arg(read.error().message), nullptr);
-        return read ? *read : DbRows{};
-    };
     struct TillOrders {
         DatabaseHelper* db;
         const char* prefix;  // of the ids of the orders it took
@@ -2269,7 +2277,7 @@ TEST_F(Soak, ATradingDayUnderFaultsLosesNothingAndDoublesNothing)
                                          "WHERE IFNULL(i.deleteFlag, 'false') <> 'true' AND IFNULL(i.punchAt, '') NOT IN ('', '0') "
                                          "AND substr(o.orderId, 1, 1) = ?",
                                          {QString::fromLatin1(t.prefix)})) {
-            const QByteArray m = row.value("title").toString().section(QLatin1Char(' '), 0, 0).toUtf8();
+            const QByteArray m = markerOfTitle(row.value("title").toString()).toUtf8();
             if (row.value("sent").toString() != QLatin1String("true")) {
                 ++notOnDisplay;
                 if (row.value("status").toString() != QLatin1String("Delivered"))

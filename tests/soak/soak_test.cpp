@@ -140,8 +140,16 @@ struct Dish {
 constexpr Dish kDishes[] = {{"Burger", 1000, 150}, {"Fish", 1300, 170}, {"Soup", 800, 120},
                             {"Cola", 350, 50},     {"Steak", 2600, 390}, {"Salad", 1210, 180}};
 
-// The marker of a line on the kitchen ticket: "K<operation>-<index>", unique in the run.
-QString marker(int op, int index) { return QStringLiteral("K%1-%2").arg(op).arg(index); }
+// The marker of a line on the kitchen ticket, unique in the run: "K<operation>-<index>" for a
+// line of the first till, "S<operation>-<index>" for one of the second (its operations are
+// numbered on their own). The tills write it at the start of the line's title ("K12-0 Fish").
+QString marker(int op, int index, bool secondTill = false)
+{
+    return QStringLiteral("%1%2-%3").arg(QLatin1Char(secondTill ? 'S' : 'K')).arg(op).arg(index);
+}
+// The markers of the first till's lines, and of either till's, as patterns.
+const QString kFirstTillMarker = QStringLiteral("K\\d+-\\d+");
+const QString kKitchenMarker = QStringLiteral("[KS]\\d+-\\d+");
 
 // What the staff were told, one line per fact, written before the next action starts: a kill
 // loses none of it (each line reaches the kernel at once).
@@ -539,7 +547,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             const Dish& dish = kDishes[rng() % std::size(kDishes)];
             const QString local = QStringLiteral("%1%2-%3").arg(prefix).arg(op).arg(i);
-            const QString mark = slave ? QStringLiteral("S%1-%2").arg(op).arg(i) : marker(op, i);
+            const QString mark = marker(op, i, slave);
             if (!placeLine(id, local, mark + QLatin1Char(' ') + QLatin1String(dish.name), dish.priceCents, dish.taxCents)) {
                 journal->write(QStringLiteral("refused %1 line").arg(op));
                 return;
@@ -1107,9 +1115,6 @@ qint64 jsonWhole(const Json& j, const char* key)
         return QString::fromStdString(it->get<std::string>()).toLongLong();
     return 0;
 }
-// A kitchen line's marker, as the tills write it at the start of each line's title ("K12-0 Fish"):
-// the first till's "K<op>-<n>", the second's "S<op>-<n>".
-const QString kKitchenMarker = QStringLiteral("[KS]\\d+-\\d+");
 // The marker a line's title starts with; empty for a title without one.
 QString markerOfTitle(const QString& title)
 {
@@ -1269,7 +1274,7 @@ protected:
         });
         QObject::connect(&printer, &test::TcpSink::bytesReceived, &printer, [this] {
             // A kitchen ticket on its way (its lines' markers in the bytes so far).
-            static const QRegularExpression kitchenLine(QStringLiteral("K\\d+-\\d+"));
+            static const QRegularExpression kitchenLine(kFirstTillMarker);
             if (killInKitchenArmed && !printer.connections().isEmpty() &&
                 QString::fromLatin1(printer.connections().last()).contains(kitchenLine) &&
                 journalHas(QStringLiteral("begin %1").arg(killOp)))

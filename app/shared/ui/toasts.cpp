@@ -355,7 +355,7 @@ QWidget* ToastHost::window()
     if (QWidget* active = QApplication::activeWindow())
         return active;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top->isVisible() && top->isWindow() && !(top->windowFlags() & Qt::ToolTip))
+        if (top->isVisible() && top->isWindow() && top->windowType() != Qt::ToolTip)
             return top;
     }
     return nullptr;

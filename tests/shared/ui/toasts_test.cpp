@@ -43,6 +43,21 @@ TEST_F(Toasts, AToastIsDrawnInsideTheWindowForItsTimeOnTheClock)
     EXPECT_TRUE(toasts().isEmpty());
 }
 
+// Without a navigator, and before the window system has made the shown window the active one, a
+// toast goes to the window on show.
+TEST_F(Toasts, WithoutANavigatorAToastGoesToTheWindowOnShow)
+{
+    window.reset();
+    QApplication::processEvents();
+    ASSERT_EQ(Navigator::instance(), nullptr);
+    QWidget bare;
+    bare.resize(800, 600);
+    bare.show();
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    Utils::showToast(QStringLiteral("Order not found"));
+    EXPECT_EQ(ToastHost::visibleToasts(&bare), QStringList{QStringLiteral("Order not found")});
+}
+
 TEST_F(Toasts, EachHelperHasItsPlaceAndTime)
 {
     Utils::showToast(QStringLiteral("three seconds"), {.timeInSecForIosWeb = 3});

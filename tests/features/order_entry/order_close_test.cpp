@@ -15,6 +15,7 @@
 #include "shared/ui/button_builders.h"
 #include "shared/ui/text_builders.h"
 #include "shared/ui/toasts.h"
+#include "support/held_database.h"
 #include "support/login_slot.h"
 
 #include <QKeyEvent>
@@ -137,10 +138,13 @@ TEST_F(OrderCloseTest, TheBackKeyRunsTheCloseRoutineOnce)
         // The item dialog has gone, so the key reaches the screen.
         ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) == nullptr; }));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // The second press comes while the first close still reads the order.
+        // The second press comes while the first close still reads the order (the database is
+        // held busy until then: on an idle worker the read may have ended before the next line).
+        test::HeldDatabase busy(DatabaseHelper::instance());
         QTest::keyClick(screen, key);
         EXPECT_TRUE(screen->isClosing());
         QTest::keyClick(screen, key);
+        busy.release();
         ASSERT_TRUE(test::waitUntil([&] { return routines == 1 && !screen->isClosing(); })) << key;
         QCoreApplication::processEvents();
         EXPECT_EQ(routines, 1);

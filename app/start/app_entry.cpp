@@ -123,6 +123,7 @@
 #include "shared/ui/app_color.h"
 #include "shared/dialogs/network_dialogs.h"
 #include "shared/ui/toasts.h"
+#include "shared/ui/tap_unfocus.h"
 #include "shared/utils/versioning.h"
 #include "core/database/storage_failure.h"
 #include "shared/widgets/plain_pages.h"
@@ -1303,6 +1304,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              nav->pushAndClear(root, kRootRoute);
              followLayout(*nav);
              ToastHost::followTaps();
+             TapUnfocus::install();
              rootShown_ = true;
              QPointer<AppStartController> guard(controller);
              if (view) {

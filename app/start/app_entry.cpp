@@ -1320,8 +1320,10 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              co_return;
          }},
         {QStringLiteral("reconnectCatchUp"), [this]() -> QCoro::Task<> {
-             if (NetworkGate* gate = NetworkGate::instance())
-                 ReconnectCatchUp::start(gate->isOpen, realtimeEvents());
+             // The route to the back office as the master-till rule gives it: a slave whose
+             // master answers reaches it through the master, whatever its own link.
+             if (NetworkGate::instance())
+                 ReconnectCatchUp::start(till_sync::MasterPos::canSyncRx(), realtimeEvents());
              co_return;
          }},
         // The order history's texts are set once, unseen, from the turn of the event loop after

@@ -362,6 +362,9 @@ RealtimeEventService& AppEntry::realtimeEvents()
 
 void AppEntry::resetForTests()
 {
+    // The screens' routes capture the services that go now: a flow still running would build
+    // its next screen on them.
+    RouteRegistry::clear();
     services_.reset();
     database_ = nullptr;
     trace_.clear();

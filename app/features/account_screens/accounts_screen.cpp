@@ -1000,22 +1000,23 @@ QCoro::Task<> AccountsScreen::assign()
     const std::optional<QString> remark = note->trimmed().isEmpty() ? std::nullopt : std::optional<QString>(*note);
     auto awaited9 = service->charge(chargeId, id, amount, remark);
     const ChargeResult result = co_await std::move(awaited9);
+    // The charge is written. Its screen may have gone while it was (a sign-out, a reset replaced
+    // the screens): then the till stays where it is now, and nothing is built for a flow that
+    // has ended.
+    if (!self)
+        co_return;
     if (!result.refusal.isEmpty()) {
-        if (self)
-            tell(result.refusal);
+        tell(result.refusal);
         co_return;
     }
     payment::PaymentState& pc = service->payment();
-    if (self)
-        Q_EMIT chargeFinished(true);
+    Q_EMIT chargeFinished(true);
     if (result.cleared) {
         settlement::PostSettlementNavigator::leave(pc, false);
         co_return;
     }
-    if (self) {
-        if (Navigator* nav = Navigator::instance(); nav && nav->top() == this)
-            nav->pop();
-    }
+    if (Navigator* nav = Navigator::instance(); nav && nav->top() == this)
+        nav->pop();
 }
 
 }  // namespace tabrune::account_screens

@@ -8,6 +8,8 @@
 #include "features/print_queue/print_queue_manager.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/route_names.h"
+#include "core/navigation/route_registry.h"
 #include "data/accounts/account_charge.h"
 #include "data/repositories/db_jobs.h"
 #include "features/account_screens/account_charge_service.h"
@@ -28,6 +30,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 
 using namespace tabrune;
 using namespace tabrune::account_screens;
@@ -167,6 +170,38 @@ TEST_F(AccountChargeTest, TheWholeBillChargedOnceWithItsSettlementAndLedgerRowAn
     EXPECT_EQ(scalar("SELECT syncStatus FROM accountTable WHERE localAccountId = 'acc-1'").toString(), "PENDING");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM accountOrderTable WHERE orderID = 'a1'").toInt(), 1);
     EXPECT_DOUBLE_EQ(scalar("SELECT paidAmount FROM accountOrderTable WHERE orderID = 'a1'").toDouble(), 12.34);
+}
+
+// The screens go while a confirmed charge is written (a sign-out replaces them): the charge
+// closes the order all the same, and the flow builds no home screen over whatever the till
+// shows by then.
+TEST_F(AccountChargeTest, AChargeWhoseScreenWentMeanwhileLeadsNowhere)
+{
+    int homesBuilt = 0;
+    RouteRegistry::setFactory(routes::home, [&homesBuilt] {
+        ++homesBuilt;
+        return new QWidget;
+    });
+    order("a7", "Ordered");
+    line("a7", 1, "L1", 10.00, 2.34);
+    account("acc-7", "ACTIVE", 100.0, 0.0);
+    QPointer<AccountsScreen> screen = chargeFromPaymentScreen("a7", "acc-7");
+    ASSERT_FALSE(screen.isNull());
+    screen->assignTap();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+    button(topDialog(), "Confirm Charge")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil(
+        [&] { return scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'a7' AND settlementType = 'Account'").toInt() == 1; }));
+    auto* signIn = new QWidget;
+    navigator->pushAndClear(signIn, QStringLiteral("LoginScreen"));
+    for (QWidget* gone : window->findChildren<QWidget*>(QStringLiteral("PaymentScreen")))
+        delete gone;
+    delete screen.data();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'a7'").toString() == "Delivered"; }));
+    EXPECT_TRUE(tabrune::test::drainPosted());
+    EXPECT_EQ(homesBuilt, 0);
+    EXPECT_EQ(navigator->top(), signIn);
+    RouteRegistry::setFactory(routes::home, nullptr);
 }
 
 // Charging from the payment screen: the chosen account offers its statement as when browsing, and

@@ -114,6 +114,11 @@ QCoro::Task<ChargeResult> AccountChargeService::charge(QString chargeId, QString
     result.discount = written->discount;
     if (written->alreadyCharged)
         co_return result;
+    // A line whose options could not be read was charged without them.
+    for (const QString& itemId : written->undecodedOptionLines)
+        AppErrors::report(QStringLiteral("The chosen options of the line could not be read"), {},
+                          QStringLiteral("AccountVoucher.decodeCustomizations(itemId=") + itemId + QLatin1Char(')'),
+                          ErrorSeverity::recoverable);
 
     const data::LedgerMovement& m = written->movement;
     try {

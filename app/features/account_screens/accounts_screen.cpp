@@ -3,6 +3,10 @@
 #include "core/navigation/navigator.h"
 #include "shared/widgets/account_note_field.h"
 #include "data/accounts/account_charge.h"
+#include "core/json/bounded_json.h"
+#include "data/accounts/account_statement.h"
+#include "domain/entities/record/json_field_text.h"
+#include "shared/ui/assets.h"
 #include "data/repositories/customer_store.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/server_repositories.h"
@@ -27,6 +31,7 @@
 #include "shared/ui/top_bars.h"
 
 #include <QDateTime>
+#include <QGraphicsOpacityEffect>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -188,8 +193,14 @@ AccountsScreen::AccountsScreen(AccountsScreenServices services, QWidget* parent)
     body->addWidget(buildRight(), 1);
     column->addLayout(body, 1);
 
+    // Every opening starts without a selection and without a search (the controller is the
+    // till's: an earlier opening's search would otherwise still filter this list).
     accounts::VoucherController& vc = *services_.accounts;
     vc.selectedAccountId.set(QString());
+    vc.searchText.set(QString());
+    vc.searchResults.set({});
+    if (!isChargeMode())
+        vc.chargeLineIds.set({});
     vc.accountsRevision.listen(this, [this](qint64) {
         if (services_.loadOnOpen) {
             auto reloading = reload();  // not awaited: the screen's pointer guards it
@@ -739,6 +750,7 @@ void AccountsScreen::addChargedOrder(const QString& symbol)
         none->setStyleSheet(QStringLiteral("font-size: 14px; color: #9E9E9E;"));
         detailsLayout_->addWidget(none);
     }
+    const bool withTax = services_.cart && services_.cart->restaurantDetail.get().showItemPriceWithTax.value_or(false);
     for (const DbRow& line : chargeLines_) {
         // When the line was added, centred in grey above it.
         const QString created = rowText(line, "createdAt").trimmed();
@@ -757,8 +769,57 @@ void AccountsScreen::addChargedOrder(const QString& symbol)
         if (quantity > 1)
             title = QStringLiteral("x%1 ").arg(quantity) + title;
         const bool deleted = rowText(line, "deleteFlag") == QLatin1String("true");
-        detailsLayout_->addWidget(valueRow(title, accountMoney(rowNumber(line, "itemTotalPrice"), symbol), false,
-                                           QStringLiteral("chargeLine"), deleted ? QStringLiteral("#BDBDBD") : QString()));
+        // The line's amount: its net and its tax, as the account's statement reads them.
+        QVariantMap amounts;
+        amounts.insert(QStringLiteral("itemPrice"), rowNumber(line, "itemPrice"));
+        amounts.insert(QStringLiteral("itemTotalPrice"), rowNumber(line, "itemTotalPrice"));
+        amounts.insert(QStringLiteral("quantity"), quantity);
+        // The line's chosen options: "title" and "price" as stored.
+        QVariantList chosen;
+        QStringList priceTexts;
+        if (const JsonReadResult options = readBoundedJson(rowText(line, "optionItems").toUtf8()); options && options->is_array()) {
+            for (const auto& option : *options) {
+                if (!option.is_object())
+                    continue;
+                const auto title = option.find("title");
+                const auto price = option.find("price");
+                const QString priceText = price != option.end() ? records::jsonFieldText(*price) : QString();
+                QVariantMap o;
+                o.insert(QStringLiteral("title"), title != option.end() ? records::jsonFieldText(*title) : QString());
+                o.insert(QStringLiteral("price"), priceText.toDouble());
+                chosen << o;
+                priceTexts << priceText;
+            }
+        }
+        amounts.insert(QStringLiteral("customizations"), chosen);
+        const auto [net, tax] = data::AccountStatement::lineAmounts(amounts, withTax);
+        QWidget* row = valueRow(title, accountMoney(net + tax, symbol), false, QStringLiteral("chargeLine"),
+                                deleted ? QStringLiteral("#BDBDBD") : QString());
+        if (deleted) {
+            auto* faded = new QGraphicsOpacityEffect(row);
+            faded->setOpacity(0.5);
+            row->setGraphicsEffect(faded);
+        }
+        detailsLayout_->addWidget(row);
+        // Each chosen option under its line: a small circle, its title and its price as stored.
+        for (qsizetype at = 0; at < chosen.size(); ++at) {
+            const QVariantMap o = chosen[at].toMap();
+            auto* optionRow = new QWidget;
+            optionRow->setObjectName(QStringLiteral("chargeLineOption"));
+            auto* h = new QHBoxLayout(optionRow);
+            h->setContentsMargins(12, 0, 0, 0);
+            h->setSpacing(6);
+            auto* dot = new QLabel;
+            dot->setPixmap(assets::tinted(assets::icon("circle"), {10, 10}, QColor(0x9E, 0x9E, 0x9E)));
+            h->addWidget(dot);
+            auto* name = new QLabel(o.value(QStringLiteral("title")).toString());
+            name->setStyleSheet(QStringLiteral("font-size: 13px; color: #616161;"));
+            h->addWidget(name, 1);
+            auto* price = new QLabel(symbol + priceTexts.value(at));
+            price->setStyleSheet(QStringLiteral("font-size: 13px; color: #616161;"));
+            h->addWidget(price);
+            detailsLayout_->addWidget(optionRow);
+        }
     }
 }
 
@@ -863,8 +924,10 @@ void AccountsScreen::openReportTap()
     nav->push(new AccountsReportScreen(
                   services_.tickets,
                   [self](const QString& id) {
-                      if (self)
-                          self->selectAccount(id);
+                      if (!self)
+                          return;
+                      self->setSearch(QString());  // a running search could hide the account chosen
+                      self->selectAccount(id);
                   },
                   true, nullptr, [cart = services_.cart] { return cart ? cart->currencySymbol.get() : QString(); }),
               QStringLiteral("AccountsReport"));
@@ -965,12 +1028,16 @@ QCoro::Task<> AccountsScreen::assign()
         }
     } clear{self};
     const QString id = selectedId_;
+    if (!services_.charge || !services_.chargeAmount)
+        co_return;
+    if (chargeLines_.empty()) {
+        tell(QStringLiteral("Cart is empty"));
+        co_return;
+    }
     if (id.isEmpty()) {
         tell(QStringLiteral("Account is not selected"));
         co_return;
     }
-    if (!services_.charge || !services_.chargeAmount)
-        co_return;
     const std::shared_ptr<AccountChargeService> service = services_.charge;
     const double amount = *services_.chargeAmount;
     auto awaited6 = service->checkCharge(id, amount);

@@ -159,6 +159,51 @@ DbResult<double> AccountChargeStore::lineSurchargeTotal(SqliteConnection& c, con
     return chargeNumber(*v);
 }
 
+DbResult<DbRows> AccountChargeStore::insertOrderBillSettlement(SqliteConnection& c, const AccountChargeRequest& r, double chargedTotal,
+                                                               double discountTotal)
+{
+    DbRows rows;
+    // One row, or one per share of a split (the cents of the charge and of its discount shared
+    // out, the last share taking what the others leave).
+    auto maxSeq = SettlementRepository::lastSeqId(c, r.orderId);
+    if (!maxSeq)
+        return maxSeq.error();
+    const bool split = r.settlementSection == QLatin1String("Split");
+    const qint64 shares = split ? std::max(1, r.shares) : 1;
+    const qint64 chargedCents = accounts::cents(chargedTotal);
+    const qint64 discountCents = accounts::cents(discountTotal);
+    for (qint64 i = 0; i < shares; ++i) {
+        const bool last = i == shares - 1;
+        const qint64 charged = last ? chargedCents - (shares - 1) * (chargedCents / shares) : chargedCents / shares;
+        const qint64 discount = last ? discountCents - (shares - 1) * (discountCents / shares) : discountCents / shares;
+        DbValues s;
+        s.set(chargeCol(st::seqId), DbValue(*maxSeq + 1 + i));
+        s.set(chargeCol(st::createdAt), DbValue(r.nowMs));
+        s.set(chargeCol(st::settlementSection), r.settlementSection);
+        s.set(chargeCol(st::settlementType), QStringLiteral("Account"));
+        s.set(chargeCol(st::otherSettlementType), QString());
+        s.set(chargeCol(st::amount), DbValue(static_cast<double>(charged) / 100.0));
+        s.set(chargeCol(st::paymentTransactionId), DbValue());
+        s.set(chargeCol(st::accountId), r.localAccountId);
+        s.set(chargeCol(st::accountTransactionId), r.chargeId);
+        s.set(chargeCol(st::localOrderItemIds), r.localOrderItemIds);
+        s.set(chargeCol(st::localOrderItemQuantities), r.localOrderItemQuantities);
+        s.set(chargeCol(st::orderId), r.orderId);
+        s.set(chargeCol(st::paymentStatus), QStringLiteral("Pending"));  // an account charge is owed, not paid: it counts as paid by its type
+        s.set(chargeCol(st::cashIn), DbValue(0.0));
+        s.set(chargeCol(st::cashOut), DbValue(0.0));
+        s.set(chargeCol(st::employeeUuid), r.employeeUuid);
+        s.set(chargeCol(st::deviceId), r.deviceId);
+        s.set(chargeCol(st::accountDiscountAmount), discount > 0 ? DbValue(static_cast<double>(discount) / 100.0) : DbValue());
+        auto id = SettlementRepository::insert(c, s);
+        if (!id)
+            return id.error();
+        s.set(chargeCol(st::orderBillSettlementId), DbValue(*id));
+        rows.push_back(std::move(s));
+    }
+    return rows;
+}
+
 DbResult<AccountChargeOutcome> AccountChargeStore::chargeOrder(SqliteConnection& c, const AccountChargeRequest& r)
 {
     AccountChargeOutcome out;
@@ -246,44 +291,11 @@ DbResult<AccountChargeOutcome> AccountChargeStore::chargeOrder(SqliteConnection&
         return movement.error();
     out.movement = *movement;
 
-    // The order's "Account" settlement: one row, or one per share of a split (the cents of the
-    // charge and of its discount shared out, the last share taking what the others leave).
-    auto maxSeq = SettlementRepository::lastSeqId(c, r.orderId);
-    if (!maxSeq)
-        return maxSeq.error();
-    const bool split = r.settlementSection == QLatin1String("Split");
-    const qint64 shares = split ? std::max(1, r.shares) : 1;
-    const qint64 chargedCents = accounts::cents(out.charged);
-    const qint64 discountCents = accounts::cents(out.discount);
-    for (qint64 i = 0; i < shares; ++i) {
-        const bool last = i == shares - 1;
-        const qint64 charged = last ? chargedCents - (shares - 1) * (chargedCents / shares) : chargedCents / shares;
-        const qint64 discount = last ? discountCents - (shares - 1) * (discountCents / shares) : discountCents / shares;
-        DbValues s;
-        s.set(chargeCol(st::seqId), DbValue(*maxSeq + 1 + i));
-        s.set(chargeCol(st::createdAt), DbValue(r.nowMs));
-        s.set(chargeCol(st::settlementSection), r.settlementSection);
-        s.set(chargeCol(st::settlementType), QStringLiteral("Account"));
-        s.set(chargeCol(st::otherSettlementType), QString());
-        s.set(chargeCol(st::amount), DbValue(static_cast<double>(charged) / 100.0));
-        s.set(chargeCol(st::paymentTransactionId), DbValue());
-        s.set(chargeCol(st::accountId), r.localAccountId);
-        s.set(chargeCol(st::accountTransactionId), r.chargeId);
-        s.set(chargeCol(st::localOrderItemIds), r.localOrderItemIds);
-        s.set(chargeCol(st::localOrderItemQuantities), r.localOrderItemQuantities);
-        s.set(chargeCol(st::orderId), r.orderId);
-        s.set(chargeCol(st::paymentStatus), QStringLiteral("Success"));
-        s.set(chargeCol(st::cashIn), DbValue(0.0));
-        s.set(chargeCol(st::cashOut), DbValue(0.0));
-        s.set(chargeCol(st::employeeUuid), r.employeeUuid);
-        s.set(chargeCol(st::deviceId), r.deviceId);
-        s.set(chargeCol(st::accountDiscountAmount), discount > 0 ? DbValue(static_cast<double>(discount) / 100.0) : DbValue());
-        auto id = SettlementRepository::insert(c, s);
-        if (!id)
-            return id.error();
-        s.set(chargeCol(st::orderBillSettlementId), DbValue(*id));
-        out.settlements.push_back(std::move(s));
-    }
+    // The order's "Account" settlement.
+    auto settlements = insertOrderBillSettlement(c, r, out.charged, out.discount);
+    if (!settlements)
+        return settlements.error();
+    out.settlements = std::move(*settlements);
 
     DbValues order;
     order.set(chargeCol(ot::paymentType), QStringLiteral("Account"));

@@ -63,6 +63,11 @@ public:
     static DbResult<double> lineTaxTotal(SqliteConnection& c, const QString& localItemId);
     static DbResult<double> lineSurchargeTotal(SqliteConnection& c, const QString& localItemId);
 
+    // The order's "Account" settlement of a charge of `charged` (after the account discount
+    // `discount`): one row, or one per share of a split, inside the caller's transaction.
+    static DbResult<DbRows> insertOrderBillSettlement(SqliteConnection& c, const AccountChargeRequest& request, double charged,
+                                                      double discount);
+
     // The whole charge inside the caller's transaction. Refused (with the text staff see) for a
     // missing account, a status that blocks charging, a charge over the available credit, an
     // amount that is not above 0, and an order that is missing or already finished.

@@ -75,6 +75,8 @@ struct CardFlowState {
         terminalMessage.set({});
         cardProblem.set({});
         cardSurchargeAmount.set(0.0);
+        terminalReceipt.set({});  // a signature slip never prints the last card's receipt
+        terminalReceiptWidth.set(0);
     }
 };
 

@@ -161,7 +161,7 @@ TEST_F(SplitItems, TheStoredShareCountComesBackWithThePaidSharesLeftOut)
         insert("OrderBillSettlement", {{"orderId", "sp2"}, {"seqId", qint64(i + 1)}, {"amount", 10.0},
                                        {"settlementSection", "Split"}, {"paymentStatus", "Success"}, {"settlementType", "Cash"}});
     exec("UPDATE OrderTable SET splitCount = 4 WHERE orderId = 'sp2'");
-    pc().resetForScreen(false);
+    pc().insertOrderLogs(false);
     QCoro::waitFor(pc().restoreSplitCount("sp2"));
     EXPECT_EQ(pc().splitSharesLeft.get(), 2);
     EXPECT_TRUE(pc().splitShareChecks.get()[0]);

@@ -31,6 +31,7 @@
 #include "shared/ui/top_bars.h"
 
 #include <QDateTime>
+#include <QFontInfo>
 #include <QGraphicsOpacityEffect>
 #include <QFrame>
 #include <QGridLayout>
@@ -244,13 +245,21 @@ void AccountsScreen::resizeEvent(QResizeEvent* event)
         left_->setMinimumHeight(0);
         left_->setMaximumHeight(QWIDGETSIZE_MAX);
     }
-    if (narrow == narrow_)
+    // The header's buttons stand beside the title when the header has room for both (370
+    // points for the title, 360 for the buttons, scaled with the text), else below it.
+    const int header = narrow ? width() : width() - std::clamp(width() * 32 / 100, 280, 400) - 1 - 36;
+    const double scale = std::max(1.0, QFontInfo(font()).pixelSize() / 14.0);
+    const bool buttonsBelow = narrow || header < 370 + 360 * scale;
+    if (narrow == narrow_ && buttonsBelow == buttonsBelow_)
         return;
-    narrow_ = narrow;
-    body_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    if (QWidget* divider = findChild<QWidget*>(QStringLiteral("accountsDivider")))
-        divider->setVisible(!narrow);
-    fitTopBar(narrow);
+    buttonsBelow_ = buttonsBelow;
+    if (narrow != narrow_) {
+        narrow_ = narrow;
+        body_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        if (QWidget* divider = findChild<QWidget*>(QStringLiteral("accountsDivider")))
+            divider->setVisible(!narrow);
+        fitTopBar(narrow);
+    }
     refreshDetails();
 }
 
@@ -601,7 +610,7 @@ void AccountsScreen::addAccountHeader(const DbRow& account)
     head->addWidget(avatar, 0, Qt::AlignTop);
     head->addLayout(accountTitleColumn(account, title), 1);
     QHBoxLayout* buttons = accountActions();
-    if (narrow_) {
+    if (buttonsBelow_) {
         detailsLayout_->addLayout(head);
         buttons->addStretch(1);
         detailsLayout_->addLayout(buttons);
@@ -616,10 +625,9 @@ QVBoxLayout* AccountsScreen::accountTitleColumn(const DbRow& account, const QStr
 {
     auto* titleCol = new QVBoxLayout;
     titleCol->setSpacing(4);
-    auto* name = new QLabel(title);
+    auto* name = new ElidedLine(title);  // one line, cut with "…" when long
     name->setObjectName(QStringLiteral("accountTitle"));
     name->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: bold; color: #212121;"));
-    name->setWordWrap(true);
     titleCol->addWidget(name);
     auto* tags = new QHBoxLayout;
     tags->setSpacing(6);
@@ -854,6 +862,12 @@ void AccountsScreen::addChargeFooter(const DbRow& account, const QString& symbol
         if (accounts::cents(vc.surchargeTotal.get()) != 0)
             footerLayout_->addWidget(valueRow(QStringLiteral("Surcharge"), accountMoney(vc.surchargeTotal.get(), symbol), false));
         footerLayout_->addWidget(valueRow(QStringLiteral("GST"), accountMoney(vc.itemTaxTotal.get(), symbol), true));
+    }
+    // The order's discount (a coupon or a flat amount), when it has one.
+    if (services_.charge) {
+        const double discount = services_.charge->payment().couponDiscountAmount.get();
+        if (accounts::cents(discount) != 0)
+            footerLayout_->addWidget(valueRow(QStringLiteral("Discount"), accountMoney(discount, symbol), false));
     }
     footerLayout_->addWidget(valueRow(QStringLiteral("Total"), accountMoney(amount, symbol), true));
     bool canCharge = false;

@@ -162,6 +162,8 @@ TEST_F(AccountChargeTest, TheWholeBillChargedOnceWithItsSettlementAndLedgerRowAn
     EXPECT_EQ(scalar("SELECT settlementType FROM OrderBillSettlement WHERE orderId = 'a1'").toString(), "Account");
     EXPECT_DOUBLE_EQ(scalar("SELECT amount FROM OrderBillSettlement WHERE orderId = 'a1'").toDouble(), 12.34);
     EXPECT_EQ(scalar("SELECT accountId FROM OrderBillSettlement WHERE orderId = 'a1'").toString(), "acc-1");
+    // Owed on the account, not paid: it counts as paid by its type.
+    EXPECT_EQ(scalar("SELECT paymentStatus FROM OrderBillSettlement WHERE orderId = 'a1'").toString(), "Pending");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM accountTransactionTable WHERE localAccountId = 'acc-1'").toInt(), 1);
     EXPECT_EQ(scalar("SELECT transactionType FROM accountTransactionTable WHERE localAccountId = 'acc-1'").toString(), "LESS");
     EXPECT_EQ(scalar("SELECT localAccountTransactionId FROM accountTransactionTable WHERE localAccountId = 'acc-1'").toString(),

@@ -290,6 +290,7 @@ TEST_F(WindcaveTest, ReceiptAndSurchargeReachTheState)
     // carries no card fee).
     TerminalSettings::fill(state, dev, QString());
     EXPECT_DOUBLE_EQ(state.cardSurchargeAmount.get(), 0.0);
+    EXPECT_TRUE(state.terminalReceipt.get().isEmpty());  // nor the last card's receipt on its signature slip
 }
 
 TEST_F(WindcaveTest, ARefundCarriesItsIdsAndIsNeverReported)

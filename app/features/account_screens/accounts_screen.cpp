@@ -769,6 +769,7 @@ void AccountsScreen::addChargedOrder(const QString& symbol)
         when->setObjectName(QStringLiteral("chargeLineTime"));
         when->setAlignment(Qt::AlignCenter);
         when->setStyleSheet(QStringLiteral("font-size: 12px; color: #9E9E9E;"));
+        when->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);  // the lines stay together
         detailsLayout_->addWidget(when);
         const qint64 quantity = line.value(QStringLiteral("quantity")).isNull() ? 1 : line.value(QStringLiteral("quantity")).toInt(1);
         QString title = rowText(line, "itemTitle");
@@ -803,6 +804,7 @@ void AccountsScreen::addChargedOrder(const QString& symbol)
         const auto [net, tax] = data::AccountStatement::lineAmounts(amounts, withTax);
         QWidget* row = valueRow(title, accountMoney(net + tax, symbol), false, QStringLiteral("chargeLine"),
                                 deleted ? QStringLiteral("#BDBDBD") : QString());
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         if (deleted) {
             auto* faded = new QGraphicsOpacityEffect(row);
             faded->setOpacity(0.5);
@@ -814,6 +816,7 @@ void AccountsScreen::addChargedOrder(const QString& symbol)
             const QVariantMap o = chosen[at].toMap();
             auto* optionRow = new QWidget;
             optionRow->setObjectName(QStringLiteral("chargeLineOption"));
+            optionRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
             auto* h = new QHBoxLayout(optionRow);
             h->setContentsMargins(12, 0, 0, 0);
             h->setSpacing(6);

@@ -529,11 +529,11 @@ TEST_F(KitchenTicketTest, AReprintOfAHistoryOrderTakesItsHeaderFromTheHistoryCop
     for (const Case& c : cases) {
         OrderDetailModel order;
         order.posOrderId = "77";
-        records::common::ParentDetail device;
+        records::common::Detail device;
         device.parentTitle = "Bar Till";
         order.posDeviceDetail = device;
         order.orderType = "DineIn";
-        records::common::ParentDetail table;
+        records::common::Detail table;
         table.parentTitle = c.tableTitle;
         order.tableDetail = table;
         order.tokenNumber = c.token;

@@ -14,7 +14,7 @@ Whole parseInt(const Json& v);
 // None for null and anything unreadable or non-finite; numbers and numeric texts as reals.
 Real parseDouble(const Json& v);
 
-using Detail = common::ParentDetail;
+using Detail = common::Detail;
 
 struct Datum {
     Whole createdAtTimestamp;

@@ -33,7 +33,7 @@ Json removeItemIngredientListFromJson(const Json& v);
 
 // ---- records ----------------------------------------------------------------------------
 
-using Detail = common::ParentDetail;
+using Detail = common::Detail;
 
 struct Tax {
     Text taxId;

@@ -7,6 +7,7 @@
 #include "data/repositories/customer_store.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_rows_repository.h"
+#include "domain/entities/customer/address_model.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/money/order_totals.h"
 #include "features/cart/cart_line.h"
@@ -125,43 +126,32 @@ Json quantitySharesOf(const DbValue& v)
     return out;
 }
 
-Json customerDetailOf(const std::optional<DbRow>& row)
+// The order's customer and delivery address as their records write them (the records read the
+// local rows through their row readers): a creation time goes up as a number or null, a
+// coordinate as a number. A row that does not read as its record is left out and reported, so
+// the order itself still goes up.
+template <class Record>
+Json recordOfRow(const std::optional<DbRow>& row, const char* what)
 {
     if (!row)
         return nullptr;
-    const DbRow& r = *row;
-    Json d = Json::object();
-    d["id"] = asStored(r.value(QStringLiteral("customerId")));
-    d["uuid"] = asStored(r.value(QStringLiteral("customerUUId")));
-    d["createdAtTimeStamp"] = asStored(r.value(QStringLiteral("createdAtTimeStamp")));
-    d["firstName"] = asStored(r.value(QStringLiteral("firstName")));
-    d["lastName"] = asStored(r.value(QStringLiteral("lastName")));
-    d["isdCode"] = asStored(r.value(QStringLiteral("isdCode")));
-    d["mobile"] = asStored(r.value(QStringLiteral("mobile")));
-    d["email"] = asStored(r.value(QStringLiteral("email")));
-    return d;
+    try {
+        return Record::fromJson1(*row).toJson();
+    } catch (const records::RecordReadError& e) {
+        AppErrors::report(e.message(), QString(), QStringLiteral("OrderJsonBuilder.") + QLatin1String(what),
+                          ErrorSeverity::recoverable);
+        return nullptr;
+    }
 }
 
-// The delivery address as its record names it: the row keeps the country, state and city titles
-// under their "Uuid" columns.
+Json customerDetailOf(const std::optional<DbRow>& row)
+{
+    return recordOfRow<records::customer::CustomerModel>(row, "customerDetail");
+}
+
 Json addressDetailOf(const std::optional<DbRow>& row)
 {
-    namespace ca = db::CustomerAddress;
-    if (!row)
-        return nullptr;
-    const DbRow& r = *row;
-    Json d = Json::object();
-    d["id"] = asStored(at(r, ca::addressId));
-    d["uuid"] = asStored(at(r, ca::addressUUId));
-    d["createdAtTimeStamp"] = asStored(at(r, ca::createdAtTimeStamp));
-    d["userCustomerUuid"] = asStored(at(r, ca::customerUUId));
-    d["countryTitle"] = asStored(at(r, ca::countryUuid));
-    d["stateTitle"] = asStored(at(r, ca::stateUuid));
-    d["cityTitle"] = asStored(at(r, ca::cityUuid));
-    for (const char* key : {ca::latitude, ca::longitude, ca::addressLine1, ca::addressLine2, ca::addressLine3, ca::pinCode,
-                            ca::addressType})
-        d[key] = asStored(at(r, key));
-    return d;
+    return recordOfRow<records::customer::AddressModel>(row, "deliveryAddressDetail");
 }
 
 // Appends a key the object does not hold yet, without the search `operator[]` makes (an order of

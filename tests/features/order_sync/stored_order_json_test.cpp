@@ -437,28 +437,42 @@ TEST_F(StoredOrderJson, TheAccountDiscountsTakenOffTheTotalAreTheSettlementsOwnF
     EXPECT_EQ((*built)["orderTotal"], 1000 + 150 - discounts);
 }
 
-// A home delivery goes up with its whole address, the country, state and city included (the
-// address row keeps their titles under its "Uuid" columns); another order type carries none.
-TEST_F(StoredOrderJson, AHomeDeliveryCarriesItsWholeAddress)
+// A home delivery goes up with its customer and its whole address as their records write them
+// (the address row keeps the country, state and city titles under its "Uuid" columns): times as
+// numbers or null, coordinates as numbers. Another order type carries the customer and no address.
+TEST_F(StoredOrderJson, AnOrderCarriesItsCustomerAndAHomeDeliveryItsWholeAddressAsTheirRecordsWriteThem)
 {
     currency();
-    order("order-1", "Delivered", {{"orderType", "HomeDelivery"}, {"customerAddressUuid", "addr-1"}});
-    order("order-2", "Delivered", {{"customerAddressUuid", "addr-1"}});
+    order("order-1", "Delivered",
+          {{"orderType", "HomeDelivery"}, {"customerUuid", "cust-1"}, {"customerAddressUuid", "addr-1"}});
+    order("order-2", "Delivered", {{"customerUuid", "cust-2"}, {"customerAddressUuid", "addr-1"}});
+    insert("CustomerDetails", {{"customerId", "C9"}, {"customerUUId", "cust-1"}, {"isdCode", "+64"}, {"mobile", "0211112222"},
+                               {"email", ""}, {"firstName", "Ana"}, {"lastName", ""}, {"createdAtTimeStamp", "1700000000000"},
+                               {"modifiedAt", ""}});
+    insert("CustomerDetails", {{"customerId", ""}, {"customerUUId", "cust-2"}, {"isdCode", "+64"}, {"mobile", "0213334444"},
+                               {"email", ""}, {"firstName", "Ben"}, {"lastName", ""}, {"createdAtTimeStamp", ""},
+                               {"modifiedAt", ""}});
     insert("CustomerAddress", {{"addressId", "A4"}, {"addressUUId", "addr-1"}, {"customerUUId", "cust-1"},
-                               {"createdAtTimeStamp", "1700000000000"}, {"countryUuid", "New Zealand"},
+                               {"createdAtTimeStamp", "1700000000"}, {"countryUuid", "New Zealand"},
                                {"stateUuid", "Auckland"}, {"cityUuid", "Ponsonby"}, {"latitude", "-36.85"},
                                {"longitude", "174.74"}, {"addressLine1", "1 Harbour St"}, {"addressLine2", ""},
                                {"addressLine3", ""}, {"pinCode", "1011"}, {"addressType", "Home"}});
     const auto delivery = build(QStringLiteral("order-1"));
     ASSERT_TRUE(delivery.has_value());
+    EXPECT_EQ((*delivery)["customerDetail"].dump(),
+              R"({"id":"C9","uuid":"cust-1","createdAtTimeStamp":1700000000000,"firstName":"Ana","lastName":"",)"
+              R"("isdCode":"+64","mobile":"0211112222","email":""})");
     EXPECT_EQ((*delivery)["deliveryAddressDetail"].dump(),
-              R"({"id":"A4","uuid":"addr-1","createdAtTimeStamp":"1700000000000","userCustomerUuid":"cust-1",)"
-              R"("countryTitle":"New Zealand","stateTitle":"Auckland","cityTitle":"Ponsonby","latitude":"-36.85",)"
-              R"("longitude":"174.74","addressLine1":"1 Harbour St","addressLine2":"","addressLine3":"",)"
+              R"({"id":"A4","uuid":"addr-1","createdAtTimeStamp":1700000000,"userCustomerUuid":"cust-1",)"
+              R"("countryTitle":"New Zealand","stateTitle":"Auckland","cityTitle":"Ponsonby","latitude":-36.85,)"
+              R"("longitude":174.74,"addressLine1":"1 Harbour St","addressLine2":"","addressLine3":"",)"
               R"("pinCode":"1011","addressType":"Home"})");
     const auto dineIn = build(QStringLiteral("order-2"));
     ASSERT_TRUE(dineIn.has_value());
     EXPECT_TRUE((*dineIn)["deliveryAddressDetail"].is_null());
+    EXPECT_EQ((*dineIn)["customerDetail"]["id"], "") << "a customer not uploaded yet";
+    EXPECT_TRUE((*dineIn)["customerDetail"]["createdAtTimeStamp"].is_null()) << "no creation time is null, not a text";
+    EXPECT_EQ((*dineIn)["tabName"], "Ben");
 }
 
 }  // namespace

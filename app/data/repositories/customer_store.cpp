@@ -120,13 +120,13 @@ QCoro::Task<DbResult<QString>> CustomerStore::insertOrUpdateCustomer(std::option
     co_return co_await runTransaction(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<QString>> CustomerStore::insertCustomerAddress(NewAddress a, qint64 nowMs)
+QCoro::Task<DbResult<QString>> CustomerStore::insertCustomerAddress(NewAddress a, qint64 createdAtSeconds)
 {
     const QString uuid = newUuid();
     DbValues row({{QStringLiteral("addressId"), QString()},
                   {QStringLiteral("addressUUId"), uuid},
                   {QStringLiteral("customerUUId"), a.customerUuid},
-                  {QStringLiteral("createdAtTimeStamp"), QString::number(nowMs)},
+                  {QStringLiteral("createdAtTimeStamp"), QString::number(createdAtSeconds)},
                   {QStringLiteral("countryUuid"), a.country},
                   {QStringLiteral("stateUuid"), a.state},
                   {QStringLiteral("cityUuid"), a.city},

@@ -47,8 +47,9 @@ public:
     // customer's uuid, in one transaction with the look-up.
     QCoro::Task<DbResult<QString>> insertOrUpdateCustomer(std::optional<QString> email, std::optional<QString> name,
                                                           QString isdCode, QString mobile, qint64 nowMs);
-    // A new address of a customer; its new uuid.
-    QCoro::Task<DbResult<QString>> insertCustomerAddress(NewAddress address, qint64 nowMs);
+    // A new address of a customer, created at `createdAtSeconds` (whole seconds since the epoch);
+    // its new uuid.
+    QCoro::Task<DbResult<QString>> insertCustomerAddress(NewAddress address, qint64 createdAtSeconds);
     // The address and the customer rows by their uuids, inside the caller's job (the order JSON
     // reads an order's customer with its other rows); an empty id or "null" gives none for it.
     static DbResult<std::pair<std::optional<DbRow>, std::optional<DbRow>>> loadCustomerAndAddress(

@@ -314,6 +314,13 @@ QString tableNumberFor(const Datum& entry, const QHash<QString, QString>& tableN
     return table;
 }
 
+QString historyRowStatus(const Datum& entry)
+{
+    if (entry.paymentStatus.value_or(QString()).trimmed().compare(QLatin1String("Refunded"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Refunded");
+    return entry.orderStatus.value_or(QString());
+}
+
 QString orderTypeLabel(const QString& orderType)
 {
     if (orderType == QLatin1String("DineIn"))

@@ -82,6 +82,9 @@ QString historyRowAmount(const Datum& entry, bool offline, int subdivision);
 // The table of an order's row: its table title, else the number of its table in the stored floor
 // plan (`tableNumbers`: table id to number); empty when that is "default" in any case.
 QString tableNumberFor(const Datum& entry, const QHash<QString, QString>& tableNumbers);
+// The status a row shows: "Refunded" for an order whose every payment was given back (its
+// payment status; its order status stays the one it was served with), else its order status.
+QString historyRowStatus(const Datum& entry);
 // The display label of an order type ("DineIn" gives "Dine In").
 QString orderTypeLabel(const QString& orderType);
 // A time in ms since the epoch as "dd MMM yyyy, h:mm a" in local time; "—" when not above 0.

@@ -964,14 +964,15 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
     QVBoxLayout* third = shareColumn(line, phone ? kPhoneShares[2] : kTabletShares[2]);
     third->addWidget(rowPart(store.currencySymbol + amount, "history-row-total", selected), 0, Qt::AlignLeft | Qt::AlignVCenter);
 
+    const QString status = historyRowStatus(d);
     if (phone) {
-        if (!d.orderStatus.value_or(QString()).isEmpty())
-            under->addWidget(rowPart(*d.orderStatus, "history-row-chip", selected));
+        if (!status.isEmpty())
+            under->addWidget(rowPart(status, "history-row-chip", selected));
     } else {
         line->addSpacing(kGapBeforeStatus);
         QVBoxLayout* fourth = shareColumn(line, kTabletShares[3]);
-        if (!d.orderStatus.value_or(QString()).isEmpty())
-            fourth->addWidget(rowPart(*d.orderStatus, "history-row-chip", selected), 0, Qt::AlignLeft);
+        if (!status.isEmpty())
+            fourth->addWidget(rowPart(status, "history-row-chip", selected), 0, Qt::AlignLeft);
         fourth->addWidget(rowPart(historyTimeText(settledAt), "history-row-time", selected));
     }
     // The send icon stands in the last column at its right edge (on a phone at the end of the line

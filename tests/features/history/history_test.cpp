@@ -173,6 +173,13 @@ TEST(HistoryLabels, SettlementAndTransactionTexts)
                                          {{"settlementType", "Other"}, {"otherSettlementType", "Gift voucher"}},
                                          {{"settlementType", "Card"}, {"settlementSection", "Refund"}}})),
               "Cash, Gift voucher");
+    // A row names an order whose every payment was given back as refunded.
+    Datum served;
+    served.orderStatus = QStringLiteral("Delivered");
+    served.paymentStatus = QStringLiteral("Completed");
+    EXPECT_EQ(historyRowStatus(served), "Delivered");
+    served.paymentStatus = QStringLiteral("Refunded");
+    EXPECT_EQ(historyRowStatus(served), "Refunded");
     BillSettlementModel refund;
     refund.settlementType = QStringLiteral("Card");
     refund.settlementSection = QStringLiteral("REFUND");

@@ -161,18 +161,8 @@ TEST(HistorySearch, MatchesNumbersAsTypedAndEveryFilter)
 
 TEST(HistoryLabels, SettlementAndTransactionTexts)
 {
-    EXPECT_EQ(paymentModeOf(Json::array()), "N/A");
-    EXPECT_EQ(paymentModeOf(Json()), "N/A");
-    EXPECT_EQ(paymentModeOf(Json::array({{{"settlementType", "Other"}, {"otherSettlementType", ""}}})), "N/A");
-    EXPECT_EQ(paymentModeOf(Json::array({{{"settlementType", "Other"}, {"otherSettlementType", " Voucher "}}})), "Voucher");
-    // An order paid by several kinds of tender names each, once, in the order they were taken;
-    // a refund names none.
+    // (the payment mode of an order's settlements: tests/shared/format/payment_mode_test.cpp)
     EXPECT_EQ(paymentModeOf(Json::array({{{"settlementType", "Card"}}, {{"settlementType", "Cash"}}})), "Card, Cash");
-    EXPECT_EQ(paymentModeOf(Json::array({{{"settlementType", "Cash"}, {"settlementSection", "Split"}},
-                                         {{"settlementType", "Cash"}, {"settlementSection", "Split"}},
-                                         {{"settlementType", "Other"}, {"otherSettlementType", "Gift voucher"}},
-                                         {{"settlementType", "Card"}, {"settlementSection", "Refund"}}})),
-              "Cash, Gift voucher");
     // A row names an order whose every payment was given back as refunded.
     Datum served;
     served.orderStatus = QStringLiteral("Delivered");

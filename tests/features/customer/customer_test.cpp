@@ -4,6 +4,7 @@
 #include "features/customer/customer_sync_service.h"
 #include "shared/format/format_utils.h"
 #include "features/cart/cart_fakes.h"
+#include "support/host_table.h"
 
 #include <gtest/gtest.h>
 
@@ -213,20 +214,23 @@ TEST_F(CustomerTest, AnAddressIsSavedOnlyWithItsRequiredFieldsAndThenSelected)
     EXPECT_EQ(customers->selectedAddress.get()->addressType, QString());
     EXPECT_TRUE(customers->addressLine1Field.text().isEmpty());
     EXPECT_EQ(rowCount(QStringLiteral("CustomerAddress")), 1);
-    EXPECT_FALSE((checkoutProblem(*customers, true, true)).has_value());
+    EXPECT_FALSE((QCoro::waitFor(checkoutProblem(*customers, true, true))).has_value());
     customers->emailField.setText(QStringLiteral("no-at-sign"));
-    EXPECT_EQ(checkoutProblem(*customers, true, false), QStringLiteral("Please enter valid Email id"));
-    EXPECT_FALSE((checkoutProblem(*customers, false, true)).has_value());
+    EXPECT_EQ(QCoro::waitFor(checkoutProblem(*customers, true, false)), QStringLiteral("Please enter valid Email id"));
+    EXPECT_FALSE((QCoro::waitFor(checkoutProblem(*customers, false, true))).has_value());
+    // A well-formed address whose domain does not resolve is refused; once it resolves it passes.
+    HostTable names;
+    customers->emailField.setText(QStringLiteral("ana@beach-cafe.example"));
+    EXPECT_EQ(QCoro::waitFor(checkoutProblem(*customers, true, false)), QStringLiteral("Please enter valid Email id"));
+    names.resolve(QStringLiteral("beach-cafe.example"), QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE((QCoro::waitFor(checkoutProblem(*customers, true, false))).has_value());
 }
 
-TEST(CustomerInput, NumbersAndMailAreCheckedWithoutTheNetwork)
+TEST(CustomerInput, NumbersAreCheckedWithoutTheNetwork)
 {
     EXPECT_EQ(mobileNumberProblem(QStringLiteral("123456")), QStringLiteral("Number must be at least 7 digits"));
     EXPECT_FALSE((mobileNumberProblem(QStringLiteral("1234567"))).has_value());
     EXPECT_EQ(mobileNumberProblem(QString(16, QLatin1Char('1'))), QStringLiteral("Number must not exceed 15 digits"));
-    EXPECT_TRUE(Utils::isValidEmail1(QStringLiteral("ana@example.co.nz")));
-    EXPECT_FALSE(Utils::isValidEmail1(QStringLiteral("ana.example.nz")));
-    EXPECT_FALSE(Utils::isValidEmail1(QStringLiteral("ana@localhost")));
 }
 
 }  // namespace

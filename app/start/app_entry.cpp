@@ -1048,6 +1048,7 @@ void AppEntry::connectScreenHooks()
         .orderStore = orderStore,
         .openDrawer = services_->home->openDrawer,
         .cart = services_->cart,
+        .customers = services_->customers.get(),
         .idleLock = idleLock_.get(),
         .storeRequestTypes = [tableRequests](QWidget* screen) { return tableRequests->fetchAndStoreTypes(screen); }});
     registerSyncRoutes(*services_->sync);

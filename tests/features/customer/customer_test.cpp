@@ -5,6 +5,7 @@
 #include "shared/format/format_utils.h"
 #include "features/cart/cart_fakes.h"
 #include "support/host_table.h"
+#include "support/navigator_window.h"
 
 #include <gtest/gtest.h>
 
@@ -103,6 +104,8 @@ TEST_F(CustomerTest, PendingCustomersArePushedBeforeTheirAddressesAndARefusalSta
                            BackOfficeStandIn::envelope("srv-77"));
     backOffice.server().queue("POST", "/pos/v1/restaurant-employee/sync-customer-address-list",
                               BackOfficeStandIn::envelope(nullptr, 5, "Address refused"));
+    Navigator* navigator = nullptr;
+    const auto window = navigatorWindow(navigator);  // the pushes' dialogs show over its screen
     QCoro::waitFor(CustomerSyncService::syncPendingCustomersAndAddresses());
     auto customerRows = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("CustomerDetails")));
     EXPECT_EQ(customerRows->front().value(QStringLiteral("customerId")).toString(), QStringLiteral("srv-77"));
@@ -111,6 +114,31 @@ TEST_F(CustomerTest, PendingCustomersArePushedBeforeTheirAddressesAndARefusalSta
     const auto pushed = backOffice.server().requestsTo("POST", "/pos/v1/restaurant-employee/sync-customer-address-list");
     ASSERT_EQ(pushed.size(), 1);
     EXPECT_TRUE(pushed[0].body.contains("srv-77")) << "the address names its customer's back-office id";
+}
+
+// A customer stored without a country code (NULL) gets the back office's id like any other, so it
+// is pushed once; with no screen to show the pushes over, nothing is pushed yet.
+TEST_F(CustomerTest, ACustomerWithoutACountryCodeGetsItsBackOfficeIdOnceAScreenIsThere)
+{
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                                   QStringLiteral("CustomerDetails"),
+                                   DbValues({{QStringLiteral("customerId"), QString()},
+                                             {QStringLiteral("customerUUId"), QStringLiteral("cust-null-isd")},
+                                             {QStringLiteral("isdCode"), DbValue()},
+                                             {QStringLiteral("mobile"), QStringLiteral("0213334444")},
+                                             {QStringLiteral("firstName"), QStringLiteral("Rangi")}})))
+                    .ok());
+    backOffice.server().on("POST", "/pos/v1/restaurant-employee/sync-customer-list", BackOfficeStandIn::envelope("srv-5"));
+    QCoro::waitFor(CustomerSyncService::syncPendingCustomersAndAddresses());
+    EXPECT_EQ(backOffice.server().count("POST", "/pos/v1/restaurant-employee/sync-customer-list"), 0) << "no screen yet";
+    Navigator* navigator = nullptr;
+    const auto window = navigatorWindow(navigator);
+    QCoro::waitFor(CustomerSyncService::syncPendingCustomersAndAddresses());
+    QCoro::waitFor(CustomerSyncService::syncPendingCustomersAndAddresses());
+    EXPECT_EQ(backOffice.server().count("POST", "/pos/v1/restaurant-employee/sync-customer-list"), 1) << "pushed once";
+    auto rows = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("CustomerDetails")));
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(rows->front().value(QStringLiteral("customerId")).toString(), QStringLiteral("srv-5"));
 }
 
 // A code list the back office gives that cannot be stored is the caller's error, not a plain

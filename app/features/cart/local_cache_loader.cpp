@@ -79,7 +79,7 @@ QCoro::Task<> LocalCacheLoader::getRestaurantDetail()
         // Two to four item tiles per row; anything else shows four.
         const qint64 tiles = profile.posItemTileNumberCount.value_or(0);
         if (tiles < 2 || tiles > 4)
-            profile.posItemTileNumberCount = 4;
+            profile = profile.copyWith([](records::venue::RestaurentDetailModel& p) { p.posItemTileNumberCount = 4; });
         owner_.restaurantDetail.set(profile);
     } catch (const std::exception& e) {
         report(QString::fromLocal8Bit(e.what()), "getRestaurantDetail");

@@ -217,6 +217,7 @@ struct RestaurentDetailModel {
 
     using R = RestaurentDetailModel;
     TABRUNE_RECORD_DECLARE(RestaurentDetailModel)
+    TABRUNE_COPY_WITH(RestaurentDetailModel)
 };
 
 // The largest values a real restaurant's profile carries. Money (the day's opening float, the

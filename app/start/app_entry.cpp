@@ -825,6 +825,15 @@ void AppEntry::openDrawer(QWidget* context)
     // Every entry of the drawer has its screen on this till.
     drawer.networkSwitch = [] { return new NetworkModeToggle(true, networkModeServices()); };
     drawer.brandLogoPath = [services] { return services->logins->current().brandLogo.get(); };
+    drawer.follow = [services](QObject* owner, std::function<void()> changed) {
+        services->cart->restaurantDetail.listen(owner, [changed](const auto&) { changed(); });
+        if (services->syncState)
+            services->syncState->menuSyncPending.listen(owner, [changed](const auto&) { changed(); });
+        if (services->customerRequests)
+            services->customerRequests->pendingByTable.listen(owner, [changed](const auto&) { changed(); });
+        services->logins->current().employees.listen(owner, [changed](const auto&) { changed(); });
+        services->logins->current().brandLogo.listen(owner, [changed](const auto&) { changed(); });
+    };
     drawer.version = appVersion().version;
     drawer.open = [this](DrawerEntry entry, QWidget* from) { openDrawerEntry(entry, from); };
     tabrune::openDrawer(context, std::move(drawer));
@@ -1049,6 +1058,7 @@ void AppEntry::connectScreenHooks()
         .orderStore = orderStore,
         .openDrawer = services_->home->openDrawer,
         .cart = services_->cart,
+        .customers = services_->customers.get(),
         .idleLock = idleLock_.get(),
         .storeRequestTypes = [tableRequests](QWidget* screen) { return tableRequests->fetchAndStoreTypes(screen); }});
     registerSyncRoutes(*services_->sync);

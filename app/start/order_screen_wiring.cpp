@@ -191,7 +191,7 @@ QCoro::Task<> sendMovedLinesToKds(MenuListController* menu, QString target)
     if (autoKot && kds) {
         // The document holds the target's lines not yet sent (none: the send log says so).
         qDebug().noquote() << "[MOVE_ITEM] Sending the moved lines of order " + target + " to the kitchen displays";
-        auto send = menu->orderActions().sendNewItemsToKds(target, cartport::KdsLogAction::itemMove);
+        auto send = menu->orderActions().printKOTAndSendOrderToKds(target, cartport::KdsLogAction::itemMove);
         co_await std::move(send);
         co_return;
     }

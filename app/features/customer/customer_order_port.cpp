@@ -30,4 +30,11 @@ void CustomerOrderPort::fillNewOrder(data::OrderEntryContext& context)
     };
 }
 
+void CustomerOrderPort::takeOpenedMobile(const QString& mobile)
+{
+    CustomerController* form = form_ ? form_() : nullptr;
+    if (form && form->mobileField.text().isEmpty())
+        form->mobileField.setText(mobile);
+}
+
 }  // namespace tabrune

@@ -310,7 +310,10 @@ QCoro::Task<std::optional<ItemDraft>> editDraft(MenuListController& controller, 
     draft.pack = row.value(QStringLiteral("pack")).toString() == QLatin1String("true");
     draft.quantity = row.contains(QStringLiteral("quantity")) ? std::max<qint64>(1, wholeOf(row.value(QStringLiteral("quantity")), 1)) : 1;
     draft.note = row.value(QStringLiteral("itemSpecialInstruction")).toString();
-    draft.removedIngredients = ingredientNames(row.value(QStringLiteral("removeItemIngredientList")).toString());
+    // The line's removed ingredients as the cart keeps them for an edit.
+    auto removed = co_await MenuQueryService::getRemoveItemIngredientList(QString::number(itemId));
+    draft.removedIngredients = removed ? *removed : QStringList{};
+    controller.removedIngredients.set(draft.removedIngredients);
     draft.prepared = std::move(prepared);
     co_return draft;
 }

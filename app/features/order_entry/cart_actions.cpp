@@ -26,7 +26,9 @@ QCoro::Task<> logProcess(MenuListController& menu)
     if (menu.isUndoSettlement.get())
         co_return;
     data::OrderEntryRepository entries(DatabaseHelper::instance());
-    auto log = entries.insertOrderStatusLog(menu.orderId.get(), QStringLiteral("orderProcess"), true);
+    // Nothing is logged for a visit that added no item.
+    auto log = entries.insertOrderStatusLog(menu.orderId.get(), QStringLiteral("orderProcess"),
+                                            !menu.addedItemTitles.get().isEmpty());
     const DbStatus logged = co_await std::move(log);
     if (!logged)
         AppErrors::report(logged.error().message, QString(), QStringLiteral("OrderEntry.insertOrderStatusLog"), ErrorSeverity::recoverable);

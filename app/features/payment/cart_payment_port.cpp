@@ -53,4 +53,6 @@ QCoro::Task<bool> CartPaymentPort::settleThirdPartyOrder(QString orderId)
 
 void CartPaymentPort::clearPayBusy() { orderButtonsBusy_.set(false); }
 
+void CartPaymentPort::clearDiscountAmount() { pc_.couponDiscountAmount.set(0.0); }
+
 }  // namespace tabrune::payment

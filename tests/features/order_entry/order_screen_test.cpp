@@ -198,6 +198,26 @@ TEST_F(OrderScreenTest, AFailedSaveSaysNothingOfSuccessAndAFailedPayFreesTheButt
     EXPECT_TRUE(button(screen, "payOrder")->isEnabled());
 }
 
+// The order's "Ordered" status entries are written by a save only when this visit added an item.
+TEST_F(OrderScreenTest, ASaveLogsTheOrderProcessOnlyAfterAnItemWasAddedOnThisVisit)
+{
+    OrderScreen* screen = openTill();
+    add(QStringLiteral("burger"));
+    services->saveOrder = [](QString) -> QCoro::Task<DbStatus> { co_return DbStatus{}; };
+    const auto ordered = [&] {
+        auto rows = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+            QStringLiteral("SELECT COUNT(*) AS n FROM OrderStatusLogTable WHERE orderId = ? AND orderStatus = 'Ordered'"),
+            {menu().orderId.get()}));
+        return rows && !rows->empty() ? rows->front().value(QStringLiteral("n")).toInt() : -1;
+    };
+    menu().addedItemTitles.set({});
+    ASSERT_EQ(QCoro::waitFor(saveOrderAction({services.get(), screen, {}, false})), SaveOutcome::saved);
+    EXPECT_EQ(ordered(), 0) << "a visit that added nothing logs nothing";
+    menu().addedItemTitles.set({QStringLiteral("burger")});
+    ASSERT_EQ(QCoro::waitFor(saveOrderAction({services.get(), screen, {}, false})), SaveOutcome::saved);
+    EXPECT_EQ(ordered(), 1);
+}
+
 TEST_F(OrderScreenTest, APlacedLineIsNotEditedAsANewOne)
 {
     OrderScreen* screen = openTill();

@@ -19,6 +19,7 @@
 #include "features/print_queue/print_queue_manager.h"
 #include "support/async_helpers.h"
 #include "support/installed_cart.h"
+#include "support/navigator_window.h"
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -110,6 +111,8 @@ TEST_F(CartOrderSyncTest, ACustomerMadeHereIsPushedBeforeTheDisplayDocument)
     order("order-1", "Ordered");
     line("order-1", 1, "A", 10.0, 0.0);
     CartOrderSync port(payments, closedElsewhere, queue);
+    Navigator* navigator = nullptr;
+    const auto window = tabrune::test::navigatorWindow(navigator);  // the pushes' dialogs show over its screen
     const Json doc = QCoro::waitFor(port.kdsOrderJson(QStringLiteral("order-1")));
     EXPECT_EQ(doc["itemRequestList"].size(), 1u);
     EXPECT_EQ(backOffice.count("POST", "/pos/v1/restaurant-employee/sync-customer-list"), 1);

@@ -6,6 +6,7 @@
 #include "data/repositories/order_store_fixtures.h"
 #include "features/order_sync/stored_order_json.h"
 #include "features/customer/customer_sync_service.h"
+#include "support/navigator_window.h"
 
 #include <QScopeGuard>
 
@@ -125,6 +126,8 @@ TEST_F(OrderSyncServiceTest, ACustomerMadeHereIsPushedBeforeTheOrderUpload)
     const auto hookGone = qScopeGuard([] { OrderSyncService::beforeUpload() = nullptr; });
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/sync-customer-list", BackOfficeStandIn::envelope("srv-cust"));
     backOffice.answerOnce("POST", kSyncOrder, BackOfficeStandIn::envelope(accepted("srv-1", 1700000009000)));
+    Navigator* navigator = nullptr;
+    const auto window = tabrune::test::navigatorWindow(navigator);  // the pushes' dialogs show over its screen
     auto upload = startUpload();
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
     EXPECT_TRUE(upload.result().accepted());

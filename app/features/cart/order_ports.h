@@ -186,6 +186,12 @@ public:
     virtual QCoro::Task<bool> settleThirdPartyOrder(QString orderId) = 0;
     // Clears the busy flag of the order screen's pay button.
     virtual void clearPayBusy() = 0;
+    // What the settlements of the open order add up to, as the cart's payment guard read it.
+    virtual void notePaidTotal(QString orderId, double totalPaid)
+    {
+        (void)orderId;
+        (void)totalPaid;
+    }
 };
 
 class OrderCustomerPort {

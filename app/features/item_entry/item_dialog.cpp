@@ -3,6 +3,8 @@
 #include "data/repositories/order_store_support.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/item_entry/dialog_parts.h"
+#include "features/item_entry/item_dialog_sections.h"
+#include "shared/ui/dimen.h"
 #include "features/cart/menu_queries.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/input_builders.h"
@@ -33,34 +35,6 @@ public:
 };
 
 QString money2(double value) { return money::fixed(value, 2, money::Rounding::decimal); }
-
-QStringList removableIngredients(const DbRow& item)
-{
-    const QString text = item.value(QStringLiteral("removeItemIngredientList")).toString().trimmed();
-    if (text.startsWith(QLatin1Char('[')) && text.contains(QLatin1Char('"'))) {
-        auto names = uuidsOfColumn(text);
-        return names ? *names : QStringList();
-    }
-    return ingredientNames(text);
-}
-
-QWidget* tagRow(const QString& label, const QStringList& tags, int columns)
-{
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(sectionLabel(label));
-    QList<QWidget*> chips;
-    for (const QString& tag : tags) {
-        auto* chipLabel = new QLabel(tag);
-        chipLabel->setAlignment(Qt::AlignCenter);
-        chipLabel->setMinimumHeight(36);
-        chipLabel->setStyleSheet(QStringLiteral("background:#F1F1F1;border-radius:16px;padding:4px 10px;font-size:14px;"));
-        chips << chipLabel;
-    }
-    column->addWidget(chipGrid(chips, columns));
-    return box;
-}
 
 }  // namespace
 
@@ -133,161 +107,54 @@ void ItemDialog::rebuildBody()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     const DbRow& item = draft_.prepared.item;
+    // The till's sections are 55 % of the screen wide (the note 56 %); the phone's take the
+    // dialog's width.
+    const int width = phone_ ? 0 : static_cast<int>(Dimen::dynamicScreenWidth() * 0.55);
+    const int noteWidth = phone_ ? 0 : static_cast<int>(Dimen::dynamicScreenWidth() * 0.56);
     const int columns = phone_ ? 2 : 4;
+    MenuItemWidgets widgets(controller_);
 
-    const QString description = item.value(QStringLiteral("description")).toString().trimmed();
-    if (!phone_ && !description.isEmpty() && description.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0) {
-        column->addWidget(sectionLabel(QStringLiteral("Description")));
-        auto* text = new QLabel(description);
-        text->setWordWrap(true);
-        text->setStyleSheet(QStringLiteral("border:1px solid #BDBDBD;border-radius:6px;padding:8px;font-size:14px;"));
-        column->addWidget(text);
-    }
+    if (!phone_)
+        if (QWidget* description = ItemDialogWidgetsExt::itemDescription(item.value(QStringLiteral("description")), width))
+            column->addWidget(description);
 
     note_ = new QLineEdit(draft_.note);
-    note_->setObjectName(QStringLiteral("noteField"));
-    note_->setPlaceholderText(QStringLiteral("Optional Note"));
-    note_->setClearButtonEnabled(true);
-    note_->setMaxLength(200);
-    note_->setMinimumHeight(48);
-    note_->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #363636;border-radius:6px;padding:0 10px;font-size:16px;}"));
     connect(note_, &QLineEdit::textChanged, this, [this](const QString& text) { draft_.note = text; });
-    column->addWidget(note_);
+    column->addWidget(phone_ ? ItemDialogWidgetsExt::optionalMobileNote(controller_, note_)
+                             : ItemDialogWidgetsExt::optionalNote(controller_, note_, noteWidth));
 
-    column->addWidget(itemQTY());
+    column->addWidget(phone_ ? widgets.itemMobileQTY(draft_) : widgets.itemQTY(draft_, width));
 
-    if (!controller_.dietLabels.get().isEmpty())
-        column->addWidget(tagRow(QStringLiteral("Dietary Tags:"), controller_.dietLabels.get(), columns));
-    const QStringList condimentList = splitStoredList(item.value(QStringLiteral("condimentList")).toString());
-    if (!condimentList.isEmpty())
-        column->addWidget(tagRow(QStringLiteral("Condiments:"), condimentList, columns));
-    if (QWidget* ingredients = ingredientChips())
-        column->addWidget(ingredients);
-    if (QWidget* variations = variationChips())
-        column->addWidget(variations);
+    if (QWidget* dietary = phone_ ? ItemDialogWidgetsExt::dietaryMobileList(controller_)
+                                  : ItemDialogWidgetsExt::dietaryList(controller_, width))
+        column->addWidget(dietary);
+    const QStringList condiments = MenuListController::parseCondimentList(item.value(QStringLiteral("condimentList")).toVariant());
+    if (QWidget* condimentSection = phone_ ? ItemDialogWidgetsExt::condimentMobileListFunction(condiments)
+                                           : ItemDialogWidgetsExt::condimentListFunction(condiments, width))
+        column->addWidget(condimentSection);
+    if (item.contains(QStringLiteral("removeItemIngredientList"))) {
+        auto* ingredients = new RemoveIngredientsWidget(item.value(QStringLiteral("removeItemIngredientList")),
+                                                        &draft_.removedIngredients, [] {}, width, columns);
+        if (ingredients->isEmpty())
+            ingredients->deleteLater();
+        else
+            column->addWidget(ingredients);
+    }
+    if (draft_.variation.hasVariations()) {
+        QPointer<ItemDialog> self(this);
+        column->addWidget(new ItemVariationSelector(draft_.variation, controller_.currencySymbol.get(), width, 6,
+                                                    [self](int index) {
+                                                        if (self) {
+                                                            auto task = self->pickVariation(index);
+                                                            (void)task;
+                                                        }
+                                                    },
+                                                    columns));
+    }
     if (QWidget* groups = optionGroups())
         column->addWidget(groups);
     column->addStretch(1);
     body_->addWidget(bodyContent_);
-}
-
-QWidget* ItemDialog::itemQTY()
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    const auto& store = controller_.restaurantDetail.get();
-    const bool dineInOrder = controller_.orderType.get() == QLatin1String("DineIn");
-    if (!phone_) {
-        layout->addWidget(sectionLabel(QStringLiteral("T/A:")));
-        auto tab = [&](const QString& text, bool chosen) {
-            auto* label = new QLabel(text);
-            label->setAlignment(Qt::AlignCenter);
-            label->setMinimumHeight(40);
-            label->setStyleSheet(chosen ? QStringLiteral("background:#212121;color:white;border-radius:6px;padding:0 10px;")
-                                        : QStringLiteral("background:#EEEEEE;color:#212121;border-radius:6px;padding:0 10px;"));
-            layout->addWidget(label);
-        };
-        if (store.dineIn.value_or(false) && draft_.dineInFlag && hasPriceFor(draft_.prepared.item, QStringLiteral("DineIn")))
-            tab(QStringLiteral("Have Here"), draft_.dineInFlag);
-        if (draft_.takeawayFlag && store.takeaway.value_or(false))
-            tab(QStringLiteral("Takeaway"), draft_.takeawayFlag);
-        if (draft_.serveType == QLatin1String("HomeDelivery") && store.delivery.value_or(false))
-            tab(QStringLiteral("Home Delivery"), !draft_.dineInFlag && !draft_.takeawayFlag);
-    }
-    auto* pack = new QCheckBox(dineInOrder ? QStringLiteral("Pack Item: ") : QStringLiteral("Dine-In Item"));
-    pack->setObjectName(QStringLiteral("packCheck"));
-    pack->setMinimumHeight(48);
-    pack->setChecked(dineInOrder ? draft_.pack : !draft_.pack);
-    connect(pack, &QCheckBox::toggled, this, [this, dineInOrder](bool ticked) {
-        draft_.pack = dineInOrder ? ticked : !ticked;
-        qDebug().noquote() << "CHANGED pack:" << draft_.pack;
-    });
-    layout->addWidget(pack);
-    layout->addStretch(1);
-    auto* minus = secondaryButton(QStringLiteral("−"));
-    minus->setObjectName(QStringLiteral("minusButton"));
-    minus->setAccessibleName(QStringLiteral("Less"));
-    minus->setFixedSize(52, 52);
-    quantity_ = new QLabel(QString::number(draft_.quantity));
-    quantity_->setObjectName(QStringLiteral("quantityLabel"));
-    quantity_->setMinimumWidth(48);
-    quantity_->setAlignment(Qt::AlignCenter);
-    quantity_->setStyleSheet(QStringLiteral("font-size:20px;font-weight:700;"));
-    auto* plus = secondaryButton(QStringLiteral("+"));
-    plus->setObjectName(QStringLiteral("plusButton"));
-    plus->setAccessibleName(QStringLiteral("More"));
-    plus->setFixedSize(52, 52);
-    connect(minus, &QPushButton::clicked, this, [this] {
-        if (draft_.quantity > kMinQuantity)
-            --draft_.quantity;
-        quantity_->setText(QString::number(draft_.quantity));
-    });
-    connect(plus, &QPushButton::clicked, this, [this] {
-        if (draft_.quantity < kMaxQuantity)
-            ++draft_.quantity;
-        quantity_->setText(QString::number(draft_.quantity));
-    });
-    layout->addWidget(minus);
-    layout->addWidget(quantity_);
-    layout->addWidget(plus);
-    return row;
-}
-
-QWidget* ItemDialog::ingredientChips()
-{
-    const QStringList names = removableIngredients(draft_.prepared.item);
-    if (names.isEmpty())
-        return nullptr;
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(sectionLabel(QStringLiteral("Remove Ingredients:")));
-    QList<QWidget*> chips;
-    for (const QString& name : names) {
-        auto* button = chip(name, {}, draft_.removedIngredients.contains(name));
-        connect(button, &QPushButton::clicked, this, [this, button, name] {
-            if (draft_.removedIngredients.contains(name))
-                draft_.removedIngredients.removeAll(name);
-            else
-                draft_.removedIngredients << name;
-            setChipChecked(button, draft_.removedIngredients.contains(name));
-        });
-        chips << button;
-    }
-    column->addWidget(chipGrid(chips, phone_ ? 2 : 4));
-    return box;
-}
-
-QWidget* ItemDialog::variationChips()
-{
-    if (!draft_.variation.hasVariations())
-        return nullptr;
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 6, 0, 6);
-    const auto& variations = draft_.variation.variations();
-    column->addWidget(sectionLabel(draft_.variation.label() +
-                                   (variations.size() >= 2 ? QStringLiteral(" (Select one)") : QString())));
-    QList<QWidget*> chips;
-    for (int i = 0; i < static_cast<int>(variations.size()); ++i) {
-        const ItemVariation& v = variations[i];
-        auto* button = chip(v.title, QStringLiteral("+") + controller_.currencySymbol.get() + money2(v.price),
-                            draft_.variation.chosen() == std::optional<int>(i));
-        button->setObjectName(QStringLiteral("variation-%1").arg(i));
-        connect(button, &QPushButton::clicked, this, [this, i] {
-            if (draft_.variation.chosen() == std::optional<int>(i)) {
-                rebuildBody();
-                return;
-            }
-            auto task = pickVariation(i);
-            (void)task;
-        });
-        chips << button;
-    }
-    column->addWidget(chipGrid(chips, phone_ ? 2 : 4));
-    return box;
 }
 
 QCoro::Task<> ItemDialog::pickVariation(int index)

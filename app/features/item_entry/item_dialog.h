@@ -52,11 +52,7 @@ Q_SIGNALS:
 private:
     void rebuildBody();
     void refreshPrice();
-    // The quantity and serve-type row.
-    QWidget* itemQTY();
     QWidget* optionGroups();
-    QWidget* variationChips();
-    QWidget* ingredientChips();
     void tapOption(int group, qint64 optionId);
     QCoro::Task<> pickVariation(int index);
 
@@ -72,7 +68,6 @@ private:
     QLineEdit* note_ = nullptr;
     QVBoxLayout* body_ = nullptr;
     QWidget* bodyContent_ = nullptr;
-    QLabel* quantity_ = nullptr;
 };
 
 // The phone's road into the item dialog (`ItemDialog::showItemDialog` takes it on the phone).

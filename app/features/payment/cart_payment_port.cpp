@@ -53,4 +53,10 @@ QCoro::Task<bool> CartPaymentPort::settleThirdPartyOrder(QString orderId)
 
 void CartPaymentPort::clearPayBusy() { orderButtonsBusy_.set(false); }
 
+void CartPaymentPort::notePaidTotal(QString orderId, double totalPaid)
+{
+    (void)orderId;
+    pc_.hasPayment.set(totalPaid > 0);
+}
+
 }  // namespace tabrune::payment

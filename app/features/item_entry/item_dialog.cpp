@@ -260,11 +260,10 @@ DialogRoute* ItemDialog::open(QWidget* context, ItemDialog* panel)
 
 namespace {
 
-// Prepares the item's options and shows the add dialog on the layout given.
-QCoro::Task<> openAddDialog(QPointer<QWidget> screen, MenuListController& controller, DbRow item, ItemHeader header, bool phone)
+// Shows the add dialog of a prepared item on the layout given.
+QCoro::Task<> openAddDialog(QPointer<QWidget> screen, MenuListController& controller, PreparedItem prepared, ItemHeader header,
+                            bool phone)
 {
-    PreparedItem prepared = co_await prepareItem(
-        controller, item, phone ? QStringLiteral("update_item_dialog") : QStringLiteral("mobile_item_dialog"));
     if (!screen)
         co_return;
     qDebug().noquote() << "[ITEM_DIALOG] open:" << prepared.title;
@@ -273,12 +272,20 @@ QCoro::Task<> openAddDialog(QPointer<QWidget> screen, MenuListController& contro
     co_await DialogRoute::answer(route);
 }
 
+DbRow rowOf(const RowMap& item)
+{
+    DbRow row;
+    for (auto it = item.constBegin(); it != item.constEnd(); ++it)
+        row.set(it.key(), DbValue::fromVariant(it.value()));
+    return row;
+}
+
 }  // namespace
 
-QCoro::Task<> ItemDialog::showItemDialog(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header)
+QCoro::Task<> MobileItemDialog::menuItemTap(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header)
 {
     if (isPhoneWindow(context)) {
-        co_await MobileItemDialog::showMobileItemDialog(context, controller, std::move(item), std::move(header));
+        co_await UpdateItemDialog::menuMobileItemTap(context, controller, std::move(item), std::move(header));
         co_return;
     }
     if (gDialogOpen)
@@ -288,26 +295,40 @@ QCoro::Task<> ItemDialog::showItemDialog(QWidget* context, MenuListController& c
     const bool closed = co_await closedElsewhere(controller, controller.orderId.get());
     if (closed || !screen)
         co_return;
-    co_await openAddDialog(screen, controller, std::move(item), std::move(header), false);
+    PreparedItem prepared = co_await prepareItem(controller, item, QStringLiteral("mobile_item_dialog"));
+    if (!screen)
+        co_return;
+    co_await ItemDialog::showItemDialog(screen, controller, std::move(prepared), std::move(header));
 }
 
-QCoro::Task<> MobileItemDialog::showMobileItemDialog(QWidget* context, MenuListController& controller, DbRow item,
-                                                     ItemHeader header)
+QCoro::Task<> MobileItemDialog::menuItemTap(QWidget* context, MenuListController& controller, RowMap item, ItemHeader header)
+{
+    co_await menuItemTap(context, controller, rowOf(item), std::move(header));
+}
+
+QCoro::Task<> ItemDialog::showItemDialog(QWidget* context, MenuListController& controller, PreparedItem prepared,
+                                         ItemHeader header)
+{
+    co_await openAddDialog(QPointer<QWidget>(context), controller, std::move(prepared), std::move(header), false);
+}
+
+QCoro::Task<> UpdateItemDialog::menuMobileItemTap(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header)
 {
     // The phone asks nothing about an order closed on another till before the dialog.
     if (gDialogOpen)
         co_return;
     OpenGuard guard;
     QPointer<QWidget> screen(context);
-    co_await openAddDialog(screen, controller, std::move(item), std::move(header), true);
+    PreparedItem prepared = co_await prepareItem(controller, item, QStringLiteral("update_item_dialog"));
+    if (!screen)
+        co_return;
+    co_await MobileItemDialog::showMobileItemDialog(screen, controller, std::move(prepared), std::move(header));
 }
 
-QCoro::Task<> ItemDialog::showItemDialog(QWidget* context, MenuListController& controller, RowMap item, ItemHeader header)
+QCoro::Task<> MobileItemDialog::showMobileItemDialog(QWidget* context, MenuListController& controller, PreparedItem prepared,
+                                                     ItemHeader header)
 {
-    DbRow row;
-    for (auto it = item.constBegin(); it != item.constEnd(); ++it)
-        row.set(it.key(), DbValue::fromVariant(it.value()));
-    co_await showItemDialog(context, controller, std::move(row), std::move(header));
+    co_await openAddDialog(QPointer<QWidget>(context), controller, std::move(prepared), std::move(header), true);
 }
 
 QCoro::Task<> UpdateItemDialog::updateItemDialog(QWidget* context, MenuListController& controller, qint64 itemId)
@@ -316,7 +337,7 @@ QCoro::Task<> UpdateItemDialog::updateItemDialog(QWidget* context, MenuListContr
         co_return;
     OpenGuard guard;
     QPointer<QWidget> screen(context);
-    auto draft = co_await editDraft(controller, itemId);
+    auto draft = co_await MobileItemDialog::cartItemTap(controller, itemId);
     if (!screen)
         co_return;
     if (!draft) {

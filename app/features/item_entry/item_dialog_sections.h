@@ -41,6 +41,12 @@ public:
     // "Condiments:" with one chip per condiment that is not empty and not "[]"; none without.
     static QWidget* condimentListFunction(const QStringList& condiments, int width);
     static QWidget* condimentMobileListFunction(const QStringList& condiments);
+    // The update of the tab information dialog: refuses covers "0" (and texts that are no whole
+    // number) with "Enter Valid Cover" over the dialog, which stays open; otherwise writes the
+    // fields into the open order and the controller and closes the dialog. True when written.
+    static QCoro::Task<bool> infoSetOkTap(MenuListController& controller, QPointer<QWidget> dialog, TextController& tabNameField,
+                                          TextController& coversField, TextController& cookingField,
+                                          TextController& tableField, TextController& mobileField);
 };
 
 // A confirm button whose action takes a while: a tap while the action runs does nothing, and

@@ -70,7 +70,7 @@ double ItemDraft::shownPrice() const
     return centRound(unitPrice + variation.price() + options.chosenPrice());
 }
 
-QCoro::Task<std::vector<OptionGroup>> loadOptionGroups(QStringList customizationUuids)
+QCoro::Task<std::vector<OptionGroup>> MobileItemDialog::setActiveModifications(QStringList customizationUuids)
 {
     if (customizationUuids.isEmpty())
         co_return std::vector<OptionGroup>();
@@ -116,7 +116,7 @@ QCoro::Task<PreparedItem> prepareItem(MenuListController& controller, DbRow item
     if (ItemVariationSelection::itemHasVariations(item))
         customizations = ItemVariationSelection::openingCustomizations(item);
     prepared.taxUuids = readUuids(item, "taxUuids", sourcePrefix + QStringLiteral(".parseItemTaxUuids")).join(QStringLiteral(", "));
-    prepared.groups = co_await loadOptionGroups(customizations);
+    prepared.groups = co_await MobileItemDialog::setActiveModifications(customizations);
     // The dialog's "Dietary Tags:" are this item's: an item without any shows none.
     controller.dietLabels.set(co_await MenuQueryService::dietLabelsOfItem(item.value(QStringLiteral("dietary")).toString()));
     co_return prepared;
@@ -151,7 +151,7 @@ QCoro::Task<> chooseVariation(ItemDraft& draft, int index)
 {
     draft.variation.select(index);
     const QStringList uuids = draft.variation.customizationUuids();
-    auto groups = co_await loadOptionGroups(uuids);
+    auto groups = co_await MobileItemDialog::setActiveModifications(uuids);
     draft.prepared.groups = groups;
     draft.options = OptionSelection(std::move(groups));
 }
@@ -290,7 +290,7 @@ QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft dra
     co_return EntryOutcome{true, {}};
 }
 
-QCoro::Task<std::optional<ItemDraft>> editDraft(MenuListController& controller, qint64 itemId)
+QCoro::Task<std::optional<ItemDraft>> MobileItemDialog::cartItemTap(MenuListController& controller, qint64 itemId)
 {
     CartLineRepository store(DatabaseHelper::instance());
     auto line = co_await store.getItemUuidById(itemId);
@@ -309,7 +309,7 @@ QCoro::Task<std::optional<ItemDraft>> editDraft(MenuListController& controller, 
     ItemVariationSelection variation = ItemVariationSelection::fromItem(prepared.item, row);
     if (variation.hasVariations())
         customizations = variation.customizationUuids();
-    prepared.groups = co_await loadOptionGroups(customizations);
+    prepared.groups = co_await MobileItemDialog::setActiveModifications(customizations);
     controller.dietLabels.set(co_await MenuQueryService::dietLabelsOfItem(prepared.item.value(QStringLiteral("dietary")).toString()));
     auto stored = co_await store.lineOptions(itemId);
 

@@ -283,7 +283,7 @@ TEST_F(CartLineStoreTest, EditingALineStoresTheServeTypePriceAndMovesTheSubTotal
     ASSERT_TRUE(QCoro::waitFor(addDraft(controller(), coffeeDraft(3), ItemHeader{}, false)).done);
     const qint64 itemId = scalar(QStringLiteral("SELECT itemId FROM OrderItemTable")).toInt();
     controller().serveType.set(QStringLiteral("TakeAway"));
-    auto draft = QCoro::waitFor(editDraft(controller(), itemId));
+    auto draft = QCoro::waitFor(MobileItemDialog::cartItemTap(controller(), itemId));
     ASSERT_TRUE(draft);
     EXPECT_DOUBLE_EQ(draft->unitPrice, 4.5);
     EXPECT_EQ(draft->quantity, 3);

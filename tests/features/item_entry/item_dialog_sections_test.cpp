@@ -7,6 +7,9 @@
 #include "features/customer/customer_controller.h"
 #include "features/customer/customer_order_port.h"
 #include "support/installed_cart.h"
+#include "support/async_helpers.h"
+
+#include <QCoro/QCoroTimer>
 #include "item_entry_fixture.h"
 
 #include <QCheckBox>
@@ -62,6 +65,36 @@ TEST(ItemDialogSections, RemovableIngredientsAndCondimentsReadAsTheMenuStoresThe
             ItemDialogWidgetsExt::condimentListFunction(MenuListController::parseCondimentList(QString::fromUtf8(c.stored)), 0));
         EXPECT_EQ(chipTexts(section.get()), c.chips) << c.stored;
     }
+}
+
+// The misc confirm runs once however often it is tapped while it stores, and shows a progress
+// indicator meanwhile.
+TEST(ItemDialogSections, TheConfirmButtonRunsItsActionOnceAtATime)
+{
+    int runs = 0;
+    bool release = false;
+    AsyncTextButton button(
+        [&]() -> QCoro::Task<> {
+            ++runs;
+            while (!release)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        },
+        QString(), QStringLiteral("Add"));
+    button.resize(200, 52);
+    button.show();
+    button.click();
+    button.click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(button.isBusy());
+    EXPECT_TRUE(button.text().isEmpty());
+    EXPECT_TRUE(button.findChild<QWidget*>(QStringLiteral("confirmBusy"))->isVisible());
+    release = true;
+    ASSERT_TRUE(test::waitUntil([&] { return !button.isBusy(); }));
+    EXPECT_EQ(button.text(), QStringLiteral("Add"));
+    button.click();
+    release = true;
+    EXPECT_TRUE(test::waitUntil([&] { return !button.isBusy(); }));
+    EXPECT_EQ(runs, 2);
 }
 
 class ItemDialogSectionsTest : public ItemEntryTest {

@@ -865,8 +865,31 @@ TEST_F(OrderScreenTest, EachLayoutLooksForTheKitchenDisplaysAndShowsItsLoading)
     };
     openWindow();
     auto* till = openScreen(args());
+    // While the opening runs, the category column and the menu area show progress indicators.
+    const auto categories = menu().categoryList.get();
+    menu().categoryList.set({});
+    menu().selectedCategoryUuid.set(QString());
+    menu().isLoading.set(true);
+    EXPECT_NE(till->findChild<QWidget*>(QStringLiteral("categoriesLoading")), nullptr);
+    EXPECT_TRUE(till->menuArea()->isShowingLoading());
+    menu().categoryList.set(categories);
+    menu().isLoading.set(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(till->findChild<QWidget*>(QStringLiteral("categoriesLoading")), nullptr);
     QCoro::waitFor(till->start());
     EXPECT_EQ(scans, 1);
+    // A save or payment being started shows a progress indicator in its button.
+    storeLines(1, QStringLiteral("Tea %1"));
+    QCoreApplication::processEvents();
+    actions.busy.set(true);
+    QCoreApplication::processEvents();
+    QWidget* busy = till->findChild<QWidget*>(QStringLiteral("orderButtonBusy"));
+    EXPECT_TRUE(busy && busy->isVisibleTo(till));
+    actions.busy.set(false);
+    QCoreApplication::processEvents();
+    busy = till->findChild<QWidget*>(QStringLiteral("orderButtonBusy"));
+    EXPECT_FALSE(busy && busy->isVisibleTo(till));
+    rows(QStringLiteral("DELETE FROM OrderItemTable"));
     menu().cartItems.set({});
     menu().isCartLoading.set(true);
     EXPECT_TRUE(till->cartList()->isShowingLoading());

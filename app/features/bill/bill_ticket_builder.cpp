@@ -288,9 +288,13 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
                                                           std::shared_ptr<const data::StoredBill> read)
 {
     // The link: refused only on a link the platform reports as mobile or none.
+    // A bill printer on a loopback address is on this machine and needs no link.
     const std::optional<QStringList> link = co_await ConnectivityEvents::check();
-    if (!linkAllowsBill(link))
-        co_return BillPrintResult{BillPrintStatus::notConnected, QString(), std::nullopt};
+    if (!linkAllowsBill(link)) {
+        const std::optional<kitchen::PrinterTarget> printer = co_await queue_.resolveBillPrinter();
+        if (!printer || ConnectivityEvents::needsLan(printer->ip))
+            co_return BillPrintResult{BillPrintStatus::notConnected, QString(), std::nullopt};
+    }
 
     // The order as it is stored: its row and bill print count, its live lines with their options,
     // their tax rows and the settlements, in one read (the caller's, when it has just read them).

@@ -142,7 +142,7 @@ QCoro::Task<> LocalCacheLoader::loadMenuCategoriesFromDb()
     LoadingFlag loading(owner_.isLoading);
     try {
         MenuRepository store(database_);
-        auto read = store.getCategoryDetails(false);
+        auto read = store.getCategoryDetails11();
         const DbResult<std::vector<records::menu::CategoryDetail>> stored = co_await std::move(read);
         if (!stored) {
             report(stored.error().message, "loadMenuCategoriesFromDb");

@@ -324,28 +324,36 @@ TEST_F(BillPrintTest, TheDrawerKickIsFiveBytesOnTheDefaultPrinter)
     EXPECT_EQ(job.value("ActionType").toString(), "SETTLEMENT_OPEN_DRAWER");
 }
 
+// A bill printer on this machine (a loopback address) needs no link at all.
 TEST_F(BillPrintTest, OnlyAReportedMobileOrMissingLinkStopsTheBill)
 {
     addPrinter("p-bill", true);
     addOrder("order-1");
+    const QString lan = QStringLiteral("192.168.1.50");  // refused before a send: never contacted
+    const QString here = QStringLiteral("127.0.0.1");
     struct Case {
         std::optional<QStringList> link;
+        QString address;
         BillPrintStatus expected;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, BillPrintStatus::queued},  // no network manager: the link is unknown
-        {QStringList{}, BillPrintStatus::queued},
-        {QStringList{"ethernet"}, BillPrintStatus::queued},
-        {QStringList{"wifi", "mobile"}, BillPrintStatus::queued},
-        {QStringList{"other"}, BillPrintStatus::queued},
-        {QStringList{"mobile"}, BillPrintStatus::notConnected},
-        {QStringList{"none"}, BillPrintStatus::notConnected},
+        {std::nullopt, here, BillPrintStatus::queued},  // no network manager: the link is unknown
+        {QStringList{}, here, BillPrintStatus::queued},
+        {QStringList{"ethernet"}, here, BillPrintStatus::queued},
+        {QStringList{"wifi", "mobile"}, here, BillPrintStatus::queued},
+        {QStringList{"other"}, here, BillPrintStatus::queued},
+        {QStringList{"mobile"}, lan, BillPrintStatus::notConnected},
+        {QStringList{"none"}, lan, BillPrintStatus::notConnected},
+        {QStringList{"none"}, here, BillPrintStatus::queued},
+        {QStringList{"mobile"}, here, BillPrintStatus::queued},
     };
     for (const Case& c : cases) {
         link.answer(c.link);
+        exec("UPDATE PrinterTable SET ipAddress = ?", {c.address});
         const qint64 before = scalar("SELECT COUNT(*) FROM PrintJobs").toInt();
         const BillPrintResult result = printBill("order-1", "Cash");
-        EXPECT_EQ(result.status, c.expected) << (c.link ? c.link->join(",").toStdString() : "unknown");
+        EXPECT_EQ(result.status, c.expected)
+            << (c.link ? c.link->join(",").toStdString() : "unknown") << " " << c.address.toStdString();
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM PrintJobs").toInt() - before, c.expected == BillPrintStatus::queued ? 1 : 0);
     }
 }

@@ -486,7 +486,7 @@ bool MenuArea::availableFor(const RowMap& item, const QString& orderType) const
     return phone_ ? isItemAvailableOnPhone(item, orderType) : isItemAvailableForOrderType(item, orderType);
 }
 
-void MenuArea::addGrid(QVBoxLayout* column, const RowMaps& rows, GridShape shape, bool reportUnreadable)
+void MenuArea::addGrid(QVBoxLayout* column, const RowMaps& rows, GridShape shape, bool reportUnreadable, const QString& untitled)
 {
     auto* grid = new QGridLayout;
     const int gap = phone_ ? 3 : 6;
@@ -503,6 +503,10 @@ void MenuArea::addGrid(QVBoxLayout* column, const RowMaps& rows, GridShape shape
                                   row.value(QStringLiteral("itemCustomizationUuids")).toString(),
                               {}, QStringLiteral("MenuScreenMobile.parseItemCustomizationUuids"), ErrorSeverity::recoverable);
         auto* card = new ItemCard(row, hasOptions);
+        if (card->text().isEmpty() && !untitled.isEmpty()) {
+            card->setText(untitled);
+            card->setAccessibleName(untitled);
+        }
         card->setRatio(shape.ratio);
         card->setShowImage(showImages_, phone_);
         card->setObjectName(QStringLiteral("itemCard"));
@@ -574,7 +578,8 @@ void MenuArea::showResults(const RowMaps& rows, const QString& orderType, GridSh
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(6, 4, 10, 6);
-    addGrid(column, shown, shape, phone_);
+    // A found item without a title shows as "Unknown Item".
+    addGrid(column, shown, shape, phone_, QStringLiteral("Unknown Item"));
     column->addStretch(1);
     setWidget(content);
     content_ = content;

@@ -132,8 +132,10 @@ public:
     void setShowImages(bool show) { showImages_ = show; }
 
 private:
-    // `reportUnreadable`: an option list that cannot be read is reported (the phone's results).
-    void addGrid(QVBoxLayout* column, const RowMaps& rows, GridShape shape, bool reportUnreadable = false);
+    // `reportUnreadable`: an option list that cannot be read is reported (the phone's results);
+    // `untitled`: what a card of a row without a title shows.
+    void addGrid(QVBoxLayout* column, const RowMaps& rows, GridShape shape, bool reportUnreadable = false,
+                 const QString& untitled = QString());
     bool availableFor(const RowMap& item, const QString& orderType) const;
     QWidget* content_ = nullptr;
     bool phone_;

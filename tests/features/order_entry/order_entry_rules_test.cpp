@@ -65,6 +65,16 @@ TEST(OrderEntryRules, ThePhoneSellsByTheSameRuleSaveForOtherOrderTypes)
     EXPECT_FALSE(unreadable);
 }
 
+// A search result without a title still shows a card to tap, named "Unknown Item".
+TEST(OrderEntryRules, AFoundItemWithoutATitleIsAnUnknownItem)
+{
+    MenuArea area(false);
+    RowMap untitled = priced(R"({"TakeAway": 5})");
+    area.showResults({untitled}, QStringLiteral("TakeAway"), tabletGridShape(4));
+    ASSERT_EQ(area.cards().size(), 1);
+    EXPECT_EQ(area.cards().front()->text(), QStringLiteral("Unknown Item"));
+}
+
 TEST(OrderEntryRules, TheGridFollowsTheStoresTileCount)
 {
     EXPECT_EQ(tabletGridShape(3).columns, 3);

@@ -645,6 +645,8 @@ void AppEntry::buildCart()
     // The order screen's drawer button opens the same drawer as the other screens.
     orderEntry.openDrawer = [](QWidget* screen) { openDrawerMenu(screen); };
     orderEntry.brandImage = [this] { return logins_ ? logins_->current().brandImage.get() : QString(); };
+    // Each order screen looks for the kitchen displays as it opens, as the payment screen does.
+    orderEntry.startDisplayScan = [cart = services_->cart] { return startKitchenDisplayScan(*cart); };
     services_->orderEntry = std::make_shared<order_entry::OrderEntryServices>(std::move(orderEntry));
 }
 

@@ -296,8 +296,8 @@ QList<order_entry::FloorChoice> floorsOfHome(const TableController& tables)
 // when the first line creates the order); none for a screen that shows no order.
 order_sync::OpenOrderScreens::ShownOrder shownOrderOf(QWidget* screen)
 {
-    if (auto* order = qobject_cast<order_entry::OrderScreen*>(screen)) {
-        QPointer<order_entry::OrderScreen> guarded(order);
+    if (auto* order = qobject_cast<order_entry::MenuScreen*>(screen)) {
+        QPointer<order_entry::MenuScreen> guarded(order);
         return [guarded] { return guarded ? guarded->cart().orderId.get() : QString(); };
     }
     // The payment screen shows the order it was opened for (none on an account payment), also
@@ -442,7 +442,7 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
     services.openItemDialog = order_entry::itemDialogOpener(services.menu);
     services.editLine = [menu](QWidget* context, RowMap line) { editLine(*menu, context, std::move(line)); };
     services.moveLine = [menu](QWidget* context, RowMap line) {
-        auto open = item_entry::openMoveItemDialog(context, *menu, line.value(QStringLiteral("itemId")).toLongLong(),
+        auto open = item_entry::MoveItemDialog::show(context, *menu, line.value(QStringLiteral("itemId")).toLongLong(),
                                                    &followUpMovedLine);
         Q_UNUSED(open);
     };

@@ -113,6 +113,14 @@ QCoro::Task<> runDisplayScan(std::shared_ptr<kds::KdsScan> scan)
 }
 }  // namespace
 
+std::shared_ptr<void> startKitchenDisplayScan(MenuListController& cart, std::function<std::optional<QString>()> lanAddress)
+{
+    auto scan = std::make_shared<kds::KdsScan>(cart, std::move(lanAddress));
+    auto scanning = runDisplayScan(scan);  // not awaited
+    (void)scanning;
+    return scan;
+}
+
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
                                                                   std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
                                                                   std::function<MenuListController*()> cart,
@@ -127,10 +135,7 @@ std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal:
         MenuListController* menu = pc->cart();
         if (!menu)
             return {};
-        auto scan = std::make_shared<kds::KdsScan>(*menu, displayLanAddress);
-        auto scanning = runDisplayScan(scan);  // not awaited
-        (void)scanning;
-        return scan;
+        return startKitchenDisplayScan(*menu, displayLanAddress);
     };
     // A payment into a customer account goes to its ledger, and its receipt to the bill printer.
     settlement::installAccountTenders(*payments, accountTickets);

@@ -51,6 +51,10 @@ namespace cashup {
 class CashUpPaymentGate;
 }
 
+// A search for the restaurant's kitchen displays on the LAN of `lanAddress` (empty: the wired
+// one) for `cart`'s display list; it runs on by itself and the answer keeps it alive until it ends.
+std::shared_ptr<void> startKitchenDisplayScan(MenuListController& cart, std::function<std::optional<QString>()> lanAddress = {});
+
 // The till's payment controller, printing its bills and opening the cash drawer through the bill
 // service; payments into customer accounts print their receipts through `accountTickets`; `cart`
 // gives the cart of the running start. Bills, receipts and drawer kicks go to `printQueue`, the

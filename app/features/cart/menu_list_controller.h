@@ -246,6 +246,9 @@ public:
     Observable<QString> currencySymbol;
     Observable<QString> currencyCode;
     Observable<QStringList> dietLabels;
+    // The item dialog's note as last typed: kept between openings (the dialog empties only its
+    // field when it opens); its clear icon shows while this holds text.
+    Observable<QString> noteMirror;
     Observable<QStringList> removedIngredients;
     Observable<double> cartTotal{0.0};
     Observable<int> unitSubdivision{100};

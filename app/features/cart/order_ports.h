@@ -189,6 +189,12 @@ public:
     // The payment's discount amount of the order opened before is not carried into this one:
     // the open order's JSON reads it.
     virtual void clearDiscountAmount() {}
+    // What the settlements of the open order add up to, as the cart's payment guard read it.
+    virtual void notePaidTotal(QString orderId, double totalPaid)
+    {
+        (void)orderId;
+        (void)totalPaid;
+    }
 };
 
 class OrderCustomerPort {

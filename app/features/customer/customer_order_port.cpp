@@ -15,6 +15,7 @@ void CustomerOrderPort::fillNewOrder(data::OrderEntryContext& context)
         return;
     if (const std::optional<CustomerModel> customer = form->foundCustomer.get())
         context.customerUuid = customer->uuid.value_or(QString());
+    context.specialInstruction = form->instructionField.text();
     const std::optional<AddressModel> address = form->selectedAddress.get();
     if (address && !address->uuid.value_or(QString()).isEmpty()) {
         context.address = data::SelectedAddress{*address->uuid, address->addressLine1.value_or(QString()),

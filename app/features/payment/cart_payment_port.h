@@ -39,6 +39,8 @@ public:
     // after the provider; true when it is fully paid.
     QCoro::Task<bool> settleThirdPartyOrder(QString orderId) override;
     void clearPayBusy() override;
+    // The payment state's "has payment": whether the order's settlements add up to more than 0.
+    void notePaidTotal(QString orderId, double totalPaid) override;
 
 private:
     Observable<bool>& orderButtonsBusy_;

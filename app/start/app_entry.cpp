@@ -628,6 +628,10 @@ void AppEntry::buildCart()
     services_->finishedOrdersMemo = std::make_unique<order_sync::FinishedOrdersMemoLink>(order_sync::FinishedOrdersMemoHooks{
         [](const QString& id, const QString& status) { till_sync::FinishedOrdersMemo::remember(id, status); },
         [](const QString& id) { till_sync::FinishedOrdersMemo::forget(id); }});
+    // Every order upload pushes the customers and addresses made on this till first (those taken
+    // from other tills stay theirs to push).
+    services_->orderUploads = std::make_unique<order_sync::OrderSyncService::Link>(order_sync::OrderSyncService::Neighbours{
+        [] { return CustomerSyncService::syncPendingCustomersAndAddresses(till_sync::ForeignCustomersMemo::uuids()); }});
     services_->lanKeyRestaurant = std::make_unique<till_sync::TillSyncKey::RestaurantLink>([cart] {
         const auto& uuid = cart->restaurantDetail.get().uuid;
         return uuid ? *uuid : QString();
@@ -1422,10 +1426,6 @@ void AppEntry::startWorkers()
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
         paymentRecovery_, QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable,
         [this] { return makePaymentRecovery(payments_.get()); });
-    // Every order upload pushes the customers and addresses made on this till first.
-    order_sync::OrderSyncService::beforeUpload() = [] {
-        return CustomerSyncService::syncPendingCustomersAndAddresses(till_sync::ForeignCustomersMemo::uuids());
-    };
     // The customer upload leaves customers taken from other tills to the till that has them; the
     // days go up through the cash-up of the running start.
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>(

@@ -50,8 +50,6 @@
 #include "features/device/device_detail_update_worker.h"
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
-#include "features/home/order_opening.h"
-#include "features/settlement/post_settlement_navigator.h"
 #include "shared/ui/dialog_route.h"
 #include "features/customer/customer_controller.h"
 #include "features/customer/customer_order_port.h"
@@ -1056,11 +1054,6 @@ void AppEntry::connectScreenHooks()
         .storeRequestTypes = [tableRequests](QWidget* screen) { return tableRequests->fetchAndStoreTypes(screen); }});
     registerSyncRoutes(*services_->sync);
     registerHomeScreens(*services_->home);
-    // A store that leads to a fresh quick order after each sale opens it from the home screen.
-    settlement::PostSettlementNavigator::quickOrderMenu = [](QWidget* home) -> bool {
-        auto* screen = qobject_cast<HomeScreen*>(home);
-        return screen && screen->opening().quickOrderMenu();
-    };
     // The floor-plan editor, reached through the drawer's "Table Builder".
     registerFloorEditorScreens(FloorEditorServices{*services_->floorEditor, *services_->tables, services_->home->openDrawer});
     // The back office's order history, read by the history screen and the account statements.

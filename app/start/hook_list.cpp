@@ -20,7 +20,7 @@
 #include "features/order_sync/order_sync_service.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
-#include "features/settlement/post_settlement_navigator.h"
+#include "features/payment/payment_controller.h"
 #include "features/store_data_sync/down_sync.h"
 #include "features/store_data_sync/sync_page.h"
 #include "features/store_data_sync/sync_screen.h"
@@ -162,8 +162,9 @@ std::vector<DeclaredHook> declaredHooks()
                  AppEntry::instance().services() && AppEntry::instance().services()->cart &&
                      AppEntry::instance().services()->cart->beforeSyncMenuPrompt);
 
-    // ---- hooks of process-wide services ----
-    TABRUNE_HOOK(out, "PostSettlementNavigator::quickOrderMenu", settlement::PostSettlementNavigator::quickOrderMenu);
+    // ---- what the start hands the payment state it built ----
+    TABRUNE_HOOK(out, "PaymentState.quickOrderMenu",
+                 AppEntry::instance().payments() && AppEntry::instance().payments()->quickOrderMenu);
     // ---- hooks of the LAN server the start built ----
     TABRUNE_HOOK(out, "PosReceiver.markServed", startReceiver() && startReceiver()->markServed);
     TABRUNE_HOOK(out, "PosReceiver.recallOrder", startReceiver() && startReceiver()->recallOrder);

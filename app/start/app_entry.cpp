@@ -121,6 +121,7 @@
 #include "shared/ui/app_color.h"
 #include "shared/dialogs/network_dialogs.h"
 #include "shared/ui/toasts.h"
+#include "shared/ui/tap_unfocus.h"
 #include "shared/utils/versioning.h"
 #include "core/database/storage_failure.h"
 #include "shared/widgets/plain_pages.h"
@@ -1300,6 +1301,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              nav->pushAndClear(root, kRootRoute);
              followLayout(*nav);
              ToastHost::followTaps();
+             TapUnfocus::install();
              rootShown_ = true;
              QPointer<AppStartController> guard(controller);
              if (view) {
@@ -1315,8 +1317,10 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              co_return;
          }},
         {QStringLiteral("reconnectCatchUp"), [this]() -> QCoro::Task<> {
-             if (NetworkGate* gate = NetworkGate::instance())
-                 ReconnectCatchUp::start(gate->isOpen, realtimeEvents());
+             // The route to the back office as the master-till rule gives it: a slave whose
+             // master answers reaches it through the master, whatever its own link.
+             if (NetworkGate::instance())
+                 ReconnectCatchUp::start(till_sync::MasterPos::canSyncRx(), realtimeEvents());
              co_return;
          }},
         // The order history's texts are set once, unseen, from the turn of the event loop after
@@ -1369,20 +1373,24 @@ void AppEntry::startWorkers()
     });
     startPermanentWorker<kitchen::PrinterHealthWorker>(printerHealth_, QStringLiteral("main.startPrinterHealthWorker"),
                                                        ErrorSeverity::recoverable);
+    startPermanentWorker<cashup::CashUpLogSyncWorker>(cashUpLogUpload_, QStringLiteral("main.startCashUpLogSyncWorker"), ErrorSeverity::recoverable, [] {
+        return std::make_unique<cashup::CashUpLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+    });
     accounts::AccountLogSyncService* accountLogSync = accountLogSync_.get();
     startPermanentWorker<accounts::AccountLogSyncWorker>(accountLogUpload_, QStringLiteral("main.startAccountLogSyncWorker"), ErrorSeverity::recoverable, [accountLogSync] {
         return std::make_unique<accounts::AccountLogSyncWorker>(*accountLogSync, till_sync::masterSyncReach());
     });
-    paymentlog::PaymentLogService* paymentLog = paymentLog_.get();
-    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(paymentLogUpload_, QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [paymentLog] {
-        return std::make_unique<paymentlog::PaymentLogSyncWorker>(*paymentLog, till_sync::masterSyncReach());
-    });
+    startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(
+        eventLogUpload_, QStringLiteral("main.startFirebaseEventLogSyncWorker"), ErrorSeverity::recoverable, [] {
+            return std::make_unique<eventlog::FirebaseEventLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+        });
     startPermanentWorker<kdslog::KdsLogSyncWorker>(kdsLogUpload_, QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [this] {
         return std::make_unique<kdslog::KdsLogSyncWorker>(
             DatabaseHelper::instance(), [this] { return services_ ? services_->cart : nullptr; }, till_sync::masterSyncReach());
     });
-    startPermanentWorker<cashup::CashUpLogSyncWorker>(cashUpLogUpload_, QStringLiteral("main.startCashUpLogSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<cashup::CashUpLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+    paymentlog::PaymentLogService* paymentLog = paymentLog_.get();
+    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(paymentLogUpload_, QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [paymentLog] {
+        return std::make_unique<paymentlog::PaymentLogSyncWorker>(*paymentLog, till_sync::masterSyncReach());
     });
     // Customer accounts: uploads of local changes, the back office's copies pulled (also by the
     // data sync), the other tills told of every change.
@@ -1407,14 +1415,6 @@ void AppEntry::startWorkers()
                 tills->accountsChanged();
         });
     });
-    startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(
-        orderSyncFailureLogUpload_, QStringLiteral("main.startOrderSyncFailureLogWorker"), ErrorSeverity::recoverable, [] {
-            return std::make_unique<order_sync::OrderSyncFailureLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
-        });
-    startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(
-        eventLogUpload_, QStringLiteral("main.startFirebaseEventLogSyncWorker"), ErrorSeverity::recoverable, [] {
-            return std::make_unique<eventlog::FirebaseEventLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
-        });
     // Interrupted card payments: each gateway's terminal is asked about the payment it ran.
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
         paymentRecovery_, QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable,
@@ -1428,6 +1428,10 @@ void AppEntry::startWorkers()
         order_sync::RunningLogUploads{printLogUpload_.get(), eventLogUpload_.get(), kdsLogUpload_.get(), cashUpLogUpload_.get(),
                                     paymentLogUpload_.get()},
         outbox_.get()));
+    startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(
+        orderSyncFailureLogUpload_, QStringLiteral("main.startOrderSyncFailureLogWorker"), ErrorSeverity::recoverable, [] {
+            return std::make_unique<order_sync::OrderSyncFailureLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+        });
     // The order outbox's worker the start built (starting it again does nothing).
     if (outbox_) {
         try {

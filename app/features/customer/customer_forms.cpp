@@ -90,14 +90,15 @@ QCoro::Task<DbResult<std::optional<QString>>> saveAddressFromForm(CustomerContro
     address.longitude = form.longitude.get();
     address.postCode = form.pinCodeField.text();
     address.state = form.stateField.text();
-    const qint64 now = Clock::instance().nowMs();
+    // An address made on the till is stamped in whole seconds since the epoch.
+    const qint64 createdAtSeconds = Clock::instance().nowMs() / 1000;
     data::CustomerStore store(DatabaseHelper::instance());
-    auto stored = co_await store.insertCustomerAddress(address, now);
+    auto stored = co_await store.insertCustomerAddress(address, createdAtSeconds);
     if (!stored)
         co_return stored.error();
     AddressModel model;
     model.uuid = *stored;
-    model.createdAtTimeStamp = now;
+    model.createdAtTimeStamp = createdAtSeconds;
     model.userCustomerUuid = address.customerUuid;
     model.countryTitle = address.country;
     model.stateTitle = address.state;

@@ -211,6 +211,12 @@ TEST_F(CustomerTest, AnAddressIsSavedOnlyWithItsRequiredFieldsAndThenSelected)
     ASSERT_TRUE(customers->selectedAddress.get());
     EXPECT_EQ(customers->selectedAddress.get()->addressLine1, QStringLiteral("5 Beach Rd"));
     EXPECT_EQ(customers->selectedAddress.get()->addressType, QString());
+    // Stamped in whole seconds, in the row and in the address the form holds.
+    const qint64 seconds = Clock::instance().nowMs() / 1000;
+    EXPECT_EQ(customers->selectedAddress.get()->createdAtTimeStamp, seconds);
+    auto stamped = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT createdAtTimeStamp FROM CustomerAddress")));
+    ASSERT_TRUE(stamped.ok() && stamped->size() == 1);
+    EXPECT_EQ(stamped->front().value(QStringLiteral("createdAtTimeStamp")).toString(), QString::number(seconds));
     EXPECT_TRUE(customers->addressLine1Field.text().isEmpty());
     EXPECT_EQ(rowCount(QStringLiteral("CustomerAddress")), 1);
     EXPECT_FALSE((checkoutProblem(*customers, true, true)).has_value());

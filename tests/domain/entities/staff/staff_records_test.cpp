@@ -82,7 +82,7 @@ TEST(Employee, DisplayNameAndSameFieldRecordsOfOtherClassesDiffer)
               EmployeeDetail::fromJson(ref));
     EXPECT_EQ(device::ClientDetail::fromJson(ref).toJson(), ref);
     // The employee's restaurant is a record of its own family, not another family's reference.
-    static_assert(!std::is_same_v<RestaurantDetail, common::ParentDetail>);
+    static_assert(!std::is_same_v<RestaurantDetail, common::Detail>);
     const auto employee = RestaurentEmployeList::fromJson(j(R"({"restaurantDetail":{"parentUuid":"U","parentTitle":"T"}})"));
     EXPECT_EQ(employee.restaurantDetail->toString(), QStringLiteral("RestaurantDetail(parentUuid: U, parentTitle: T)"));
     EXPECT_EQ(employee.toJson()["restaurantDetail"], ref);

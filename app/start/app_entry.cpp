@@ -50,8 +50,6 @@
 #include "features/device/device_detail_update_worker.h"
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
-#include "features/home/order_opening.h"
-#include "features/settlement/post_settlement_navigator.h"
 #include "shared/ui/dialog_route.h"
 #include "features/customer/customer_controller.h"
 #include "features/customer/customer_order_port.h"
@@ -629,6 +627,10 @@ void AppEntry::buildCart()
     services_->finishedOrdersMemo = std::make_unique<order_sync::FinishedOrdersMemoLink>(order_sync::FinishedOrdersMemoHooks{
         [](const QString& id, const QString& status) { till_sync::FinishedOrdersMemo::remember(id, status); },
         [](const QString& id) { till_sync::FinishedOrdersMemo::forget(id); }});
+    // Every order upload pushes the customers and addresses made on this till first (those taken
+    // from other tills stay theirs to push).
+    services_->orderUploads = std::make_unique<order_sync::OrderSyncService::Link>(order_sync::OrderSyncService::Neighbours{
+        [] { return CustomerSyncService::syncPendingCustomersAndAddresses(till_sync::ForeignCustomersMemo::uuids()); }});
     services_->lanKeyRestaurant = std::make_unique<till_sync::TillSyncKey::RestaurantLink>([cart] {
         const auto& uuid = cart->restaurantDetail.get().uuid;
         return uuid ? *uuid : QString();
@@ -1065,11 +1067,6 @@ void AppEntry::connectScreenHooks()
         .storeRequestTypes = [tableRequests](QWidget* screen) { return tableRequests->fetchAndStoreTypes(screen); }});
     registerSyncRoutes(*services_->sync);
     registerHomeScreens(*services_->home);
-    // A store that leads to a fresh quick order after each sale opens it from the home screen.
-    settlement::PostSettlementNavigator::quickOrderMenu = [](QWidget* home) -> bool {
-        auto* screen = qobject_cast<HomeScreen*>(home);
-        return screen && screen->opening().quickOrderMenu();
-    };
     // The floor-plan editor, reached through the drawer's "Table Builder".
     registerFloorEditorScreens(FloorEditorServices{*services_->floorEditor, *services_->tables, services_->home->openDrawer});
     // The back office's order history, read by the history screen and the account statements.
@@ -1434,10 +1431,6 @@ void AppEntry::startWorkers()
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
         paymentRecovery_, QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable,
         [this] { return makePaymentRecovery(payments_.get()); });
-    // Every order upload pushes the customers and addresses made on this till first.
-    order_sync::OrderSyncService::beforeUpload() = [] {
-        return CustomerSyncService::syncPendingCustomersAndAddresses(till_sync::ForeignCustomersMemo::uuids());
-    };
     // The customer upload leaves customers taken from other tills to the till that has them; the
     // days go up through the cash-up of the running start.
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>(

@@ -34,6 +34,7 @@
 #include "shared/ui/toasts.h"
 
 #include "start/entry_screens.h"
+#include "start/payment_entry.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -465,7 +466,7 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
     // A placed order leaves for the screen the store names after a sale, as a settlement does.
     services.afterPlaceOrder = [menu](QWidget* screen) {
         if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == screen)
-            settlement::PostSettlementNavigator::afterPlaceOrder(menu);
+            settlement::PostSettlementNavigator::afterPlaceOrder(menu, &quickOrderOverHome);
     };
     OrderEntryServices* from = &services;
     services.closeOrder = [from](QWidget* screen) { return order_entry::closeOrderRoutine(screen, from); };

@@ -8,6 +8,7 @@
 #include "features/bill/account_ticket_builder.h"
 #include "features/bill/bill_print_service.h"
 #include "features/home/home_screen.h"
+#include "features/home/order_opening.h"
 #include "features/bill/print_controller.h"
 #include "features/card_recovery/payment_recovery_service.h"
 #include "features/card_terminal/sektor_recovery_query.h"
@@ -121,6 +122,12 @@ std::shared_ptr<void> startKitchenDisplayScan(MenuListController& cart, std::fun
     return scan;
 }
 
+bool quickOrderOverHome(QWidget* home)
+{
+    auto* screen = qobject_cast<HomeScreen*>(home);
+    return screen && screen->opening().quickOrderMenu();
+}
+
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
                                                                   std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
                                                                   std::function<MenuListController*()> cart,
@@ -129,7 +136,8 @@ std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal:
                                                                   std::function<std::optional<QString>()> displayLanAddress)
 {
     auto payments = std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>(printQueue),
-                                                                 settlement::Notice(), std::move(cart), &printQueue);
+                                                                 settlement::Notice(), std::move(cart), &printQueue,
+                                                                 &quickOrderOverHome);
     // Each payment screen looks for the restaurant's kitchen displays on the wired LAN.
     payments->startDisplayScan = [pc = payments.get(), displayLanAddress]() -> std::shared_ptr<void> {
         MenuListController* menu = pc->cart();

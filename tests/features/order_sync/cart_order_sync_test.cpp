@@ -98,14 +98,14 @@ TEST_F(CartOrderSyncTest, TheDisplayDocumentCarriesTheOpenOrdersCustomerTableAnd
     EXPECT_FALSE(doc["itemRequestList"][1].contains("variationOptionTitle")) << "no variation chosen on the line";
 }
 
-// With the start's hook, a customer made on this till reaches the back office before the
+// With the start's link, a customer made on this till reaches the back office before the
 // kitchen display document of the order is built.
 TEST_F(CartOrderSyncTest, ACustomerMadeHereIsPushedBeforeTheDisplayDocument)
 {
     insert("CustomerDetails", {{"customerId", ""}, {"customerUUId", "cust-1"}, {"isdCode", "+64"},
                                {"mobile", "0211112222"}, {"firstName", "Ana"}});
-    OrderSyncService::beforeUpload() = [] { return CustomerSyncService::syncPendingCustomersAndAddresses({}); };
-    const auto hookGone = qScopeGuard([] { OrderSyncService::beforeUpload() = nullptr; });
+    const OrderSyncService::Link link(
+        OrderSyncService::Neighbours{[] { return CustomerSyncService::syncPendingCustomersAndAddresses({}); }});
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/sync-customer-list",
                           tabrune::test::BackOfficeStandIn::envelope("srv-cust"));
     order("order-1", "Ordered");

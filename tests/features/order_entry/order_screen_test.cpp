@@ -201,7 +201,7 @@ TEST_F(OrderScreenTest, AFailedSaveSaysNothingOfSuccessAndAFailedPayFreesTheButt
 // The order's "Ordered" status entries are written by a save only when this visit added an item.
 TEST_F(OrderScreenTest, ASaveLogsTheOrderProcessOnlyAfterAnItemWasAddedOnThisVisit)
 {
-    OrderScreen* screen = openTill();
+    MenuScreen* screen = openTill();
     add(QStringLiteral("burger"));
     services->saveOrder = [](QString) -> QCoro::Task<DbStatus> { co_return DbStatus{}; };
     const auto ordered = [&] {

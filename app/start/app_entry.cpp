@@ -687,7 +687,7 @@ void AppEntry::buildHomeServices()
         kds::openEndDrawer(context, *kdsOrders, [screen](QString localOrderId) {
             if (!screen)
                 return;
-            auto showing = screen->showOrderItems(localOrderId);  // not awaited: the dialog lives on its own
+            auto showing = screen->getOrderItemList(localOrderId);  // not awaited: the dialog lives on its own
             Q_UNUSED(showing);
         });
     };

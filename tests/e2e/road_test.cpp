@@ -555,7 +555,7 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     };
     ASSERT_TRUE(driver.waitFor([&] { return takenTable(QStringLiteral("Table 1")) != nullptr; })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.tapWidget(QStringLiteral("Table 1")));
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Open")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("Open order")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("lineTitle")).size() == 3; }))
         << driver.labelTexts(QStringLiteral("lineTitle")).join(u'|').toStdString();

@@ -244,7 +244,7 @@ TABRUNE_GALLERY("dialog-item-details", [](Stage& s) {
                                 test::homeServicesFor(itemTables, galleryRequests(), homeCustomers()));
     s.navigator->push(home, s.phone() ? routes::homeMobile : routes::home);
     home->rebuild();
-    (void)QCoro::waitFor(home->showOrderItems(QStringLiteral("gallery-items")));
+    (void)QCoro::waitFor(home->getOrderItemList(QStringLiteral("gallery-items")));
 });
 
 TABRUNE_GALLERY("dialog-table-orders", [](Stage& s) {

@@ -723,7 +723,7 @@ void HomeScreen::openSwitchDialog(const QString& orderId, const QString& current
     actions_->openSwitchDialog(orderId, currentTableId);
 }
 
-QCoro::Task<> HomeScreen::showOrderItems(QString orderId) { return actions_->showOrderItems(std::move(orderId)); }
+QCoro::Task<> HomeScreen::getOrderItemList(QString orderId) { return actions_->getOrderItemList(std::move(orderId)); }
 
 QCoro::Task<TableSwitchOutcome> HomeScreen::confirmSwitch(QString orderId, QString currentTableId, FloorTableList target)
 {

@@ -7,6 +7,7 @@
 #include "features/cart/menu_list_controller.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/till_sync/master_pos.h"
+#include "shared/ui/app_color.h"
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/toasts.h"
 
@@ -47,7 +48,6 @@ constexpr LogColumn kOutboxColumns[] = {{"Order", 4}, {"Order Type", 3}, {"Waiti
 constexpr int kOutboxRowHeight = 56;
 constexpr int kOutboxCardHeight = 84;
 const QColor kOutboxDark(0x21, 0x21, 0x21);
-const QColor kOutboxOpen(0x15, 0x65, 0xC0);
 
 bool isOutboxTime(const QString& value)
 {
@@ -221,7 +221,7 @@ QWidget* OrderOutboxScreen::rowWidget(const DbRow& row, bool narrow) const
                           money::fixed(ok ? amount : 0, 2, money::Rounding::decimal);
     const auto failure = failures_.find(text(row, "orderId"));
     const bool refused = failure != failures_.end() && failure->kind != OrderSyncFailureKind::transport;
-    const QColor stateColour = refused ? LogColours::red() : isFinished(row) ? kOutboxDark : kOutboxOpen;
+    const QColor stateColour = refused ? LogColours::red() : isFinished(row) ? kOutboxDark : AppColor::mainColor();
     auto cell = [](QLabel* label, const char* name) {
         label->setObjectName(QString::fromLatin1(name));
         return label;

@@ -402,7 +402,8 @@ QCoro::Task<> TableActions::openTableOrders(FloorTableList table)
         options.bodyPadding = QMargins(10, 12, 10, 12);
         options.maxHeight = std::max(320, int(screen_->height() * 0.65) + 120);
     } else {
-        options.minWidth = std::min(std::max(320, int(width() * 0.42)), std::max(320, width() - 40));
+        // A little wider than the list's 42 %: an order's time, status and actions stay whole.
+        options.minWidth = std::min(std::max(320, int(width() * 0.48)), std::max(320, width() - 40));
         options.maxWidth = std::max(options.minWidth.value_or(320), int(width() * 0.5));
     }
     AppDialog::open(body, screen_, QStringLiteral("Select Order"), options);
@@ -444,8 +445,16 @@ QWidget* TableActions::orderInfoWidget(const OrderRow& order, const QString& tab
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
     for (const QString& text : home::orderPanelLines(order, services_.menu.currencySymbol.get())) {
-        auto* l = new ElidingLabel(text, left);
+        // The ids are cut with an ellipsis; the time and the amount are never cut (the time
+        // takes a second line where the panel is narrow).
+        const bool cut = !text.startsWith(QLatin1String("Time:")) && !text.startsWith(QLatin1String("Amount:"));
+        QLabel* l = cut ? new ElidingLabel(text, left) : new QLabel(text, left);
         l->setObjectName(QStringLiteral("panelLine"));
+        if (!cut) {
+            l->setTextFormat(Qt::PlainText);
+            l->setAccessibleName(text);
+            l->setWordWrap(true);
+        }
         QFont f = l->font();
         f.setPixelSize(textPx);
         f.setBold(true);
@@ -464,7 +473,8 @@ QWidget* TableActions::orderInfoWidget(const OrderRow& order, const QString& tab
     auto* cells = new QHBoxLayout;
     cells->setSpacing(6);
     const QString framed = QStringLiteral("border: 1px solid #BDBDBD; border-radius: 6px; background: transparent;");
-    cells->addWidget(new QWidget(right), 1);
+    // The first cell is empty: it gives the status its room where the panel is narrow.
+    cells->addStretch(0);
     auto* coverBox = new QFrame(right);
     coverBox->setObjectName(QStringLiteral("panelCovers"));
     coverBox->setFixedHeight(30);
@@ -486,7 +496,8 @@ QWidget* TableActions::orderInfoWidget(const OrderRow& order, const QString& tab
         count->setStyleSheet(QStringLiteral("color: #212121; font-weight: bold; font-size: 14px; border: none;"));
         coverRow->addWidget(count, 1);
     }
-    cells->addWidget(coverBox, 1);
+    coverBox->setMinimumWidth(60);
+    cells->addWidget(coverBox, 0);
     const QString statusText = rowText(order, "orderStatus").isEmpty() ? QStringLiteral("N/A") : rowText(order, "orderStatus");
     auto* status = new ElidingLabel(statusText, right);
     status->setObjectName(QStringLiteral("panelStatus"));
@@ -494,6 +505,8 @@ QWidget* TableActions::orderInfoWidget(const OrderRow& order, const QString& tab
     status->setFixedHeight(30);
     status->setStyleSheet(QStringLiteral("#panelStatus { color: #2E7D32; font-weight: bold; font-size: 14px; %1 padding: 0 4px; }")
                               .arg(framed));
+    status->ensurePolished();  // measured in the type of its style sheet
+    status->setMinimumWidth(std::min(status->fontMetrics().horizontalAdvance(statusText) + 16, 120));
     cells->addWidget(status, 1);
     column->addLayout(cells);
 
@@ -504,7 +517,7 @@ QWidget* TableActions::orderInfoWidget(const OrderRow& order, const QString& tab
                             QStringLiteral("QPushButton { background: #212121; color: white; border: none; border-radius: 6px; "
                                            "font-weight: bold; font-size: 14px; padding: 0 8px; }"));
     move->setObjectName(QStringLiteral("panelSwitch"));
-    move->setMinimumSize(std::max(110, int(screenSize.width() * 0.075)), std::max(44, int(screenSize.height() * 0.035)));
+    move->setMinimumSize(std::max(96, int(screenSize.width() * 0.075)), std::max(44, int(screenSize.height() * 0.035)));
     actions->addWidget(move);
     auto circle = [&](const char* iconName, const QString& color, const QString& name, const QString& accessible) {
         auto* b = flatButton(QString(), right,

@@ -19,6 +19,7 @@
 #include "shared/ui/dimen.h"
 #include "shared/ui/text_builders.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/toasts.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -386,6 +388,7 @@ void HomeScreen::rebuildHeaderButtons()
         b->setMinimumHeight(h);
         connect(b, &QPushButton::clicked, this, std::move(tap));
         headerButtons_->addWidget(b);
+        return b;
     };
     const bool quick = QuickOrderService::canRaise(*menu_);
     if (options_.phone) {
@@ -418,13 +421,18 @@ void HomeScreen::rebuildHeaderButtons()
     if (detail.delivery.value_or(false) && (!captain || detail.allowCaptainDeliveryPostpaid))
         add(QStringLiteral("Delivery Order"), QStringLiteral("deliveryOrder"),
             [this] { opening_->quickOrder(QStringLiteral("HomeDelivery")); });
-    if (!captain)
-        add(QStringLiteral("Cash Drawer"), QStringLiteral("cashDrawer"), [this] {
+    if (!captain) {
+        QPushButton* drawer = add(QStringLiteral("Cash Drawer"), QStringLiteral("cashDrawer"), [this] {
             if (services_.openCashDrawer)
                 services_.openCashDrawer();
             else
                 Utils::showToast(QStringLiteral("Cash drawer not available"));
         });
+        // A till before its label.
+        const int px = std::max(16, height() > 0 ? int(height() * 0.025) : 18);
+        drawer->setIcon(QIcon(assets::tinted(assets::icon("drawer_cash"), QSize(px, px), AppColor::mainColor())));
+        drawer->setIconSize(QSize(px, px));
+    }
     fitHeaderButtons(headerButtons_, headerButtonRoom());
 }
 

@@ -818,7 +818,7 @@ void AppEntry::openDrawer(QWidget* context)
         state.menuSyncPending = services->syncState && services->syncState->menuSyncPending.get();
         state.showing = drawerEntryShowing(context);
         if (services->customerRequests)
-            for (const auto& requests : services->customerRequests->pendingByTable.get())
+            for (const auto& requests : services->customerRequests->requestsByTable.get())
                 state.pendingCustomerRequests += static_cast<int>(requests.size());
         return state;
     };

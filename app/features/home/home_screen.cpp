@@ -223,7 +223,7 @@ HomeScreen::HomeScreen(Options options, HomeServices services, QWidget* parent)
     tables_->selectedFloorUuid.listen(this, [this](const auto&) { rebuild(); });
     tables_->openOrders.listen(this, [this](const auto&) { rebuildList(); });
     tables_->scheduledOrders.listen(this, [this](const auto&) { rebuildList(); });
-    requests_->pendingByTable.listen(this, [this](const auto&) { rebuildCanvas(); });
+    requests_->requestsByTable.listen(this, [this](const auto&) { rebuildCanvas(); });
     menu_->restaurantDetail.listen(this, [this](const auto&) { rebuildHeaderButtons(); });
     menu_->tillName.listen(this, [this](const auto&) { rebuildHeaderButtons(); });
     connect(opening_, &OrderOpening::orderEntryClosed, this, [this] {

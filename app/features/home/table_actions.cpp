@@ -984,7 +984,7 @@ QCoro::Task<> TableActions::showRaiseMenu(FloorTableList table, QPoint globalPos
         byType[r.requestType] = r;  // the newer one of a type wins
     const QString number = table.tableNumber.value_or(QString());
     const std::optional<home::RaiseMenuChoice> choice =
-        co_await home::RaiseRequestMenu::show(screen_, globalPos, byType, number, services_.requests.types.get());
+        co_await home::RaiseRequestMenu::show(screen_, globalPos, byType, number, services_.requests.requestTypes.get());
     if (!choice || !self || !self->screen_)
         co_return;
     if (!choice->pending) {

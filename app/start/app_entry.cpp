@@ -50,8 +50,6 @@
 #include "features/device/device_detail_update_worker.h"
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
-#include "features/home/order_opening.h"
-#include "features/settlement/post_settlement_navigator.h"
 #include "shared/ui/dialog_route.h"
 #include "features/customer/customer_controller.h"
 #include "features/customer/customer_order_port.h"
@@ -629,6 +627,10 @@ void AppEntry::buildCart()
     services_->finishedOrdersMemo = std::make_unique<order_sync::FinishedOrdersMemoLink>(order_sync::FinishedOrdersMemoHooks{
         [](const QString& id, const QString& status) { till_sync::FinishedOrdersMemo::remember(id, status); },
         [](const QString& id) { till_sync::FinishedOrdersMemo::forget(id); }});
+    // Every order upload pushes the customers and addresses made on this till first (those taken
+    // from other tills stay theirs to push).
+    services_->orderUploads = std::make_unique<order_sync::OrderSyncService::Link>(order_sync::OrderSyncService::Neighbours{
+        [] { return CustomerSyncService::syncPendingCustomersAndAddresses(till_sync::ForeignCustomersMemo::uuids()); }});
     services_->lanKeyRestaurant = std::make_unique<till_sync::TillSyncKey::RestaurantLink>([cart] {
         const auto& uuid = cart->restaurantDetail.get().uuid;
         return uuid ? *uuid : QString();
@@ -645,6 +647,8 @@ void AppEntry::buildCart()
     // The order screen's drawer button opens the same drawer as the other screens.
     orderEntry.openDrawer = [](QWidget* screen) { openDrawerMenu(screen); };
     orderEntry.brandImage = [this] { return logins_ ? logins_->current().brandImage.get() : QString(); };
+    // Each order screen looks for the kitchen displays as it opens, as the payment screen does.
+    orderEntry.startDisplayScan = [cart = services_->cart] { return startKitchenDisplayScan(*cart); };
     services_->orderEntry = std::make_shared<order_entry::OrderEntryServices>(std::move(orderEntry));
 }
 
@@ -825,6 +829,15 @@ void AppEntry::openDrawer(QWidget* context)
     // Every entry of the drawer has its screen on this till.
     drawer.networkSwitch = [] { return new NetworkModeToggle(true, networkModeServices()); };
     drawer.brandLogoPath = [services] { return services->logins->current().brandLogo.get(); };
+    drawer.follow = [services](QObject* owner, std::function<void()> changed) {
+        services->cart->restaurantDetail.listen(owner, [changed](const auto&) { changed(); });
+        if (services->syncState)
+            services->syncState->menuSyncPending.listen(owner, [changed](const auto&) { changed(); });
+        if (services->customerRequests)
+            services->customerRequests->pendingByTable.listen(owner, [changed](const auto&) { changed(); });
+        services->logins->current().employees.listen(owner, [changed](const auto&) { changed(); });
+        services->logins->current().brandLogo.listen(owner, [changed](const auto&) { changed(); });
+    };
     drawer.version = appVersion().version;
     drawer.open = [this](DrawerEntry entry, QWidget* from) { openDrawerEntry(entry, from); };
     tabrune::openDrawer(context, std::move(drawer));
@@ -1051,15 +1064,11 @@ void AppEntry::connectScreenHooks()
         .orderStore = orderStore,
         .openDrawer = services_->home->openDrawer,
         .cart = services_->cart,
+        .customers = services_->customers.get(),
         .idleLock = idleLock_.get(),
         .storeRequestTypes = [tableRequests](QWidget* screen) { return tableRequests->fetchAndStoreTypes(screen); }});
     registerSyncRoutes(*services_->sync);
     registerHomeScreens(*services_->home);
-    // A store that leads to a fresh quick order after each sale opens it from the home screen.
-    settlement::PostSettlementNavigator::quickOrderMenu = [](QWidget* home) -> bool {
-        auto* screen = qobject_cast<HomeScreen*>(home);
-        return screen && screen->opening().quickOrderMenu();
-    };
     // The floor-plan editor, reached through the drawer's "Table Builder".
     registerFloorEditorScreens(FloorEditorServices{*services_->floorEditor, *services_->tables, services_->home->openDrawer});
     // The back office's order history, read by the history screen and the account statements.
@@ -1424,10 +1433,6 @@ void AppEntry::startWorkers()
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
         paymentRecovery_, QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable,
         [this] { return makePaymentRecovery(payments_.get()); });
-    // Every order upload pushes the customers and addresses made on this till first.
-    order_sync::OrderSyncService::beforeUpload() = [] {
-        return CustomerSyncService::syncPendingCustomersAndAddresses(till_sync::ForeignCustomersMemo::uuids());
-    };
     // The customer upload leaves customers taken from other tills to the till that has them; the
     // days go up through the cash-up of the running start.
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>(

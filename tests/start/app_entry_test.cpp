@@ -659,6 +659,7 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     EXPECT_EQ(&services->menu, cart);
     EXPECT_TRUE(services->openDrawer) << "the order screen's drawer button opens the drawer";
     EXPECT_TRUE(services->brandImage) << "the category tiles show the brand's picture";
+    EXPECT_TRUE(services->startDisplayScan) << "the order screens look for the kitchen displays";
     // The order screens and the home screens fill the one customer form the start built.
     ASSERT_NE(AppEntry::instance().services()->customers, nullptr);
     EXPECT_EQ(&services->customers, AppEntry::instance().services()->customers.get());

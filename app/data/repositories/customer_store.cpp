@@ -286,6 +286,16 @@ QHash<QString, QString> CustomerStore::tableNumbers(const QString& floorListJson
     return map;
 }
 
+DbResult<QString> CustomerStore::tableNumberIn(SqliteConnection& connection, const QString& tableId)
+{
+    if (tableId.trimmed().isEmpty())
+        return QString();
+    auto stored = connection.scalar(QStringLiteral("SELECT jsonTableData FROM table_List LIMIT 1"));
+    if (!stored)
+        return stored.error();
+    return tableNumbers(stored->toString()).value(tableId.trimmed());
+}
+
 QCoro::Task<DbResult<QHash<QString, QString>>> CustomerStore::getTableNumberMap()
 {
     auto job = [](SqliteConnection& c) {

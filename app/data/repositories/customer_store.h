@@ -73,6 +73,9 @@ public:
     // Table id to table number from the stored floor list; empty when it cannot be read.
     QCoro::Task<DbResult<QHash<QString, QString>>> getTableNumberMap();
     static QHash<QString, QString> tableNumbers(const QString& floorListJson);
+    // The number of the table `tableId` in the stored floor list, on the connection of a job that
+    // runs already; empty when the list does not hold it or cannot be read.
+    static DbResult<QString> tableNumberIn(SqliteConnection& connection, const QString& tableId);
 
     // ---- accounts -----------------------------------------------------------------------------
     QCoro::Task<DbResult<DbRows>> fetchAllAccount();

@@ -672,6 +672,7 @@ struct OrderParts {
     BuiltLines lines;
     Settlements settlements;
     OrderFigures figures;
+    QString tableTitle;
 };
 
 Json orderJson(OrderParts p)
@@ -698,7 +699,7 @@ Json orderJson(OrderParts p)
     j["modifiedAtTimestamp"] = integerOf(at(o, ot::modifiedAt));
     j["currencyDetail"] = std::move(p.currency);
     j["tableId"] = !tableUuid.isEmpty() ? Json(s(tableUuid)) : !currentTable.isEmpty() ? Json(s(currentTable)) : Json(nullptr);
-    j["tableDetail"] = parentDetail("", s(ctx.currentTableTitle));
+    j["tableDetail"] = parentDetail("", s(p.tableTitle));
     const QString orderType = txt(o, ot::orderType);
     j["orderType"] = orderType.isEmpty() ? std::string("DineIn") : s(orderType);
     j["deliveryProvider"] = s(txt(o, ot::deliveryProvider));
@@ -754,6 +755,21 @@ Json orderJson(OrderParts p)
     return j;
 }
 
+// The title of the order's table: the open screen's while the screen shows this order's table,
+// else the table's number in the stored floor plan (an order sent after its screen closed, or
+// while another table is open, still names its own table); empty for an order without a table
+// of a floor.
+DbResult<QString> tableTitleOf(SqliteConnection& c, const DbRow& o, const StoredOrderContext& ctx)
+{
+    const QString tableUuid = txt(o, ot::tableUuid).trimmed();
+    const QString screenTable = ctx.currentTableUuid.trimmed();
+    if (!ctx.currentTableTitle.isEmpty() && (tableUuid.isEmpty() || tableUuid == screenTable))
+        return ctx.currentTableTitle;
+    if (txt(o, ot::orderType) != QLatin1String("DineIn") || tableUuid.isEmpty())
+        return QString();
+    return data::CustomerStore::tableNumberIn(c, tableUuid);
+}
+
 // The one builder behind both entry points, over the order's rows as data::readOrderRows reads
 // them (the connection only looks up the currency, the customer and option group definitions).
 // `live` (the open order's screen values) is null for an order built from its rows alone.
@@ -779,6 +795,9 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
     auto figures = figuresOf(o, id, *lines, *settlements, rows, **currency, live);
     if (!figures)
         return figures.error();
+    auto table = tableTitleOf(c, o, ctx);
+    if (!table)
+        return table.error();
     OrderParts parts{o,
                      ctx,
                      live,
@@ -788,7 +807,8 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
                      statusLogsOf(rows),
                      std::move(*lines),
                      std::move(*settlements),
-                     *figures};
+                     *figures,
+                     *table};
     return std::optional<Json>(orderJson(std::move(parts)));
 }
 

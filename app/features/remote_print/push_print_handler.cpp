@@ -14,6 +14,7 @@
 #include "features/print_queue/print_queue_manager.h"
 #include "features/kitchen_ticket/kot_builder.h"
 #include "features/cart/item_variation.h"
+#include "shared/format/payment_mode.h"
 
 #include <QDebug>
 #include <QSet>
@@ -344,16 +345,7 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleBotPrint(QString orderI
     qDebug().noquote() << kTag + QStringLiteral("BOT fetched OrderDetailModel: orderId=") + model->orderId.value_or(QString()) +
                               QStringLiteral(", posOrderId=") + model->posOrderId.value_or(QString()) + QStringLiteral(", items=") +
                               QString::number(model->foodOrderItems.size());
-    QString mode;
-    if (detail.contains("orderBillSettlementList") && detail["orderBillSettlementList"].is_array() &&
-        !detail["orderBillSettlementList"].empty()) {
-        const Json& first = detail["orderBillSettlementList"][0];
-        mode = textAt(first, "settlementType").trimmed();
-        if (mode == QLatin1String("Other"))
-            mode = textAt(first, "otherSettlementType").trimmed();
-        if (mode.isEmpty())
-            mode = QStringLiteral("N/A");
-    }
+    const QString mode = paymentModeOf(detail.value("orderBillSettlementList", Json()));
     auto printing = tickets_.bills().printHistoryBill(*model, orderId, mode, PrintAction::onlineBot, QStringLiteral("remote-bill-") + orderId);
     const bill::BillPrintResult printed = co_await std::move(printing);
     switch (printed.status) {

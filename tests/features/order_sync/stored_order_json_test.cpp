@@ -475,6 +475,43 @@ TEST_F(StoredOrderJson, AnOrderCarriesItsCustomerAndAHomeDeliveryItsWholeAddress
     EXPECT_EQ((*dineIn)["tabName"], "Ben");
 }
 
+// A dine-in order names its own table: the open screen's title while the screen shows that
+// table, else the table's number in the stored floor plan (the order sent from the outbox after
+// its screen closed, or while another table is open). A takeaway on the hidden table, and a table
+// the floor plan does not hold, name none.
+TEST_F(StoredOrderJson, ADineInOrderNamesItsOwnTableWhateverTheScreenShows)
+{
+    currency();
+    insert("table_List", {{"jsonTableData", R"([{"floorTitle":"Dining Room","floorTableList":[)"
+                                            R"({"tableId":"table-9","tableNumber":"9"},{"tableId":"table-2","tableNumber":"2"}]}])"}});
+    order("order-1", "Delivered");
+    order("order-2", "Delivered", {{"orderType", "TakeAway"}, {"tableUuid", "table-2"}});
+    order("order-3", "Delivered", {{"tableUuid", "table-404"}});
+    struct Case {
+        const char* what;
+        const char* id;
+        const char* screenTable;
+        const char* screenTitle;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"from its rows alone", "order-1", "", "", "9"},
+        {"while the screen shows another table", "order-1", "table-2", "2", "9"},
+        {"while the screen shows its table", "order-1", "table-9", "Nine", "Nine"},
+        {"a takeaway", "order-2", "", "", ""},
+        {"a table the floor plan does not hold", "order-3", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        StoredOrderContext context;
+        context.currencySymbol = QStringLiteral("$");
+        context.currentTableUuid = QString::fromLatin1(c.screenTable);
+        context.currentTableTitle = QString::fromLatin1(c.screenTitle);
+        auto built = QCoro::waitFor(storedOrderJson(QString::fromLatin1(c.id), context));
+        ASSERT_TRUE(built.ok() && built->has_value()) << c.what;
+        EXPECT_EQ((**built)["tableDetail"]["parentTitle"], c.named) << c.what;
+    }
+}
+
 }  // namespace
 
 namespace {

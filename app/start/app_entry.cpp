@@ -834,7 +834,7 @@ void AppEntry::openDrawer(QWidget* context)
         if (services->syncState)
             services->syncState->menuSyncPending.listen(owner, [changed](const auto&) { changed(); });
         if (services->customerRequests)
-            services->customerRequests->pendingByTable.listen(owner, [changed](const auto&) { changed(); });
+            services->customerRequests->requestsByTable.listen(owner, [changed](const auto&) { changed(); });
         services->logins->current().employees.listen(owner, [changed](const auto&) { changed(); });
         services->logins->current().brandLogo.listen(owner, [changed](const auto&) { changed(); });
     };

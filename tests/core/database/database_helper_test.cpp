@@ -3,6 +3,7 @@
 #include "database_fixtures.h"
 
 #include "core/database/storage_failure.h"
+#include "support/async_helpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -322,6 +323,61 @@ TEST_F(DatabaseHelperTest, ALogWhoseFramesStopBeforeItsEndIsRefusedAndAnOrderlyO
         EXPECT_EQ(readAll(file), mainBefore);
         EXPECT_EQ(readAll(file + QStringLiteral("-wal")), log);
     }
+}
+
+// The main file alone, as a copy of it without its log reads it: the rows of `table`, or -1
+// when the file holds no such table.
+qint64 rowsInTheFileAlone(const QString& file, const QString& copy, const QString& table)
+{
+    QFile::remove(copy);
+    if (!QFile::copy(file, copy))
+        return -1;
+    auto c = openRaw(copy);
+    auto rows = c.query(QStringLiteral("SELECT COUNT(*) AS n FROM \"%1\"").arg(table));
+    return rows.ok() && !rows->empty() ? rows->front().value(QStringLiteral("n")).toInt() : -1;
+}
+
+TEST_F(DatabaseHelperTest, AClosedDatabaseHoldsItsDataInTheFileAndLeavesNoLog)
+{
+    DatabaseHelper helper(path());
+    ASSERT_TRUE(await(helper.database()).ok());
+    // A day of writes: orders one transaction each.
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(await(helper.insert(QStringLiteral("OrderTable"),
+                                        values({{QStringLiteral("orderId"), QStringLiteral("day-%1").arg(i)},
+                                                {QStringLiteral("cookingInstruction"), QString(500, QLatin1Char('x'))}})))
+                        .ok());
+    ASSERT_TRUE(helper.close().ok());
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-wal")));
+    EXPECT_EQ(rowsInTheFileAlone(path(), path(QStringLiteral("alone.db")), QStringLiteral("OrderTable")), 50);
+    // A later use opens the file again.
+    auto rows = await(helper.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM OrderTable")));
+    ASSERT_TRUE(rows.ok()) << rows.error().message.toStdString();
+    EXPECT_EQ(rows->front().value(QStringLiteral("n")).toInt(), 50);
+}
+
+TEST_F(DatabaseHelperTest, AQuietTillCopiesItsLogIntoTheFile)
+{
+    // Quiet at once: the worker copies the log as soon as it has no job after a write.
+    DatabaseHelper helper(path(), std::chrono::milliseconds(0));
+    ASSERT_TRUE(await(helper.database()).ok());
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(await(helper.insert(QStringLiteral("OrderTable"),
+                                        values({{QStringLiteral("orderId"), QStringLiteral("sale-%1").arg(i)}})))
+                        .ok());
+    // The log emptied once the last write was copied into the file.
+    const QString log = path() + QStringLiteral("-wal");
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(log).size() == 0; }, 10000)) << QFileInfo(log).size();
+    (void)await(helper.rawQuery(QStringLiteral("SELECT 1")));  // the copy has ended when this is answered
+    EXPECT_GT(helper.idleCheckpoints(), 0);
+    // The file alone holds the sales: a damaged frame of the log takes none of them.
+    EXPECT_EQ(rowsInTheFileAlone(path(), path(QStringLiteral("alone.db")), QStringLiteral("OrderTable")), 20);
+    // Reads alone make the worker copy nothing more.
+    const int after = helper.idleCheckpoints();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(await(helper.rawQuery(QStringLiteral("SELECT COUNT(*) FROM OrderTable"))).ok());
+    (void)await(helper.rawQuery(QStringLiteral("SELECT 1")));
+    EXPECT_EQ(helper.idleCheckpoints(), after);
 }
 
 TEST_F(DatabaseHelperTest, FailedUpgradeLeavesTheFileAndReachesEveryCaller)

@@ -7,6 +7,7 @@
 #include "core/time/clock.h"
 #include "data/repositories/cash_up_units.h"
 #include "data/repositories/order_outbox_repository.h"
+#include "domain/entities/cashup/cash_up_bounds.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/cashup/day_session.h"
 #include "features/cart/menu_list_controller.h"
@@ -23,26 +24,6 @@ namespace {
 
 using records::cashup::CashUpModel;
 using Json = nlohmann::ordered_json;
-
-// The largest figure a day record may carry, in minor units (ten thousand billion): anything
-// beyond is not a day's takings but a broken record.
-constexpr double kAbsurdMinor = 1e13;
-
-// A figure of the back office's day record: a finite number from 0 up to the absurd bound;
-// anything else is reported and counts as none.
-std::optional<double> saneFigure(const std::optional<double>& v, const char* name)
-{
-    if (!v)
-        return std::nullopt;
-    if (!std::isfinite(*v) || *v < 0 || *v > kAbsurdMinor) {
-        AppErrors::report(QStringLiteral("The back office's day record holds an impossible %1: %2")
-                              .arg(QLatin1String(name))
-                              .arg(*v),
-                          {}, QStringLiteral("CashUpSyncService.empDayOpeningClosingDetail"), ErrorSeverity::recoverable);
-        return std::nullopt;
-    }
-    return v;
-}
 
 std::optional<double> major(const std::optional<double>& minor, std::optional<int> s)
 {
@@ -335,13 +316,13 @@ QCoro::Task<> CashUpController::resolveCashRoundOff(std::optional<double> server
     cashRoundOff.set(cashup_units::cents(server + *local));
 }
 
-QCoro::Task<> CashUpController::empDayOpeningClosingDetail(QWidget* context, QString employeeUuid, QString mode,
-                                                           QString screen)
+QCoro::Task<DayLoad> CashUpController::empDayOpeningClosingDetail(QWidget* context, QString employeeUuid, QString mode,
+                                                                 QString screen)
 {
     auto answer = co_await backOffice_.getDayOpeningClosingDetail(context, employeeUuid);
     if (!answer.status) {
         toast(answer.message);
-        co_return;
+        co_return DayLoad::refused;
     }
     if (!answer.data.is_object())
         throw std::runtime_error("The back office's day record is not an object");
@@ -349,26 +330,13 @@ QCoro::Task<> CashUpController::empDayOpeningClosingDetail(QWidget* context, QSt
     if (!read)
         throw std::runtime_error("The back office's day record cannot be read");
     const std::optional<int> s = subdivision();
-    CashUpModel received = *read;
-    // Each figure is checked before it is used: a missing, negative or absurd one counts as none.
-    received.cashSaleCount = saneFigure(received.cashSaleCount, "cash sale count");
-    received.cashAccountAndVoucherSaleCount = saneFigure(received.cashAccountAndVoucherSaleCount, "cash account sale count");
-    received.cashOut = saneFigure(received.cashOut, "cash-out");
-    received.cardSaleCount = saneFigure(received.cardSaleCount, "card sale count");
-    received.cardAccountAndVoucherSaleCount = saneFigure(received.cardAccountAndVoucherSaleCount, "card account sale count");
-    received.wastageCount = saneFigure(received.wastageCount, "wastage count");
-    received.complementarySaleCount = saneFigure(received.complementarySaleCount, "complimentary sale count");
-    received.discountCount = saneFigure(received.discountCount, "discount count");
-    received.accountSaleCount = saneFigure(received.accountSaleCount, "account sale count");
-    received.accountClearBalanceCount = saneFigure(received.accountClearBalanceCount, "account clear-balance count");
-    received.accountDiscountCount = saneFigure(received.accountDiscountCount, "account discount count");
-    received.cashTipCount = saneFigure(received.cashTipCount, "cash tip");
-    received.cardTipCount = saneFigure(received.cardTipCount, "card tip");
-    if (received.cashOrderRoundOffAmount && !std::isfinite(*received.cashOrderRoundOffAmount))
-        received.cashOrderRoundOffAmount.reset();
-    if (received.dayOpeningBalance && (!std::isfinite(*received.dayOpeningBalance) || *received.dayOpeningBalance < 0 ||
-                                       *received.dayOpeningBalance > kAbsurdMinor))
-        received.dayOpeningBalance = saneFigure(received.dayOpeningBalance, "opening balance");
+    // A figure no day has refuses the whole record: the till's own figures stand instead. One
+    // within the bounds is taken as it is, a negative one too (a correction).
+    if (const QString why = records::cashup::implausibleDayValue(*read, cashup_units::subdivision(s)); !why.isEmpty()) {
+        refuseFigures(why, "CashUpSyncService.empDayOpeningClosingDetail");
+        co_return DayLoad::outOfBounds;
+    }
+    const CashUpModel received = *read;
 
     CashUpModel converted = received;
     converted.cashSaleCount = cashup_units::toMajor(received.cashSaleCount.value_or(0), s);
@@ -432,6 +400,13 @@ QCoro::Task<> CashUpController::empDayOpeningClosingDetail(QWidget* context, QSt
             activeCashUp.set(model);
         }
     }
+    co_return DayLoad::taken;
+}
+
+void CashUpController::refuseFigures(const QString& why, const char* source) const
+{
+    AppErrors::report(QStringLiteral("Refused: ") + why, {}, QString::fromLatin1(source), ErrorSeverity::recoverable);
+    toast(QStringLiteral("The back office sent cash-up figures that cannot be right, so the till's own are used: %1.").arg(why));
 }
 
 QCoro::Task<bool> CashUpController::empDayOpening(Json body, QWidget* context, QString employeeUuid)
@@ -449,6 +424,13 @@ void CashUpController::applyServerRoundOff(const Json& data)
     if (!data.is_object() || !data.contains("cashOrderRoundOffAmount"))
         return;
     if (const auto amount = lenient(data["cashOrderRoundOffAmount"])) {
+        records::cashup::CashUpModel figures;
+        figures.cashOrderRoundOffAmount = *amount;
+        if (const QString why = records::cashup::implausibleDayValue(figures, cashup_units::unitFactor(subdivision()));
+            !why.isEmpty()) {
+            refuseFigures(why, "CashUpSyncService._applyServerRoundOff");
+            return;
+        }
         cashRoundOff.set(cashup_units::closingRoundOff(*amount, subdivision()));
     }
 }
@@ -534,20 +516,28 @@ QCoro::Task<> CashUpController::empSyncDayOpeningClosing(Json dayRecord, QWidget
         toast(answer.message);
 }
 
-QCoro::Task<> CashUpController::empCashUpList(QWidget* context, QString employeeUuid)
+QCoro::Task<DayLoad> CashUpController::empCashUpList(QWidget* context, QString employeeUuid)
 {
     auto answer = co_await backOffice_.getEmployeeCashUpList(context, employeeUuid);
     if (!answer.status) {
         toast(answer.message);
-        co_return;
+        co_return DayLoad::refused;
     }
     try {
         const auto days = records::cashup::cashUpListModelFromJson(QByteArray::fromStdString(answer.data.dump()));
+        const double minorPerMajor = cashup_units::subdivision(subdivision());
+        for (const auto& day : days)
+            if (const QString why = records::cashup::implausibleDayValue(day, minorPerMajor); !why.isEmpty()) {
+                refuseFigures(why, "CashUpSyncService.empCashUpList");
+                co_return DayLoad::outOfBounds;
+            }
         cashUpList.set(QList<records::cashup::CashUpListModel>(days.begin(), days.end()));
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("CashUpSyncService.parseCashUpList"), ErrorSeverity::critical);
         toast(QStringLiteral("Something went wrong while parsing data"));
+        co_return DayLoad::refused;
     }
+    co_return DayLoad::taken;
 }
 
 QCoro::Task<bool> CashUpController::cashUpSettlementDetail(QWidget* context)
@@ -570,6 +560,11 @@ QCoro::Task<bool> CashUpController::cashUpSettlementDetail(QWidget* context)
         auto mode = records::cashup::CashUpPaymentModeModel::tryFromJson(element);
         if (!mode)
             throw std::runtime_error("A settlement mode of the back office cannot be read");
+        if (const QString why = records::cashup::implausibleModeValue(*mode, cashup_units::subdivision(subdivision()));
+            !why.isEmpty()) {
+            refuseFigures(why, "CashUpSyncService.cashUpSettlementDetail");
+            co_return false;
+        }
         modes.push_back(*mode);
     }
     const DbStatus stored = co_await data_.replacePaymentModes(modes);

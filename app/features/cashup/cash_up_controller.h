@@ -52,6 +52,11 @@ struct CashUpServices {
 
 class CashUpController;
 
+// What a load of the back office's day record or day list came to: taken; refused by the back
+// office (its message shown, the earlier figures kept); or refused here for a figure out of
+// bounds (staff told, the till's own figures to be shown instead).
+enum class DayLoad { taken, refused, outOfBounds };
+
 // What a closing counted by staff did, and the day as it was closed (for its printout).
 struct ClosedDay {
     bool closed = false;    // the open day is closed now
@@ -120,12 +125,12 @@ public:
     // ---- the back office ----
     // Loads the employee's day; stores it locally (`mode` "insert" or "update"); for the screen
     // "CashUp" the expected cash adds this till's local cash settlements.
-    QCoro::Task<> empDayOpeningClosingDetail(QWidget* context, QString employeeUuid, QString mode, QString screen);
+    QCoro::Task<DayLoad> empDayOpeningClosingDetail(QWidget* context, QString employeeUuid, QString mode, QString screen);
     QCoro::Task<bool> empDayOpening(Json body, QWidget* context, QString employeeUuid);
     QCoro::Task<bool> empDayClosing(Json body, QWidget* context, QString employeeUuid, bool isAuto = false,
                                     bool isEdit = false);
     QCoro::Task<> empSyncDayOpeningClosing(Json dayRecord, QWidget* context);
-    QCoro::Task<> empCashUpList(QWidget* context, QString employeeUuid);
+    QCoro::Task<DayLoad> empCashUpList(QWidget* context, QString employeeUuid);
     // Loads the settlement modes; the stored ones are replaced only by a list read whole.
     QCoro::Task<bool> cashUpSettlementDetail(QWidget* context);
     // The session key of now (the force-open/close stamps of the restaurant).
@@ -185,6 +190,9 @@ private:
     QCoro::Task<std::optional<records::cashup::CashUpListModel>> listDayOf(DbRow row);
     QCoro::Task<std::optional<records::cashup::CashUpListModel>> storedDay(qint64 id);
     void applyServerRoundOff(const Json& data);
+    // A back-office answer refused for a figure out of bounds (`why`): reported, and staff told
+    // that the till's own figures are used.
+    void refuseFigures(const QString& why, const char* source) const;
     void toast(const QString& message) const;
 
     CashUpServices services_;

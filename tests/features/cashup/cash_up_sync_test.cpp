@@ -20,6 +20,7 @@
 #include "support/login_slot.h"
 #include "support/installed_cart.h"
 #include "support/local_back_office.h"
+#include "shared/ui/toasts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,6 +31,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tabrune;
 using Json = nlohmann::ordered_json;
@@ -339,18 +342,30 @@ TEST_F(CashUpWithBackOffice, ACaptainTillIsNeverGatedAndTheSettingIsOnUntilSwitc
 
 // Day records from the back office with figures no day can hold: each is taken as none, and the
 // rest of the record is kept.
-TEST_F(CashUpWithBackOffice, ImpossibleFiguresOfTheBackOfficesDayRecordCountAsNone)
+// Every money figure of the back office's day record is held to the menu's bounds: one beyond
+// them refuses the whole record (nothing of it stored, staff told), one within them is taken as
+// it is, negative too.
+TEST_F(CashUpWithBackOffice, DayRecordFiguresOutOfBoundsAreRefusedAndNegativeOnesTakenAsTheyAre)
 {
     struct Case {
         const char* name;
-        Json cashSaleCount;
-        double stored;
+        const char* key;
+        Json value;
+        std::optional<double> storedCash;  // none: refused, no row stored
     };
-    const Case cases[] = {{"a sound figure", 12345, 123.45},
-                          {"negative", -500, 0.0},
-                          {"absurd", 1e300, 0.0},
-                          {"missing", nullptr, 0.0},
-                          {"a numeric text", "250", 2.5}};
+    const Case cases[] = {{"a sound figure", "cashSaleCount", 12345, 123.45},
+                          {"negative", "cashSaleCount", -500, -5.0},
+                          {"1e+300", "cashSaleCount", 1e300, std::nullopt},
+                          {"1e+15", "cashSaleCount", 1e15, std::nullopt},
+                          {"1e+15 as text", "cashSaleCount", "1e15", std::nullopt},
+                          {"missing", "cashSaleCount", nullptr, 0.0},
+                          {"a numeric text", "cashSaleCount", "250", 2.5},
+                          {"a card count of 1e+15", "cardSaleCount", 1e15, std::nullopt},
+                          {"a tip of -1e+15", "cashTipCount", -1e15, std::nullopt},
+                          {"an opening balance of 1e+12", "dayOpeningBalance", 1e12, std::nullopt},
+                          {"a sales total of 1e+15", "saleTotalMap", Json{{"Cash", 1e15}}, std::nullopt},
+                          {"a settlement mode count of 1e+15", "cashupSettlementModeCount", Json{{"voucher", 1e15}},
+                           std::nullopt}};
     AppUrl::baseLive = backOffice.baseUrl();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,17 +375,30 @@ TEST_F(CashUpWithBackOffice, ImpossibleFiguresOfTheBackOfficesDayRecordCountAsNo
                     {"dayOpeningAtTimeStamp", 1'760'000'000'000LL},
                     {"dayOpeningBalance", 100},
                     {"dayClosing", false},
-                    {"cashSaleCount", c.cashSaleCount},
+                    {"cashSaleCount", 0},
                     {"cardSaleCount", 200}};
+        day[c.key] = c.value;
         backOffice.answer("GET", QByteArray("/pos/v1/restaurant-employee/day-opening-closing-detail/") + employee.toUtf8(),
                           test::BackOfficeStandIn::envelope(day));
         auto loaded = test::start(cash->controller->empDayOpeningClosingDetail(navigator->top(), employee,
                                                                                 QStringLiteral("insert"), QString()));
         ASSERT_TRUE(test::waitUntil([&] { return loaded.done(); }, 10000));
         auto rows = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT cashSaleCount, cardSaleCount FROM CashUPTable")));
+        ASSERT_TRUE(rows.ok());
+        if (!c.storedCash) {
+            EXPECT_EQ(loaded.result(), cashup::DayLoad::outOfBounds);
+            EXPECT_TRUE(rows->empty());
+            EXPECT_TRUE(test::waitUntil([&] {
+                const QStringList shown = ToastHost::visibleToasts(window.get());
+                return std::any_of(shown.begin(), shown.end(), [](const QString& t) { return t.contains(QStringLiteral("cannot be right")); });
+            }));
+            continue;
+        }
+        EXPECT_EQ(loaded.result(), cashup::DayLoad::taken);
         ASSERT_EQ(rows->size(), 1u);
-        EXPECT_EQ(rows->front().value(QStringLiteral("cashSaleCount")), DbValue(c.stored));
+        EXPECT_EQ(rows->front().value(QStringLiteral("cashSaleCount")), DbValue(*c.storedCash));
         EXPECT_EQ(rows->front().value(QStringLiteral("cardSaleCount")), DbValue(2.0));
+        EXPECT_DOUBLE_EQ(cash->controller->activeCashUp.get().cashSaleCount.value_or(-1), *c.storedCash);
     }
 }
 
@@ -488,6 +516,37 @@ TEST_F(CashUpWithBackOffice, AClosingCountedOfflineIsKeptWithItsCountsAndSyncsLa
     EXPECT_EQ(days[0]["dayClosing"], true);
     EXPECT_EQ(days[0]["actualCashupSummaryCount"], 5.0);
     EXPECT_EQ(count("1 = 1"), 0);
+}
+
+// The Cash Up screen given a day record whose cash count no day has: the till's own figures
+// stand (its own open day and float), and staff are told why.
+TEST_F(CashUpWithBackOffice, TheCashUpScreenShowsTheTillsOwnFiguresWhenTheBackOfficesCannotBeRight)
+{
+    cash->online = false;
+    ASSERT_TRUE(openByHand(200.0));
+    AppUrl::baseLive = backOffice.baseUrl();
+    cash->online = true;
+    const Json day = {{"employeeDetail", {{"parentUuid", employee.toStdString()}, {"parentTitle", "Maya"}}},
+                      {"dayOpening", true},
+                      {"dayOpeningAtTimeStamp", 1'760'000'000'000LL},
+                      {"dayOpeningBalance", 999},
+                      {"dayClosing", false},
+                      {"cashSaleCount", 1e15},
+                      {"saleTotalMap", {{"Cash", 1e15}}}};
+    backOffice.answer("GET", QByteArray("/pos/v1/restaurant-employee/day-opening-closing-detail/") + employee.toUtf8(),
+                      test::BackOfficeStandIn::envelope(day));
+    auto* screen = showScreen(*cash, navigator);
+    const records::cashup::CashUpModel shown = cash->controller->activeCashUp.get();
+    EXPECT_DOUBLE_EQ(shown.dayOpeningBalance.value_or(0), 200.0);
+    EXPECT_DOUBLE_EQ(shown.cashSaleCount.value_or(-1), 0.0);
+    EXPECT_EQ(shown.dayOpeningAtTimeStamp.value_or(0), firstDayOpenedAt());
+    ASSERT_EQ(screen->days().size(), 1);
+    EXPECT_DOUBLE_EQ(screen->days()[0].dayOpeningBalance.value_or(0), 200.0);
+    EXPECT_EQ(count("1 = 1"), 1);  // the back office's record was not stored over the till's day
+    const QStringList toasts = ToastHost::visibleToasts(window.get());
+    EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [](const QString& t) {
+        return t.contains(QStringLiteral("cannot be right")) && t.contains(QStringLiteral("cash sale count"));
+    })) << toasts.join(QStringLiteral(" | ")).toStdString();
 }
 
 TEST_F(CashUpWithBackOffice, AnOnlineClosingSendsTheCountsAndTheRemarkAsEntered)

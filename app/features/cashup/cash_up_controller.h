@@ -183,8 +183,25 @@ private:
         std::optional<double> counted;
         QString remark;
     };
+    // The closing through the back office. A closing of the open day is stored on the till first
+    // (`counted`: as staff counted it, else from `body`), marked for the day push, then sent:
+    // taken, the till's copy goes; refused, the day is put back as it was, unless staff counted
+    // it and the back office could not be asked or holds the day closed already (then it stays
+    // closed here). Throws, sending nothing, when the till cannot store it.
     QCoro::Task<ClosedDay> closeWithBackOffice(Json body, QWidget* context, QString employeeUuid, bool isAuto,
-                                               bool isEdit, ClosingNote note);
+                                               bool isEdit, ClosingNote note,
+                                               std::optional<data::CashUpDataService::CountedClosing> counted = {});
+    // A closing that stands: the close mark and the log entry (by staff), the day as closed for
+    // its printout, and the till's closed copy cleared once `backOfficeHasIt`.
+    QCoro::Task<std::optional<records::cashup::CashUpListModel>> finishClosing(std::optional<DbRow> open, bool storedHere,
+                                                                               bool isAuto, QString employeeUuid,
+                                                                               ClosingNote note, bool backOfficeHasIt);
+    // Whether the back office holds the employee's day open; none when it cannot say.
+    QCoro::Task<std::optional<bool>> dayOpenAtBackOffice(QWidget* context, QString employeeUuid);
+    static data::CashUpDataService::CountedClosing countedClosing(const ClosingInputs& inputs, const ClosingTotals& totals,
+                                                                  const ClosingExtras& extras);
+    // A failed store in staff's words (the storage's own text for a full or failing disk).
+    static QString staffText(const DbError& error);
     QCoro::Task<ClosedDay> closeCountedHere(ClosingInputs inputs, ClosingTotals totals, ClosingExtras extras);
     // The list record of a stored day row (none when the row cannot be read: reported).
     QCoro::Task<std::optional<records::cashup::CashUpListModel>> listDayOf(DbRow row);

@@ -20,6 +20,7 @@
 #include "support/login_slot.h"
 #include "support/installed_cart.h"
 #include "support/local_back_office.h"
+#include "full_disk.h"
 #include "shared/ui/toasts.h"
 
 #include <QAbstractButton>
@@ -547,6 +548,88 @@ TEST_F(CashUpWithBackOffice, TheCashUpScreenShowsTheTillsOwnFiguresWhenTheBackOf
     EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [](const QString& t) {
         return t.contains(QStringLiteral("cannot be right")) && t.contains(QStringLiteral("cash sale count"));
     })) << toasts.join(QStringLiteral(" | ")).toStdString();
+}
+
+// "Confirm" while the till's disk is full: the closing is stored on the till before it goes up,
+// so the back office closes nothing the till could not keep; staff are told in the till's words.
+// With space freed and the till started again, the day is open on both sides, and closes on both.
+TEST_F(CashUpWithBackOffice, AFullDiskAtConfirmClosesTheDayOnNeitherSideAndBothOnceFreed)
+{
+    cash->online = true;
+    {
+        test::FullDisk disk;  // the till's database opens again through it
+        ASSERT_TRUE(openByHand(50.0));
+        auto* screen = showScreen(*cash, navigator);
+        disk.fill();
+        EXPECT_FALSE(closeWithCounts(screen, {{1, QStringLiteral("1")}}, {}, navigator));
+        disk.fill(false);
+        EXPECT_GT(test::FullDisk::refusedWrites(), 0);
+        const QStringList toasts = ToastHost::visibleToasts(window.get());
+        EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [](const QString& t) {
+            return t.contains(QStringLiteral("The till's storage is full"));
+        })) << toasts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(std::none_of(toasts.begin(), toasts.end(), [](const QString& t) {
+            return t.contains(QStringLiteral("database or disk is full"));
+        })) << toasts.join(QStringLiteral(" | ")).toStdString();
+        const Json days = backOfficeDays();
+        ASSERT_EQ(days.size(), 1u);
+        EXPECT_EQ(days[0]["dayClosing"], false) << "closed at the back office, open on the till";
+        while (navigator->depth() > 1)
+            navigator->pop();
+        cash->settle();
+    }
+    // Started again, with space: the day is open here and there.
+    cash.reset();
+    cash = std::make_unique<test::CashUpObjects>();
+    cash->online = true;
+    EXPECT_EQ(count("dayClosing = 'false'"), 1);
+    EXPECT_EQ(count("dayClosing = 'true'"), 0);
+    ASSERT_EQ(backOfficeDays().size(), 1u);
+    EXPECT_EQ(backOfficeDays()[0]["dayClosing"], false);
+    auto* again = showScreen(*cash, navigator);
+    EXPECT_TRUE(closeWithCounts(again, {{1, QStringLiteral("1")}}, {}, navigator));
+    ASSERT_EQ(backOfficeDays().size(), 1u);
+    EXPECT_EQ(backOfficeDays()[0]["dayClosing"], true);
+    EXPECT_EQ(backOfficeDays()[0]["tillDrawerCashCount"]["50.0"], 1);
+    EXPECT_EQ(count("dayClosing = 'false'"), 0);
+}
+
+// A closing the back office refuses while it holds the day open puts the till's day back as it
+// was; one it refuses because it closed the day already (an earlier closing whose answer was
+// lost) closes the till's day too, with the back office's record standing.
+TEST_F(CashUpWithBackOffice, AClosingTheBackOfficeRefusesLeavesBothSidesAgreeing)
+{
+    cash->online = true;
+    ASSERT_TRUE(openByHand(50.0));
+    auto* screen = showScreen(*cash, navigator);
+    const auto before = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT * FROM CashUPTable")));
+    ASSERT_TRUE(before.ok());
+    // Refused for another reason: the day is open at the back office, and here as it was.
+    const QString closing = QStringLiteral("/pos/v1/restaurant-employee/day-closing/") + employee;
+    AppUrl::baseLive = backOffice.baseUrl();
+    backOffice.answer("POST", closing.toUtf8(), test::BackOfficeStandIn::envelope(Json::object(), 400, "Closing refused"));
+    const Json open = {{"employeeDetail", {{"parentUuid", employee.toStdString()}, {"parentTitle", "Maya"}}},
+                       {"dayOpening", true},
+                       {"dayOpeningAtTimeStamp", firstDayOpenedAt()},
+                       {"dayClosing", false}};
+    backOffice.answer("GET", QByteArray("/pos/v1/restaurant-employee/day-opening-closing-detail/") + employee.toUtf8(),
+                      test::BackOfficeStandIn::envelope(open));
+    EXPECT_FALSE(closeWithCounts(screen, {{1, QStringLiteral("1")}}, {}, navigator));
+    const auto after = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT * FROM CashUPTable")));
+    ASSERT_TRUE(after.ok());
+    EXPECT_EQ(*after, *before);
+    navigator->pop();  // the wizard, still open with its counts
+
+    // The real back office closed the day already: the till's closes too, and goes (its record stands).
+    AppUrl::baseLive = local->baseUrl();
+    const auto closed = test::httpCall("POST", local->baseUrl() + closing, QByteArray("{\"remark\": \"elsewhere\"}"), token.toUtf8());
+    ASSERT_EQ(closed.json.value("errorCode", -1), 0);
+    EXPECT_TRUE(closeWithCounts(screen, {{1, QStringLiteral("1")}}, {}, navigator));
+    EXPECT_EQ(count("1 = 1"), 0);
+    const Json days = backOfficeDays();
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0]["dayClosing"], true);
+    EXPECT_EQ(days[0]["remark"], "elsewhere");
 }
 
 TEST_F(CashUpWithBackOffice, AnOnlineClosingSendsTheCountsAndTheRemarkAsEntered)

@@ -307,6 +307,20 @@ TEST_F(PosReceiverTest, ProofsMadeAfterTheStartAreTakenWhenTheWallClockIsSetBack
     EXPECT_EQ(statusOf(rawExchange(receiver->tillPort(), beforeTheStart)), 403);
 }
 
+// A relayed call whose envelope cannot be read is the caller's bad request, not a failure to try
+// again later.
+TEST_F(PosReceiverTest, ARelayEnvelopeThatCannotBeReadIsABadRequest)
+{
+    for (const QByteArray body : {QByteArray("not json"), QByteArray("[1, 2]"), QByteArray("{\"method\": ")}) {
+        const QByteArray answer = rawExchange(till, request("POST", "/pos-sync/relay", body, {}, true));
+        EXPECT_EQ(statusOf(answer), 400) << body.constData();
+        EXPECT_EQ(bodyOf(answer), QByteArray(R"({"status":"error"})")) << body.constData();
+    }
+    // A readable envelope this till cannot carry (it is no master) is still "cannot relay".
+    const QByteArray envelope = R"({"method":"GET","url":"http://127.0.0.1:1/pos/v1/x","headers":{},"body":null})";
+    EXPECT_EQ(statusOf(rawExchange(till, request("POST", "/pos-sync/relay", envelope, {}, true))), 503);
+}
+
 TEST_F(PosReceiverTest, EveryRouteRefusesABodyOverItsCapFromTheHeadersAndEveryKeyedRouteAStranger)
 {
     // Declared one byte over the cap, no body sent: 413 before a byte is read (the relay too).

@@ -101,7 +101,7 @@ const Reader kReaders[] = {
     TABRUNE_FUZZ_RECORD(catalog::TaxModel),
     TABRUNE_FUZZ_RECORD(common::CustomizationOption),
     TABRUNE_FUZZ_RECORD(common::ItemCustomization),
-    TABRUNE_FUZZ_RECORD(common::ParentDetail),
+    TABRUNE_FUZZ_RECORD(common::Detail),
     TABRUNE_FUZZ_RECORD(customer::AddressModel),
     TABRUNE_FUZZ_RECORD(customer::CustomerModel),
     TABRUNE_FUZZ_RECORD(customer::CustomizationOption),

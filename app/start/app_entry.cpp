@@ -50,8 +50,6 @@
 #include "features/device/device_detail_update_worker.h"
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
-#include "features/home/order_opening.h"
-#include "features/settlement/post_settlement_navigator.h"
 #include "shared/ui/dialog_route.h"
 #include "features/customer/customer_controller.h"
 #include "features/customer/customer_order_port.h"
@@ -123,6 +121,7 @@
 #include "shared/ui/app_color.h"
 #include "shared/dialogs/network_dialogs.h"
 #include "shared/ui/toasts.h"
+#include "shared/ui/tap_unfocus.h"
 #include "shared/utils/versioning.h"
 #include "core/database/storage_failure.h"
 #include "shared/widgets/plain_pages.h"
@@ -628,6 +627,10 @@ void AppEntry::buildCart()
     services_->finishedOrdersMemo = std::make_unique<order_sync::FinishedOrdersMemoLink>(order_sync::FinishedOrdersMemoHooks{
         [](const QString& id, const QString& status) { till_sync::FinishedOrdersMemo::remember(id, status); },
         [](const QString& id) { till_sync::FinishedOrdersMemo::forget(id); }});
+    // Every order upload pushes the customers and addresses made on this till first (those taken
+    // from other tills stay theirs to push).
+    services_->orderUploads = std::make_unique<order_sync::OrderSyncService::Link>(order_sync::OrderSyncService::Neighbours{
+        [] { return CustomerSyncService::syncPendingCustomersAndAddresses(till_sync::ForeignCustomersMemo::uuids()); }});
     services_->lanKeyRestaurant = std::make_unique<till_sync::TillSyncKey::RestaurantLink>([cart] {
         const auto& uuid = cart->restaurantDetail.get().uuid;
         return uuid ? *uuid : QString();
@@ -644,6 +647,8 @@ void AppEntry::buildCart()
     // The order screen's drawer button opens the same drawer as the other screens.
     orderEntry.openDrawer = [](QWidget* screen) { openDrawerMenu(screen); };
     orderEntry.brandImage = [this] { return logins_ ? logins_->current().brandImage.get() : QString(); };
+    // Each order screen looks for the kitchen displays as it opens, as the payment screen does.
+    orderEntry.startDisplayScan = [cart = services_->cart] { return startKitchenDisplayScan(*cart); };
     services_->orderEntry = std::make_shared<order_entry::OrderEntryServices>(std::move(orderEntry));
 }
 
@@ -824,6 +829,15 @@ void AppEntry::openDrawer(QWidget* context)
     // Every entry of the drawer has its screen on this till.
     drawer.networkSwitch = [] { return new NetworkModeToggle(true, networkModeServices()); };
     drawer.brandLogoPath = [services] { return services->logins->current().brandLogo.get(); };
+    drawer.follow = [services](QObject* owner, std::function<void()> changed) {
+        services->cart->restaurantDetail.listen(owner, [changed](const auto&) { changed(); });
+        if (services->syncState)
+            services->syncState->menuSyncPending.listen(owner, [changed](const auto&) { changed(); });
+        if (services->customerRequests)
+            services->customerRequests->pendingByTable.listen(owner, [changed](const auto&) { changed(); });
+        services->logins->current().employees.listen(owner, [changed](const auto&) { changed(); });
+        services->logins->current().brandLogo.listen(owner, [changed](const auto&) { changed(); });
+    };
     drawer.version = appVersion().version;
     drawer.open = [this](DrawerEntry entry, QWidget* from) { openDrawerEntry(entry, from); };
     tabrune::openDrawer(context, std::move(drawer));
@@ -1048,15 +1062,11 @@ void AppEntry::connectScreenHooks()
         .orderStore = orderStore,
         .openDrawer = services_->home->openDrawer,
         .cart = services_->cart,
+        .customers = services_->customers.get(),
         .idleLock = idleLock_.get(),
         .storeRequestTypes = [tableRequests](QWidget* screen) { return tableRequests->fetchAndStoreTypes(screen); }});
     registerSyncRoutes(*services_->sync);
     registerHomeScreens(*services_->home);
-    // A store that leads to a fresh quick order after each sale opens it from the home screen.
-    settlement::PostSettlementNavigator::quickOrderMenu = [](QWidget* home) -> bool {
-        auto* screen = qobject_cast<HomeScreen*>(home);
-        return screen && screen->opening().quickOrderMenu();
-    };
     // The floor-plan editor, reached through the drawer's "Table Builder".
     registerFloorEditorScreens(FloorEditorServices{*services_->floorEditor, *services_->tables, services_->home->openDrawer});
     // The back office's order history, read by the history screen and the account statements.
@@ -1303,6 +1313,7 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              nav->pushAndClear(root, kRootRoute);
              followLayout(*nav);
              ToastHost::followTaps();
+             TapUnfocus::install();
              rootShown_ = true;
              QPointer<AppStartController> guard(controller);
              if (view) {
@@ -1318,8 +1329,10 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              co_return;
          }},
         {QStringLiteral("reconnectCatchUp"), [this]() -> QCoro::Task<> {
-             if (NetworkGate* gate = NetworkGate::instance())
-                 ReconnectCatchUp::start(gate->isOpen, realtimeEvents());
+             // The route to the back office as the master-till rule gives it: a slave whose
+             // master answers reaches it through the master, whatever its own link.
+             if (NetworkGate::instance())
+                 ReconnectCatchUp::start(till_sync::MasterPos::canSyncRx(), realtimeEvents());
              co_return;
          }},
         // The order history's texts are set once, unseen, from the turn of the event loop after
@@ -1372,20 +1385,24 @@ void AppEntry::startWorkers()
     });
     startPermanentWorker<kitchen::PrinterHealthWorker>(printerHealth_, QStringLiteral("main.startPrinterHealthWorker"),
                                                        ErrorSeverity::recoverable);
+    startPermanentWorker<cashup::CashUpLogSyncWorker>(cashUpLogUpload_, QStringLiteral("main.startCashUpLogSyncWorker"), ErrorSeverity::recoverable, [] {
+        return std::make_unique<cashup::CashUpLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+    });
     accounts::AccountLogSyncService* accountLogSync = accountLogSync_.get();
     startPermanentWorker<accounts::AccountLogSyncWorker>(accountLogUpload_, QStringLiteral("main.startAccountLogSyncWorker"), ErrorSeverity::recoverable, [accountLogSync] {
         return std::make_unique<accounts::AccountLogSyncWorker>(*accountLogSync, till_sync::masterSyncReach());
     });
-    paymentlog::PaymentLogService* paymentLog = paymentLog_.get();
-    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(paymentLogUpload_, QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [paymentLog] {
-        return std::make_unique<paymentlog::PaymentLogSyncWorker>(*paymentLog, till_sync::masterSyncReach());
-    });
+    startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(
+        eventLogUpload_, QStringLiteral("main.startFirebaseEventLogSyncWorker"), ErrorSeverity::recoverable, [] {
+            return std::make_unique<eventlog::FirebaseEventLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+        });
     startPermanentWorker<kdslog::KdsLogSyncWorker>(kdsLogUpload_, QStringLiteral("main.startKdsLogSyncWorker"), ErrorSeverity::recoverable, [this] {
         return std::make_unique<kdslog::KdsLogSyncWorker>(
             DatabaseHelper::instance(), [this] { return services_ ? services_->cart : nullptr; }, till_sync::masterSyncReach());
     });
-    startPermanentWorker<cashup::CashUpLogSyncWorker>(cashUpLogUpload_, QStringLiteral("main.startCashUpLogSyncWorker"), ErrorSeverity::recoverable, [] {
-        return std::make_unique<cashup::CashUpLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+    paymentlog::PaymentLogService* paymentLog = paymentLog_.get();
+    startPermanentWorker<paymentlog::PaymentLogSyncWorker>(paymentLogUpload_, QStringLiteral("main.startPaymentLogSyncWorker"), ErrorSeverity::recoverable, [paymentLog] {
+        return std::make_unique<paymentlog::PaymentLogSyncWorker>(*paymentLog, till_sync::masterSyncReach());
     });
     // Customer accounts: uploads of local changes, the back office's copies pulled (also by the
     // data sync), the other tills told of every change.
@@ -1410,22 +1427,10 @@ void AppEntry::startWorkers()
                 tills->accountsChanged();
         });
     });
-    startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(
-        orderSyncFailureLogUpload_, QStringLiteral("main.startOrderSyncFailureLogWorker"), ErrorSeverity::recoverable, [] {
-            return std::make_unique<order_sync::OrderSyncFailureLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
-        });
-    startPermanentWorker<eventlog::FirebaseEventLogSyncWorker>(
-        eventLogUpload_, QStringLiteral("main.startFirebaseEventLogSyncWorker"), ErrorSeverity::recoverable, [] {
-            return std::make_unique<eventlog::FirebaseEventLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
-        });
     // Interrupted card payments: each gateway's terminal is asked about the payment it ran.
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
         paymentRecovery_, QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable,
         [this] { return makePaymentRecovery(payments_.get()); });
-    // Every order upload pushes the customers and addresses made on this till first.
-    order_sync::OrderSyncService::beforeUpload() = [] {
-        return CustomerSyncService::syncPendingCustomersAndAddresses(till_sync::ForeignCustomersMemo::uuids());
-    };
     // The customer upload leaves customers taken from other tills to the till that has them; the
     // days go up through the cash-up of the running start.
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>(
@@ -1435,6 +1440,10 @@ void AppEntry::startWorkers()
         order_sync::RunningLogUploads{printLogUpload_.get(), eventLogUpload_.get(), kdsLogUpload_.get(), cashUpLogUpload_.get(),
                                     paymentLogUpload_.get()},
         outbox_.get()));
+    startPermanentWorker<order_sync::OrderSyncFailureLogSyncWorker>(
+        orderSyncFailureLogUpload_, QStringLiteral("main.startOrderSyncFailureLogWorker"), ErrorSeverity::recoverable, [] {
+            return std::make_unique<order_sync::OrderSyncFailureLogSyncWorker>(DatabaseHelper::instance(), till_sync::masterSyncReach());
+        });
     // The order outbox's worker the start built (starting it again does nothing).
     if (outbox_) {
         try {

@@ -19,6 +19,7 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/floor_editor/floor_editor_controller.h"
 #include "features/order_sync/finished_orders_memo_link.h"
+#include "features/order_sync/order_sync_service.h"
 #include "features/home/home_services.h"
 #include "features/store_data_sync/sync_services.h"
 #include "features/tables/customer_request_service.h"
@@ -103,6 +104,9 @@ struct AppServices {
     // The till-to-till sync's memo of finished orders, linked for the order down-sync and the
     // closed-elsewhere notes (`order_sync::FinishedOrdersMemoLink`).
     std::unique_ptr<ScopedLink<order_sync::FinishedOrdersMemoHooks>> finishedOrdersMemo;
+    // What every order upload runs first (`order_sync::OrderSyncService::Link`): the customers and
+    // addresses made on this till go up before the order that names them.
+    std::unique_ptr<order_sync::OrderSyncService::Link> orderUploads;
     // The order's customer form: what staff type about a takeaway, delivery or tab customer and
     // the token prefix chosen last (the home and order screens).
     std::unique_ptr<CustomerController> customers;

@@ -3,8 +3,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QVBoxLayout>
+
+// The icon's resource lives in this static library: it is brought in by name (outside any
+// namespace, as the resource system asks).
+static void initHostResources() { Q_INIT_RESOURCE(host); }
 
 namespace tabrune::host {
 
@@ -38,6 +43,8 @@ bool HostWindow::openWindow(const QString& title, QPoint origin, QSize size)
         screen = QGuiApplication::primaryScreen();
     scale_ = screen ? screen->devicePixelRatio() : 1.0;
     setWindowTitle(title);
+    initHostResources();
+    setWindowIcon(QIcon(QStringLiteral(":/host/icon.svg")));
     // Logical units: the platform multiplies them by the monitor's scale.
     setGeometry(QRect(origin, size));
     if (layout() == nullptr) {

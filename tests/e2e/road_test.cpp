@@ -1743,3 +1743,224 @@ TEST_F(Road, TheNextDayIsClosedWithTheBackOfficeDownAndGoesUpOnceItIsBack)
     // The takeaway paid while it was down reached it too.
     EXPECT_TRUE(driver.waitFor([&] { return cashTakeaways() == takeawaysBefore + 2; }, 120000)) << cashTakeaways();
 }
+
+// The dine-in order shared by cash and card, with a discount and a tip, on Table 2: its kitchen
+// tickets, its paid bill, the order history's detail, the bill printed again and its kitchen
+// tickets printed again from the history. Runs after the day above was taken up; its payment
+// opens the next day at the gate. Worked by hand (menu prices include GST at 10 %; a line's GST
+// is its price less the price / 1.1 to the cent):
+//   Margherita, Regular 10" 22.00 + Olives 2.00  = 24.00, GST 24.00 - 21.82 = 2.18
+//   Prawn Linguine                                 33.00, GST 33.00 - 30.00 = 3.00
+//   Sweet Potato Fries                             11.00, GST 11.00 - 10.00 = 1.00
+//   Flat White, Large, Oat 4.80 + 0.80 + 0.80 =     6.40, GST  6.40 -  5.82 = 0.58
+//   items 74.40, GST 6.76, before GST 67.64
+//   $5.00 off: 69.40, which holds 69.40 - 69.40 / 1.1 = 69.40 - 63.09 = 6.31 of GST (the till's
+//     rate, 6.76 / 67.64, gives the same cent: 69.40 / 1.09994 = 63.09)
+//   a $5.00 tip with its 15 % tax: 5.75, which holds 5.75 - 5.00 = 0.75 of GST
+//   to pay 69.40 + 5.75 = 75.15; GST 6.31 + 0.75 = 7.06
+//   split in two: 37.57 and 37.58; the first in cash, 37.57 to the 10 c above: 37.60 (round-off
+//     +0.03), paid with 40.00, 2.40 change; the balance 75.15 + 0.03 - 37.60 = 37.58 by card
+//   the bill's TOTAL 75.15 + 0.03 = 75.18, paid 37.60 + 37.58.
+// The paid bill, the history's detail and the bill printed again all state GST 7.06 (the tip's
+// tax in), the total 75.18 and the payment mode "Cash, Card"; the detail's rows add up:
+// 74.40 + 5.75 - 5.00 + 0.03 = 75.18.
+TEST_F(Road, ADineInOrderSplitBetweenCashAndCardPrintsOneTaxAndModeOnItsBillAndItsReprint)
+{
+    for (int i = 0; i < 5 && driver.route() != routes::home; ++i)
+        driver.navigator()->pop();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << "the road before did not end at home: " << driver.describe().toStdString();
+    const qsizetype before = kitchenPrinter().allBytes().size();
+
+    // A tab on Table 2 and its four lines.
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("Table 2")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("OK")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
+    const QList<CartItem> order = {
+        // (the topping is chosen once the size has brought the pizza's options)
+        {QStringLiteral("Pizza"), QStringLiteral("Margherita"), {QStringLiteral("Regular 10\""), QStringLiteral("Olives")},
+         QStringLiteral("Margherita"),
+         {QStringLiteral("1 Margherita"), QStringLiteral("Size: Regular 10\""), QStringLiteral("ADD-ONS"), QStringLiteral("ADD OLIVES")},
+         {QStringLiteral("1 Margherita 24.00"), QStringLiteral("Size: Regular 10\""), QStringLiteral("+ Olives")}},
+        {QStringLiteral("Mains"), QStringLiteral("Prawn Linguine"), {}, QStringLiteral("Prawn Linguine"),
+         {QStringLiteral("1 Prawn Linguine")}, {QStringLiteral("1 Prawn Linguine 33.00")}},
+        {QStringLiteral("Sides"), QStringLiteral("Sweet Potato Fries"), {}, QStringLiteral("Sweet Potato Fries"),
+         {QStringLiteral("1 Sweet Potato Fries")}, {QStringLiteral("1 Sweet Potato Fries 11.00")}},
+        {QStringLiteral("Drinks"), QStringLiteral("Flat White"), {QStringLiteral("Large"), QStringLiteral("Oat")},
+         QStringLiteral("Flat White"),
+         {QStringLiteral("1 Flat White"), QStringLiteral("Size: Large"), QStringLiteral("ADD-ONS"), QStringLiteral("ADD OAT")},
+         {QStringLiteral("1 Flat White 6.40"), QStringLiteral("Size: Large"), QStringLiteral("+ Oat")}},
+    };
+    for (const CartItem& item : order) {
+        const ::testing::AssertionResult added = addToCart(item);
+        ASSERT_TRUE(added);
+    }
+    EXPECT_TRUE(driver.waitFor([&] {
+        return shownTotals() == QStringList{QStringLiteral("$67.64"), QStringLiteral("$6.76"), QStringLiteral("$74.40")};
+    })) << shownTotals().join(QStringLiteral(", ")).toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Place Order")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+    // Each station's kitchen ticket names the table.
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            const auto tickets = test::printedTickets(kitchenPrinter().allBytes().mid(before));
+            return !test::ticketsWith(tickets, QStringLiteral("Prawn Linguine")).isEmpty() &&
+                   !test::ticketsWith(tickets, QStringLiteral("Flat White")).isEmpty();
+        },
+        60000))
+        << kitchenPrinter().allBytes().mid(before).toStdString();
+    for (const QStringList& ticket : test::printedTickets(kitchenPrinter().allBytes().mid(before)))
+        EXPECT_TRUE(ticket.contains(QStringLiteral("Table     2"))) << ticket.join(u'\n').toStdString();
+    const qsizetype billFrom = kitchenPrinter().allBytes().size();
+
+    // Table 2 again: Pay.
+    auto takenTable = [](const QString& name) -> QWidget* {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->isVisible() && w->accessibleName() == name && w->accessibleDescription() == QStringLiteral("Occupied"))
+                return w;
+        return nullptr;
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return takenTable(QStringLiteral("Table 2")) != nullptr; })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("Table 2")));
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Open")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.describe().contains(QStringLiteral("Update Order")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Pay")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("PaymentScreen"))) << driver.describe().toStdString();
+    // The day before was closed: the screen asks for the next one as it opens.
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Open Cash Up")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.openDayFromCashUp()) << driver.describe().toStdString();
+    const auto balance = [&] { return driver.labelTexts(QStringLiteral("balanceAmount")); };
+    ASSERT_TRUE(driver.waitFor([&] { return balance() == QStringList{QStringLiteral("$74.40")}; })) << balance().join(u'|').toStdString();
+
+    // $5.00 off, by amount.
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("section-Discount")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("calcKey-5")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("calcDisplay")).contains(QStringLiteral("$5.00")); }))
+        << driver.labelTexts(QStringLiteral("calcDisplay")).join(u'|').toStdString();
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("discountButton"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return balance() == QStringList{QStringLiteral("$69.40")}; })) << balance().join(u'|').toStdString();
+    // A $5.00 tip: 5.75 with its tax.
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("section-Remainder")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Tip")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tipPreset-5")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tipSave")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return balance() == QStringList{QStringLiteral("$75.15")}; })) << balance().join(u'|').toStdString();
+
+    // Split in two; the first share in cash.
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("section-Split")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("splitPlus")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("splitCount")) == QStringList{QStringLiteral("2")}; }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); }));
+    ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("cashEntry"), QStringLiteral("40")); }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Proceed")));
+    ASSERT_TRUE(driver.waitFor([&] { return !driver.labelTexts(QStringLiteral("cashChangeText")).isEmpty(); }))
+        << driver.describe().toStdString();
+    EXPECT_EQ(driver.labelTexts(QStringLiteral("cashChangeText")).first().toStdString(), "Return $2.40 to customer");
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("OK")));
+    EXPECT_TRUE(driver.waitFor([&] { return balance() == QStringList{QStringLiteral("$37.58")}; })) << balance().join(u'|').toStdString();
+
+    // The balance on the card.
+    cardTerminal().purchaseAnswer = test::windcaveRunning(QStringLiteral("PRESENT CARD"), true, {}, QStringLiteral("AMOUNT 37.58"));
+    cardTerminal().standing = test::windcaveFinished(true).replace("<AmtA>1250</AmtA>", "<AmtA>3758</AmtA>");
+    ASSERT_TRUE(driver.waitFor([&] {
+        if (driver.tapButton(QStringLiteral("Proceed")))
+            return true;
+        driver.tapWidget(QStringLiteral("tender-Card"));
+        return false;
+    })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return !driver.labelTexts(QStringLiteral("cardPaymentSuccess")).isEmpty(); }, 60000))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("OK")));
+    ASSERT_TRUE(driver.waitForRoute(routes::home, 60000)) << driver.describe().toStdString();
+
+    // The paid bill.
+    const auto billsFrom = [&](qsizetype from) { return billsIn(test::printedTickets(kitchenPrinter().allBytes().mid(from))); };
+    ASSERT_TRUE(driver.waitFor([&] { return !billsFrom(billFrom).isEmpty(); }, 60000)) << kitchenPrinter().allBytes().mid(billFrom).toStdString();
+    const QList<QStringList> bills = billsFrom(billFrom);
+    ASSERT_EQ(bills.size(), 1) << text(bills);
+    const QStringList& bill = bills.front();
+    for (const CartItem& item : order)
+        EXPECT_EQ(block(bill, item.ticketTitle), lines(item.billBlock)) << text(bills);
+    EXPECT_EQ(captured(bill, "^Total \\(Inclusive GST\\) +(\\S+)$"), "74.40") << text(bills);
+    EXPECT_EQ(captured(bill, "^Discount +(\\S+)$"), "5.00") << text(bills);
+    EXPECT_EQ(captured(bill, "^Voluntary Tip +(\\S+)$"), "5.75") << text(bills);
+    EXPECT_EQ(captured(bill, "^Round Off +(\\S+)$"), "(+)0.03") << text(bills);
+    EXPECT_EQ(captured(bill, "^TOTAL +(\\S+)$"), "$75.18") << text(bills);
+    EXPECT_EQ(captured(bill, "^GST Amount +(\\S+)$"), "7.06") << text(bills);
+    EXPECT_EQ(captured(bill, "^Payment Mode +(.+)$"), "Cash, Card") << text(bills);
+
+    // The back office keeps it with the same figures, in cents.
+    Json stored;
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            stored = storedOrder(QStringLiteral("DineIn"));
+            return stored.is_object() && stored.value("paymentStatus", Json()) == "Completed" &&
+                   stored.value("orderBillSettlementList", Json::array()).size() == 2 && stored.value("tipAmount", Json()) == 575;
+        },
+        60000))
+        << stored.dump(1);
+    EXPECT_EQ(stored["orderSubTotal"], 6764);
+    EXPECT_EQ(stored["couponDiscountAmount"], 500);
+    EXPECT_EQ(stored["orderTaxTotal"], 706);
+    EXPECT_EQ(stored["orderTotal"], 7515);
+    EXPECT_EQ(stored["orderRoundOffAmount"], 3);
+    EXPECT_EQ(stored["tableDetail"]["parentTitle"], "2") << stored["tableDetail"].dump();
+    QStringList tenders;
+    for (const Json& row : stored["orderBillSettlementList"])
+        tenders << QString::fromStdString(row.value("settlementType", std::string())) + QLatin1Char(' ') +
+                       QString::number(row.value("amount", 0));
+    EXPECT_EQ(tenders, (QStringList{QStringLiteral("Cash 3760"), QStringLiteral("Card 3758")})) << stored.dump(1);
+    const QString orderId = QString::fromStdString(stored.value("orderId", ""));
+
+    // The order history opens on it: its totals add up, with the bill's GST and payment mode.
+    const ::testing::AssertionResult opened = historyOpensOn(orderId);
+    ASSERT_TRUE(opened);
+    const auto row = [&](const char* name) {
+        return driver.labelTexts(QStringLiteral("total-") + QString::fromLatin1(name)).join(u'|').toStdString();
+    };
+    EXPECT_TRUE(driver.waitFor([&] { return row("Total Bill") == "$75.18"; })) << row("Total Bill");
+    EXPECT_EQ(row("Item Total (incl. GST)"), "$74.40");
+    EXPECT_EQ(row("Voluntary Tip"), "$5.75");
+    EXPECT_EQ(row("Discount"), "$5.00");
+    EXPECT_EQ(row("Round Off"), "$0.03");
+    EXPECT_EQ(row("GST included"), "$7.06");
+    EXPECT_EQ(row("Payment Mode"), "Cash, Card");
+
+    // "Print Bill": the bill again, a duplicate, with the same tax, total and payment mode.
+    const qsizetype reprintFrom = kitchenPrinter().allBytes().size();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("history-print-bill")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return !billsFrom(reprintFrom).isEmpty(); }, 60000))
+        << kitchenPrinter().allBytes().mid(reprintFrom).toStdString();
+    const QStringList reprint = billsFrom(reprintFrom).front();
+    EXPECT_TRUE(ticketHas(reprint, QStringLiteral("DUPLICATE BILL"))) << reprint.join(u'\n').toStdString();
+    for (const CartItem& item : order)
+        EXPECT_EQ(block(reprint, item.ticketTitle), lines(item.billBlock)) << reprint.join(u'\n').toStdString();
+    EXPECT_EQ(captured(reprint, "^Total \\(Inclusive GST\\) +(\\S+)$"), "74.40") << reprint.join(u'\n').toStdString();
+    EXPECT_EQ(captured(reprint, "^TOTAL +(\\S+)$"), "$75.18") << reprint.join(u'\n').toStdString();
+    EXPECT_EQ(captured(reprint, "^GST Amount +(\\S+)$"), "7.06") << reprint.join(u'\n').toStdString();
+    EXPECT_EQ(captured(reprint, "^Payment Mode +(.+)$"), "Cash, Card") << reprint.join(u'\n').toStdString();
+
+    // "Print KOT": the batch again, each station's ticket naming the table.
+    const qsizetype kotFrom = kitchenPrinter().allBytes().size();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("history-print-kot")); })) << driver.describe().toStdString();
+    const auto batchChecks = [&] {
+        QList<QCheckBox*> checks;
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* c = qobject_cast<QCheckBox*>(w); c && c->isVisible() && c->objectName().startsWith(QLatin1String("kotBatchCheck-")))
+                checks << c;
+        return checks;
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return !batchChecks().isEmpty(); }, 30000)) << driver.describe().toStdString();
+    for (QCheckBox* c : batchChecks())
+        c->setChecked(true);
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("kotReprint-RePrintKOT")); })) << driver.describe().toStdString();
+    const auto reprintedKots = [&] { return test::ticketsWith(test::printedTickets(kitchenPrinter().allBytes().mid(kotFrom)), QStringLiteral("DUPLICATE KOT")); };
+    ASSERT_TRUE(driver.waitFor([&] { return reprintedKots().size() >= 2; }, 60000)) << kitchenPrinter().allBytes().mid(kotFrom).toStdString();
+    for (const QStringList& ticket : reprintedKots())
+        EXPECT_TRUE(ticket.contains(QStringLiteral("Table     2"))) << ticket.join(u'\n').toStdString();
+
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("history-close")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+}

@@ -54,7 +54,7 @@ Datum server(const char* id, const char* pos, double minor, const char* type, co
     Datum d;
     d.orderId = QString::fromLatin1(id);
     d.posOrderId = QString::fromLatin1(pos);
-    d.posDeviceDetail = records::common::ParentDetail{std::nullopt, QStringLiteral("Terrace")};
+    d.posDeviceDetail = records::common::Detail{std::nullopt, QStringLiteral("Terrace")};
     d.orderTotal = minor;
     d.orderType = QString::fromLatin1(type);
     d.pointOfSell = QString::fromLatin1(app);

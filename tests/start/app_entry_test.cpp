@@ -31,6 +31,7 @@
 #include "features/store_data_sync/sync_page.h"
 #include "features/store_data_sync/sync_screen.h"
 #include "features/tables/table_controller.h"
+#include "features/till_sync/master_pos.h"
 #include "start/order_screen_wiring.h"
 #include "start/entry_services.h"
 #include "support/installed_cart.h"
@@ -181,6 +182,23 @@ TEST_F(Entry, RunningTheEntryTwiceStartsEachWorkerOnce)
     startPermanentWorker<FakeWorker>(held, QStringLiteral("main.startFake"), ErrorSeverity::recoverable);
     EXPECT_EQ(FakeWorker::created, 1);
     EXPECT_EQ(FakeWorker::started, 1);
+}
+
+// The catch-up after a long spell without the back office follows the master-till rule's route
+// (a slave whose master answers reaches the back office through it), not this till's own link.
+TEST_F(Entry, TheReconnectCatchUpFollowsTheRouteOfTheMasterTillRule)
+{
+    ASSERT_TRUE(runEntry());
+    auto cutOff = [] { return QCoro::waitFor(SharedPref::getSharedData(SharedPref::lastOrderDownSyncTimestamp())).value; };
+    QCoro::waitFor(SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("1700000000000")));
+    Observable<bool>& route = till_sync::MasterPos::canSyncRx();
+    ASSERT_TRUE(NetworkGate::instance()->isOpen.get());  // this till's own link stays up throughout
+    route.set(false);
+    // The spell began 31 minutes ago (the mark the loss wrote, moved back).
+    SharedPref::preferences()->setValue(QLatin1String(ReconnectCatchUp::kOfflineSinceKey), clock.nowMs() - 31 * 60000);
+    route.set(true);
+    // The full catch-up starts from the beginning.
+    ASSERT_TRUE(test::waitUntil([&] { return cutOff() == QLatin1String("0"); }));
 }
 
 TEST_F(Entry, AFailingStarterIsReportedAndDoesNotThrow)
@@ -641,6 +659,7 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     EXPECT_EQ(&services->menu, cart);
     EXPECT_TRUE(services->openDrawer) << "the order screen's drawer button opens the drawer";
     EXPECT_TRUE(services->brandImage) << "the category tiles show the brand's picture";
+    EXPECT_TRUE(services->startDisplayScan) << "the order screens look for the kitchen displays";
     // The order screens and the home screens fill the one customer form the start built.
     ASSERT_NE(AppEntry::instance().services()->customers, nullptr);
     EXPECT_EQ(&services->customers, AppEntry::instance().services()->customers.get());

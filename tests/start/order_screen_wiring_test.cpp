@@ -127,13 +127,13 @@ protected:
         OrderSyncFixture::TearDown();
     }
 
-    order_entry::OrderScreen* openMenuScreen(const QString& orderId)
+    order_entry::MenuScreen* openMenuScreen(const QString& orderId)
     {
         services->menu.orderId.set(orderId);
         order_entry::OrderEntryArgs args;
         args.orderId = orderId;
         args.customerName = QStringLiteral("Counter");
-        auto* screen = new order_entry::OrderScreen(*services, args, order_entry::OrderLayout::tablet);
+        auto* screen = new order_entry::MenuScreen(*services, args, order_entry::OrderLayout::tablet);
         navigator->push(screen, QStringLiteral("MenuScreen"));
         return screen;
     }
@@ -208,7 +208,7 @@ TEST_F(OrderScreenWiringTest, ASavedOrderLeavesForTheScreenTheStoreNamesAfterASa
         auto store = services->menu.restaurantDetail.get();
         store.postSettlementScreen = QString::fromLatin1(c.setting);
         services->menu.restaurantDetail.set(store);
-        order_entry::OrderScreen* screen = openMenuScreen(QStringLiteral("saved"));
+        order_entry::MenuScreen* screen = openMenuScreen(QStringLiteral("saved"));
         QCoreApplication::processEvents();
         ASSERT_TRUE(services->afterPlaceOrder);
         services->afterPlaceOrder(screen);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <unordered_map>
 #include <QRandomGenerator>
 #include <QUrl>
@@ -1112,11 +1113,22 @@ QCoro::Task<HttpAnswer> BackOfficeServer::syncOrder(Call& call)
     co_return envelope(*copy, 200, QStringLiteral("Order synced"));
 }
 
+namespace {
+void bookRefunds(Json& order, const QString& orderId, const QStringList& started,
+                 const std::vector<std::pair<QString, qint64>>& outcomes);
+}  // namespace
+
 QCoro::Task<HttpAnswer> BackOfficeServer::downSyncOrders(QStringList ids, bool single)
 {
     auto found = co_await store_.orders(ids);
     if (!found)
         co_return failure(500, found.error().message);
+    auto started = co_await store_.uploadBodies(kRefundKind);
+    auto outcomes = co_await store_.uploadsReceived(kRefundStatusKind);
+    if (!started || !outcomes)
+        co_return failure(500, QStringLiteral("The refunds could not be read"));
+    for (Json& order : *found)
+        bookRefunds(order, textOf(order, "orderId"), *started, *outcomes);
     if (single) {
         if (found->empty())
             co_return failure(404, QStringLiteral("Order %1 not found").arg(ids.value(0)));
@@ -1165,11 +1177,13 @@ qint64 historyTime(const Json& order)
 
 namespace {
 
-// The refunds of `orderId` reported a success, as refund settlements of the order's list: a
-// negative amount in minor units, naming the payment it gave back by its sequence number, made
-// when its first success was reported.
-void addRefundSettlements(Json& detail, const QString& orderId, const QStringList& started,
-                          const std::vector<std::pair<QString, qint64>>& outcomes)
+// Books the refunds of `orderId` reported a success on the order, as a back office does: each a
+// refund settlement of the order's list (a negative amount in minor units, naming the payment it
+// gave back by its sequence number, made when its first success was reported), listed once
+// however often the order is read; an order whose every payment was given back is "Refunded" in
+// its payment status (its order status stays as it was: the order was served).
+void bookRefunds(Json& order, const QString& orderId, const QStringList& started,
+                 const std::vector<std::pair<QString, qint64>>& outcomes)
 {
     std::map<QString, QString> statusById;
     std::map<QString, qint64> succeededAt;
@@ -1183,24 +1197,31 @@ void addRefundSettlements(Json& detail, const QString& orderId, const QStringLis
         if (status == QLatin1String("Success"))
             succeededAt.emplace(id, receivedAt);
     }
-    Json& list = detail["orderBillSettlementList"];
+    Json& list = order["orderBillSettlementList"];
     if (!list.is_array())
         list = Json::array();
+    const auto isRefund = [](const Json& s) {
+        return s.is_object() && textOf(s, "settlementSection").compare(QLatin1String("refund"), Qt::CaseInsensitive) == 0;
+    };
     qint64 nextSeq = 0;
-    for (const Json& s : list)
+    std::set<QString> booked;
+    for (const Json& s : list) {
         if (s.is_object() && s.value("seqId", Json()).is_number_integer())
             nextSeq = std::max(nextSeq, s["seqId"].get<qint64>());
+        if (isRefund(s))
+            booked.insert(textOf(s, "paymentTransactionId"));
+    }
     for (const QString& text : started) {
         const auto request = readBoundedJson(text.toUtf8());
         if (!request || !request->is_object() || textOf(*request, "orderId") != orderId)
             continue;
         const QString id = textOf(*request, "refundTxnId");
-        if (!statusById.count(id) || statusById[id] != QLatin1String("Success"))
+        if (!statusById.count(id) || statusById[id] != QLatin1String("Success") || !booked.insert(id).second)
             continue;
         const Json seq = request->value("settlementSeqId", Json(0));
         Json paid;
         for (const Json& s : list)
-            if (s.is_object() && s.value("seqId", Json()) == seq)
+            if (s.is_object() && !isRefund(s) && s.value("seqId", Json()) == seq)
                 paid = s;
         const Json amount = request->value("refundAmount", Json(0.0));
         Json refund = Json::object();
@@ -1215,6 +1236,21 @@ void addRefundSettlements(Json& detail, const QString& orderId, const QStringLis
         refund["paymentStatus"] = "Success";
         list.push_back(std::move(refund));
     }
+    // Every payment given back: the order's money is all refunded.
+    std::set<std::string> refundedSeqs;
+    for (const Json& s : list)
+        if (isRefund(s))
+            refundedSeqs.insert(s.value("refundOfSeqId", Json()).dump());
+    bool anyPayment = false;
+    bool allRefunded = true;
+    for (const Json& s : list) {
+        if (!s.is_object() || isRefund(s))
+            continue;
+        anyPayment = true;
+        allRefunded = allRefunded && refundedSeqs.count(s.value("seqId", Json()).dump()) > 0;
+    }
+    if (anyPayment && allRefunded)
+        order["paymentStatus"] = "Refunded";
 }
 
 }  // namespace
@@ -1253,7 +1289,7 @@ QCoro::Task<HttpAnswer> BackOfficeServer::orderHistory(const Call& call)
     const size_t from = static_cast<size_t>(pageNumber) * static_cast<size_t>(pageSize);
     for (size_t i = from; i < matching.size() && i < from + static_cast<size_t>(pageSize); ++i) {
         Json entry = historyEntry(matching[i]);
-        addRefundSettlements(entry, textOf(entry, "orderId"), *started, *outcomes);
+        bookRefunds(entry, textOf(entry, "orderId"), *started, *outcomes);
         page.push_back(std::move(entry));
     }
     const qint64 total = static_cast<qint64>(matching.size());
@@ -1281,8 +1317,11 @@ QCoro::Task<HttpAnswer> BackOfficeServer::orderHistoryDetail(QString orderId)
     const std::optional<Json> order = co_await keptOrder(orderId);
     if (!order)
         co_return failure(404, QStringLiteral("Order %1 not found").arg(orderId));
-    // The detail is the order as kept, its lines under the detail's name, with its refunds.
+    // The detail is the order as kept, its lines under the detail's name, its table by the
+    // detail's name too, with its refunds.
     Json detail = *order;
+    if (!detail.contains("tableUuid") && detail.contains("tableId"))
+        detail["tableUuid"] = detail["tableId"];
     if (!detail.contains("foodOrderItems"))
         detail["foodOrderItems"] = detail.value("itemRequestList", Json::array());
     detail.erase("itemRequestList");
@@ -1304,7 +1343,7 @@ QCoro::Task<HttpAnswer> BackOfficeServer::orderHistoryDetail(QString orderId)
     auto outcomes = co_await store_.uploadsReceived(kRefundStatusKind);
     if (!started || !outcomes)
         co_return failure(500, QStringLiteral("The refunds could not be read"));
-    addRefundSettlements(detail, orderId, *started, *outcomes);
+    bookRefunds(detail, orderId, *started, *outcomes);
     co_return envelope(detail);
 }
 

@@ -106,7 +106,7 @@ ApiResponse mapServerError(const QByteArray& body, const QByteArray& contentType
                          (!doc.contains("message") || doc["message"].is_string());
     if (!shapeOk) {
         AppErrors::report(QStringLiteral("server error body of another shape"), {},
-                          QStringLiteral("AnswerMapping.map.serverError"), ErrorSeverity::recoverable);
+                          QStringLiteral("NetworkingManager._handleResponse.parse500"), ErrorSeverity::recoverable);
         return ApiResponse::failure(500, QStringLiteral("Server error"));
     }
     const int code = doc.contains("statusCode") ? static_cast<int>(doc["statusCode"].get<long long>()) : 500;
@@ -138,7 +138,7 @@ QString AnswerMapping::decodeBody(const QByteArray& body, const QByteArray& cont
 QCoro::Task<MappedAnswer> AnswerMapping::map(int status, QByteArray body, QByteArray contentType)
 {
     if (status == 200 || status == 201) {
-        const QString tag = QStringLiteral("AnswerMapping.map.parse");
+        const QString tag = QStringLiteral("NetworkingManager._handleResponse.parse");
         try {
             MappedAnswer mapped = co_await mapEnvelope(status, std::move(body), std::move(contentType));
             co_return mapped;

@@ -37,20 +37,20 @@ AttemptFailure classify(bool knownMethod, HttpOutcome::Kind kind, int attempt)
     const QString n = QString::number(attempt);
     AttemptFailure f;
     if (!knownMethod) {
-        f.tag = QStringLiteral("AttemptLoop.run.unexpected(attempt=%1)").arg(n);
+        f.tag = QStringLiteral("NetworkingManager.request.unexpected(attempt=%1)").arg(n);
         f.message = QStringLiteral("An unexpected error occurred");
         f.severity = ErrorSeverity::recoverable;
         f.tellGate = false;
     } else if (kind == HttpOutcome::Kind::Socket) {
-        f.tag = QStringLiteral("AttemptLoop.run.socket(attempt=%1)").arg(n);
+        f.tag = QStringLiteral("NetworkingManager.request.socket(attempt=%1)").arg(n);
         f.message = QStringLiteral("Network connection error. Please check your internet connection.");
         f.networkError = true;
     } else if (kind == HttpOutcome::Kind::Timeout) {
-        f.tag = QStringLiteral("AttemptLoop.run.timeout(attempt=%1)").arg(n);
+        f.tag = QStringLiteral("NetworkingManager.request.timeout(attempt=%1)").arg(n);
         f.message = QStringLiteral("Request timeout. Please try again.");
         f.timeout = true;
     } else {
-        f.tag = QStringLiteral("AttemptLoop.run.client(attempt=%1)").arg(n);
+        f.tag = QStringLiteral("NetworkingManager.request.client(attempt=%1)").arg(n);
         f.message = QStringLiteral("Connection error. Please try again.");
         f.networkError = true;
     }

@@ -3,6 +3,7 @@
 #include "core/platform/channel_names.h"
 #include "core/platform/platform_channels.h"
 
+#include <QHostAddress>
 #include <QVariantMap>
 
 namespace tabrune {
@@ -36,6 +37,12 @@ QCoro::Task<bool> ConnectivityEvents::lanUp()
 {
     const std::optional<QStringList> results = co_await check();
     co_return lanUsable(results);
+}
+
+bool ConnectivityEvents::needsLan(const QString& address)
+{
+    const QHostAddress parsed(address.trimmed());
+    return parsed.isNull() || !parsed.isLoopback();
 }
 
 void ConnectivityEvents::ensureWatching()

@@ -26,6 +26,10 @@ public:
     static bool lanUsable(const std::optional<QStringList>& results);
     // The LAN test of printing: the current results by the rule above.
     static QCoro::Task<bool> lanUp();
+    // Whether reaching `address` needs the shop network: a loopback address (127.0.0.0/8, ::1)
+    // stays on this machine and is reached whatever the network, so it never waits on the LAN
+    // test; any other text, a host name included, does.
+    static bool needsLan(const QString& address);
 
     // Starts following the plug-in's change stream (once; later calls do nothing).
     void ensureWatching();

@@ -60,9 +60,9 @@ QCoro::Task<bool> TokenRenewal::renewOnce()
         qDebug().noquote() << "[TOKEN] refresh refused:" << r.statusCode << SecretRedactor::instance().redact(r.message);
         co_return false;
     } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("TokenRenewal.renewOnce"), ErrorSeverity::recoverable);
+        AppErrors::report(e, QStringLiteral("NetworkingManager.refreshAuthToken"), ErrorSeverity::recoverable);
     } catch (...) {
-        AppErrors::report(QStringLiteral("unknown error"), {}, QStringLiteral("TokenRenewal.renewOnce"),
+        AppErrors::report(QStringLiteral("unknown error"), {}, QStringLiteral("NetworkingManager.refreshAuthToken"),
                           ErrorSeverity::recoverable);
     }
     co_return false;

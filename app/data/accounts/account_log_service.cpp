@@ -7,6 +7,7 @@
 #include "data/accounts/account_store.h"
 #include "data/repositories/column_text.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/log_rows.h"
 #include "domain/entities/account/account_rules.h"
 
 #include <QDebug>
@@ -289,34 +290,27 @@ QCoro::Task<std::vector<AccountLog>> AccountLogService::recent(QString search, s
     auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT * FROM %1%2 ORDER BY CAST(%3 AS INTEGER) DESC, %4 DESC LIMIT ? OFFSET ?")
                                               .arg(n(logcol::table), where, n(logcol::CreatedAt), n(logcol::Id)),
                                           args);
-    std::vector<AccountLog> out;
-    try {
-        if (!rows)
-            throw std::runtime_error(rows.error().message.toStdString());
-        for (const DbRow& r : *rows)
-            out.push_back(AccountLog::fromMap(r));
-    } catch (const std::exception& error) {
-        AppErrors::report(error, QStringLiteral("AccountLogService.recent"), ErrorSeverity::recoverable);
-        out.clear();
+    if (!rows) {
+        AppErrors::report(rows.error().message, QString(), QStringLiteral("AccountLogService.recent"),
+                          ErrorSeverity::recoverable);
+        co_return {};
     }
-    co_return out;
+    // A row that cannot be read is left off the screen; the others are still listed.
+    co_return readableLogRows<AccountLog>(*rows, &AccountLog::fromMap, logcol::LogId,
+                                          QStringLiteral("AccountLogService.recent"));
 }
 
 QCoro::Task<DbResult<std::vector<AccountLog>>> AccountLogService::pending()
 {
-    auto rows = co_await helper_.rawQuery(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY CAST(%3 AS INTEGER) ASC, %4 ASC LIMIT ?")
-                                              .arg(n(logcol::table), n(logcol::SyncStatus), n(logcol::CreatedAt), n(logcol::Id)),
-                                          argsOf(QStringLiteral("PENDING"), kPageSize));
-    if (!rows)
-        co_return rows.error();
-    std::vector<AccountLog> out;
-    try {
-        for (const DbRow& r : *rows)
-            out.push_back(AccountLog::fromMap(r));
-    } catch (const std::exception& error) {
-        co_return DbError{1, QString::fromUtf8(error.what())};
-    }
-    co_return out;
+    // A pending row that cannot be read is set aside, and the rows after it still go up.
+    const QString select = QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY CAST(%3 AS INTEGER) ASC, %4 ASC LIMIT ? OFFSET ?")
+                               .arg(n(logcol::table), n(logcol::SyncStatus), n(logcol::CreatedAt), n(logcol::Id));
+    auto job = [select](SqliteConnection& c) {
+        return firstReadableLogRows<AccountLog>(c, select, DbArgs(1, DbValue(QStringLiteral("PENDING"))), kPageSize,
+                                                &AccountLog::fromMap, logcol::LogId,
+                                                QStringLiteral("AccountLogService.pending"));
+    };
+    co_return co_await runJob(helper_, std::move(job));
 }
 
 QCoro::Task<DbResult<qint64>> AccountLogService::pendingCount()

@@ -2,6 +2,7 @@
 
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/log_rows.h"
 
 #include <algorithm>
 
@@ -14,16 +15,13 @@ namespace cul = db::CashUpLogs;
 const QString kCashUpLogPending = QStringLiteral("PENDING");
 const QString kCashUpLogSynced = QStringLiteral("SYNCED");
 
+// The entries of the rows that read; a row that cannot be read is set aside (left off the screen).
 DbResult<std::vector<CashUpLog>> cashUpLogRows(SqliteConnection& c, const QString& sql, const DbArgs& args)
 {
     auto rows = c.query(sql, args);
     if (!rows)
         return rows.error();
-    std::vector<CashUpLog> out;
-    out.reserve(rows->size());
-    for (const DbRow& row : *rows)
-        out.push_back(CashUpLog::fromMap(row));
-    return out;
+    return readableLogRows<CashUpLog>(*rows, &CashUpLog::fromMap, cul::LogId, QStringLiteral("CashUpLogRepository.rows"));
 }
 
 }  // namespace
@@ -40,10 +38,12 @@ QCoro::Task<DbStatus> CashUpLogRepository::insert(CashUpLog log)
 QCoro::Task<DbResult<std::vector<CashUpLog>>> CashUpLogRepository::pending()
 {
     auto job = [](SqliteConnection& c) {
-        return cashUpLogRows(c,
+        // A pending row that cannot be read is set aside, and the rows after it still go up.
+        return firstReadableLogRows<CashUpLog>(c,
                     QStringLiteral("SELECT * FROM CashUpLogs WHERE SyncStatus = ? "
-                                   "ORDER BY CAST(CreatedAt AS INTEGER) ASC, Id ASC LIMIT ?"),
-                    {kCashUpLogPending, qint64(kBatch)});
+                                   "ORDER BY CAST(CreatedAt AS INTEGER) ASC, Id ASC LIMIT ? OFFSET ?"),
+                    {kCashUpLogPending}, qint64(kBatch), &CashUpLog::fromMap, cul::LogId,
+                    QStringLiteral("CashUpLogRepository.pending"));
     };
     co_return co_await runJob(helper_, std::move(job));
 }

@@ -120,13 +120,13 @@ QCoro::Task<DbResult<QString>> CustomerStore::insertOrUpdateCustomer(std::option
     co_return co_await runTransaction(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<QString>> CustomerStore::insertCustomerAddress(NewAddress a, qint64 nowMs)
+QCoro::Task<DbResult<QString>> CustomerStore::insertCustomerAddress(NewAddress a, qint64 createdAtSeconds)
 {
     const QString uuid = newUuid();
     DbValues row({{QStringLiteral("addressId"), QString()},
                   {QStringLiteral("addressUUId"), uuid},
                   {QStringLiteral("customerUUId"), a.customerUuid},
-                  {QStringLiteral("createdAtTimeStamp"), QString::number(nowMs)},
+                  {QStringLiteral("createdAtTimeStamp"), QString::number(createdAtSeconds)},
                   {QStringLiteral("countryUuid"), a.country},
                   {QStringLiteral("stateUuid"), a.state},
                   {QStringLiteral("cityUuid"), a.city},
@@ -284,6 +284,16 @@ QHash<QString, QString> CustomerStore::tableNumbers(const QString& floorListJson
         }
     }
     return map;
+}
+
+DbResult<QString> CustomerStore::tableNumberIn(SqliteConnection& connection, const QString& tableId)
+{
+    if (tableId.trimmed().isEmpty())
+        return QString();
+    auto stored = connection.scalar(QStringLiteral("SELECT jsonTableData FROM table_List LIMIT 1"));
+    if (!stored)
+        return stored.error();
+    return tableNumbers(stored->toString()).value(tableId.trimmed());
 }
 
 QCoro::Task<DbResult<QHash<QString, QString>>> CustomerStore::getTableNumberMap()

@@ -47,8 +47,9 @@ public:
     // customer's uuid, in one transaction with the look-up.
     QCoro::Task<DbResult<QString>> insertOrUpdateCustomer(std::optional<QString> email, std::optional<QString> name,
                                                           QString isdCode, QString mobile, qint64 nowMs);
-    // A new address of a customer; its new uuid.
-    QCoro::Task<DbResult<QString>> insertCustomerAddress(NewAddress address, qint64 nowMs);
+    // A new address of a customer, created at `createdAtSeconds` (whole seconds since the epoch);
+    // its new uuid.
+    QCoro::Task<DbResult<QString>> insertCustomerAddress(NewAddress address, qint64 createdAtSeconds);
     // The address and the customer rows by their uuids, inside the caller's job (the order JSON
     // reads an order's customer with its other rows); an empty id or "null" gives none for it.
     static DbResult<std::pair<std::optional<DbRow>, std::optional<DbRow>>> loadCustomerAndAddress(
@@ -72,6 +73,9 @@ public:
     // Table id to table number from the stored floor list; empty when it cannot be read.
     QCoro::Task<DbResult<QHash<QString, QString>>> getTableNumberMap();
     static QHash<QString, QString> tableNumbers(const QString& floorListJson);
+    // The number of the table `tableId` in the stored floor list, on the connection of a job that
+    // runs already; empty when the list does not hold it or cannot be read.
+    static DbResult<QString> tableNumberIn(SqliteConnection& connection, const QString& tableId);
 
     // ---- accounts -----------------------------------------------------------------------------
     QCoro::Task<DbResult<DbRows>> fetchAllAccount();

@@ -33,6 +33,8 @@ public:
 
     // The top-level categories, with defaults filled in (`withDefaults`) or as stored.
     QCoro::Task<DbResult<std::vector<records::menu::CategoryDetail>>> getCategoryDetails(bool withDefaults);
+    // The top-level categories as stored, as the cart's category bar takes them.
+    QCoro::Task<DbResult<std::vector<records::menu::CategoryDetail>>> getCategoryDetails11() { return getCategoryDetails(false); }
 
     QCoro::Task<DbResult<DbRows>> getAllItems();
     QCoro::Task<DbResult<DbRows>> getAllCategories();

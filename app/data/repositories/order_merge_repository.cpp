@@ -602,6 +602,12 @@ DbResult<SocketStoreOutcome> OrderMergeRepository::storeSocketCopy(SqliteConnect
                                                                           : DbValue(QString()));
             const DbValue isKotPrint = saved ? saved->isKotPrint : DbValue(line.isKotPrint);
             const DbValue isKotSend = saved ? saved->isKotSend : DbValue(line.isKotSend);
+            qDebug().noquote() << QStringLiteral("[KOT-STATE] restore localItemId=%1 hit=%2 incomingPunch=%3 keptPunch=%4 "
+                                                 "-> punchAt=%5 isKotPrint=%6")
+                                      .arg(lineId, saved ? QStringLiteral("true") : QStringLiteral("false"))
+                                      .arg(incoming)
+                                      .arg(keptPunch ? QStringLiteral("true") : QStringLiteral("false"),
+                                           punchAt.toString(), isKotPrint.toString());
             auto itemId = insertSocketItem(c, localId, line, isKotPrint, isKotSend, lineId, punchAt, rule);
             if (!itemId)
                 return itemId.error();
@@ -634,7 +640,7 @@ QCoro::Task<DbResult<SocketInsertResult>> OrderMergeRepository::insertOrderFromS
     auto job = [&order, &context, &options](SqliteConnection& c) { return storeSocketCopy(c, order, context, options); };
     auto stored = co_await runTransaction(helper_, std::move(job));
     if (!stored) {
-        qDebug().noquote() << "Failed to insert order:" << stored.error().message;
+        qDebug().noquote() << QStringLiteral("❌ Failed to insert order: ") + stored.error().message;
         co_return stored.error();
     }
 
@@ -718,13 +724,13 @@ QCoro::Task<DbStatus> OrderMergeRepository::insertOnlyOrderItems(OrderDetails or
         status = co_await runTransaction(helper_, std::move(job2));
     }
     if (!status) {
-        const QString message = QStringLiteral("Failed to insert missing items: ") + status.error().message;
+        const QString message = QStringLiteral("❌ Failed to insert missing items: ") + status.error().message;
         qDebug().noquote() << message;
         if (hooks.showMessage)
             hooks.showMessage(message);
         co_return status;
     }
-    qDebug().noquote() << "Only missing items inserted for order" << localId;
+    qDebug().noquote() << QStringLiteral("✅ Only missing items inserted for order ") + localId;
     if (hooks.reupload) {
         auto upload = hooks.reupload(localId);
         co_await upload;
@@ -780,8 +786,8 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
         int discountsTaken = 0;
         for (const ItemRequestList& line : order.itemRequestList) {
             if (!isValidLineId(line.localItemId)) {
-                qDebug().noquote() << "[ACTIVE-MERGE] skipped an item with no localItemId (" << textOr(line.title)
-                                   << ") on" << localId;
+                qDebug().noquote() << QStringLiteral("[ACTIVE-MERGE] skipped an item with no localItemId (") +
+                                          textOr(line.title) + QStringLiteral(") on ") + localId;
                 continue;
             }
             const QString lineId = *line.localItemId;
@@ -891,8 +897,8 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
                 taken.set(n(ot::orderRoundOffAmount), serverRoundOff);
             if (!taken.isEmpty()) {
                 TABRUNE_DB_TRY(c.update(kOrderTable, taken, kByOrder, {localId}));
-                qDebug().noquote() << "[ACTIVE-MERGE]" << localId << ": took from the server"
-                                   << taken.columns().join(QStringLiteral(", "));
+                qDebug().noquote() << QStringLiteral("[ACTIVE-MERGE] ") + localId + QStringLiteral(": took from the server ") +
+                                          taken.columns().join(QStringLiteral(", "));
                 balanceTaken = true;
             }
         }
@@ -915,9 +921,14 @@ QCoro::Task<DbResult<ActiveMergeResult>> OrderMergeRepository::mergeActiveOrderF
                 return held.error();
         }
         result.paymentsChanged = settlements->inserted > 0 || balanceTaken || discountsTaken > 0;
-        qDebug().noquote() << "[ACTIVE-MERGE]" << localId << ": inserted=" << result.inserted
-                           << "updated=" << result.updated << "settlementsIn=" << settlements->inserted
-                           << "itemDiscountsTaken=" << discountsTaken << "balanceTermsTaken=" << balanceTaken;
+        qDebug().noquote() << QStringLiteral("[ACTIVE-MERGE] %1: inserted=%2 updated=%3 settlementsIn=%4 itemDiscountsTaken=%5 "
+                                             "balanceTermsTaken=%6")
+                                  .arg(localId)
+                                  .arg(result.inserted)
+                                  .arg(result.updated)
+                                  .arg(settlements->inserted)
+                                  .arg(discountsTaken)
+                                  .arg(balanceTaken ? QStringLiteral("true") : QStringLiteral("false"));
         return result;
     };
     co_return co_await runTransaction(helper_, std::move(job3));
@@ -1027,7 +1038,9 @@ QCoro::Task<> OrderMergeRepository::updateOrderTimestamps(QString localOrderId)
         DbValues values({{n(ot::modifiedAt), now}});
         if (created->front().value(n(ot::createdAt)).toString().isEmpty())
             values.set(n(ot::createdAt), now);
-        return c.update(kOrderTable, values, kByOrder, {localOrderId});
+        TABRUNE_DB_TRY(c.update(kOrderTable, values, kByOrder, {localOrderId}));
+        qDebug().noquote() << QStringLiteral("Timestamps updated successfully for orderId: ") + localOrderId;
+        return {};
     };
     const DbStatus status = co_await runTransaction(helper_, std::move(job4));
     if (!status)

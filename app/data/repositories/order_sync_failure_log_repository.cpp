@@ -3,6 +3,7 @@
 #include "core/database/schema/columns.h"
 #include "core/json/bounded_json.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/log_rows.h"
 
 #include <QSet>
 
@@ -61,13 +62,11 @@ void scrub(Json& value, bool personScope)
     value = std::move(kept);
 }
 
+// The entries of the rows that read; a row that cannot be read is set aside (left off the screen).
 std::vector<OrderSyncFailureLog> logsOf(const DbRows& rows)
 {
-    std::vector<OrderSyncFailureLog> out;
-    out.reserve(rows.size());
-    for (const DbRow& row : rows)
-        out.push_back(OrderSyncFailureLog::fromMap(row));
-    return out;
+    return readableLogRows<OrderSyncFailureLog>(rows, &OrderSyncFailureLog::fromMap, fail::LogId,
+                                                QStringLiteral("OrderSyncFailureLogRepository.rows"));
 }
 
 DbResult<qint64> countOf(SqliteConnection& c, const QString& sql, const DbArgs& args)
@@ -102,13 +101,14 @@ QString withoutPersonalData(const QString& snapshot)
 
 QCoro::Task<DbResult<std::vector<OrderSyncFailureLog>>> OrderSyncFailureLogRepository::pendingUpload()
 {
-    auto job = [](SqliteConnection& c) -> DbResult<std::vector<OrderSyncFailureLog>> {
-        auto rows = c.query(QStringLiteral("SELECT * FROM OrderSyncFailureLogs WHERE UploadStatus = ? "
-                                           "ORDER BY CAST(FirstFailedAt AS INTEGER) ASC, Id ASC LIMIT ?"),
-                            {kFailureLogPending, qint64(kPage)});
-        if (!rows)
-            return rows.error();
-        return logsOf(*rows);
+    // A row that cannot be read is set aside, and the rows after it still go up.
+    auto job = [](SqliteConnection& c) {
+        return firstReadableLogRows<OrderSyncFailureLog>(
+            c,
+            QStringLiteral("SELECT * FROM OrderSyncFailureLogs WHERE UploadStatus = ? "
+                           "ORDER BY CAST(FirstFailedAt AS INTEGER) ASC, Id ASC LIMIT ? OFFSET ?"),
+            {kFailureLogPending}, qint64(kPage), &OrderSyncFailureLog::fromMap, fail::LogId,
+            QStringLiteral("OrderSyncFailureLogRepository.pendingUpload"));
     };
     co_return co_await runJob(helper_, job);
 }

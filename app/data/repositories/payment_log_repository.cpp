@@ -3,6 +3,7 @@
 #include "data/repositories/column_text.h"
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/log_rows.h"
 #include "data/repositories/like_pattern.h"
 #include "domain/entities/record/record.h"
 
@@ -21,15 +22,8 @@ using LogRows = std::vector<PaymentTransactionLog>;
 // Rows that can be read; the others stay in the table for the log screens to show raw.
 LogRows readable(const DbRows& rows)
 {
-    LogRows out;
-    out.reserve(rows.size());
-    for (const DbRow& row : rows) {
-        try {
-            out.push_back(PaymentTransactionLog::fromMap(row));
-        } catch (const records::RecordReadError&) {
-        }
-    }
-    return out;
+    return readableLogRows<PaymentTransactionLog>(rows, &PaymentTransactionLog::fromMap, logs::LogId,
+                                                  QStringLiteral("PaymentLogRepository.rows"));
 }
 
 QString dueWhere()
@@ -86,14 +80,13 @@ QCoro::Task<DbStatus> PaymentLogRepository::writeByTxnId(QString txnId, Decide d
 
 QCoro::Task<DbResult<LogRows>> PaymentLogRepository::pending(qint64 idleCutoffMs, int limit)
 {
-    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3 ASC LIMIT ?")
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3 ASC LIMIT ? OFFSET ?")
                             .arg(n(logs::table), dueWhere(), n(logs::Id));
-    DbArgs args{QStringLiteral("PENDING"), QStringLiteral("IN_PROGRESS"), idleCutoffMs, static_cast<qint64>(limit)};
-    auto job = [sql, args](SqliteConnection& c) -> DbResult<LogRows> {
-        auto rows = c.query(sql, args);
-        if (!rows)
-            return rows.error();
-        return readable(*rows);
+    DbArgs args{QStringLiteral("PENDING"), QStringLiteral("IN_PROGRESS"), idleCutoffMs};
+    // Rows that cannot be read are passed over (page after page), so they never hold the rest up.
+    auto job = [sql, args, limit](SqliteConnection& c) {
+        return firstReadableLogRows<PaymentTransactionLog>(c, sql, args, limit, &PaymentTransactionLog::fromMap,
+                                                           logs::LogId, QStringLiteral("PaymentLogRepository.pending"));
     };
     co_return co_await runJob(helper_, std::move(job));
 }

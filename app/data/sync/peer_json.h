@@ -4,6 +4,7 @@
 // of these roads; never throws.
 
 #include <QByteArray>
+#include <QString>
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -13,7 +14,8 @@ namespace tabrune {
 inline constexpr qsizetype kPeerJsonMaxBytes = 1 << 20;  // 1 MiB
 inline constexpr int kPeerJsonMaxDepth = 64;
 
-// The parsed value, or none for text that is too long, too deep or not JSON.
-std::optional<nlohmann::ordered_json> readPeerJson(const QByteArray& utf8);
+// The parsed value, or none for text that is too long, too deep or not JSON (`error`, when
+// given, then says why).
+std::optional<nlohmann::ordered_json> readPeerJson(const QByteArray& utf8, QString* error = nullptr);
 
 }  // namespace tabrune

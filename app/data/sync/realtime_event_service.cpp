@@ -95,9 +95,11 @@ void RealtimeEventService::resetForTests()
     closedCopiesRead_.clear();
 }
 
-void RealtimeEventService::reportBadInput(const QString& what)
+void RealtimeEventService::noteDropped(const QString& what)
 {
-    AppErrors::report(what, {}, QStringLiteral("RealtimeEventService.handleEventMessage"), ErrorSeverity::expected);
+    // Input that cannot be handled is dropped with a debug line: a peer's or the back office's
+    // malformed event is no failure of the till.
+    qCDebug(lcRealtime).noquote() << what;
 }
 
 // ---- listening ----
@@ -159,7 +161,7 @@ void RealtimeEventService::handleEventMessage(const QString& eventText, const QS
 {
     const auto parsed = readPeerJson(eventText.toUtf8());
     if (!parsed || !parsed->is_object()) {
-        reportBadInput(QStringLiteral("Failed to handle message from ") + source + QStringLiteral(": not a JSON object"));
+        noteDropped(QStringLiteral("Failed to handle message from ") + source + QStringLiteral(": not a JSON object"));
         return;
     }
     handleEventMessage(*parsed, source, deferred);
@@ -170,10 +172,10 @@ void RealtimeEventService::handleEventMessage(const EventMap& event, const QStri
     try {
         dispatch(event, source, deferred);
     } catch (const std::exception& e) {
-        reportBadInput(QStringLiteral("Failed to handle message from ") + source + QStringLiteral(": ") +
+        noteDropped(QStringLiteral("Failed to handle message from ") + source + QStringLiteral(": ") +
                        QString::fromUtf8(e.what()));
     } catch (...) {
-        reportBadInput(QStringLiteral("Failed to handle message from ") + source);
+        noteDropped(QStringLiteral("Failed to handle message from ") + source);
     }
 }
 
@@ -197,7 +199,7 @@ void RealtimeEventService::dispatch(const EventMap& event, const QString& source
 {
     // 1. A map, and the time.
     if (!event.is_object()) {
-        reportBadInput(QStringLiteral("Failed to handle message from ") + source + QStringLiteral(": not a JSON object"));
+        noteDropped(QStringLiteral("Failed to handle message from ") + source + QStringLiteral(": not a JSON object"));
         return;
     }
     const qint64 now = Clock::instance().nowMs();
@@ -206,7 +208,7 @@ void RealtimeEventService::dispatch(const EventMap& event, const QString& source
     if (!event.contains("message"))
         return;
     if (!event["message"].is_string()) {
-        reportBadInput(QStringLiteral("Event from ") + source + QStringLiteral(" whose \"message\" is not a text"));
+        noteDropped(QStringLiteral("Event from ") + source + QStringLiteral(" whose \"message\" is not a text"));
         return;
     }
     const QString name = eventName(event);
@@ -281,7 +283,7 @@ void RealtimeEventService::dispatch(const EventMap& event, const QString& source
     if (ForceOrderUpdatedMessage::isForceOrderType(name)) {
         force = ForceOrderUpdatedMessage::tryParse(event);
         if (!force) {
-            reportBadInput(QStringLiteral("ForceOrderUpdated ignored — no usable orderId: ") +
+            noteDropped(QStringLiteral("ForceOrderUpdated ignored — no usable orderId: ") +
                            QString::fromStdString(event.dump()));
             return;
         }
@@ -295,7 +297,7 @@ void RealtimeEventService::dispatch(const EventMap& event, const QString& source
     } else if (AccountEventMessage::isAccountEventType(name)) {
         account = AccountEventMessage::tryParse(event);
         if (!account) {
-            reportBadInput(QStringLiteral("AccountEvent ignored — no accountId: ") + QString::fromStdString(event.dump()));
+            noteDropped(QStringLiteral("AccountEvent ignored — no accountId: ") + QString::fromStdString(event.dump()));
             return;
         }
         key = name + QLatin1Char(':') + account->accountId + QLatin1Char(':') + account->updatedAt + QLatin1Char(':') +
@@ -382,7 +384,7 @@ void RealtimeEventService::handlePrintPush(const EventMap& event, const QString&
 {
     const auto message = PushPrintMessage::tryParse(event);
     if (!message) {
-        reportBadInput(QStringLiteral("print push ignored — no usable orderId: ") + QString::fromStdString(event.dump()));
+        noteDropped(QStringLiteral("print push ignored — no usable orderId: ") + QString::fromStdString(event.dump()));
         return;
     }
     const QString mine = Session::instance().serverDeviceId;
@@ -469,10 +471,10 @@ QCoro::Task<> RealtimeEventService::promptMenuUpdateFrom(QString source)
     try {
         co_await promptMenuUpdate();
     } catch (const std::exception& e) {
-        reportBadInput(QStringLiteral("Failed to handle message from ") + source + QStringLiteral(": ") +
+        noteDropped(QStringLiteral("Failed to handle message from ") + source + QStringLiteral(": ") +
                        QString::fromUtf8(e.what()));
     } catch (...) {
-        reportBadInput(QStringLiteral("Failed to handle message from ") + source);
+        noteDropped(QStringLiteral("Failed to handle message from ") + source);
     }
 }
 
@@ -578,7 +580,7 @@ QCoro::Task<> RealtimeEventService::processOrderBulkSync()
             const QString orderId = QString::fromStdString(id);
             all << orderId;
             if (!status.is_string()) {
-                reportBadInput(QStringLiteral("Live order status of ") + orderId + QStringLiteral(" is not a text"));
+                noteDropped(QStringLiteral("Live order status of ") + orderId + QStringLiteral(" is not a text"));
                 continue;
             }
             const QString text = QString::fromStdString(status.get<std::string>());
@@ -933,9 +935,10 @@ void RealtimeEventService::onBackgroundEnvelope(const QString& envelope)
         bufferBackgroundEvent(event);
         return;
     }
-    const auto decoded = readPeerJson(envelope.toUtf8());
+    QString unreadable;
+    const auto decoded = readPeerJson(envelope.toUtf8(), &unreadable);
     if (!decoded) {
-        reportBadInput(QStringLiteral("Unreadable background envelope"));
+        noteDropped(QStringLiteral("Unreadable background envelope: ") + unreadable);
         return;
     }
     if (!decoded->is_object() || !decoded->contains("data") || !(*decoded)["data"].is_object())
@@ -989,7 +992,11 @@ void RealtimeEventService::replayBackgroundEvents()
     if (backgroundBuffer_.isEmpty())
         return;
     const QList<EventMap> events = std::exchange(backgroundBuffer_, {});
-    qCDebug(lcRealtime).noquote() << "Replaying " + QString::number(events.size()) + " background FCM event(s)";
+    QStringList keys;
+    for (const EventMap& event : events)
+        keys << backgroundBufferKey(event);
+    qCDebug(lcRealtime).noquote() << "Replaying " + QString::number(events.size()) + " background FCM event(s): [" +
+                                         keys.join(QStringLiteral(", ")) + "]";
     for (const EventMap& event : events)
         handleEventMessage(event, kBackgroundSource);
 }

@@ -156,7 +156,7 @@ private:
     void closeBackgroundEventChannel();
     void onBackgroundEnvelope(const QString& envelope);
     void bufferBackgroundEvent(const EventMap& event);
-    void reportBadInput(const QString& what);
+    void noteDropped(const QString& what);
     void rememberCopiesRead(const QStringList& backendIds);
 
     static const Neighbours& neighbours() { return Link::current(); }

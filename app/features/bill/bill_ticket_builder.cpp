@@ -13,6 +13,7 @@
 #include "features/cart/cart_line.h"
 #include "features/cart/cart_totals.h"
 #include "features/cart/item_variation.h"
+#include "shared/format/payment_mode.h"
 #include "shared/pricing/net_gst.h"
 
 #include <QLocale>
@@ -210,6 +211,20 @@ QCoro::Task<BillFacts> gatherBillFacts(DatabaseHelper& helper, QString orderId, 
     co_return facts;
 }
 
+// The payment mode the bill names: the tender just taken, or, for an order paid by several kinds
+// of tender, each of them ("Cash, Card"), as the order history names the order's payments.
+QString billPaymentMode(const DbRows& settlements, const QString& tendered)
+{
+    std::vector<TenderEntry> tenders;
+    namespace S = db::OrderBillSettlement;
+    for (const DbRow& s : settlements)
+        tenders.push_back({s.value(QLatin1String(S::settlementType)).toString(),
+                           s.value(QLatin1String(S::otherSettlementType)).toString(),
+                           s.value(QLatin1String(S::settlementSection)).toString()});
+    const QStringList names = tenderNames(tenders);
+    return names.size() > 1 ? paymentModeText(names) : tendered;
+}
+
 // ---- Laying out: the receipt and the amounts its encoder prints. What was charged comes all from
 // the stored order: the lines' tax (their tax rows, to the cent), the items before tax and their
 // surcharges, less the order's discount; the tip, the card fees of its card tenders and the
@@ -264,7 +279,8 @@ LaidOutBill layOutBill(const data::StoredBill& stored, const TaxDetails& taxes, 
     values.cardSurcharge = cardSurchargeOf(stored.settlements);
     return LaidOutBill{ReceiptWidget(settings.staff.signedInName, text(O::deliveryProvider).trimmed(), duplicate,
                                      items.texts, facts.info.orderNumber, 0, totals.itemTotal, taxes.finalTaxTotal, date,
-                                     QStringList{}, amountText(finalAmount), paymentMode, text(O::mobileNumber), date, key,
+                                     QStringList{}, amountText(finalAmount), billPaymentMode(stored.settlements, paymentMode),
+                                     text(O::mobileNumber), date, key,
                                      text(O::customerName), QString(), taxes.taxWiseTotal, token, options),
                        values};
 }
@@ -288,9 +304,13 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
                                                           std::shared_ptr<const data::StoredBill> read)
 {
     // The link: refused only on a link the platform reports as mobile or none.
+    // A bill printer on a loopback address is on this machine and needs no link.
     const std::optional<QStringList> link = co_await ConnectivityEvents::check();
-    if (!linkAllowsBill(link))
-        co_return BillPrintResult{BillPrintStatus::notConnected, QString(), std::nullopt};
+    if (!linkAllowsBill(link)) {
+        const std::optional<kitchen::PrinterTarget> printer = co_await queue_.resolveBillPrinter();
+        if (!printer || ConnectivityEvents::needsLan(printer->ip))
+            co_return BillPrintResult{BillPrintStatus::notConnected, QString(), std::nullopt};
+    }
 
     // The order as it is stored: its row and bill print count, its live lines with their options,
     // their tax rows and the settlements, in one read (the caller's, when it has just read them).

@@ -51,7 +51,7 @@ double cardSurchargeOf(const DbRows& settlements);
 enum class BillPrintStatus {
     queued,        // stored for the printer
     noPrinter,     // stored, skipped: no printer is configured; print it again later
-    notConnected,  // the till reports only a mobile link or none: nothing was done
+    notConnected,  // only a mobile link or none, and the bill printer is not on this machine: nothing was done
     noOrder,       // no such order: nothing was done
     error,         // nothing printable was stored; the message says why
 };

@@ -64,7 +64,8 @@ HistoryBill layOutHistoryBill(const OrderDetailModel& order, const QString& orde
     // The unit subdivision; a store without one counts cents.
     const double D = settings.unitSubdivision < 1 ? 100.0 : static_cast<double>(settings.unitSubdivision);
 
-    // Tax and surcharge of the order's own live lines.
+    // Tax and surcharge of the order's own live lines: a line's tax rows, or, for a line that
+    // lists none (the till's own copy of an order carries each line's tax as one figure), its tax.
     double taxMinor = 0;
     double surchargeMinor = 0;
     for (const auto& line : order.foodOrderItems) {
@@ -73,6 +74,8 @@ HistoryBill layOutHistoryBill(const OrderDetailModel& order, const QString& orde
         for (const auto& tax : line.taxes)
             if (tax.taxAmount.is_number())
                 taxMinor += tax.taxAmount.get<double>();
+        if (line.taxes.empty() && line.itemTotalTax.is_number())
+            taxMinor += line.itemTotalTax.get<double>();
         if (line.itemSurchargeAmount.is_number())
             surchargeMinor += line.itemSurchargeAmount.get<double>();
     }
@@ -188,7 +191,6 @@ HistoryBill layOutHistoryBill(const OrderDetailModel& order, const QString& orde
     values.currencySymbol = settings.currencySymbol;
     values.restaurant = settings.restaurant;
     values.tipPercentage = records::convert::realOrNone(order.tipPercentage);
-    values.hasYearInvoiceNumber = hasYearInvoice;
     return HistoryBill{ReceiptWidget(taker, provider, duplicate, texts, info.orderNumber, discount, subTotal, taxTotal,
                                      orderTime, QStringList{}, finalAmount, paymentMode, customerMobile, printed, key,
                                      customerName, table, ReceiptWidget::TaxWiseTotal{}, token, options),
@@ -243,11 +245,16 @@ QByteArray encodeHistoryBill(const ReceiptWidget& r, const HistoryBillValues& v,
     double finalAmount = r.totalText().trimmed().toDouble(&read);
     if (!read || !std::isfinite(finalAmount))
         finalAmount = 0;
-    const double total = finalAmount + (v.hasYearInvoiceNumber ? 0.0 : tip) + r.roundOff() + r.orderCharge();
+    // The order's total holds its tip already (as the till uploads it and rebuilds a local order):
+    // only the cash round-off and the card charge come on top, as on the paid bill.
+    const double total = finalAmount + r.roundOff() + r.orderCharge();
     out += BotLayout::totalLine(gen, v.currencySymbol + amountText(total));
+    // The tax the customer paid, the tip's own included, as the paid bill states it: the back
+    // office's figure (net of the discounts, with the tip's tax), else worked out the same way.
     const double gst = r.serverTaxTotal()
-                           ? NetGst::round2(*r.serverTaxTotal() - NetGst::tipGst(v.tipPercentage, tip))
-                           : NetGst::compute(r.accountDiscount(), itemsSum, r.discount(), r.grandTotal(), surcharge, tax);
+                           ? NetGst::round2(*r.serverTaxTotal())
+                           : NetGst::compute(r.accountDiscount(), itemsSum, r.discount(), r.grandTotal(), surcharge, tax, tip,
+                                             v.tipPercentage);
     out += hbTwoColumns(gen, QStringLiteral("GST Amount              "), 8, amountText(gst));
     out += hbTwoColumns(gen, QStringLiteral("Payment Mode              "), 7,
                       r.paymentMode().isEmpty() ? QStringLiteral("N/A") : r.paymentMode());

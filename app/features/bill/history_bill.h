@@ -38,7 +38,6 @@ struct HistoryBillValues {
     QString currencySymbol;
     records::venue::RestaurentDetailModel restaurant;
     std::optional<double> tipPercentage;  // of the order, for the tip's tax
-    bool hasYearInvoiceNumber = false;    // the order's tip is then in its total already
 };
 
 struct HistoryBill {

@@ -70,17 +70,17 @@ QCoro::Task<> LocalCacheLoader::getRestaurantDetail()
         if (rows->empty())
             co_return;
         const QString text = rows->front().value(name(db::restaurent_Detail::jsonRestaurentData)).toString();
-        records::venue::RestaurentDetailModel profile =
+        const records::venue::RestaurentDetailModel stored =
             records::venue::restaurentDetailModelFromJson(text.toUtf8());
         const auto& previous = owner_.restaurantDetail.get();
         qCDebug(lcLocalCache).noquote() << QStringLiteral("profile loaded; dine-in was %1")
                                                .arg(previous.dineIn.value_or(false) ? QStringLiteral("on")
                                                                                     : QStringLiteral("off"));
         // Two to four item tiles per row; anything else shows four.
-        const qint64 tiles = profile.posItemTileNumberCount.value_or(0);
-        if (tiles < 2 || tiles > 4)
-            profile.posItemTileNumberCount = 4;
-        owner_.restaurantDetail.set(profile);
+        const qint64 tiles = stored.posItemTileNumberCount.value_or(0);
+        const bool tilesFit = tiles >= 2 && tiles <= 4;
+        owner_.restaurantDetail.set(
+            tilesFit ? stored : stored.copyWith([](auto& profile) { profile.posItemTileNumberCount = 4; }));
     } catch (const std::exception& e) {
         report(QString::fromLocal8Bit(e.what()), "getRestaurantDetail");
     }
@@ -142,7 +142,7 @@ QCoro::Task<> LocalCacheLoader::loadMenuCategoriesFromDb()
     LoadingFlag loading(owner_.isLoading);
     try {
         MenuRepository store(database_);
-        auto read = store.getCategoryDetails(false);
+        auto read = store.getCategoryDetails11();
         const DbResult<std::vector<records::menu::CategoryDetail>> stored = co_await std::move(read);
         if (!stored) {
             report(stored.error().message, "loadMenuCategoriesFromDb");

@@ -339,19 +339,20 @@ QCoro::Task<DayLoad> CashUpController::empDayOpeningClosingDetail(QWidget* conte
     }
     const CashUpModel received = *read;
 
-    CashUpModel converted = received;
-    converted.cashSaleCount = cashup_units::toMajor(received.cashSaleCount.value_or(0), s);
-    converted.cashAccountAndVoucherSaleCount = cashup_units::toMajor(received.cashAccountAndVoucherSaleCount.value_or(0), s);
-    converted.cashOut = cashup_units::toMajor(received.cashOut.value_or(0), s);
-    converted.cashOrderRoundOffAmount = cashup_units::toMajor(received.cashOrderRoundOffAmount.value_or(0), s);
-    converted.cardSaleCount = cashup_units::toMajor(received.cardSaleCount.value_or(0), s);
-    converted.cardAccountAndVoucherSaleCount = cashup_units::toMajor(received.cardAccountAndVoucherSaleCount.value_or(0), s);
-    converted.complementarySaleCount = cashup_units::toMajor(received.complementarySaleCount.value_or(0), s);
-    converted.accountSaleCount = major(received.accountSaleCount, s);
-    converted.accountClearBalanceCount = major(received.accountClearBalanceCount, s);
-    converted.accountDiscountCount = major(received.accountDiscountCount, s);
-    converted.cashTipCount = major(received.cashTipCount, s);
-    converted.cardTipCount = major(received.cardTipCount, s);
+    const CashUpModel converted = received.copyWith([&](CashUpModel& m) {
+        m.cashSaleCount = cashup_units::toMajor(received.cashSaleCount.value_or(0), s);
+        m.cashAccountAndVoucherSaleCount = cashup_units::toMajor(received.cashAccountAndVoucherSaleCount.value_or(0), s);
+        m.cashOut = cashup_units::toMajor(received.cashOut.value_or(0), s);
+        m.cashOrderRoundOffAmount = cashup_units::toMajor(received.cashOrderRoundOffAmount.value_or(0), s);
+        m.cardSaleCount = cashup_units::toMajor(received.cardSaleCount.value_or(0), s);
+        m.cardAccountAndVoucherSaleCount = cashup_units::toMajor(received.cardAccountAndVoucherSaleCount.value_or(0), s);
+        m.complementarySaleCount = cashup_units::toMajor(received.complementarySaleCount.value_or(0), s);
+        m.accountSaleCount = major(received.accountSaleCount, s);
+        m.accountClearBalanceCount = major(received.accountClearBalanceCount, s);
+        m.accountDiscountCount = major(received.accountDiscountCount, s);
+        m.cashTipCount = major(received.cashTipCount, s);
+        m.cardTipCount = major(received.cardTipCount, s);
+    });
     activeCashUp.set(converted);
 
     if (converted.employeeDetail) {
@@ -388,17 +389,16 @@ QCoro::Task<DayLoad> CashUpController::empDayOpeningClosingDetail(QWidget* conte
     // A float corrected here that the back office has not taken yet is the day's float.
     co_await keepWaitingFloat();
     if (screen == QLatin1String("CashUp")) {
-        CashUpModel model = activeCashUp.get();
+        const CashUpModel model = activeCashUp.get();
         if (model.saleTotalMap) {
             // Only what the back office does not hold yet: the tenders still stored on the till.
             auto figures = co_await totals_.currentDayFigures(deviceId(), data::TenderScope::stillOnTill);
             if (!figures)
                 throw std::runtime_error(figures.error().message.toStdString());
-            const double localCash = *figures ? (*figures)->cash() : 0.0;
-            auto totals = *model.saleTotalMap;
-            totals.cash = cashup_units::toMinor(localCash, s) + totals.cash.value_or(0);
-            model.saleTotalMap = totals;
-            activeCashUp.set(model);
+            const qint64 localCash = cashup_units::toMinor(*figures ? (*figures)->cash() : 0.0, s);
+            const records::cashup::SaleTotalMap totals = model.saleTotalMap->copyWith(
+                [localCash](records::cashup::SaleTotalMap& t) { t.cash = localCash + t.cash.value_or(0); });
+            activeCashUp.set(model.copyWith([&totals](CashUpModel& m) { m.saleTotalMap = totals; }));
         }
     }
     co_return DayLoad::taken;

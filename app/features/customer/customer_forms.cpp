@@ -13,26 +13,30 @@
 
 namespace tabrune {
 
-std::optional<QString> checkoutProblem(const CustomerController& form, bool delivery, bool detailsRequired)
+QCoro::Task<std::optional<QString>> checkoutProblem(const CustomerController& form, bool delivery, bool detailsRequired)
 {
-    if (std::optional<QString> problem = customerProblem(form, delivery, detailsRequired))
-        return problem;
-    return addressProblem(form, delivery, detailsRequired);
+    std::optional<QString> problem = co_await customerProblem(form, delivery, detailsRequired);
+    if (problem)
+        co_return problem;
+    co_return addressProblem(form, delivery, detailsRequired);
 }
 
-std::optional<QString> customerProblem(const CustomerController& form, bool delivery, bool detailsRequired)
+QCoro::Task<std::optional<QString>> customerProblem(const CustomerController& form, bool delivery, bool detailsRequired)
 {
     if (!delivery)
-        return std::nullopt;
+        co_return std::nullopt;
     if (detailsRequired && form.mobileField.text().isEmpty())
-        return QStringLiteral("Please enter number");
+        co_return QStringLiteral("Please enter number");
     if (detailsRequired && form.nameField.text().isEmpty())
-        return QStringLiteral("Please add name");
-    if (!form.emailField.text().isEmpty() && !Utils::isValidEmail1(form.emailField.text()))
-        return QStringLiteral("Please enter valid Email id");
+        co_return QStringLiteral("Please add name");
+    if (const QString email = form.emailField.text(); !email.isEmpty()) {
+        const bool valid = co_await Utils::isValidEmail1(email);
+        if (!valid)
+            co_return QStringLiteral("Please enter valid Email id");
+    }
     if (detailsRequired && form.selectedIsdCode.get().isEmpty())
-        return QStringLiteral("Please select country code");
-    return std::nullopt;
+        co_return QStringLiteral("Please select country code");
+    co_return std::nullopt;
 }
 
 std::optional<QString> addressProblem(const CustomerController& form, bool delivery, bool detailsRequired)
@@ -90,14 +94,15 @@ QCoro::Task<DbResult<std::optional<QString>>> saveAddressFromForm(CustomerContro
     address.longitude = form.longitude.get();
     address.postCode = form.pinCodeField.text();
     address.state = form.stateField.text();
-    const qint64 now = Clock::instance().nowMs();
+    // An address made on the till is stamped in whole seconds since the epoch.
+    const qint64 createdAtSeconds = Clock::instance().nowMs() / 1000;
     data::CustomerStore store(DatabaseHelper::instance());
-    auto stored = co_await store.insertCustomerAddress(address, now);
+    auto stored = co_await store.insertCustomerAddress(address, createdAtSeconds);
     if (!stored)
         co_return stored.error();
     AddressModel model;
     model.uuid = *stored;
-    model.createdAtTimeStamp = now;
+    model.createdAtTimeStamp = createdAtSeconds;
     model.userCustomerUuid = address.customerUuid;
     model.countryTitle = address.country;
     model.stateTitle = address.state;

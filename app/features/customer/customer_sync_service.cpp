@@ -2,12 +2,14 @@
 
 #include "core/database/database_helper.h"
 #include "core/errors/app_errors.h"
+#include "core/navigation/navigator.h"
 #include "data/repositories/customer_local_repository.h"
 #include "data/repositories/server_repositories.h"
 #include "shared/ui/toasts.h"
 #include "domain/entities/record/json_field_text.h"
 
 #include <QDebug>
+#include <QPointer>
 
 namespace tabrune {
 
@@ -56,6 +58,12 @@ QCoro::Task<QString> pushAddress(QWidget* context, AddressModel address)
 
 QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString> foreign)
 {
+    // The pushes show the client's dialogs over the screen on show; without a navigator (no
+    // screen yet) nothing is pushed, and the next upload tries again.
+    Navigator* navigator = Navigator::instance();
+    if (!navigator)
+        co_return;
+    QPointer<QWidget> context(navigator->top() ? navigator->top() : static_cast<QWidget*>(navigator));
     data::CustomerLocalRepository repository(DatabaseHelper::instance());
     auto customers = co_await repository.pendingCustomers();
     if (!customers) {
@@ -74,7 +82,7 @@ QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString
         const QString mobile = customer.mobile.value_or(QString());
         if (customer.firstName.value_or(QString()).trimmed().isEmpty() || mobile.trimmed().isEmpty())
             continue;
-        const QString id = co_await pushCustomer(nullptr, customer);
+        const QString id = co_await pushCustomer(context.data(), customer);
         if (id.isEmpty())
             continue;
         const DbStatus updated = co_await repository.setCustomerId(mobile, customer.isdCode.value_or(QString()), id);
@@ -114,7 +122,7 @@ QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString
         if (customerId.isEmpty())
             continue;
         address.userCustomerUuid = customerId;
-        const QString id = co_await pushAddress(nullptr, address);
+        const QString id = co_await pushAddress(context.data(), address);
         if (id.isEmpty())
             continue;
         const DbStatus updated = co_await repository.setAddressId(uuid, id);

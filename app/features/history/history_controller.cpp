@@ -8,6 +8,7 @@
 #include "data/repositories/kitchen_ticket_repository.h"
 #include "data/repositories/order_history_repository.h"
 #include "features/history/history_kot.h"
+#include "shared/format/payment_mode.h"
 #include "shared/pricing/net_gst.h"
 #include "features/till_sync/master_relay.h"
 #include "shared/ui/toasts.h"
@@ -437,7 +438,7 @@ QCoro::Task<std::optional<HistoryController::ShownOrder>> HistoryController::fet
     // A server detail's label and round-off come with it.
     const auto shownOf = [subdivision](OrderDetailModel d) {
         ShownOrder shown;
-        shown.paymentMode = settlementLabel(d.orderBillSettlementList);
+        shown.paymentMode = paymentModeOf(d.orderBillSettlementList);
         shown.roundOff = static_cast<double>(static_cast<qint64>(
                              records::convert::realOrNone(d.orderRoundOffAmount).value_or(0.0))) /
                          (subdivision < 1 ? 100.0 : static_cast<double>(subdivision));
@@ -567,7 +568,7 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
             settlements.push_back(s.toJson());
         listed.orderBillSettlementList = settlements;
         shown.emplace();
-        shown->paymentMode = settlementLabel(settlements);
+        shown->paymentMode = paymentModeOf(settlements);
         shown->detail = std::move(listed);
     }
     auto showing = showOrder(entry, *shown, generation, std::move(read));

@@ -2,6 +2,7 @@
 
 #include "core/database/schema/columns.h"
 #include "domain/entities/money/decimal_rounding.h"
+#include "domain/entities/record/converters.h"
 #include "domain/entities/record/json_value.h"
 
 #include <QDateTime>
@@ -272,17 +273,6 @@ std::vector<Datum> onlineOf(const MergedHistory& merged)
     return out;
 }
 
-QString settlementLabel(const nlohmann::ordered_json& settlements)
-{
-    if (!settlements.is_array() || settlements.empty() || !settlements.front().is_object())
-        return QStringLiteral("N/A");
-    const auto& first = settlements.front();
-    QString label = records::jsonText(first.value("settlementType", nlohmann::ordered_json())).trimmed();
-    if (label == QLatin1String("Other"))
-        label = records::jsonText(first.value("otherSettlementType", nlohmann::ordered_json())).trimmed();
-    return label.isEmpty() ? QStringLiteral("N/A") : label;
-}
-
 bool isRefund(const BillSettlementModel& settlement)
 {
     return settlement.settlementSection.value_or(QString()).compare(QLatin1String("refund"), Qt::CaseInsensitive) == 0;
@@ -324,6 +314,13 @@ QString tableNumberFor(const Datum& entry, const QHash<QString, QString>& tableN
     return table;
 }
 
+QString historyRowStatus(const Datum& entry)
+{
+    if (entry.paymentStatus.value_or(QString()).trimmed().compare(QLatin1String("Refunded"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Refunded");
+    return entry.orderStatus.value_or(QString());
+}
+
 QString orderTypeLabel(const QString& orderType)
 {
     if (orderType == QLatin1String("DineIn"))
@@ -340,6 +337,44 @@ QString historyTimeText(std::optional<qint64> ms)
     if (!ms || *ms <= 0)
         return QStringLiteral("—");
     return QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(*ms), QStringLiteral("dd MMM yyyy, h:mm AP"));
+}
+
+DetailTotals detailTotalsOf(const records::orderdetail::OrderDetailModel& d, int subdivision, double roundOff,
+                            double accountDiscount)
+{
+    const auto number = [](const nlohmann::ordered_json& v) { return records::convert::realOrNone(v).value_or(0.0); };
+    const auto cents = [](double major) { return money::rounded(major, 2, money::Rounding::decimal); };
+    // Line prices divide by 1 in a currency without a subdivision, the tip by 100 (as the
+    // back office's figures are then cents), and a card charge counts only with a subdivision.
+    const double D = subdivision == 0 ? 1.0 : static_cast<double>(subdivision);
+    DetailTotals f;
+    f.surcharge = cents(number(d.orderSurchargeAmount) / D);
+    f.tip = cents(number(d.tipAmount) / (subdivision > 0 ? D : 100.0));
+    f.discount = number(d.couponDiscountAmount) > 0 ? cents(number(d.couponDiscountAmount) / D) : 0.0;
+    f.accountDiscount = accountDiscount > 0 ? cents(accountDiscount) : 0.0;
+    f.roundOff = roundOff;
+    f.cardCharge = number(d.orderChargeTotal) > 0 && subdivision > 0 ? cents(number(d.orderChargeTotal) / D) : 0.0;
+    f.totalBill = number(d.orderTotal) / D + f.roundOff + f.cardCharge;
+    double lineSum = 0;
+    bool anyLine = false;
+    for (const auto& line : d.foodOrderItems) {
+        if (line.orderItemStatus.value_or(QString()) == QLatin1String("Deleted"))
+            continue;
+        anyLine = true;
+        lineSum += number(line.itemTotalPrice);
+    }
+    // An order known only from its list entry has no lines: its items are what the total leaves.
+    f.items = anyLine ? cents(lineSum / D)
+                      : cents(f.totalBill - f.surcharge - f.tip + f.discount + f.accountDiscount - f.roundOff - f.cardCharge);
+    if (!d.orderTaxTotal.is_null() && subdivision > 0) {
+        f.gst = cents(number(d.orderTaxTotal) / D);
+    } else {
+        double tax = 0;
+        for (const auto& line : d.foodOrderItems)
+            tax += number(line.itemTotalTax);
+        f.gst = money::rounded(tax / D, 2, money::Rounding::nudged);
+    }
+    return f;
 }
 
 }  // namespace tabrune::history

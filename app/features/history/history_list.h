@@ -6,6 +6,7 @@
 
 #include "core/database/db_value.h"
 #include "domain/entities/history/order_history_model.h"
+#include "domain/entities/order/order_dtail_model.h"
 
 #include <QHash>
 #include <QSet>
@@ -64,10 +65,6 @@ MergedHistory localOnly(std::vector<Datum> local);
 std::vector<Datum> offlineOf(const MergedHistory& merged);
 std::vector<Datum> onlineOf(const MergedHistory& merged);
 
-// The settlement label of an order: the first settlement's type, its other type for "Other";
-// "N/A" when there is none or it is empty. `settlements` is the detail's list (maps).
-QString settlementLabel(const nlohmann::ordered_json& settlements);
-
 // Whether a settlement is a refund (its section reads "refund" in any case).
 bool isRefund(const BillSettlementModel& settlement);
 // The Payment Type text of a transaction row: "-" without a type, "Cash(Refund)" for a refund.
@@ -85,9 +82,33 @@ QString historyRowAmount(const Datum& entry, bool offline, int subdivision);
 // The table of an order's row: its table title, else the number of its table in the stored floor
 // plan (`tableNumbers`: table id to number); empty when that is "default" in any case.
 QString tableNumberFor(const Datum& entry, const QHash<QString, QString>& tableNumbers);
+// The status a row shows: "Refunded" for an order whose every payment was given back (its
+// payment status; its order status stays the one it was served with), else its order status.
+QString historyRowStatus(const Datum& entry);
 // The display label of an order type ("DineIn" gives "Dine In").
 QString orderTypeLabel(const QString& orderType);
 // A time in ms since the epoch as "dd MMM yyyy, h:mm a" in local time; "—" when not above 0.
 QString historyTimeText(std::optional<qint64> ms);
+
+// The figures of the detail pane's totals box, in major units, read as the bill reads them: the
+// items as their lines show them (GST included), plus the surcharge and the tip, less the discount
+// and the account discount, with the cash round-off and the card charge, add up to the total bill
+// (the order's total, which holds the tip and the discounts, with the round-off and the card
+// charge); the GST is what that total holds, the tip's tax included, as the bill prints it.
+struct DetailTotals {
+    double items = 0;
+    double surcharge = 0;
+    double tip = 0;
+    double discount = 0;
+    double accountDiscount = 0;
+    double roundOff = 0;
+    double cardCharge = 0;
+    double totalBill = 0;
+    double gst = 0;
+};
+// `d` in the minor units of `subdivision` (the back office's detail, or a local order's rebuilt
+// one); `roundOff` and `accountDiscount` in major units, as the history holds them.
+DetailTotals detailTotalsOf(const records::orderdetail::OrderDetailModel& d, int subdivision, double roundOff,
+                            double accountDiscount);
 
 }  // namespace tabrune::history

@@ -8,6 +8,7 @@
 #include "features/cart/cart_variation_line.h"
 #include "features/cart/item_variation.h"
 #include "features/refund/refund_service.h"
+#include "shared/format/format_utils.h"
 #include "shared/ui/app_color.h"
 #include "features/bill/bill_print_service.h"
 #include "features/bill/bill_settings_source.h"
@@ -964,14 +965,15 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
     QVBoxLayout* third = shareColumn(line, phone ? kPhoneShares[2] : kTabletShares[2]);
     third->addWidget(rowPart(store.currencySymbol + amount, "history-row-total", selected), 0, Qt::AlignLeft | Qt::AlignVCenter);
 
+    const QString status = historyRowStatus(d);
     if (phone) {
-        if (!d.orderStatus.value_or(QString()).isEmpty())
-            under->addWidget(rowPart(*d.orderStatus, "history-row-chip", selected));
+        if (!status.isEmpty())
+            under->addWidget(rowPart(status, "history-row-chip", selected));
     } else {
         line->addSpacing(kGapBeforeStatus);
         QVBoxLayout* fourth = shareColumn(line, kTabletShares[3]);
-        if (!d.orderStatus.value_or(QString()).isEmpty())
-            fourth->addWidget(rowPart(*d.orderStatus, "history-row-chip", selected), 0, Qt::AlignLeft);
+        if (!status.isEmpty())
+            fourth->addWidget(rowPart(status, "history-row-chip", selected), 0, Qt::AlignLeft);
         fourth->addWidget(rowPart(historyTimeText(settledAt), "history-row-time", selected));
     }
     // The send icon stands in the last column at its right edge (on a phone at the end of the line
@@ -1210,50 +1212,37 @@ void HistoryScreen::rebuildDetail()
 }
 
 // The bill's totals as the back office stored them, with the till's own account discount,
-// round off and payment mode.
+// round off and payment mode, in the bill's own reading: the items as their lines show them (GST
+// included), what was added and taken off, and the total bill they add up to; the GST the total
+// holds (the tip's included, as the bill prints it) below the total, said to be included.
 QFrame* HistoryScreen::buildDetailTotals(const HistoryStore& store, const OrderDetailModel& d) const
 {
-    const double D = store.unitSubdivision == 0 ? 1.0 : static_cast<double>(store.unitSubdivision);
+    const DetailTotals f = detailTotalsOf(d, store.unitSubdivision, controller_.roundOffAmount.get(),
+                                          controller_.accountDiscountAmount.get());
     auto* totals = new QFrame;
     totals->setObjectName(QStringLiteral("history-totals"));
     auto* t = new QVBoxLayout(totals);
     t->setContentsMargins(4, 6, 4, 6);
     t->setSpacing(2);
-    totalRow(t, QStringLiteral("Item Total"), moneyText(store, numberOf(d.orderSubTotal) / D));
-    if (numberOf(d.orderSurchargeAmount) != 0)
-        totalRow(t, QStringLiteral("Surcharge"), moneyText(store, numberOf(d.orderSurchargeAmount) / D));
-    const double tipMajor = numberOf(d.tipAmount) / (store.unitSubdivision > 0 ? D : 100.0);
-    const double tipRate = numberOf(d.tipPercentage);
-    const double tipGst = tipRate > 0 && tipMajor > 0 ? tipMajor * tipRate / (100.0 + tipRate) : 0.0;
-    double gst = 0;
-    if (!d.orderTaxTotal.is_null() && store.unitSubdivision > 0) {
-        gst = money::rounded(numberOf(d.orderTaxTotal) / D - tipGst, 2, money::Rounding::decimal);
-    } else {
-        double sum = 0;
-        for (const auto& item : d.foodOrderItems)
-            sum += numberOf(item.itemTotalTax);
-        gst = money::rounded(sum / D, 2, money::Rounding::nudged);
-    }
-    totalRow(t, QStringLiteral("GST"), moneyText(store, gst));
-    if (tipMajor > 0)
-        totalRow(t, QStringLiteral("Voluntary Tip"), moneyText(store, tipMajor));
-    if (numberOf(d.couponDiscountAmount) > 0)
-        totalRow(t, QStringLiteral("Discount"), moneyText(store, numberOf(d.couponDiscountAmount) / D));
-    if (controller_.accountDiscountAmount.get() > 0)
-        totalRow(t, QStringLiteral("Account discount"), moneyText(store, controller_.accountDiscountAmount.get()));
-    const double roundOff = controller_.roundOffAmount.get();
-    if (roundOff != 0)
-        totalRow(t, QStringLiteral("Round Off"), moneyText(store, roundOff));
-    const double charge = numberOf(d.orderChargeTotal) > 0 && store.unitSubdivision > 0
-                              ? money::rounded(numberOf(d.orderChargeTotal) / D, 2, money::Rounding::decimal)
-                              : 0.0;
-    if (charge > 0)
-        totalRow(t, QStringLiteral("Card Surcharge"), moneyText(store, charge));
+    totalRow(t, QStringLiteral("Item Total (incl. GST)"), moneyText(store, f.items));
+    if (f.surcharge != 0)
+        totalRow(t, QStringLiteral("Surcharge"), moneyText(store, f.surcharge));
+    if (f.tip > 0)
+        totalRow(t, QStringLiteral("Voluntary Tip"), moneyText(store, f.tip));
+    if (f.discount > 0)
+        totalRow(t, QStringLiteral("Discount"), moneyText(store, f.discount));
+    if (f.accountDiscount > 0)
+        totalRow(t, QStringLiteral("Account discount"), moneyText(store, f.accountDiscount));
+    if (f.roundOff != 0)
+        totalRow(t, QStringLiteral("Round Off"), moneyText(store, f.roundOff));
+    if (f.cardCharge > 0)
+        totalRow(t, QStringLiteral("Card Surcharge"), moneyText(store, f.cardCharge));
     auto* rule = new QFrame;
     rule->setFrameShape(QFrame::HLine);
     rule->setObjectName(QStringLiteral("history-total-rule"));
     t->addWidget(rule);
-    totalRow(t, QStringLiteral("Total Bill"), moneyText(store, numberOf(d.orderTotal) / D + roundOff + charge), true);
+    totalRow(t, QStringLiteral("Total Bill"), moneyText(store, f.totalBill), true);
+    totalRow(t, QStringLiteral("GST included"), moneyText(store, f.gst));
     totalRow(t, QStringLiteral("Payment Mode"), controller_.paymentMode.get());
     return totals;
 }
@@ -1466,17 +1455,18 @@ nlohmann::ordered_json HistoryScreen::sendBillBody(bool byEmail, const QString& 
                 {"email", byEmail ? email.toStdString() : std::string()}};
 }
 
-QString HistoryScreen::sendBillInputError(bool byEmail, const QString& mobile, const QString& email)
+QCoro::Task<QString> HistoryScreen::sendBillInputError(bool byEmail, QString mobile, QString email)
 {
     if (byEmail) {
         if (email.isEmpty())
-            return QStringLiteral("Please enter Email id");
-        static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9-]+(\\.[A-Za-z0-9-]+)*\\.[A-Za-z]{2,}$"));
-        if (!pattern.match(email).hasMatch())
-            return QStringLiteral("Please enter valid Email id");
-        return {};
+            co_return QStringLiteral("Please enter Email id");
+        // The address as typed, and its domain looked up (awaited).
+        const bool valid = co_await Utils::isValidEmail1(email);
+        if (!valid)
+            co_return QStringLiteral("Please enter valid Email id");
+        co_return QString();
     }
-    return mobile.trimmed().isEmpty() ? QStringLiteral("Please enter Mobile no.") : QString();
+    co_return mobile.trimmed().isEmpty() ? QStringLiteral("Please enter Mobile no.") : QString();
 }
 
 void HistoryScreen::openSendBill(const QString& orderId)
@@ -1569,13 +1559,8 @@ void HistoryScreen::openSendBill(const QString& orderId)
     });
     connect(ok, &QPushButton::clicked, sendPanel_, [this, byEmail, email, mobile, isd, orderId] {
         const bool mail = byEmail->isChecked();
-        const QString error = sendBillInputError(mail, mobile->text(), email->text());
-        if (!error.isEmpty()) {
-            Utils::showToast(error);
-            return;
-        }
-        auto sending = sendBillNow(orderId, sendBillBody(mail, isd->currentText(), mobile->text(), email->text()));
-        Q_UNUSED(sending);
+        auto checking = checkAndSendBill(orderId, mail, isd->currentText(), mobile->text(), email->text());
+        Q_UNUSED(checking);
     });
     const int w = qMin(width() - 24, qMax(360, width() / 2));
     sendPanel_->setFixedWidth(w);
@@ -1583,6 +1568,27 @@ void HistoryScreen::openSendBill(const QString& orderId)
     sendPanel_->move((width() - w) / 2, qMax(12, (height() - sendPanel_->height()) / 3));
     sendPanel_->show();
     sendPanel_->raise();
+}
+
+QCoro::Task<> HistoryScreen::checkAndSendBill(QString orderId, bool byEmail, QString isdCode, QString mobile, QString email)
+{
+    QPointer<HistoryScreen> self(this);
+    QPointer<QFrame> panel(sendPanel_);
+    auto* ok = panel ? panel->findChild<QPushButton*>(QStringLiteral("send-bill-ok")) : nullptr;
+    if (ok)
+        ok->setEnabled(false);  // one check at a time: the e-mail's domain is looked up
+    auto checking = sendBillInputError(byEmail, mobile, email);
+    const QString error = co_await std::move(checking);
+    if (!self || !panel)
+        co_return;
+    if (ok)
+        ok->setEnabled(true);
+    if (!error.isEmpty()) {
+        Utils::showToast(error);
+        co_return;
+    }
+    auto sending = sendBillNow(orderId, sendBillBody(byEmail, isdCode, mobile, email));
+    co_await std::move(sending);
 }
 
 QCoro::Task<> HistoryScreen::sendBillNow(QString orderId, nlohmann::ordered_json body)

@@ -5,6 +5,7 @@
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/money/order_totals.h"
 #include "features/history/history_list.h"
+#include "shared/format/payment_mode.h"
 #include "shared/pricing/net_gst.h"
 
 #include <QHash>
@@ -205,11 +206,10 @@ OrderDetailModel LocalOrderDetail::apply(const data::OrderRows& rows, const Loca
 
 QString LocalOrderDetail::paymentMode(const DbRows& settlements)
 {
-    Json list = Json::array();
+    std::vector<TenderEntry> tenders;
     for (const DbRow& s : settlements)
-        list.push_back(Json{{"settlementType", text(s, ld_st::settlementType).toStdString()},
-                            {"otherSettlementType", text(s, ld_st::otherSettlementType).toStdString()}});
-    return settlementLabel(list);
+        tenders.push_back({text(s, ld_st::settlementType), text(s, ld_st::otherSettlementType), text(s, ld_st::settlementSection)});
+    return paymentModeText(tenderNames(tenders));
 }
 
 double LocalOrderDetail::accountDiscount(const DbRows& settlements)

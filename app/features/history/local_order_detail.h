@@ -26,8 +26,8 @@ struct LocalOrderDetail {
     // The order's detail; its `posOrderId` is "<till>-<sno>", its `orderId` empty (the back office
     // has not numbered it), its `localOrderId` the order's local id.
     static OrderDetailModel apply(const data::OrderRows& rows, const LocalDetailContext& context);
-    // The settlement label of the stored settlements (the first by id): its type, its other type
-    // for "Other"; "N/A" when there is none or it is empty.
+    // The payment mode of the stored settlements: every kind of tender, in the order taken
+    // (shared/format/payment_mode.h); "N/A" when there is none.
     static QString paymentMode(const DbRows& settlements);
     // The account discount of the order's own settlements, in major units (2 decimals).
     static double accountDiscount(const DbRows& settlements);

@@ -131,8 +131,7 @@ QCoro::Task<> TableActions::refreshAfterDeletion()
 void TableActions::tableTapped(const FloorTableList& table)
 {
     if (!services_.menu.restaurantDetail.get().dineIn.value_or(false)) {
-        AppDialog::open(new QLabel(QStringLiteral("Dine-in is not enabled for this restaurant.")), screen_,
-                        QStringLiteral("Dine In"));
+        Utils::showCommonDialog(screen_);
         return;
     }
     services_.menu.orderType.set(QStringLiteral("DineIn"));

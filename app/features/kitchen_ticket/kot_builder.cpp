@@ -305,8 +305,20 @@ QCoro::Task<TicketHeader> readHeader(data::KitchenTicketRepository& repository, 
     }
     h.tillName = order.value(QLatin1String(O::tillName)).isNull() ? ctx.tillName : text(order, O::tillName);
     h.orderNumber = text(order, O::sno);
-    if ((run.duplicate || run.remote) && !h.stored && run.historyOrder)
+    if ((run.duplicate || run.remote) && !h.stored && run.historyOrder) {
         applyHistoryOrder(h, *run.historyOrder, ctx);
+        // A copy that names its table only by its id shows the table's number in the stored
+        // floor plan, as the order history's list shows it.
+        const QString copyTable = run.historyOrder->tableUuid.value_or(QString()).trimmed();
+        if (h.tableNumber.isEmpty() && h.token.trimmed().isEmpty() && h.orderType == QLatin1String("DineIn") &&
+            !copyTable.isEmpty()) {
+            const auto layout = co_await repository.tableLayoutJson();
+            if (layout && *layout)
+                h.tableNumber = tableNumberFrom(**layout, copyTable);
+            if (h.tableNumber.compare(QLatin1String("default"), Qt::CaseInsensitive) == 0)
+                h.tableNumber.clear();
+        }
+    }
     co_return h;
 }
 

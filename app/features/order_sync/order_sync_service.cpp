@@ -190,15 +190,10 @@ QCoro::Task<bool> OrderSyncService::orderSync(QWidget* context, Json order, QStr
     co_return result.accepted();
 }
 
-std::function<QCoro::Task<>()>& OrderSyncService::beforeUpload()
-{
-    static std::function<QCoro::Task<>()> hook;
-    return hook;
-}
-
 QCoro::Task<> OrderSyncService::pushPendingCustomers()
 {
-    if (const std::function<QCoro::Task<>()> first = beforeUpload()) {
+    // A copy: the link may end while the step runs.
+    if (const std::function<QCoro::Task<>()> first = Link::current().beforeUpload) {
         auto pushing = first();
         co_await std::move(pushing);
     }

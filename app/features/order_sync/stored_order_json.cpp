@@ -7,6 +7,7 @@
 #include "data/repositories/customer_store.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_rows_repository.h"
+#include "domain/entities/customer/address_model.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/money/order_totals.h"
 #include "features/cart/cart_line.h"
@@ -125,43 +126,32 @@ Json quantitySharesOf(const DbValue& v)
     return out;
 }
 
-Json customerDetailOf(const std::optional<DbRow>& row)
+// The order's customer and delivery address as their records write them (the records read the
+// local rows through their row readers): a creation time goes up as a number or null, a
+// coordinate as a number. A row that does not read as its record is left out and reported, so
+// the order itself still goes up.
+template <class Record>
+Json recordOfRow(const std::optional<DbRow>& row, const char* what)
 {
     if (!row)
         return nullptr;
-    const DbRow& r = *row;
-    Json d = Json::object();
-    d["id"] = asStored(r.value(QStringLiteral("customerId")));
-    d["uuid"] = asStored(r.value(QStringLiteral("customerUUId")));
-    d["createdAtTimeStamp"] = asStored(r.value(QStringLiteral("createdAtTimeStamp")));
-    d["firstName"] = asStored(r.value(QStringLiteral("firstName")));
-    d["lastName"] = asStored(r.value(QStringLiteral("lastName")));
-    d["isdCode"] = asStored(r.value(QStringLiteral("isdCode")));
-    d["mobile"] = asStored(r.value(QStringLiteral("mobile")));
-    d["email"] = asStored(r.value(QStringLiteral("email")));
-    return d;
+    try {
+        return Record::fromJson1(*row).toJson();
+    } catch (const records::RecordReadError& e) {
+        AppErrors::report(e.message(), QString(), QStringLiteral("OrderJsonBuilder.") + QLatin1String(what),
+                          ErrorSeverity::recoverable);
+        return nullptr;
+    }
 }
 
-// The delivery address as its record names it: the row keeps the country, state and city titles
-// under their "Uuid" columns.
+Json customerDetailOf(const std::optional<DbRow>& row)
+{
+    return recordOfRow<records::customer::CustomerModel>(row, "customerDetail");
+}
+
 Json addressDetailOf(const std::optional<DbRow>& row)
 {
-    namespace ca = db::CustomerAddress;
-    if (!row)
-        return nullptr;
-    const DbRow& r = *row;
-    Json d = Json::object();
-    d["id"] = asStored(at(r, ca::addressId));
-    d["uuid"] = asStored(at(r, ca::addressUUId));
-    d["createdAtTimeStamp"] = asStored(at(r, ca::createdAtTimeStamp));
-    d["userCustomerUuid"] = asStored(at(r, ca::customerUUId));
-    d["countryTitle"] = asStored(at(r, ca::countryUuid));
-    d["stateTitle"] = asStored(at(r, ca::stateUuid));
-    d["cityTitle"] = asStored(at(r, ca::cityUuid));
-    for (const char* key : {ca::latitude, ca::longitude, ca::addressLine1, ca::addressLine2, ca::addressLine3, ca::pinCode,
-                            ca::addressType})
-        d[key] = asStored(at(r, key));
-    return d;
+    return recordOfRow<records::customer::AddressModel>(row, "deliveryAddressDetail");
 }
 
 // Appends a key the object does not hold yet, without the search `operator[]` makes (an order of
@@ -682,6 +672,7 @@ struct OrderParts {
     BuiltLines lines;
     Settlements settlements;
     OrderFigures figures;
+    QString tableTitle;
 };
 
 Json orderJson(OrderParts p)
@@ -708,7 +699,7 @@ Json orderJson(OrderParts p)
     j["modifiedAtTimestamp"] = integerOf(at(o, ot::modifiedAt));
     j["currencyDetail"] = std::move(p.currency);
     j["tableId"] = !tableUuid.isEmpty() ? Json(s(tableUuid)) : !currentTable.isEmpty() ? Json(s(currentTable)) : Json(nullptr);
-    j["tableDetail"] = parentDetail("", s(ctx.currentTableTitle));
+    j["tableDetail"] = parentDetail("", s(p.tableTitle));
     const QString orderType = txt(o, ot::orderType);
     j["orderType"] = orderType.isEmpty() ? std::string("DineIn") : s(orderType);
     j["deliveryProvider"] = s(txt(o, ot::deliveryProvider));
@@ -764,6 +755,21 @@ Json orderJson(OrderParts p)
     return j;
 }
 
+// The title of the order's table: the open screen's while the screen shows this order's table,
+// else the table's number in the stored floor plan (an order sent after its screen closed, or
+// while another table is open, still names its own table); empty for an order without a table
+// of a floor.
+DbResult<QString> tableTitleOf(SqliteConnection& c, const DbRow& o, const StoredOrderContext& ctx)
+{
+    const QString tableUuid = txt(o, ot::tableUuid).trimmed();
+    const QString screenTable = ctx.currentTableUuid.trimmed();
+    if (!ctx.currentTableTitle.isEmpty() && (tableUuid.isEmpty() || tableUuid == screenTable))
+        return ctx.currentTableTitle;
+    if (txt(o, ot::orderType) != QLatin1String("DineIn") || tableUuid.isEmpty())
+        return QString();
+    return data::CustomerStore::tableNumberIn(c, tableUuid);
+}
+
 // The one builder behind both entry points, over the order's rows as data::readOrderRows reads
 // them (the connection only looks up the currency, the customer and option group definitions).
 // `live` (the open order's screen values) is null for an order built from its rows alone.
@@ -789,6 +795,9 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
     auto figures = figuresOf(o, id, *lines, *settlements, rows, **currency, live);
     if (!figures)
         return figures.error();
+    auto table = tableTitleOf(c, o, ctx);
+    if (!table)
+        return table.error();
     OrderParts parts{o,
                      ctx,
                      live,
@@ -798,7 +807,8 @@ DbResult<std::optional<Json>> jsonOfRows(SqliteConnection& c, const QString& id,
                      statusLogsOf(rows),
                      std::move(*lines),
                      std::move(*settlements),
-                     *figures};
+                     *figures,
+                     *table};
     return std::optional<Json>(orderJson(std::move(parts)));
 }
 

@@ -94,7 +94,8 @@ QCoro::Task<CardRecordOutcome> recordCardTender(PaymentController& payments, Car
             // The payment screen shows another order (or none): a controller of its own, so
             // the open order's balance and section stay as they are.
             auto own = std::make_unique<PaymentController>(shared.gateway.clients(), shared.billPrint, shared.notice,
-                                                           [source = &shared] { return source->cart(); }, shared.printQueue);
+                                                           [source = &shared] { return source->cart(); }, shared.printQueue,
+                                                           shared.quickOrderMenu);
             own->paymentIndex.set(request.section == Section::partial || request.section == Section::advance
                                       ? request.section
                                       : static_cast<int>(Section::remainder));

@@ -422,7 +422,10 @@ QCoro::Task<> PaymentScreen::reopenAfterAccountPayment()
     Navigator* nav = Navigator::instance();
     if (!nav || nav->top() != this)
         co_return;
-    nav->replaceTop(new PaymentScreen(pc_, id, false, loadOrder_, gate_), Navigator::routeOf(this));
+    auto* next = new PaymentScreen(pc_, id, false, loadOrder_, gate_);
+    if (undoSettlement_)
+        next->setUndoSettlement(*undoSettlement_);
+    nav->replaceTop(next, Navigator::routeOf(this));
 }
 
 QCoro::Task<> PaymentScreen::reloadBillIfItemsChanged()
@@ -833,8 +836,7 @@ QWidget* PaymentScreen::buildRightPanel()
                 return;
             }
             refreshSections();  // the tab shows the chosen section until the choice is made
-            const MenuListController* cart = pc_.cart();
-            auto chosen = chooseSection(pc_, section, isAccountPayment_, cart && cart->isUndoSettlement.get(),
+            auto chosen = chooseSection(pc_, section, isAccountPayment_, isUndoSettlement(),
                                         isAccountPayment_ ? QString() : orderId_);
             (void)chosen;
         });
@@ -1298,14 +1300,23 @@ QCoro::Task<> PaymentScreen::clearBalance(double amount)
     co_await std::move(dispatched);
 }
 
+bool PaymentScreen::isUndoSettlement() const
+{
+    if (undoSettlement_)
+        return undoSettlement_->trimmed().toLower() == QLatin1String("true");
+    const MenuListController* cart = pc_.cart();
+    return cart && cart->isUndoSettlement.get();
+}
+
 void openPaymentScreen(PaymentController& controller, const QString& orderId, const QString& undoSettlement,
                        cashup::CashUpPaymentGate* gate)
 {
-    (void)undoSettlement;  // the Split and Items sections read it; they join later
     Navigator* nav = Navigator::instance();
     if (!nav)
         return;
-    nav->push(new PaymentScreen(controller, orderId, false, true, gate), routes::payment);
+    auto* screen = new PaymentScreen(controller, orderId, false, true, gate);
+    screen->setUndoSettlement(undoSettlement);
+    nav->push(screen, routes::payment);
 }
 
 void registerPaymentScreens(PaymentController& controller, cashup::CashUpPaymentGate* gate)

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -47,6 +49,10 @@ public:
                   cashup::CashUpPaymentGate* gate = nullptr, QWidget* parent = nullptr);
     ~PaymentScreen() override;
 
+    // The undo-settlement text the order screen opened this screen with ("true": the order's
+    // settlement was undone and is being redone); without one the cart's flag decides.
+    void setUndoSettlement(QString undoSettlement) { undoSettlement_ = std::move(undoSettlement); }
+    bool isUndoSettlement() const;
     QString orderId() const { return orderId_; }
     // The order this screen shows for its whole life; none on an account payment.
     QString shownOrderId() const { return isAccountPayment_ ? QString() : orderId_; }
@@ -125,6 +131,7 @@ private:
     void setPaymentRunning(bool running);
 
     PaymentController& pc_;
+    std::optional<QString> undoSettlement_;
     QString orderId_;
     bool isAccountPayment_;
     bool loadOrder_;

@@ -224,8 +224,9 @@ QCoro::Task<> PrintQueueWorker::process(const PrintJob& job)
     DatabaseHelper& helper = helper_;
     const qint64 start = Clock::instance().monotonicMs();
     data::PrintJobRepository repo(helper);
+    const QString ip = job.printerIp.value_or(QString()).trimmed();
     bool lanUp = true;
-    if (lanAvailable) {
+    if (lanAvailable && ConnectivityEvents::needsLan(ip)) {
         const auto check = lanAvailable;  // kept for the whole wait
         auto checking = check();
         lanUp = co_await std::move(checking);
@@ -268,7 +269,6 @@ QCoro::Task<> PrintQueueWorker::process(const PrintJob& job)
     std::optional<SendOutcome> outcome;
     bool ownershipLost = false;
     try {
-        const QString ip = job.printerIp.value_or(QString()).trimmed();
         const auto port = static_cast<quint16>(job.printerPort);
         const qint64 copies = job.copies;
         const qint64 startCopy = job.copiesPrinted;

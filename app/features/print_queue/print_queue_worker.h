@@ -46,7 +46,8 @@ public:
     bool started() const { return started_; }
 
     // Whether the shop network is there (the platform's connectivity check unless replaced);
-    // without it every claimed job fails "E_NO_NETWORK".
+    // without it every claimed job fails "E_NO_NETWORK", except one for a printer on a loopback
+    // address, which needs no network.
     std::function<QCoro::Task<bool>()> lanAvailable;
     // Called when a send failed (the failure notice).
     std::function<void(const records::print::PrintJob&)> onSendFailed;

@@ -122,14 +122,21 @@ QCoro::Task<HealthCycleResult> PrinterHealthService::runOnce(bool force)
         auto checking = check();
         lanUp = co_await std::move(checking);
     }
-    if (!lanUp) {
-        result.outcome = HealthCycleOutcome::noLan;
-        co_return result;
-    }
     data::PrinterRepository printerRepo(helper_);
     const auto printers = co_await printerRepo.getPrinters();
     if (!printers)
         throw std::runtime_error(printers.error().message.toStdString());
+    // Without the shop network only the printers on this machine can be reached; the others'
+    // rows stay as they are, none is pruned.
+    const auto offLan = [&printers] {
+        return std::none_of(printers->begin(), printers->end(), [](const auto& p) {
+            return !p.id.value_or(QString()).isEmpty() && !ConnectivityEvents::needsLan(addressText(p.ipAddress));
+        });
+    };
+    if (!lanUp && offLan()) {
+        result.outcome = HealthCycleOutcome::noLan;
+        co_return result;
+    }
     if (printers->empty()) {
         result.outcome = HealthCycleOutcome::noPrinters;
         co_return result;
@@ -146,6 +153,8 @@ QCoro::Task<HealthCycleResult> PrinterHealthService::runOnce(bool force)
             ++result.unroutable;
             continue;
         }
+        if (!lanUp && ConnectivityEvents::needsLan(ip))
+            continue;
         auto it = std::find_if(endpoints.begin(), endpoints.end(), [&ip](const Endpoint& e) { return e.ip == ip; });
         if (it == endpoints.end())
             endpoints.push_back(Endpoint{ip, {id}});
@@ -153,10 +162,12 @@ QCoro::Task<HealthCycleResult> PrinterHealthService::runOnce(bool force)
             it->printerIds << id;
     }
     data::PrinterHealthRepository healthRepo(helper_);
-    const auto pruned = co_await healthRepo.pruneExcept(known);
-    if (!pruned)
-        throw std::runtime_error(pruned.error().message.toStdString());
-    result.pruned = static_cast<int>(*pruned);
+    if (lanUp) {
+        const auto pruned = co_await healthRepo.pruneExcept(known);
+        if (!pruned)
+            throw std::runtime_error(pruned.error().message.toStdString());
+        result.pruned = static_cast<int>(*pruned);
+    }
     const auto rows = co_await healthRepo.allById();
     const auto busy = co_await healthRepo.busyPrinterIds();
     const auto printed = co_await healthRepo.lastPrintTimes();

@@ -66,6 +66,8 @@ public:
     QCoro::Task<HealthCycleResult> runOnce(bool force = false);
 
     // Whether the shop network is there (the platform's connectivity check unless replaced).
+    // Without it a cycle checks only the printers on a loopback address, which need no
+    // network, and ends `noLan` when there are none.
     std::function<QCoro::Task<bool>()> lanAvailable;
     std::function<QCoro::Task<HealthProbeResult>(QString ip, quint16 port)> probe;
 

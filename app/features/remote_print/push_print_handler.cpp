@@ -11,12 +11,15 @@
 #include "domain/entities/record/converters.h"
 #include "domain/entities/record/json_value.h"
 #include "features/bill/print_controller.h"
+#include "features/print_queue/print_queue_manager.h"
 #include "features/kitchen_ticket/kot_builder.h"
 #include "features/cart/item_variation.h"
+#include "shared/format/payment_mode.h"
 
 #include <QDebug>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 
 namespace tabrune::remote_print {
@@ -124,6 +127,19 @@ bool voided(const Json& line)
     return isTrue(line, "deleteFlag") || textAt(line, "orderItemStatus") == QLatin1String("Deleted");
 }
 
+// Whether a configured printer is on a loopback address, reached without the shop network.
+QCoro::Task<bool> anyPrinterOnThisMachine(DatabaseHelper& helper)
+{
+    data::PrinterRepository repository(helper);
+    auto reading = repository.getPrinters();
+    const auto printers = co_await std::move(reading);
+    if (!printers)
+        throw std::runtime_error(printers.error().message.toStdString());
+    co_return std::any_of(printers->begin(), printers->end(), [](const auto& p) {
+        return !ConnectivityEvents::needsLan(kitchen::addressText(p.ipAddress));
+    });
+}
+
 }  // namespace
 
 PushPrintHandler::PushPrintHandler(DatabaseHelper& helper, kitchen::PrintQueueManager& queue, kitchen::CartSource cart)
@@ -185,8 +201,12 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::dispatch(QString, QMessage me
 {
     const std::optional<QStringList> link = co_await ConnectivityEvents::check();
     qDebug().noquote() << kTag + QStringLiteral("connectivity=") + (link ? link->join(QLatin1Char(',')) : QStringLiteral("unknown"));
-    if (!ConnectivityEvents::lanUsable(link))
-        co_return refused(QStringLiteral("This till is not on the shop network (Wi-Fi or Ethernet)"));
+    if (!ConnectivityEvents::lanUsable(link)) {
+        // Off the shop network only a printer on this machine (a loopback address) is reached.
+        auto onThisMachine = anyPrinterOnThisMachine(helper_);
+        if (!co_await std::move(onThisMachine))
+            co_return refused(QStringLiteral("This till is not on the shop network (Wi-Fi or Ethernet)"));
+    }
     const QMessageType type = messageTypeOf(message.messageType);
     qDebug().noquote() << kTag + QStringLiteral("Dispatching to ") + message.messageType;
     if (type == QMessageType::PrintBot) {
@@ -325,16 +345,7 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleBotPrint(QString orderI
     qDebug().noquote() << kTag + QStringLiteral("BOT fetched OrderDetailModel: orderId=") + model->orderId.value_or(QString()) +
                               QStringLiteral(", posOrderId=") + model->posOrderId.value_or(QString()) + QStringLiteral(", items=") +
                               QString::number(model->foodOrderItems.size());
-    QString mode;
-    if (detail.contains("orderBillSettlementList") && detail["orderBillSettlementList"].is_array() &&
-        !detail["orderBillSettlementList"].empty()) {
-        const Json& first = detail["orderBillSettlementList"][0];
-        mode = textAt(first, "settlementType").trimmed();
-        if (mode == QLatin1String("Other"))
-            mode = textAt(first, "otherSettlementType").trimmed();
-        if (mode.isEmpty())
-            mode = QStringLiteral("N/A");
-    }
+    const QString mode = paymentModeOf(detail.value("orderBillSettlementList", Json()));
     auto printing = tickets_.bills().printHistoryBill(*model, orderId, mode, PrintAction::onlineBot, QStringLiteral("remote-bill-") + orderId);
     const bill::BillPrintResult printed = co_await std::move(printing);
     switch (printed.status) {

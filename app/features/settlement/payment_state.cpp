@@ -22,9 +22,9 @@ namespace tabrune::payment {
 
 PaymentState::PaymentState(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
                            settlement::Notice notice, std::function<MenuListController*()> cart,
-                           kitchen::PrintQueueManager* printQueue)
+                           kitchen::PrintQueueManager* printQueue, settlement::QuickOrderMenu quickOrderMenu)
     : gateway(card, terminals), billPrint(std::move(billPrint)), notice(std::move(notice)), printQueue(printQueue),
-      cart_(std::move(cart))
+      quickOrderMenu(std::move(quickOrderMenu)), cart_(std::move(cart))
 {
 }
 PaymentState::~PaymentState() = default;

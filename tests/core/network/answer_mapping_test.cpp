@@ -87,7 +87,7 @@ TEST_F(AnswerMappingTest, AnAnswerNestedTooDeepIsAFormatErrorNotACrash)
     int deepReports = 0;
     for (const QVariant& report : reports()) {
         const QVariantMap m = report.toMap();
-        if (m.value(QStringLiteral("reason")) == QStringLiteral("AnswerMapping.map.parse") &&
+        if (m.value(QStringLiteral("reason")) == QStringLiteral("NetworkingManager._handleResponse.parse") &&
             m.value(QStringLiteral("error")).toString().contains(QStringLiteral("nested deeper than 256 levels")))
             ++deepReports;
     }

@@ -114,6 +114,22 @@ TEST(LocalNetworkPermissionCheck, GrantedOnTheTillWithoutAPrompt)
     QCoro::waitFor(LocalNetworkPermission::openSettings());  // no plug-in: only a debug line
 }
 
+// A printer on this machine (a loopback address) is reached whatever the network; anything
+// else, a name included, waits on the shop network.
+TEST(ConnectivityEventsLan, OnlyALoopbackAddressIsReachedWithoutTheShopNetwork)
+{
+    const struct {
+        const char* address;
+        bool needsLan;
+    } cases[] = {
+        {"127.0.0.1", false}, {"127.0.91.2", false}, {" 127.0.0.1 ", false}, {"::1", false},
+        {"192.168.1.50", true}, {"10.0.0.1", true},  {"0.0.0.0", true},       {"", true},
+        {"localhost", true},    {"printer.local", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ConnectivityEvents::needsLan(QString::fromLatin1(c.address)), c.needsLan) << c.address;
+}
+
 // The change stream's loop waits on the plug-in's "nextChange"; when the plug-in's channel goes
 // away the waiting call ends and so does the loop (no coroutine left suspended), and a later
 // ensureWatching starts a new one.

@@ -5,6 +5,7 @@
 #include "data/repositories/order_deletion_repository.h"
 #include "data/repositories/order_merge_repository.h"
 #include "data/repositories/settlement_merge_repository.h"
+#include "support/log_capture.h"
 
 namespace tabrune::testing {
 namespace {
@@ -48,8 +49,13 @@ TEST_F(OrderMergeTest, RebuildKeepsPunchedPrintStateAndCouponAndSpreadsItAgain)
                               serverLine("c", "cola", 1000)});
     lines[2]["orderPunchTimeStamp"] = 1900;
     lines[2]["isKotPrint"] = "false";
+    const test::LogCapture log;
     const auto stored = rebuild(serverOrder("L1", "S1", lines));
     EXPECT_EQ(stored.localOrderId, QStringLiteral("L1"));
+    // Each line's restore is told in the kitchen-state debug line.
+    EXPECT_TRUE(log.lines().contains(
+        QStringLiteral("[KOT-STATE] restore localItemId=a hit=true incomingPunch=0 keptPunch=true -> punchAt=1700 isKotPrint=true")))
+        << log.all().toStdString();
 
     // a: matched by its own id; fries: no id in common, matched by item uuid and index 0.
     EXPECT_EQ(scalar("SELECT punchAt FROM OrderItemTable WHERE localItemId = 'a'").toString(), "1700");
@@ -271,8 +277,14 @@ TEST_F(OrderMergeTest, ActiveMergeLineByLine)
     lines[2]["itemDiscount"] = "250";  // taken: the local line has none
     OrderMergeRepository merge(*helper_);
     DbValues header({{QStringLiteral("orderStatus"), QStringLiteral("Preparing")}});
+    const test::LogCapture log;
     auto result = await(merge.mergeActiveOrderFromSocket(orderOf(serverOrder("L1", "S1", lines)), header, context()));
     ASSERT_TRUE(result.ok()) << result.error().message.toStdString();
+    // The merge's debug lines, as the development output reads them.
+    EXPECT_TRUE(log.lines().contains(QStringLiteral(
+        "[ACTIVE-MERGE] L1: inserted=1 updated=1 settlementsIn=0 itemDiscountsTaken=1 balanceTermsTaken=false")))
+        << log.all().toStdString();
+    EXPECT_TRUE(log.lines().contains(QStringLiteral("[ACTIVE-MERGE] skipped an item with no localItemId (Server skip) on L1")));
     EXPECT_EQ(result->inserted, 1);
     EXPECT_EQ(result->updated, 1);
     EXPECT_TRUE(result->paymentsChanged);
@@ -387,7 +399,7 @@ TEST_F(OrderMergeTest, InsertOnlyOrderItemsWritesLocalIdsAndFailsPlainly)
     EXPECT_FALSE(await(merge.insertOnlyOrderItems(orderOf(failing), context(), {}, hooks)).ok());
     EXPECT_EQ(dumpOrderTables(), before);
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.front().startsWith("Failed to insert missing items: "));
+    EXPECT_TRUE(messages.front().startsWith("❌ Failed to insert missing items: "));
     EXPECT_FALSE(messages.front().contains('\n'));
     EXPECT_EQ(uploads.size(), 1);
 }

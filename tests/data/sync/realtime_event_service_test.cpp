@@ -3,6 +3,7 @@
 #include "core/navigation/navigator.h"
 #include "data/sync/order_down_sync_queue.h"
 #include "data/sync/realtime_event_service.h"
+#include "support/log_capture.h"
 
 #include <QUrl>
 
@@ -408,6 +409,7 @@ TEST_F(Realtime, BadInputIsReportedAndDroppedWithoutACrash)
     QStringList recorded;
     neighbours.recordEvent = [&](const QString& name) { recorded << name; };
     relink();
+    const test::LogCapture log;
     service().handleEventMessage(QStringLiteral("not json"), QStringLiteral("master"));
     service().handleEventMessage(QStringLiteral("[1,2]"), QStringLiteral("master"));
     service().handleEventMessage(QString(QStringLiteral("[")).repeated(200), QStringLiteral("master"));
@@ -418,6 +420,11 @@ TEST_F(Realtime, BadInputIsReportedAndDroppedWithoutACrash)
     service().handleEventMessage(Json{{"message", "SomethingNew"}}, QStringLiteral("FCM"));
     service().handleEventMessage(Json{{"message", "PrintKot"}, {"orderId", ""}}, QStringLiteral("FCM"));
     EXPECT_EQ(recorded, (QStringList{"ForceOrderUpdated", "AccountEvent", "SomethingNew", "PrintKot"}));
+    // Each drop says why in its debug line.
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Failed to handle message from master")).size(), 3) << log.all().toStdString();
+    EXPECT_EQ(log.lines().filter(QStringLiteral("ForceOrderUpdated ignored — no usable orderId: ")).size(), 1);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("AccountEvent ignored — no accountId: ")).size(), 1);
+    EXPECT_EQ(log.lines().filter(QStringLiteral("Unknown message type received: SomethingNew")).size(), 1);
     EXPECT_TRUE(forceRuns.isEmpty());
     EXPECT_TRUE(accountRuns.isEmpty());
 }
@@ -429,6 +436,7 @@ TEST_F(Realtime, BackgroundEventsAreBufferedByKeyAndReplayedOnResume)
     signInFully();
     service().startListening(QStringLiteral("rest-1"));
     service().didChangeAppLifecycleState(AppLifecycleState::paused);
+    const test::LogCapture log;
     const QString channel = QString::fromLatin1(RealtimeEventService::kChannelName);
     auto push = [&](Json data) { QCoro::waitFor(RealtimeEventService::recordBackgroundEvent(std::move(data))); };
     push(Json{{"message", R"({"message":"ForceOrderUpdated","orderId":"A"})"}});
@@ -441,9 +449,16 @@ TEST_F(Realtime, BackgroundEventsAreBufferedByKeyAndReplayedOnResume)
     // delivered, the two bad envelopes have been read too.
     ASSERT_TRUE(test::drainPosted());
     EXPECT_EQ(service().bufferedKeys(), (QStringList{"ForceOrderUpdated:A", "ForceOrderUpdated:B", "TableUpdated"}));
+    // The envelope that cannot be read is dropped with its reader's error; the other bad one silently.
+    const QStringList unreadable = log.lines().filter(QStringLiteral("Unreadable background envelope: "));
+    ASSERT_EQ(unreadable.size(), 1) << log.all().toStdString();
+    EXPECT_GT(unreadable[0].size(), QStringLiteral("Unreadable background envelope: ").size());
 
     service().didChangeAppLifecycleState(AppLifecycleState::resumed);
     EXPECT_TRUE(service().bufferedKeys().isEmpty());
+    EXPECT_TRUE(log.lines().contains(QStringLiteral(
+        "Replaying 3 background FCM event(s): [ForceOrderUpdated:A, ForceOrderUpdated:B, TableUpdated]")))
+        << log.all().toStdString();
     // The replacements run one after the other behind the start's catch-up, 100 ms each.
     ASSERT_TRUE(test::waitUntil([&] { return forceRuns.size() == 1; }));
     clock.advance(100);

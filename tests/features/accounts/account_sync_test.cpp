@@ -277,4 +277,35 @@ TEST_F(AccountSyncTest, TheAccountLogGoesUpWithTheAccountAndTheProfileItRecords)
     EXPECT_EQ(body["logs"][0]["remark"], "Auto-approved");
 }
 
+// An account-log row that cannot be read (its amount is no number) is set aside: the entries
+// after it still go up, and it stays in the table as it was.
+TEST_F(AccountSyncTest, AnAccountLogRowThatCannotBeReadIsSetAsideAndTheRestGoesUp)
+{
+    useLocalBackOffice();
+    auto& db = DatabaseHelper::instance();
+    ASSERT_TRUE(QCoro::waitFor(db.insert(QStringLiteral("AccountLogs"),
+                                         DbValues({{QStringLiteral("LogId"), QStringLiteral("damaged")},
+                                                   {QStringLiteral("LogType"), QStringLiteral("CHARGE")},
+                                                   {QStringLiteral("Source"), QStringLiteral("EMPLOYEE")},
+                                                   {QStringLiteral("CreatedAt"), QStringLiteral("1")},
+                                                   {QStringLiteral("Amount"), QStringLiteral("twelve")}})))
+                    .ok());
+    data::AccountLogService log(db);
+    QCoro::waitFor(log.logCreated(DbRow({{QStringLiteral("localAccountId"), QStringLiteral("acc-9")},
+                                         {QStringLiteral("name"), QStringLiteral("Maya Chen")},
+                                         {QStringLiteral("accountStatus"), QStringLiteral("ACTIVE")}})));
+    ASSERT_EQ(QCoro::waitFor(log.pendingCount()).valueOr(-1), 2);
+
+    AccountLogSyncService sync(log);
+    sync.online = [] { return true; };
+    const logupload::LogUploadResult r = QCoro::waitFor(sync.runOnce());
+    EXPECT_EQ(r.summary(AccountLogSyncService::kSummaryLabel), "account log sync: 1 row(s) uploaded");
+    auto bodies = QCoro::waitFor(server->store().uploadBodies(QStringLiteral("log:account")));
+    ASSERT_TRUE(bodies.ok());
+    ASSERT_EQ(bodies->size(), 1);
+    EXPECT_EQ(Json::parse(bodies->front().toStdString())["logs"][0]["accountName"], "Maya Chen");
+    EXPECT_EQ(QCoro::waitFor(log.pendingCount()).valueOr(-1), 1) << "the damaged row stays, untouched";
+    EXPECT_EQ(QCoro::waitFor(log.recent(QString(), std::nullopt, 0)).size(), 1u) << "the screen lists the readable entry";
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 #include "features/bill/bill_print_service.h"
 #include "features/bill/history_bill.h"
 #include "features/bill/bot_logo.h"
+#include "features/history/local_order_detail.h"
+#include "data/repositories/order_history_repository.h"
 #include "features/print_queue/print_failure_notice.h"
+#include "shared/format/payment_mode.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
 #include "support/async_helpers.h"
@@ -307,6 +310,78 @@ TEST_F(BillPrintTest, TheGstRowCountsTheTaxInTheTip)
     }
 }
 
+// What one row of a printed bill shows: the first capture of `pattern` in the bill's text, its
+// columns' bold switches left out.
+QString billRow(QByteArray bytes, const char* pattern)
+{
+    bytes.replace(QByteArray("\x1b" "E\x00", 3), QByteArray()).replace(QByteArray("\x1b" "E\x01", 3), QByteArray());
+    return QRegularExpression(QString::fromLatin1(pattern)).match(QString::fromLatin1(bytes)).captured(1).trimmed();
+}
+
+// An order paid half in cash and half by card prints the same tax, total and payment mode on its
+// paid bill and on every reprint from the order history: of the till's own copy of the order and
+// of the back office's. Worked by hand: a fish and chips 55.00 (50.00 + GST 5.00) and a lemonade
+// 22.00 (20.00 + GST 2.00), 77.00 with GST 7.00 at 10 %; 5.00 off leaves 72.00, which holds
+// 72.00 - 72.00 / 1.1 = 72.00 - 65.45 = 6.55 of GST; a 5.00 tip with its 15 % is 5.75 and holds
+// 0.75: GST 6.55 + 0.75 = 7.30, total 72.00 + 5.75 = 77.75, paid 38.90 in cash, then 38.85 by card.
+TEST_F(BillPrintTest, ASplitOrdersReprintsStateThePaidBillsTaxTotalAndPaymentMode)
+{
+    addPrinter("p-bill", true);
+    insertRow("OrderTable", values({{"orderId", "order-77"}, {"orderId1", "1077"}, {"sno", 77}, {"tillName", "Front"},
+                                    {"orderType", "DineIn"}, {"orderStatus", "Delivered"}, {"orderBillPrintCount", 0},
+                                    {"orderRoundOffAmount", 0}, {"couponDiscountAmount", 5.0}, {"tipAmount", 5.75},
+                                    {"tipPercentage", 15.0}, {"orderSettledDateTime", "1765000000000"}}));
+    const qint64 fish = insertRow("OrderItemTable", values({{"localItemId", "l-1"}, {"orderId", "order-77"}, {"itemTitle", "Fish and Chips"},
+                                                            {"quantity", 1}, {"itemPrice", 50.0}, {"itemTotalPrice", 55.0},
+                                                            {"deleteFlag", "false"}}));
+    insertRow("ItemTaxTable", values({{"itemId", fish}, {"localItemId", "l-1"}, {"taxTitle", "GST"}, {"taxAmount", 5.0}}));
+    const qint64 lemonade = insertRow("OrderItemTable", values({{"localItemId", "l-2"}, {"orderId", "order-77"}, {"itemTitle", "Lemonade"},
+                                                                {"quantity", 1}, {"itemPrice", 20.0}, {"itemTotalPrice", 22.0},
+                                                                {"deleteFlag", "false"}}));
+    insertRow("ItemTaxTable", values({{"itemId", lemonade}, {"localItemId", "l-2"}, {"taxTitle", "GST"}, {"taxAmount", 2.0}}));
+    insertRow("OrderBillSettlement", values({{"seqId", 1}, {"orderId", "order-77"}, {"settlementSection", "Split"},
+                                             {"settlementType", "Cash"}, {"amount", 38.9}}));
+    insertRow("OrderBillSettlement", values({{"seqId", 2}, {"orderId", "order-77"}, {"settlementSection", "Split"},
+                                             {"settlementType", "Card"}, {"amount", 38.85}}));
+    struct Shown {
+        QString gst, total, mode;
+    };
+    const auto shownOn = [](const QByteArray& bytes) {
+        return Shown{billRow(bytes, "GST Amount\\D*?(\\d+\\.\\d\\d)"), billRow(bytes, "TOTAL\\D*?(\\d+\\.\\d\\d)"),
+                     billRow(bytes, "Payment Mode +([A-Za-z][A-Za-z ,]*[A-Za-z])")};
+    };
+    const auto expectTheBills = [](const Shown& shown, const char* what) {
+        EXPECT_EQ(shown.gst, "7.30") << what;
+        EXPECT_EQ(shown.total, "77.75") << what;
+        EXPECT_EQ(shown.mode, "Cash, Card") << what;
+    };
+
+    // The paid bill, printed once the card took the rest: the card was the last tender.
+    const BillPrintResult paid = printBill("order-77", "Card");
+    ASSERT_EQ(paid.status, BillPrintStatus::queued) << paid.message.toStdString();
+    expectTheBills(shownOn(printed(*paid.jobId)), "the paid bill");
+
+    // The order history's copy of the order while the till holds it, and its reprint.
+    const auto rows = await(data::OrderHistoryRepository(helper()).orderByEitherId("order-77"));
+    ASSERT_TRUE(rows.ok() && rows->has_value());
+    records::orderdetail::OrderDetailModel local =
+        history::LocalOrderDetail::apply(**rows, history::LocalDetailContext{100, QStringLiteral("Front"), {}});
+    const QString mode = history::LocalOrderDetail::paymentMode((*rows)->settlements);
+    const BillPrintResult again = await(service->printHistoryBill(local, "order-77", mode, PrintAction::historyBot, "k-local"));
+    ASSERT_EQ(again.status, BillPrintStatus::queued) << again.message.toStdString();
+    expectTheBills(shownOn(printed(*again.jobId)), "the reprint of the till's own copy");
+
+    // The back office's copy, once uploaded: numbered, with the tax the till sent (7.30 in cents).
+    records::orderdetail::OrderDetailModel server = local;
+    server.orderId = QStringLiteral("BO-1077");
+    server.fyInvoiceNumber = QStringLiteral("1077");
+    ASSERT_EQ(server.orderTaxTotal.get<double>(), 730);
+    const BillPrintResult reprint = await(service->printHistoryBill(server, "BO-1077", paymentModeOf(server.orderBillSettlementList),
+                                                                    PrintAction::historyBot, "k-server"));
+    ASSERT_EQ(reprint.status, BillPrintStatus::queued) << reprint.message.toStdString();
+    expectTheBills(shownOn(printed(*reprint.jobId)), "the reprint of the back office's copy");
+}
+
 TEST_F(BillPrintTest, TheDrawerKickIsFiveBytesOnTheDefaultPrinter)
 {
     const BillPrintResult none = await(service->openCashDrawer());
@@ -324,28 +399,36 @@ TEST_F(BillPrintTest, TheDrawerKickIsFiveBytesOnTheDefaultPrinter)
     EXPECT_EQ(job.value("ActionType").toString(), "SETTLEMENT_OPEN_DRAWER");
 }
 
+// A bill printer on this machine (a loopback address) needs no link at all.
 TEST_F(BillPrintTest, OnlyAReportedMobileOrMissingLinkStopsTheBill)
 {
     addPrinter("p-bill", true);
     addOrder("order-1");
+    const QString lan = QStringLiteral("192.168.1.50");  // refused before a send: never contacted
+    const QString here = QStringLiteral("127.0.0.1");
     struct Case {
         std::optional<QStringList> link;
+        QString address;
         BillPrintStatus expected;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, BillPrintStatus::queued},  // no network manager: the link is unknown
-        {QStringList{}, BillPrintStatus::queued},
-        {QStringList{"ethernet"}, BillPrintStatus::queued},
-        {QStringList{"wifi", "mobile"}, BillPrintStatus::queued},
-        {QStringList{"other"}, BillPrintStatus::queued},
-        {QStringList{"mobile"}, BillPrintStatus::notConnected},
-        {QStringList{"none"}, BillPrintStatus::notConnected},
+        {std::nullopt, here, BillPrintStatus::queued},  // no network manager: the link is unknown
+        {QStringList{}, here, BillPrintStatus::queued},
+        {QStringList{"ethernet"}, here, BillPrintStatus::queued},
+        {QStringList{"wifi", "mobile"}, here, BillPrintStatus::queued},
+        {QStringList{"other"}, here, BillPrintStatus::queued},
+        {QStringList{"mobile"}, lan, BillPrintStatus::notConnected},
+        {QStringList{"none"}, lan, BillPrintStatus::notConnected},
+        {QStringList{"none"}, here, BillPrintStatus::queued},
+        {QStringList{"mobile"}, here, BillPrintStatus::queued},
     };
     for (const Case& c : cases) {
         link.answer(c.link);
+        exec("UPDATE PrinterTable SET ipAddress = ?", {c.address});
         const qint64 before = scalar("SELECT COUNT(*) FROM PrintJobs").toInt();
         const BillPrintResult result = printBill("order-1", "Cash");
-        EXPECT_EQ(result.status, c.expected) << (c.link ? c.link->join(",").toStdString() : "unknown");
+        EXPECT_EQ(result.status, c.expected)
+            << (c.link ? c.link->join(",").toStdString() : "unknown") << " " << c.address.toStdString();
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM PrintJobs").toInt() - before, c.expected == BillPrintStatus::queued ? 1 : 0);
     }
 }
@@ -524,8 +607,8 @@ TEST(HistoryBill, ItsRowsComeFromTheOrdersOwnFigures)
     EXPECT_TRUE(bill.contains("5.00"));  // the coupon
     EXPECT_TRUE(bill.contains("Voluntary Tip"));
     EXPECT_TRUE(bill.contains("(-)"));
-    // 22.50 + the tip 3.00 (no fiscal-year number) - 0.03 + the card charge 2.50
-    EXPECT_TRUE(bill.contains("$27.97")) << bill.toStdString();
+    // The order's total 22.50 (its tip inside it, as the till uploads it) - 0.03 + the card charge 2.50
+    EXPECT_TRUE(bill.contains("$24.97")) << bill.toStdString();
     EXPECT_TRUE(bill.contains("GST Amount              "));
 
     struct Case {
@@ -543,9 +626,12 @@ TEST(HistoryBill, ItsRowsComeFromTheOrdersOwnFigures)
          },
          "", "Date"},
         {"a negative coupon prints", [](auto& o) { o.couponDiscountAmount = -500; }, "-5.00", ""},
-        {"a total that is not a number counts 0", [](auto& o) { o.orderTotal = "abc"; }, "$5.47", ""},
-        {"a fiscal-year number keeps the tip out of the total",
+        {"a total that is not a number counts 0", [](auto& o) { o.orderTotal = "abc"; }, "$2.47", ""},
+        // The tip is never added to the order's total a second time, numbered or not.
+        {"a fiscal-year number changes nothing of the total",
          [](auto& o) { o.fyInvoiceNumber = QStringLiteral("FY-1"); }, "$24.97", "$27.97"},
+        {"a tip with its tax rate adds its tax to the GST, not to the total",
+         [](auto& o) { o.tipPercentage = 15; }, "$24.97", "$27.97"},
         {"no card charge, no row", [](auto& o) { o.orderChargeTotal = nullptr; }, "", "Card Surcharge"},
     };
     for (const Case& c : cases) {

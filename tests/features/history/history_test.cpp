@@ -16,11 +16,13 @@
 #include "features/history/history_screen.h"
 #include "features/history/local_order_detail.h"
 #include "features/history/transaction_info.h"
+#include "shared/format/payment_mode.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/pull_to_refresh.h"
 #include "shared/ui/text_builders.h"
 #include "support/manual_clock.h"
 #include "support/report_capture.h"
+#include "support/host_table.h"
 #include "support/local_back_office.h"
 #include "tools/back_office/http_client.h"
 
@@ -160,10 +162,15 @@ TEST(HistorySearch, MatchesNumbersAsTypedAndEveryFilter)
 
 TEST(HistoryLabels, SettlementAndTransactionTexts)
 {
-    EXPECT_EQ(settlementLabel(Json::array()), "N/A");
-    EXPECT_EQ(settlementLabel(Json::array({{{"settlementType", "Other"}, {"otherSettlementType", ""}}})), "N/A");
-    EXPECT_EQ(settlementLabel(Json::array({{{"settlementType", "Other"}, {"otherSettlementType", " Voucher "}}})), "Voucher");
-    EXPECT_EQ(settlementLabel(Json::array({{{"settlementType", "Card"}}, {{"settlementType", "Cash"}}})), "Card");
+    // (the payment mode of an order's settlements: tests/shared/format/payment_mode_test.cpp)
+    EXPECT_EQ(paymentModeOf(Json::array({{{"settlementType", "Card"}}, {{"settlementType", "Cash"}}})), "Card, Cash");
+    // A row names an order whose every payment was given back as refunded.
+    Datum served;
+    served.orderStatus = QStringLiteral("Delivered");
+    served.paymentStatus = QStringLiteral("Completed");
+    EXPECT_EQ(historyRowStatus(served), "Delivered");
+    served.paymentStatus = QStringLiteral("Refunded");
+    EXPECT_EQ(historyRowStatus(served), "Refunded");
     BillSettlementModel refund;
     refund.settlementType = QStringLiteral("Card");
     refund.settlementSection = QStringLiteral("REFUND");
@@ -172,6 +179,65 @@ TEST(HistoryLabels, SettlementAndTransactionTexts)
     EXPECT_EQ(minorAmountText(1250, 100), "12.50");
     EXPECT_EQ(minorAmountText(1250, 0), "1250.00");
     EXPECT_EQ(historyTimeText(0), "—");
+}
+
+// The detail's totals box reads as the bill does and adds up: the items as their lines show them
+// (GST included), plus the surcharge and the tip, less the discounts, with the round-off and the
+// card charge, give the total bill; the GST the total holds (the tip's tax included, the bill's
+// figure) stands below it. Worked by hand, in cents as the back office keeps them:
+//   a $30.00 pizza less 15 % takeaway (4.50): 30.00 - 4.50 = 25.50, GST 25.50 / 11 = 2.32;
+//   $73.00 of goods less 5.00 with a 5.00 tip taxed 15 % (5.75): 73.00 + 5.75 - 5.00 = 73.75,
+//     GST 68.00 / 11 = 6.18 and the tip's 0.75: 6.93;
+//   the same with a line voided (its 10.00 counts nothing), a surcharge of 1.20, an account
+//     discount of 2.00, a cash round-off of -0.05 and a card charge of 0.60:
+//     73.00 + 1.20 + 5.75 - 5.00 - 2.00 - 0.05 + 0.60 = 73.50.
+TEST(HistoryDetailTotals, TheRowsAddUpToTheTotalBillAndTheGstIsTheBills)
+{
+    const auto line = [](int totalPrice, const char* status) {
+        Json l = {{"itemDetail", {{"parentTitle", "Item"}}}, {"quantity", 1}, {"itemTotalPrice", totalPrice}};
+        if (*status)
+            l["orderItemStatus"] = status;
+        return l;
+    };
+    struct Case {
+        const char* what;
+        Json order;
+        double roundOff, accountDiscount;
+        DetailTotals expected;
+    };
+    const Case cases[] = {
+        {"pizza less a coupon",
+         {{"orderSubTotal", 2727}, {"orderTaxTotal", 232}, {"couponDiscountAmount", 450}, {"orderTotal", 2550},
+          {"foodOrderItems", {line(3000, "")}}},
+         0, 0, {30.00, 0, 0, 4.50, 0, 0, 0, 25.50, 2.32}},
+        {"a discount and a taxed tip",
+         {{"orderSubTotal", 6636}, {"orderTaxTotal", 693}, {"couponDiscountAmount", 500}, {"tipAmount", 575},
+          {"tipPercentage", 15}, {"orderTotal", 7375}, {"foodOrderItems", {line(5000, ""), line(2300, "")}}},
+         0, 0, {73.00, 0, 5.75, 5.00, 0, 0, 0, 73.75, 6.93}},
+        {"every row",
+         {{"orderSubTotal", 6636}, {"orderSurchargeAmount", 120}, {"orderTaxTotal", 693}, {"couponDiscountAmount", 500},
+          {"tipAmount", 575}, {"tipPercentage", 15}, {"orderTotal", 7295}, {"orderChargeTotal", 60},
+          {"foodOrderItems", {line(5000, ""), line(1000, "Deleted"), line(2300, "")}}},
+         -0.05, 2.00, {73.00, 1.20, 5.75, 5.00, 2.00, -0.05, 0.60, 73.50, 6.93}},
+        {"known from its list entry alone", {{"orderTotal", 2550}, {"orderTaxTotal", 232}}, 0, 0,
+         {25.50, 0, 0, 0, 0, 0, 0, 25.50, 2.32}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto order = records::orderdetail::OrderDetailModel::tryFromJson(c.order);
+        ASSERT_TRUE(order);
+        const DetailTotals f = detailTotalsOf(*order, 100, c.roundOff, c.accountDiscount);
+        EXPECT_DOUBLE_EQ(f.items, c.expected.items);
+        EXPECT_DOUBLE_EQ(f.surcharge, c.expected.surcharge);
+        EXPECT_DOUBLE_EQ(f.tip, c.expected.tip);
+        EXPECT_DOUBLE_EQ(f.discount, c.expected.discount);
+        EXPECT_DOUBLE_EQ(f.accountDiscount, c.expected.accountDiscount);
+        EXPECT_DOUBLE_EQ(f.roundOff, c.expected.roundOff);
+        EXPECT_DOUBLE_EQ(f.cardCharge, c.expected.cardCharge);
+        EXPECT_NEAR(f.totalBill, c.expected.totalBill, 1e-9);
+        EXPECT_DOUBLE_EQ(f.gst, c.expected.gst);
+        EXPECT_NEAR(f.items + f.surcharge + f.tip - f.discount - f.accountDiscount + f.roundOff + f.cardCharge, f.totalBill, 1e-9);
+    }
 }
 
 // A listed order shows what it took: its total (the discount already inside it) with its cash
@@ -336,10 +402,16 @@ TEST(HistorySendBill, PrefillChecksAndBody)
     EXPECT_EQ(p.mobile, "123456789012345");
     EXPECT_TRUE(HistoryScreen::prefillOf(OrderDetailModel{}).byEmail);
 
-    EXPECT_EQ(HistoryScreen::sendBillInputError(true, {}, {}), "Please enter Email id");
-    EXPECT_EQ(HistoryScreen::sendBillInputError(true, {}, QStringLiteral(" a@b.co")), "Please enter valid Email id");
-    EXPECT_EQ(HistoryScreen::sendBillInputError(true, {}, QStringLiteral("a@b.co")), "");
-    EXPECT_EQ(HistoryScreen::sendBillInputError(false, QStringLiteral("  "), {}), "Please enter Mobile no.");
+    const auto refusal = [](bool byEmail, QString mobile, QString email) {
+        return QCoro::waitFor(HistoryScreen::sendBillInputError(byEmail, std::move(mobile), std::move(email)));
+    };
+    test::HostTable names;
+    names.resolve(QStringLiteral("b.co"), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(refusal(true, {}, {}), "Please enter Email id");
+    EXPECT_EQ(refusal(true, {}, QStringLiteral(" a@b.co")), "Please enter valid Email id");
+    EXPECT_EQ(refusal(true, {}, QStringLiteral("a@b.co")), "");
+    EXPECT_EQ(refusal(true, {}, QStringLiteral("a@unknown-domain.co")), "Please enter valid Email id");  // does not resolve
+    EXPECT_EQ(refusal(false, QStringLiteral("  "), {}), "Please enter Mobile no.");
     EXPECT_EQ(HistoryScreen::sendBillBody(false, QStringLiteral("+64"), QStringLiteral(" 0412 "), QStringLiteral("x")).dump(),
               R"({"isdCode":"+64","mobile":"0412","email":""})");
     EXPECT_EQ(HistoryScreen::sendBillBody(true, QStringLiteral("+64"), QStringLiteral("0412"), QStringLiteral("a@b.co")).dump(),
@@ -865,6 +937,18 @@ TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
     auto* strip = screen->findChild<QLabel*>(QStringLiteral("history-detail-number"));
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->text(), "Counter-11");
+    // its totals as the bill reads them: the lines' 10.69 + 16.04 (GST in), adding up to the
+    // total bill, with the GST that total holds below it
+    const auto totalsShown = [&] {
+        QStringList out;
+        for (auto* box : screen->findChildren<QFrame*>(QStringLiteral("history-totals")))
+            if (box->isVisibleTo(screen))
+                for (auto* l : box->findChildren<QLabel*>())
+                    out << l->text();
+        return out;
+    };
+    EXPECT_EQ(totalsShown(), (QStringList{"Item Total (incl. GST)", "$26.73", "Total Bill", "$26.73", "GST included", "$2.23",
+                                          "Payment Mode", "Card"}));
     // the header bar over the rows names their columns, titles over sub-titles
     auto* header = screen->findChild<QWidget*>(QStringLiteral("history-list-header"));
     ASSERT_TRUE(header);
@@ -1125,6 +1209,8 @@ TEST_F(History, SendingABillShowsTheProgressUntilTheAnswer)
         return nullptr;
     }();
     ASSERT_NE(email, nullptr);
+    test::HostTable names;
+    names.resolve(QStringLiteral("example.com"), QStringLiteral("127.0.0.1"));
     email->setText(QStringLiteral("sam@example.com"));
     ok->click();
     DialogRoute* progress = DialogRoute::topmost(screen.get());

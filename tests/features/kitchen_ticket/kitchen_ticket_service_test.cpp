@@ -511,6 +511,8 @@ TEST_F(KitchenTicketTest, AReprintOfAHistoryOrderTakesItsHeaderFromTheHistoryCop
         row.set("isKotPrint", "true");
         return row;
     };
+    // The till's floor plan: a copy that names its table only by its id shows the table's number.
+    insertRow("table_List", values({{"jsonTableData", R"([{"floorTableList":[{"tableId":"t-2","tableNumber":"2"}]}])"}}));
     struct Case {
         QString tableTitle;
         QString token;
@@ -519,24 +521,29 @@ TEST_F(KitchenTicketTest, AReprintOfAHistoryOrderTakesItsHeaderFromTheHistoryCop
         KotPaymentStatus stamp;
         QStringList present;
         QStringList absent;
+        QString tableUuid = {};
     };
     const std::vector<Case> cases = {
         {"Patio 4", "", "completed", nullptr, KotPaymentStatus::paid, {"Table     Patio 4", "Customer  Lee | 021 555"}, {"Token"}},
         {"Table Name", " ", "", nlohmann::ordered_json::parse(R"([{"amount":"5.5"}])"), KotPaymentStatus::partialPaid, {},
          {"Table ", "Token"}},
         {"Default", "T9", "", nullptr, KotPaymentStatus::unpaid, {"Token     T9"}, {"Table "}},
+        {"", "", "completed", nullptr, KotPaymentStatus::paid, {"Table     2"}, {"Token"}, "t-2"},
+        {"", "", "completed", nullptr, KotPaymentStatus::paid, {}, {"Table ", "Token"}, "t-404"},
     };
     for (const Case& c : cases) {
         OrderDetailModel order;
         order.posOrderId = "77";
-        records::common::ParentDetail device;
+        records::common::Detail device;
         device.parentTitle = "Bar Till";
         order.posDeviceDetail = device;
         order.orderType = "DineIn";
-        records::common::ParentDetail table;
+        records::common::Detail table;
         table.parentTitle = c.tableTitle;
         order.tableDetail = table;
         order.tokenNumber = c.token;
+        if (!c.tableUuid.isEmpty())
+            order.tableUuid = c.tableUuid;
         order.paymentStatus = c.paymentStatus;
         order.orderBillSettlementList = c.settlements;
         order.customerName = "Lee";

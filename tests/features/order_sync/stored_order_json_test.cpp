@@ -437,28 +437,79 @@ TEST_F(StoredOrderJson, TheAccountDiscountsTakenOffTheTotalAreTheSettlementsOwnF
     EXPECT_EQ((*built)["orderTotal"], 1000 + 150 - discounts);
 }
 
-// A home delivery goes up with its whole address, the country, state and city included (the
-// address row keeps their titles under its "Uuid" columns); another order type carries none.
-TEST_F(StoredOrderJson, AHomeDeliveryCarriesItsWholeAddress)
+// A home delivery goes up with its customer and its whole address as their records write them
+// (the address row keeps the country, state and city titles under its "Uuid" columns): times as
+// numbers or null, coordinates as numbers. Another order type carries the customer and no address.
+TEST_F(StoredOrderJson, AnOrderCarriesItsCustomerAndAHomeDeliveryItsWholeAddressAsTheirRecordsWriteThem)
 {
     currency();
-    order("order-1", "Delivered", {{"orderType", "HomeDelivery"}, {"customerAddressUuid", "addr-1"}});
-    order("order-2", "Delivered", {{"customerAddressUuid", "addr-1"}});
+    order("order-1", "Delivered",
+          {{"orderType", "HomeDelivery"}, {"customerUuid", "cust-1"}, {"customerAddressUuid", "addr-1"}});
+    order("order-2", "Delivered", {{"customerUuid", "cust-2"}, {"customerAddressUuid", "addr-1"}});
+    insert("CustomerDetails", {{"customerId", "C9"}, {"customerUUId", "cust-1"}, {"isdCode", "+64"}, {"mobile", "0211112222"},
+                               {"email", ""}, {"firstName", "Ana"}, {"lastName", ""}, {"createdAtTimeStamp", "1700000000000"},
+                               {"modifiedAt", ""}});
+    insert("CustomerDetails", {{"customerId", ""}, {"customerUUId", "cust-2"}, {"isdCode", "+64"}, {"mobile", "0213334444"},
+                               {"email", ""}, {"firstName", "Ben"}, {"lastName", ""}, {"createdAtTimeStamp", ""},
+                               {"modifiedAt", ""}});
     insert("CustomerAddress", {{"addressId", "A4"}, {"addressUUId", "addr-1"}, {"customerUUId", "cust-1"},
-                               {"createdAtTimeStamp", "1700000000000"}, {"countryUuid", "New Zealand"},
+                               {"createdAtTimeStamp", "1700000000"}, {"countryUuid", "New Zealand"},
                                {"stateUuid", "Auckland"}, {"cityUuid", "Ponsonby"}, {"latitude", "-36.85"},
                                {"longitude", "174.74"}, {"addressLine1", "1 Harbour St"}, {"addressLine2", ""},
                                {"addressLine3", ""}, {"pinCode", "1011"}, {"addressType", "Home"}});
     const auto delivery = build(QStringLiteral("order-1"));
     ASSERT_TRUE(delivery.has_value());
+    EXPECT_EQ((*delivery)["customerDetail"].dump(),
+              R"({"id":"C9","uuid":"cust-1","createdAtTimeStamp":1700000000000,"firstName":"Ana","lastName":"",)"
+              R"("isdCode":"+64","mobile":"0211112222","email":""})");
     EXPECT_EQ((*delivery)["deliveryAddressDetail"].dump(),
-              R"({"id":"A4","uuid":"addr-1","createdAtTimeStamp":"1700000000000","userCustomerUuid":"cust-1",)"
-              R"("countryTitle":"New Zealand","stateTitle":"Auckland","cityTitle":"Ponsonby","latitude":"-36.85",)"
-              R"("longitude":"174.74","addressLine1":"1 Harbour St","addressLine2":"","addressLine3":"",)"
+              R"({"id":"A4","uuid":"addr-1","createdAtTimeStamp":1700000000,"userCustomerUuid":"cust-1",)"
+              R"("countryTitle":"New Zealand","stateTitle":"Auckland","cityTitle":"Ponsonby","latitude":-36.85,)"
+              R"("longitude":174.74,"addressLine1":"1 Harbour St","addressLine2":"","addressLine3":"",)"
               R"("pinCode":"1011","addressType":"Home"})");
     const auto dineIn = build(QStringLiteral("order-2"));
     ASSERT_TRUE(dineIn.has_value());
     EXPECT_TRUE((*dineIn)["deliveryAddressDetail"].is_null());
+    EXPECT_EQ((*dineIn)["customerDetail"]["id"], "") << "a customer not uploaded yet";
+    EXPECT_TRUE((*dineIn)["customerDetail"]["createdAtTimeStamp"].is_null()) << "no creation time is null, not a text";
+    EXPECT_EQ((*dineIn)["tabName"], "Ben");
+}
+
+// A dine-in order names its own table: the open screen's title while the screen shows that
+// table, else the table's number in the stored floor plan (the order sent from the outbox after
+// its screen closed, or while another table is open). A takeaway on the hidden table, and a table
+// the floor plan does not hold, name none.
+TEST_F(StoredOrderJson, ADineInOrderNamesItsOwnTableWhateverTheScreenShows)
+{
+    currency();
+    insert("table_List", {{"jsonTableData", R"([{"floorTitle":"Dining Room","floorTableList":[)"
+                                            R"({"tableId":"table-9","tableNumber":"9"},{"tableId":"table-2","tableNumber":"2"}]}])"}});
+    order("order-1", "Delivered");
+    order("order-2", "Delivered", {{"orderType", "TakeAway"}, {"tableUuid", "table-2"}});
+    order("order-3", "Delivered", {{"tableUuid", "table-404"}});
+    struct Case {
+        const char* what;
+        const char* id;
+        const char* screenTable;
+        const char* screenTitle;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"from its rows alone", "order-1", "", "", "9"},
+        {"while the screen shows another table", "order-1", "table-2", "2", "9"},
+        {"while the screen shows its table", "order-1", "table-9", "Nine", "Nine"},
+        {"a takeaway", "order-2", "", "", ""},
+        {"a table the floor plan does not hold", "order-3", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        StoredOrderContext context;
+        context.currencySymbol = QStringLiteral("$");
+        context.currentTableUuid = QString::fromLatin1(c.screenTable);
+        context.currentTableTitle = QString::fromLatin1(c.screenTitle);
+        auto built = QCoro::waitFor(storedOrderJson(QString::fromLatin1(c.id), context));
+        ASSERT_TRUE(built.ok() && built->has_value()) << c.what;
+        EXPECT_EQ((**built)["tableDetail"]["parentTitle"], c.named) << c.what;
+    }
 }
 
 }  // namespace

@@ -308,30 +308,40 @@ TEST(PrintFailureToast, ARemoteKitchenTicketThatFailedStaysUntilSeen)
 
 using test::ConnectivityAnswer;
 
+// A printer on the shop network waits on Wi-Fi or Ethernet; one on a loopback address is on
+// this machine and prints whatever the network (a till whose only interface is loopback).
 TEST_F(PrintWorkerTest, WithoutWifiOrEthernetTheJobFailsNoNetworkAndThePrinterIsNotContacted)
 {
+    const QString lan = QStringLiteral("192.0.2.10");  // never routed: a send to it would not print
     const struct {
         QStringList results;
+        QString address;
         const char* status;
     } cases[] = {
-        {{"none"}, "FAILED"},
-        {{"mobile"}, "FAILED"},
-        {{"ethernet"}, "PRINTED"},
-        {{"mobile", "wifi"}, "PRINTED"},
+        {{"none"}, lan, "FAILED"},
+        {{"mobile"}, lan, "FAILED"},
+        {{"none"}, "127.0.0.1", "PRINTED"},
+        {{"mobile"}, "127.0.0.1", "PRINTED"},
+        {{"ethernet"}, "127.0.0.1", "PRINTED"},
+        {{"mobile", "wifi"}, "127.0.0.1", "PRINTED"},
     };
     for (const auto& c : cases) {
-        const std::string name = c.results.join(',').toStdString();
+        const std::string name = c.results.join(',').toStdString() + " " + c.address.toStdString();
         ConnectivityAnswer answer(c.results);
         test::TcpSink sink;
         ASSERT_TRUE(sink.listen());
         const QString id = queueJob(sink.port(), "ticket|");
+        exec("UPDATE PrintJobs SET PrinterIP = ? WHERE JobId = ?", {c.address, id});
         PrintQueueWorker worker(helper(), {}, &notice);
         test::start(worker.start());
         ASSERT_TRUE(test::waitUntil([&] { return finished(id); })) << name;
         EXPECT_EQ(status(id), c.status) << name;
         if (QLatin1String(c.status) == QLatin1String("FAILED")) {
             EXPECT_EQ(job(id).value("ErrorCode").toString(), "E_NO_NETWORK") << name;
+            EXPECT_TRUE(job(id).value("SocketConnected").isNull()) << name;  // no connect was tried
             EXPECT_EQ(sink.connectionCount(), 0) << name;
+        } else {
+            EXPECT_EQ(sink.connectionCount(), 1) << name;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "data/repositories/repository_fixtures.h"
 #include "features/print_queue/printer_health.h"
 #include "features/print_queue/printer_transport.h"
+#include "support/connectivity_answer.h"
 #include "support/manual_clock.h"
 
 #include <QCoreApplication>
@@ -85,6 +86,37 @@ TEST_F(PrinterHealthTest, WithoutWifiOrEthernetTheCycleEndsNoLanWithoutProbing)
     PlatformChannels::instance().removeMethodHandler(QString::fromLatin1(channels::kConnectivity));
     EXPECT_EQ(result.outcome, HealthCycleOutcome::noLan);
     EXPECT_EQ(probes, 0);
+}
+
+// Without the shop network a printer on this machine (a loopback address) is still checked:
+// it answers and shows online; the printer on the LAN is not probed and keeps its row, and no
+// row is pruned.
+TEST_F(PrinterHealthTest, WithoutWifiOrEthernetAPrinterOnThisMachineIsStillChecked)
+{
+    test::ConnectivityAnswer link(QStringList{"none"});
+    QTcpServer printer;
+    ASSERT_TRUE(printer.listen(QHostAddress::LocalHost));
+    const quint16 port = printer.serverPort();
+    insertRow("PrinterTable", values({{"id", "lan"}, {"name", "Bar"}, {"defaultPrinter", 0}, {"ipAddress", "10.0.0.1"}}));
+    insertRow("PrinterTable", values({{"id", "here"}, {"name", "Kitchen"}, {"defaultPrinter", 1}, {"ipAddress", "127.0.0.1"}}));
+    insertRow("PrinterHealth", values({{"PrinterId", "lan"}, {"Online", 1}, {"ConsecutiveFailureCount", 0},
+                                       {"LastSeen", qint64(5)}, {"LastCheckedAt", qint64(5)}, {"UpdatedAt", qint64(5)}}));
+    insertRow("PrinterHealth", values({{"PrinterId", "gone"}, {"Online", 0}, {"ConsecutiveFailureCount", 1},
+                                       {"LastCheckedAt", qint64(5)}, {"UpdatedAt", qint64(5)}}));
+    PrinterHealthService service(helper());
+    QStringList probed;
+    service.probe = [&probed, port](QString ip, quint16) {
+        probed << ip;
+        return TcpPrinterHealthProbe::probe(ip, port, 2000);
+    };
+    const HealthCycleResult result = await(service.runOnce(true));
+    EXPECT_EQ(result.outcome, HealthCycleOutcome::completed) << result.toString().toStdString();
+    EXPECT_EQ(probed, QStringList{"127.0.0.1"});
+    EXPECT_EQ(result.up, 1);
+    EXPECT_EQ(result.pruned, 0);
+    EXPECT_EQ(scalar("SELECT Online FROM PrinterHealth WHERE PrinterId = 'here'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT LastCheckedAt FROM PrinterHealth WHERE PrinterId = 'lan'").toInt(), 5);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM PrinterHealth WHERE PrinterId = 'gone'").toInt(), 1);
 }
 
 // A screen showing printer status has a forced check every 10 s: an offline printer still

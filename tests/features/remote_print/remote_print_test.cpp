@@ -237,11 +237,23 @@ TEST_F(RemotePrint, TheHandlerRefusesWhatItCannotPrint)
         EXPECT_FALSE(outcome.printed) << c.what;
         EXPECT_TRUE(outcome.reason.contains(c.reason)) << c.what << ": " << outcome.reason.toStdString();
     }
-    // On mobile data nothing prints.
+    // On mobile data a printer on the shop network is out of reach: nothing prints.
+    const auto moveTo = [](const QString& address) {
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("UPDATE PrinterTable SET ipAddress = ?"),
+                                                                      {address}))
+                        .ok());
+    };
+    moveTo(QStringLiteral("192.168.1.50"));
     till.link.answer(QStringList{"mobile"});
     const auto mobile = QCoro::waitFor(till.handler.handle("rest-1", QMessage{"PrintKot", orderId, {"2"}, "r-6"}));
     EXPECT_TRUE(mobile.reason.contains("not on the shop network"));
     EXPECT_EQ(kotJobs(), 0);
+    // A printer on this machine (a loopback address) needs no network.
+    moveTo(printer.address());
+    till.link.answer(QStringList{"none"});
+    const auto here = QCoro::waitFor(till.handler.handle("rest-1", QMessage{"PrintKot", orderId, {"2"}, "r-9"}));
+    EXPECT_TRUE(here.printed) << here.reason.toStdString();
+    EXPECT_EQ(kotJobs(), 1);
 }
 
 // A line naming a printer this till does not have: its ticket is recorded as skipped (no

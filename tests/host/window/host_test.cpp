@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -59,6 +60,9 @@ TEST(HostWindowGeometry, PlacesTheWindowInLogicalUnitsScaledByTheMonitor)
     EngineWindow window(projectWithModule(QStringLiteral(TABRUNE_TEST_APP_MODULE)));
     ASSERT_TRUE(window.openWindow(QStringLiteral("Kelvor POS"), QPoint(10, 10), QSize(1280, 720)));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Kelvor POS"));
+    // The program's icon, drawn at the sizes a task bar asks for.
+    for (const int side : {16, 32, 48, 64, 128})
+        EXPECT_FALSE(window.windowIcon().pixmap(side, side).isNull()) << side;
     EXPECT_EQ(window.geometry(), QRect(10, 10, 1280, 720));
     EXPECT_DOUBLE_EQ(window.scale(), expectedScale());
     const QRect physical = physicalGeometry({10, 10}, {1280, 720}, window.scale());

@@ -886,13 +886,43 @@ TEST_F(BackOffice, ARefundShowsInTheHistoryAtTheTimeItSucceeded)
             listed = entry;
     const HttpReply detail = call("GET", kEmp + QStringLiteral("get-order-details/") + QString::fromStdString(orderId), {}, token);
     ASSERT_EQ(detail.status, 200) << detail.body.toStdString();
-    for (const Json& refund : {refundOf(listed), refundOf(detail.packet())}) {
-        ASSERT_TRUE(refund.is_object()) << list.body.toStdString();
+    // The order's copy as the tills download it carries the refund too, as a back office books it
+    // on its order: its only payment given back, its payment status is "Refunded", its order
+    // status stays "Delivered" (the tills count a refunded order as finished either way).
+    const HttpReply copy = call("POST", kEmp + QStringLiteral("down-sync-order/") + QString::fromStdString(orderId), {}, token);
+    ASSERT_EQ(copy.status, 200) << copy.body.toStdString();
+    for (const Json& order : {listed, detail.packet(), copy.packet()}) {
+        const Json refund = refundOf(order);
+        ASSERT_TRUE(refund.is_object()) << order.dump();
         EXPECT_EQ(refund.value("createdAtTimestamp", qint64(-1)), succeededAt);
         EXPECT_EQ(refund.value("amount", 0), -2280);
         EXPECT_EQ(refund.value("refundOfSeqId", 0), 1);
         EXPECT_EQ(refund.value("settlementType", std::string()), "Cash");
+        EXPECT_EQ(order.value("orderBillSettlementList", Json::array()).size(), 2u) << order.dump();
+        EXPECT_EQ(order.value("paymentStatus", std::string()), "Refunded") << order.dump();
+        EXPECT_EQ(order.value("orderStatus", std::string()), "Delivered") << order.dump();
     }
+
+    // An order paid twice with one payment given back keeps its payment status.
+    const Json split = {{"localOrderId", "till-r2"}, {"orderStatus", "Delivered"}, {"paymentStatus", "Completed"},
+                        {"orderTotal", 3000}, {"createdAtTimestamp", clockMs},
+                        {"orderBillSettlementList",
+                         Json::array({{{"seqId", 1}, {"settlementType", "Cash"}, {"amount", 1500}, {"createdAtTimestamp", clockMs}},
+                                      {{"seqId", 2}, {"settlementType", "Card"}, {"amount", 1500}, {"createdAtTimestamp", clockMs}}})}};
+    const std::string splitId = call("POST", kEmp + "sync-order", text(split), token).packet().value("orderId", std::string());
+    ASSERT_FALSE(splitId.empty());
+    const Json half = {{"orderId", splitId}, {"refundAmount", 15.0}, {"refundReason", "Cold food"},
+                       {"paymentGateway", ""}, {"originalTxnRef", ""}, {"settlementSeqId", 1}};
+    const std::string halfTxn = call("POST", kEmp + "initiate-refund", text(half), token).packet().value("refundTxnId", std::string());
+    ASSERT_FALSE(halfTxn.empty());
+    ASSERT_EQ(call("POST", kEmp + "update-refund-status",
+                   text({{"orderId", splitId}, {"refundTxnId", halfTxn}, {"refundStatus", "Success"}, {"refundAmount", 15.0}}), token)
+                  .status,
+              200);
+    const Json halfCopy =
+        call("POST", kEmp + QStringLiteral("down-sync-order/") + QString::fromStdString(splitId), {}, token).packet();
+    EXPECT_EQ(halfCopy.value("orderBillSettlementList", Json::array()).size(), 3u) << halfCopy.dump();
+    EXPECT_EQ(halfCopy.value("paymentStatus", std::string()), "Completed") << halfCopy.dump();
 }
 
 

@@ -24,6 +24,7 @@ struct SaleTotalMap {
     Whole cash;
     Whole account;
 
+    TABRUNE_COPY_WITH(SaleTotalMap)
     TABRUNE_RECORD_DECLARE(SaleTotalMap)
 };
 
@@ -51,6 +52,7 @@ struct CashUpModel {
     Real cardTipCount;
 
     using R = CashUpModel;
+    TABRUNE_COPY_WITH(CashUpModel)
     TABRUNE_RECORD_DECLARE(CashUpModel)
 };
 

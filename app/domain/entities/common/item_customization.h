@@ -19,7 +19,7 @@ struct CustomizationOption {
 
 struct ItemCustomization {
     Text itemCustomizationId;
-    Ref<ParentDetail> itemCustomizationDetail;
+    Ref<Detail> itemCustomizationDetail;
     Text title;
     Text description;
     Loose sortOrder;

@@ -2,8 +2,8 @@
 
 namespace tabrune::records::common {
 
-TABRUNE_RECORD_DEFINE(ParentDetail,
-    field("parentUuid", &ParentDetail::parentUuid),
-    field("parentTitle", &ParentDetail::parentTitle))
+TABRUNE_RECORD_DEFINE(Detail,
+    field("parentUuid", &Detail::parentUuid),
+    field("parentTitle", &Detail::parentTitle))
 
 }  // namespace tabrune::records::common

@@ -1,17 +1,19 @@
 #pragma once
 // The reference to a parent that many records carry: the parent's uuid and title (the table
 // of an order, the device that took it, the restaurant of an employee, a menu's brand...).
-// Declared once here; the families name it `Detail` or `RestaurantDetail` where they use it.
+// Declared once here for the order, order-detail, kitchen display, menu and history families,
+// which call it `Detail` (its text form begins "Detail(parentUuid: "); the reservation list calls
+// it `RestaurantDetail`.
 
 #include "domain/entities/record/record.h"
 
 namespace tabrune::records::common {
 
-struct ParentDetail {
+struct Detail {
     Text parentUuid;
     Text parentTitle;
 
-    TABRUNE_RECORD_DECLARE(ParentDetail)
+    TABRUNE_RECORD_DECLARE(Detail)
 };
 
 }  // namespace tabrune::records::common

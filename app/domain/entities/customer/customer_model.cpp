@@ -1,5 +1,7 @@
 #include "domain/entities/customer/customer_model.h"
 
+#include "domain/entities/record/converters.h"
+
 namespace tabrune::records::customer {
 
 TABRUNE_RECORD_DEFINE(CustomerModel,
@@ -12,21 +14,7 @@ TABRUNE_RECORD_DEFINE(CustomerModel,
     field("mobile", &CustomerModel::mobile),
     field("email", &CustomerModel::email))
 
-Whole flexibleInt(const Json& v)
-{
-    if (v.is_null() || v.is_boolean())
-        return std::nullopt;
-    if (v.is_number_integer())
-        return detail::wholeFromNumber(v);
-    if (v.is_number_float())
-        return wholeValueOfReal(v);
-    const QString text = jsonText(v);
-    if (auto whole = parseWholeText(text))
-        return whole;
-    if (auto real = parseRealText(text))
-        return wholeValueOfReal(Json(*real));
-    return std::nullopt;
-}
+Whole flexibleInt(const Json& v) { return convert::wholeTextOrNone(v); }
 
 Json withAliases(const Json& row, std::initializer_list<std::pair<const char*, const char*>> keyAndAlias)
 {

@@ -7,8 +7,8 @@
 namespace tabrune::records::customer {
 
 // Creation times: none for null and unreadable values; whole numbers as they are; a text
-// of a whole number (decimal or 0x, blanks and sign allowed) as that number; a real or a
-// text without a fraction (1.7e12, "1234.0") as that number.
+// of a whole number (decimal or 0x, blanks and sign allowed) as that number; a real gives
+// none, even 1.7e12 (its text form holds a point), and so does a flag.
 Whole flexibleInt(const Json& v);
 
 struct CustomerModel {

@@ -50,18 +50,12 @@ Whole parseInt(const Json& v)
         return std::nullopt;
     if (v.is_number_integer())
         return detail::wholeFromNumber(v);
-    if (v.is_number_float())
-        return wholeValueOfReal(v);
     if (!v.is_string())
         return std::nullopt;
     const QString text = toQString(v).trimmed();
-    if (text.isEmpty() || text.contains(QLatin1String("0x"), Qt::CaseInsensitive))
+    if (text.contains(QLatin1String("0x"), Qt::CaseInsensitive))
         return std::nullopt;
-    if (auto whole = parseWholeText(text))
-        return whole;
-    if (auto real = parseRealText(text))
-        return wholeValueOfReal(Json(*real));
-    return std::nullopt;
+    return parseWholeText(text);
 }
 
 Real parseDouble(const Json& v)

@@ -9,12 +9,12 @@
 namespace tabrune::records::history {
 
 // None for null and anything unreadable; whole numbers as they are; a text of decimal
-// digits as that number; a real or text without a fraction (123.0, "123.0") as that number.
+// digits as that number; a real gives none, even 123.0, and so does the text "123.0".
 Whole parseInt(const Json& v);
 // None for null and anything unreadable or non-finite; numbers and numeric texts as reals.
 Real parseDouble(const Json& v);
 
-using Detail = common::ParentDetail;
+using Detail = common::Detail;
 
 struct Datum {
     Whole createdAtTimestamp;

@@ -28,7 +28,7 @@ List<QString> removeItemIngredientListFromJson(const Json& v);
 
 // ---- records ----------------------------------------------------------------------------
 
-using Detail = common::ParentDetail;
+using Detail = common::Detail;
 using CustomizationOption = common::CustomizationOption;
 using ItemCustomization = common::ItemCustomization;
 

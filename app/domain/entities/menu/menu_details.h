@@ -51,7 +51,7 @@ Json platformPriceFromJson(const Json& v);
 
 // ---- records ----------------------------------------------------------------------------
 
-using Detail = common::ParentDetail;
+using Detail = common::Detail;
 
 struct CurrencyDetail {
     Text uuid;

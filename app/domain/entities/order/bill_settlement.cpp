@@ -33,7 +33,7 @@ TABRUNE_RECORD_DEFINE(BillSettlementModel,
 
 namespace tabrune::records::settlement {
 
-qint64 flexibleInt(const Json& v) { return convert::wholeOrZero(v); }
+qint64 flexibleInt(const Json& v) { return convert::wholeTextOrZero(v); }
 
 List<QString> stringList(const Json& v) { return convert::textFormsOfList(v); }
 

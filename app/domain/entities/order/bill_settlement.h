@@ -7,8 +7,8 @@
 namespace tabrune::records {
 
 namespace settlement {
-// Whole number that never fails: 0 for null, empty, unparsable or fractional values; a
-// real or text without a fraction (1234.0, "1234.0") reads as that number.
+// Whole number that never fails: 0 for null, empty or unparsable values; a whole number or
+// a text of one as that number; a real gives 0, even 1234.0.
 qint64 flexibleInt(const Json& v);
 // The elements' text forms; anything but a list gives the empty list.
 List<QString> stringList(const Json& v);

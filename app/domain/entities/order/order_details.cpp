@@ -157,7 +157,7 @@ TABRUNE_RECORD_DEFINE(OrderDetails,
     field("orderSettleByEmployeeUuid", &OrderDetails::orderSettleByEmployeeUuid),
     field("tokenNumber", &OrderDetails::tokenNumber))
 
-qint64 timestampFromJson(const Json& v) { return convert::wholeOrZero(v); }
+qint64 timestampFromJson(const Json& v) { return convert::wholeTextOrZero(v); }
 
 QString discountTypeFromJson(const Json& v)
 {

@@ -11,8 +11,8 @@
 namespace tabrune::records::order {
 
 // ---- converters of the family ---------------------------------------------------------
-// Header timestamps: 0 for null/unparsable; whole numbers and digit texts as they are; a
-// real or text without a fraction (1.7e12, "1234.0") as that number; with a fraction 0.
+// Header timestamps: 0 for null/unparsable; whole numbers and texts of whole numbers as they
+// are; a real gives 0, even 1.7e12 (its text form holds a point).
 qint64 timestampFromJson(const Json& v);
 // "None" for null or an empty text form, otherwise the value's text form.
 QString discountTypeFromJson(const Json& v);
@@ -33,7 +33,7 @@ Json removeItemIngredientListFromJson(const Json& v);
 
 // ---- records ----------------------------------------------------------------------------
 
-using Detail = common::ParentDetail;
+using Detail = common::Detail;
 
 struct Tax {
     Text taxId;

@@ -8,7 +8,7 @@
 
 namespace tabrune::records::orderdetail {
 
-using Detail = common::ParentDetail;
+using Detail = common::Detail;
 
 struct Tax {
     Text taxUuid;

@@ -34,6 +34,17 @@ qint64 wholeOrZero(const Json& v)
     return 0;
 }
 
+Whole wholeTextOrNone(const Json& v)
+{
+    if (v.is_null())
+        return std::nullopt;
+    if (v.is_number_integer())
+        return detail::wholeFromNumber(v);
+    return parseWholeText(jsonText(v));
+}
+
+qint64 wholeTextOrZero(const Json& v) { return wholeTextOrNone(v).value_or(0); }
+
 Text textOrNone(const Json& v)
 {
     if (v.is_null())

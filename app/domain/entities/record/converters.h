@@ -15,6 +15,15 @@ Real realOrNone(const Json& v);
 // as that number; a real or text with a fraction gives 0.
 qint64 wholeOrZero(const Json& v);
 
+// A whole number that never fails, as the order and settlement times are read: 0 for null; a
+// whole number as it is; any other value's text form read as a whole number (a sign, decimal
+// digits or "0x" and hexadecimal digits, blanks around), 0 when it is none. A real therefore
+// gives 0 even without a fraction (its text form holds a point: 1234.0), and so does a flag.
+qint64 wholeTextOrZero(const Json& v);
+
+// The same reading with none in place of 0 (the customer and address creation times).
+Whole wholeTextOrNone(const Json& v);
+
 // The value's text form, or none for null.
 Text textOrNone(const Json& v);
 

@@ -6,7 +6,7 @@
 
 namespace tabrune::records::reservation {
 
-using RestaurantDetail = common::ParentDetail;
+using RestaurantDetail = common::Detail;
 
 struct Datum {
     Text uuid;

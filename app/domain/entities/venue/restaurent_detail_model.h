@@ -1,7 +1,7 @@
 #pragma once
 // The restaurant profile: the venue's identity and the store's settings exactly as the back
 // office sends them, with the records nested in it. Read strictly: a value of another kind
-// fails the whole read. A copy with changes is a copy of the value with fields assigned.
+// fails the whole read.
 
 #include "domain/entities/record/record.h"
 
@@ -216,6 +216,7 @@ struct RestaurentDetailModel {
     Flag autoPrintCashUp;
 
     using R = RestaurentDetailModel;
+    TABRUNE_COPY_WITH(RestaurentDetailModel)
     TABRUNE_RECORD_DECLARE(RestaurentDetailModel)
 };
 

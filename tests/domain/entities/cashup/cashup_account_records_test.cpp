@@ -47,9 +47,15 @@ TEST(CashUpTotals, LenientAmountsAndSettlementCounts)
     EXPECT_EQ(CashUpModel::fromJson(j(R"({"cashupSettlementModeCount":[1]})")).cashupSettlementModeCount.size(), 0);
     EXPECT_THROW(CashUpModel::fromJson(j(R"({"dayOpeningAtTimeStamp":"1700"})")), RecordTypeError);
 
-    auto converted = c;
-    converted.cashSaleCount = 0.125;
+    const auto converted = c.copyWith([](CashUpModel& m) { m.cashSaleCount = 0.125; });
     EXPECT_EQ(c.cashSaleCount, 12.5);
+    EXPECT_EQ(converted.cashSaleCount, 0.125);
+    EXPECT_EQ(converted.cashupSettlementModeCount, c.cashupSettlementModeCount);
+    const SaleTotalMap totals = SaleTotalMap::fromJson(j(R"({"Cash":5,"Card":7})"));
+    const SaleTotalMap more = totals.copyWith([](SaleTotalMap& t) { t.cash = 9; });
+    EXPECT_EQ(totals.cash, 5);
+    EXPECT_EQ(more.cash, 9);
+    EXPECT_EQ(more.card, 7);
 }
 
 TEST(CashUpTotals, SaleTotalsAndPaymentModes)

@@ -17,7 +17,7 @@ TEST(Customer, CreationTimeConverter)
 {
     const std::pair<const char*, Whole> cases[] = {
         {"\" 1700000000 \"", 1700000000}, {"1700000000", 1700000000}, {"\"-5\"", -5}, {"\"0x10\"", 16},
-        {"1.7e12", 1700000000000}, {"\"1234.0\"", 1234}, {"12.5", std::nullopt}, {"\"abc\"", std::nullopt},
+        {"1.7e12", std::nullopt}, {"1234.0", std::nullopt}, {"\"1234.0\"", std::nullopt}, {"12.5", std::nullopt}, {"\"abc\"", std::nullopt},
         {"true", std::nullopt}, {"null", std::nullopt},
     };
     for (const auto& [in, expected] : cases)

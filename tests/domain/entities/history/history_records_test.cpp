@@ -17,7 +17,7 @@ DbRow row(std::vector<std::pair<QString, DbValue>> cells) { return DbRow(std::mo
 TEST(OrderHistory, Converters)
 {
     const std::pair<const char*, Whole> ints[] = {
-        {"\"123\"", 123}, {"123", 123}, {"123.0", 123}, {"\"1234.0\"", 1234}, {"1.7e12", 1700000000000},
+        {"\"123\"", 123}, {"123", 123}, {"123.0", std::nullopt}, {"\"1234.0\"", std::nullopt}, {"1.7e12", std::nullopt},
         {"123.5", std::nullopt}, {"\"\"", std::nullopt}, {"\"abc\"", std::nullopt}, {"true", std::nullopt},
         {"\"0x10\"", std::nullopt}, {"null", std::nullopt},
     };

@@ -101,9 +101,11 @@ TEST(KdsBumpMessage, BadLineTextIsReportedAndDropped)
         EXPECT_EQ(out.size(), 3u);
         EXPECT_EQ(OrderItemBumpModel::fromJson(out), bump) << c.name;
     }
-    const auto good = OrderItemBumpModel::fromJson(j(R"({"itemDetailsJson":"{\"localItemId\":\"L1\",\"bumped\":true}"})"));
+    const auto good = OrderItemBumpModel::fromJson(
+        j(R"({"itemDetailsJson":"{\"localItemId\":\"L1\",\"bumped\":true,\"itemDetail\":{\"parentUuid\":\"I\"}}"})"));
     EXPECT_EQ(good.itemDetails->bumped, true);
     EXPECT_TRUE(good.toString().contains(QStringLiteral("itemDetails: ItemRequestList(createdAtTimestamp: 0")));
+    EXPECT_TRUE(good.toString().contains(QStringLiteral("itemDetail: Detail(parentUuid: I, parentTitle: null)")));
     EXPECT_THROW(OrderItemBumpModel::fromJson(j(R"({"orderId":5})")), RecordTypeError);
 }
 

@@ -19,7 +19,7 @@ using tabrune::test::WritesJson;
 TEST(BillSettlement, Converters)
 {
     const std::pair<const char*, qint64> ints[] = {
-        {"1234", 1234}, {"\"1234\"", 1234}, {"1234.0", 1234}, {"\"1234.0\"", 1234}, {"1234.5", 0}, {"\"\"", 0},
+        {"1234", 1234}, {"\"1234\"", 1234}, {"1234.0", 0}, {"\"1234.0\"", 0}, {"1234.5", 0}, {"\"\"", 0},
         {"\"abc\"", 0}, {"null", 0}, {"true", 0}, {"\" 0x1f \"", 31},
     };
     for (const auto& [in, expected] : ints)

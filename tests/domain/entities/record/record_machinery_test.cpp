@@ -61,7 +61,7 @@ TEST(RecordReader, FailureNamesThePathIntoNestedRecordsAndLists)
     EXPECT_EQ(error, QStringLiteral("OrderDetails.itemRequestList[1] > ItemRequestList.taxes[0] > "
                                     "Tax.taxTitle: expected text, got whole number"));
     EXPECT_FALSE(OrderDetails::tryFromJson(j(R"({"tableDetail":"T1"})"), &error));
-    EXPECT_EQ(error, QStringLiteral("OrderDetails.tableDetail: expected ParentDetail, got text"));
+    EXPECT_EQ(error, QStringLiteral("OrderDetails.tableDetail: expected Detail, got text"));
     EXPECT_FALSE(OrderDetails::tryFromJson(j(R"({"itemRequestList":[{"itemCustomizationIds":["a",null]}]})"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("itemCustomizationIds[1]")));
 }

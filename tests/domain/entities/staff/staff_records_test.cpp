@@ -82,7 +82,7 @@ TEST(Employee, DisplayNameAndSameFieldRecordsOfOtherClassesDiffer)
               EmployeeDetail::fromJson(ref));
     EXPECT_EQ(device::ClientDetail::fromJson(ref).toJson(), ref);
     // The employee's restaurant is a record of its own family, not another family's reference.
-    static_assert(!std::is_same_v<RestaurantDetail, common::ParentDetail>);
+    static_assert(!std::is_same_v<RestaurantDetail, common::Detail>);
     const auto employee = RestaurentEmployeList::fromJson(j(R"({"restaurantDetail":{"parentUuid":"U","parentTitle":"T"}})"));
     EXPECT_EQ(employee.restaurantDetail->toString(), QStringLiteral("RestaurantDetail(parentUuid: U, parentTitle: T)"));
     EXPECT_EQ(employee.toJson()["restaurantDetail"], ref);
@@ -98,6 +98,12 @@ TEST(LockCard, ReadsJsonAndRows)
     auto copy = card;
     copy.characterImageUrl = std::nullopt;
     EXPECT_EQ(copy, card);
+    // copyWith: unchanged without a change; a given none clears the field; the source stays.
+    const auto saved = card.copyWith([](LockCharDetails& c) { c.characterImageUrl = QStringLiteral("/pics/a.png"); });
+    EXPECT_EQ(saved.copyWith([](LockCharDetails&) {}), saved);
+    EXPECT_EQ(saved.characterImageUrl, QStringLiteral("/pics/a.png"));
+    EXPECT_EQ(saved.copyWith([](LockCharDetails& c) { c.characterImageUrl = std::nullopt; }).characterImageUrl, std::nullopt);
+    EXPECT_EQ(card.characterImageUrl, std::nullopt);
     EXPECT_THROW(LockCharDetails::fromJson(j(R"({"lockId":"3"})")), RecordTypeError);
 
     const DbRow row({{QStringLiteral("lockId"), qint64(4)}, {QStringLiteral("characterSeq"), QStringLiteral("B")}});

@@ -62,11 +62,12 @@ TEST(RestaurantProfile, FromTextRefusesMalformedAndNonObjects)
 
 TEST(RestaurantProfile, CopyWithChangesKeepsTheSource)
 {
-    const auto p = RestaurentDetailModel::fromJson(j(R"({"uuid":"R","posItemTileNumberCount":9})"));
-    auto copy = p;
-    copy.posItemTileNumberCount = 4;
+    const auto p = RestaurentDetailModel::fromJson(j(R"({"uuid":"R","posItemTileNumberCount":9,"kotSetup":{"printCount":2}})"));
+    const auto copy = p.copyWith([](RestaurentDetailModel& m) { m.posItemTileNumberCount = 4; });
     EXPECT_EQ(p.posItemTileNumberCount, 9);
+    EXPECT_EQ(copy.posItemTileNumberCount, 4);
     EXPECT_EQ(copy.uuid, QStringLiteral("R"));
+    EXPECT_EQ(copy.kotSetup.get(), p.kotSetup.get()) << "nested records not replaced are shared";
     EXPECT_NE(copy, p);
 }
 

@@ -42,6 +42,8 @@ DatabaseHelper::ErrorReporter& reporter()
 DatabaseHelper& DatabaseHelper::instance()
 {
     static DatabaseHelper helper(defaultFilePath());
+    // The process's owner goes as the process ends: it closes then (see the destructor).
+    helper.closesAsItGoes_ = true;
     return helper;
 }
 
@@ -62,7 +64,8 @@ DatabaseHelper::~DatabaseHelper()
         pending.waitForFinished();
     // The process's owner goes as the process ends: the jobs queued so far run, and the connection
     // closes, so whatever the quit still wrote is in the file, not left in a log.
-    (void)close();
+    if (closesAsItGoes_)
+        (void)close();
 }
 
 QString DatabaseHelper::fileName()

@@ -106,6 +106,7 @@ private:
     std::shared_ptr<DbWorker> worker_;
     mutable std::mutex mutex_;
     bool opened_ = false;
+    bool closesAsItGoes_ = false;  // the process's owner: closed at the process's end
     int openAttempts_ = 0;
     QFuture<DbStatus> pending_;
     std::function<QString()> deviceIdSource_;

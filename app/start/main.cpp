@@ -3,6 +3,7 @@
 // (on the next turn of the event loop), and the root view takes the page's place.
 
 #include "start/app_entry.h"
+#include "core/database/database_helper.h"
 #include "core/lifecycle/app_view_controller.h"
 #include "core/navigation/navigator.h"
 #include "start/module_entry.h"
@@ -23,6 +24,17 @@ extern "C" Q_DECL_EXPORT tabrune::engine::ViewController* tabrune_app_create_vie
     if (!controller)
         return created;
     try {
+        // The host releases the view when the till quits (its window closed, or the system asked
+        // it to stop): the database closes then, so its file holds every write and no log is left.
+        // The close waits for the work the release itself starts (the start removes orders never
+        // placed as the view goes): it hangs on a child of the view, whose end comes after every
+        // slot of the view's own.
+        auto* atRelease = new QObject(controller);
+        QObject::connect(atRelease, &QObject::destroyed, [] {
+            const tabrune::DbStatus closed = tabrune::DatabaseHelper::instance().close();
+            if (!closed)
+                qWarning("The database could not be closed: %s", qUtf8Printable(closed.error().message));
+        });
         QPointer<tabrune::AppViewController> guard(controller);
         QTimer::singleShot(0, controller, [guard] {
             if (guard)

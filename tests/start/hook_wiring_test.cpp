@@ -374,6 +374,33 @@ TEST_F(HookWiring, TheListHoldsEveryHookStructAndStaticCallbackOfTheSources)
     }
 }
 
+// The host releases the view when the till quits (its window closed, or a stop signal): the
+// database is closed then, so the file alone holds the day and no log is left beside it.
+TEST_F(HookWiring, ReleasingTheViewAtTheQuitClosesTheDatabaseIntoItsFile)
+{
+    ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));
+    DatabaseHelper& db = DatabaseHelper::instance();
+    ASSERT_TRUE(QCoro::waitFor(db.insert(QStringLiteral("OrderTable"),
+                                         DbValues({{QStringLiteral("orderId"), QStringLiteral("sold-before-the-quit")}})))
+                    .ok());
+    const QString file = db.filePath();
+    view.reset();
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+    // A copy of the file alone, without any log, holds the sale.
+    const QString alone = file + QStringLiteral(".alone");
+    QFile::remove(alone);
+    ASSERT_TRUE(QFile::copy(file, alone));
+    {
+        auto opened = SqliteConnection::open(alone);
+        ASSERT_TRUE(opened.ok());
+        SqliteConnection copy = std::move(opened).value();
+        auto rows = copy.query(QStringLiteral("SELECT COUNT(*) AS n FROM OrderTable WHERE orderId = 'sold-before-the-quit'"));
+        ASSERT_TRUE(rows.ok()) << rows.error().message.toStdString();
+        EXPECT_EQ(rows->front().value(QStringLiteral("n")).toInt(), 1);
+    }
+    QFile::remove(alone);
+}
+
 TEST_F(HookWiring, TheHomeScreensCashDrawerKicksTheDrawerOnTheDefaultPrinterOrSaysWhyNot)
 {
     ASSERT_TRUE(test::waitUntil([] { return AppEntry::instance().trace().contains(QStringLiteral("idleLock")); }));

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <future>
+
 
 namespace tabrune {
 
@@ -40,10 +42,13 @@ DatabaseHelper::ErrorReporter& reporter()
 DatabaseHelper& DatabaseHelper::instance()
 {
     static DatabaseHelper helper(defaultFilePath());
+    // The process's owner goes as the process ends: it closes then (see the destructor).
+    helper.closesAsItGoes_ = true;
     return helper;
 }
 
-DatabaseHelper::DatabaseHelper(QString filePath) : path_(std::move(filePath)), worker_(std::make_shared<DbWorker>())
+DatabaseHelper::DatabaseHelper(QString filePath, std::chrono::milliseconds idleCheckpoint)
+    : path_(std::move(filePath)), worker_(std::make_shared<DbWorker>(idleCheckpoint))
 {
 }
 
@@ -57,6 +62,10 @@ DatabaseHelper::~DatabaseHelper()
     }
     if (pending.isValid())
         pending.waitForFinished();
+    // The process's owner goes as the process ends: the jobs queued so far run, and the connection
+    // closes, so whatever the quit still wrote is in the file, not left in a log.
+    if (closesAsItGoes_)
+        (void)close();
 }
 
 QString DatabaseHelper::fileName()
@@ -137,6 +146,28 @@ int DatabaseHelper::openAttempts() const
     std::lock_guard lock(mutex_);
     return openAttempts_;
 }
+
+DbStatus DatabaseHelper::close()
+{
+    // Waited for without Qt's future: the process's owner also closes as the process ends, when
+    // Qt's thread pool (which a future's wait consults) may already be gone.
+    auto closed = std::make_shared<std::promise<void>>();
+    std::future<void> done = closed->get_future();
+    (void)worker_->submit([this, closed](SqliteConnection& connection) -> DbStatus {
+        // The last connection's close copies the log into the file and removes it.
+        connection.close();
+        {
+            std::lock_guard lock(mutex_);
+            opened_ = false;
+        }
+        closed->set_value();
+        return {};
+    });
+    done.wait();
+    return {};
+}
+
+int DatabaseHelper::idleCheckpoints() const { return worker_->idleCheckpoints(); }
 
 QFuture<DbStatus> DatabaseHelper::open()
 {

@@ -6,7 +6,9 @@
 // The file is the client word followed by "Pos.db" in the user's documents folder. It is the
 // till's only copy of orders and payments not yet sent, so the connection writes in WAL mode with
 // synchronous=FULL: a committed transaction survives a killed process or a power cut. The file
-// and its journal files are the user's own (mode 0600).
+// and its journal files are the user's own (mode 0600). The worker copies the log into the file
+// whenever the till is quiet, and the till closes the database when it quits, so the file itself
+// holds the day's data and no log is left behind.
 
 #include "core/database/database.h"
 #include "core/database/db_result.h"
@@ -16,6 +18,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,9 +30,10 @@ public:
     // The process's one owner, created on first use at `defaultFilePath()`.
     static DatabaseHelper& instance();
 
-    // An owner of the database file at `filePath`, with a worker of its own. The till uses
+    // An owner of the database file at `filePath`, with a worker of its own that copies the log
+    // into the file once it has been quiet for `idleCheckpoint` after a write. The till uses
     // `instance()`; tests make their own on a temporary folder.
-    explicit DatabaseHelper(QString filePath);
+    explicit DatabaseHelper(QString filePath, std::chrono::milliseconds idleCheckpoint = DbWorker::kIdleCheckpoint);
     ~DatabaseHelper();
     DatabaseHelper(const DatabaseHelper&) = delete;
     DatabaseHelper& operator=(const DatabaseHelper&) = delete;
@@ -64,6 +68,12 @@ public:
     bool isOpen() const;
     // How many times the file has been opened (once, unless opens failed).
     int openAttempts() const;
+    // Closes the database once the jobs queued before it have run, and waits for that: SQLite
+    // copies the log into the file and removes the log. The orderly quit calls it. A later use
+    // opens the file again.
+    DbStatus close();
+    // How many times the worker copied the log into the file while the till was quiet.
+    int idleCheckpoints() const;
 
     // The operations of `Database`, each opening the database first when needed.
     QCoro::Task<DbResult<DbRows>> rawQuery(QString sql, DbArgs args = {});
@@ -96,6 +106,7 @@ private:
     std::shared_ptr<DbWorker> worker_;
     mutable std::mutex mutex_;
     bool opened_ = false;
+    bool closesAsItGoes_ = false;  // the process's owner: closed at the process's end
     int openAttempts_ = 0;
     QFuture<DbStatus> pending_;
     std::function<QString()> deviceIdSource_;

@@ -243,6 +243,21 @@ DbStatus SqliteConnection::transaction(const std::function<DbStatus()>& body, bo
     return result;
 }
 
+DbStatus SqliteConnection::checkpoint()
+{
+    if (!db_)
+        return DbError{SQLITE_MISUSE, QStringLiteral("The database is not open")};
+    if (inTransaction())
+        return DbError{SQLITE_MISUSE, QStringLiteral("A checkpoint cannot run inside a transaction")};
+    int logFrames = 0;
+    int copiedFrames = 0;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logFrames, &copiedFrames);
+    if (rc != SQLITE_OK)
+        return DbError{sqlite3_extended_errcode(db_),
+                       QStringLiteral("Checkpoint: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_)))};
+    return {};
+}
+
 DbResult<int> SqliteConnection::userVersion()
 {
     auto value = scalar(QStringLiteral("PRAGMA user_version"));

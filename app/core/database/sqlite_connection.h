@@ -58,6 +58,10 @@ public:
     // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; rolls back when it fails. Must not be nested.
     DbStatus transaction(const std::function<DbStatus()>& body, bool exclusive = false);
 
+    // Copies the write-ahead log into the database file and empties the log (to zero bytes), so
+    // the file alone holds every committed write. Not inside a transaction.
+    DbStatus checkpoint();
+
     // SQLite's user_version of the file.
     DbResult<int> userVersion();
     DbStatus setUserVersion(int version);

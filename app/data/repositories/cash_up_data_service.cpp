@@ -242,11 +242,13 @@ QCoro::Task<DbResult<qint64>> CashUpDataService::markDayClosedBySystem(double ca
     co_return co_await runTransaction(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<qint64>> CashUpDataService::markDayClosedLocally(Json body, qint64 nowMs)
+QCoro::Task<DbResult<qint64>> CashUpDataService::markDayClosedLocally(Json body, qint64 nowMs, bool markPending)
 {
     if (!body.is_object())
         body = Json::object();
     DbValues values;
+    if (markPending)
+        values.set(cuCol(cdr::syncPending), DbValue(kPendingMark));
     values.set(cuCol(cdr::dayClosing), DbValue(kCuTrue));
     values.set(cuCol(cdr::dayClosingAt), DbValue(QString::number(nowMs)));
     const bool unmatched = body.contains("closingBalanceMatched") && body["closingBalanceMatched"].is_boolean() &&
@@ -298,6 +300,27 @@ QCoro::Task<DbResult<qint64>> CashUpDataService::markDayClosedLocally(Json body,
         if (!unmarked)
             return unmarked.error();
         return closeOpenRows(c, values);
+    };
+    co_return co_await runTransaction(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<qint64>> CashUpDataService::restoreDayRow(DbRow before)
+{
+    auto job = [before = std::move(before)](SqliteConnection& c) -> DbResult<qint64> {
+        const DbValue id = before.value(cuCol(cdr::id));
+        auto closed = cuFirstRow(c, QStringLiteral("SELECT id FROM CashUPTable WHERE id = ? AND dayClosing = 'true'"), {id});
+        if (!closed)
+            return closed.error();
+        auto open = cuFirstRow(c, QStringLiteral("SELECT id FROM CashUPTable WHERE %1 LIMIT 1").arg(kOpenWhere));
+        if (!open)
+            return open.error();
+        if (!*closed || *open)
+            return qint64(0);
+        DbValues values;
+        for (const auto& [column, value] : before.cells())
+            if (column != cuCol(cdr::id))
+                values.set(column, value);
+        return c.update(cuCol(cdr::table), values, QStringLiteral("id = ?"), {id});
     };
     co_return co_await runTransaction(helper_, std::move(job));
 }

@@ -79,9 +79,14 @@ public:
     // the day's own sales figures of this till (`deviceId`), counted in the same transaction.
     QCoro::Task<DbResult<qint64>> markDayClosedBySystem(double cardTip, double cashRoundOff, double cashTip, qint64 nowMs,
                                                         QString deviceId = {});
-    // Closes the open day after the back office took the closing `body` (its remark, match flag
-    // and the numeric figures it carries). The sync-pending mark is left as it is.
-    QCoro::Task<DbResult<qint64>> markDayClosedLocally(Json body, qint64 nowMs);
+    // Closes the open day with the closing `body` (its remark, match flag and the numeric figures
+    // it carries). The sync-pending mark is left as it is, or set with `markPending` (a closing
+    // stored before it goes up: until the back office has taken it, the day push would send it).
+    QCoro::Task<DbResult<qint64>> markDayClosedLocally(Json body, qint64 nowMs, bool markPending = false);
+    // A closing the back office refused: the day's row as it was before the closing was stored
+    // (`before`, read just then), while that row is still closed and no other day has opened;
+    // one transaction. Answers the rows put back (0: the row changed meanwhile, left as it is).
+    QCoro::Task<DbResult<qint64>> restoreDayRow(DbRow before);
     // A closing counted by staff while the back office cannot take it: the open day is closed
     // with these figures and marked for upload, its counted settlement modes stored with it,
     // all in one transaction. Answers the rows closed (0: no day was open any more).

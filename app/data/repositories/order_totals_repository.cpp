@@ -126,6 +126,18 @@ DbStatus recalcOrderTotals(SqliteConnection& c, const QString& orderId)
     return storeTotals(c, orderId, values);
 }
 
+DbResult<std::optional<double>> storedOrderTotal(SqliteConnection& c, const QString& orderId)
+{
+    auto row = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                           .arg(n(totals_ot::orderTotal), n(totals_ot::table), n(totals_ot::orderId)),
+                       {orderId});
+    if (!row)
+        return row.error();
+    if (row->empty())
+        return std::optional<double>();
+    return std::optional<double>(row->front().value(n(totals_ot::orderTotal)).toDouble(0.0));
+}
+
 DbStatus storeOrderTotal(SqliteConnection& c, const QString& orderId, double orderTotal)
 {
     // The tax total comes from the live lines' taxes, not from the total less the subtotal.

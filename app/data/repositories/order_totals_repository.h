@@ -23,6 +23,9 @@ DbResult<LiveLineSums> liveLineSums(SqliteConnection& c, const QString& orderId)
 // Recalculates and stores the order's totals from its rows.
 DbStatus recalcOrderTotals(SqliteConnection& c, const QString& orderId);
 
+// The order's stored total; none when the order is not stored.
+DbResult<std::optional<double>> storedOrderTotal(SqliteConnection& c, const QString& orderId);
+
 // Stores `orderTotal` (the screen's) with the tax total of the live lines and the subtotal as
 // stored.
 DbStatus storeOrderTotal(SqliteConnection& c, const QString& orderId, double orderTotal);

@@ -1,12 +1,14 @@
 #include "features/cashup/cash_up_controller.h"
 #include "core/reactive/next_emission.h"
 
+#include "core/database/storage_failure.h"
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "data/repositories/cash_up_units.h"
 #include "data/repositories/order_outbox_repository.h"
+#include "domain/entities/cashup/cash_up_bounds.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/cashup/day_session.h"
 #include "features/cart/menu_list_controller.h"
@@ -23,26 +25,6 @@ namespace {
 
 using records::cashup::CashUpModel;
 using Json = nlohmann::ordered_json;
-
-// The largest figure a day record may carry, in minor units (ten thousand billion): anything
-// beyond is not a day's takings but a broken record.
-constexpr double kAbsurdMinor = 1e13;
-
-// A figure of the back office's day record: a finite number from 0 up to the absurd bound;
-// anything else is reported and counts as none.
-std::optional<double> saneFigure(const std::optional<double>& v, const char* name)
-{
-    if (!v)
-        return std::nullopt;
-    if (!std::isfinite(*v) || *v < 0 || *v > kAbsurdMinor) {
-        AppErrors::report(QStringLiteral("The back office's day record holds an impossible %1: %2")
-                              .arg(QLatin1String(name))
-                              .arg(*v),
-                          {}, QStringLiteral("CashUpSyncService.empDayOpeningClosingDetail"), ErrorSeverity::recoverable);
-        return std::nullopt;
-    }
-    return v;
-}
 
 std::optional<double> major(const std::optional<double>& minor, std::optional<int> s)
 {
@@ -335,13 +317,13 @@ QCoro::Task<> CashUpController::resolveCashRoundOff(std::optional<double> server
     cashRoundOff.set(cashup_units::cents(server + *local));
 }
 
-QCoro::Task<> CashUpController::empDayOpeningClosingDetail(QWidget* context, QString employeeUuid, QString mode,
-                                                           QString screen)
+QCoro::Task<DayLoad> CashUpController::empDayOpeningClosingDetail(QWidget* context, QString employeeUuid, QString mode,
+                                                                 QString screen)
 {
     auto answer = co_await backOffice_.getDayOpeningClosingDetail(context, employeeUuid);
     if (!answer.status) {
         toast(answer.message);
-        co_return;
+        co_return DayLoad::refused;
     }
     if (!answer.data.is_object())
         throw std::runtime_error("The back office's day record is not an object");
@@ -349,26 +331,13 @@ QCoro::Task<> CashUpController::empDayOpeningClosingDetail(QWidget* context, QSt
     if (!read)
         throw std::runtime_error("The back office's day record cannot be read");
     const std::optional<int> s = subdivision();
-    CashUpModel received = *read;
-    // Each figure is checked before it is used: a missing, negative or absurd one counts as none.
-    received.cashSaleCount = saneFigure(received.cashSaleCount, "cash sale count");
-    received.cashAccountAndVoucherSaleCount = saneFigure(received.cashAccountAndVoucherSaleCount, "cash account sale count");
-    received.cashOut = saneFigure(received.cashOut, "cash-out");
-    received.cardSaleCount = saneFigure(received.cardSaleCount, "card sale count");
-    received.cardAccountAndVoucherSaleCount = saneFigure(received.cardAccountAndVoucherSaleCount, "card account sale count");
-    received.wastageCount = saneFigure(received.wastageCount, "wastage count");
-    received.complementarySaleCount = saneFigure(received.complementarySaleCount, "complimentary sale count");
-    received.discountCount = saneFigure(received.discountCount, "discount count");
-    received.accountSaleCount = saneFigure(received.accountSaleCount, "account sale count");
-    received.accountClearBalanceCount = saneFigure(received.accountClearBalanceCount, "account clear-balance count");
-    received.accountDiscountCount = saneFigure(received.accountDiscountCount, "account discount count");
-    received.cashTipCount = saneFigure(received.cashTipCount, "cash tip");
-    received.cardTipCount = saneFigure(received.cardTipCount, "card tip");
-    if (received.cashOrderRoundOffAmount && !std::isfinite(*received.cashOrderRoundOffAmount))
-        received.cashOrderRoundOffAmount.reset();
-    if (received.dayOpeningBalance && (!std::isfinite(*received.dayOpeningBalance) || *received.dayOpeningBalance < 0 ||
-                                       *received.dayOpeningBalance > kAbsurdMinor))
-        received.dayOpeningBalance = saneFigure(received.dayOpeningBalance, "opening balance");
+    // A figure no day has refuses the whole record: the till's own figures stand instead. One
+    // within the bounds is taken as it is, a negative one too (a correction).
+    if (const QString why = records::cashup::implausibleDayValue(*read, cashup_units::subdivision(s)); !why.isEmpty()) {
+        refuseFigures(why, "CashUpSyncService.empDayOpeningClosingDetail");
+        co_return DayLoad::outOfBounds;
+    }
+    const CashUpModel received = *read;
 
     const CashUpModel converted = received.copyWith([&](CashUpModel& m) {
         m.cashSaleCount = cashup_units::toMajor(received.cashSaleCount.value_or(0), s);
@@ -432,6 +401,13 @@ QCoro::Task<> CashUpController::empDayOpeningClosingDetail(QWidget* context, QSt
             activeCashUp.set(model.copyWith([&totals](CashUpModel& m) { m.saleTotalMap = totals; }));
         }
     }
+    co_return DayLoad::taken;
+}
+
+void CashUpController::refuseFigures(const QString& why, const char* source) const
+{
+    AppErrors::report(QStringLiteral("Refused: ") + why, {}, QString::fromLatin1(source), ErrorSeverity::recoverable);
+    toast(QStringLiteral("The back office sent cash-up figures that cannot be right, so the till's own are used: %1.").arg(why));
 }
 
 QCoro::Task<bool> CashUpController::empDayOpening(Json body, QWidget* context, QString employeeUuid)
@@ -449,6 +425,13 @@ void CashUpController::applyServerRoundOff(const Json& data)
     if (!data.is_object() || !data.contains("cashOrderRoundOffAmount"))
         return;
     if (const auto amount = lenient(data["cashOrderRoundOffAmount"])) {
+        records::cashup::CashUpModel figures;
+        figures.cashOrderRoundOffAmount = *amount;
+        if (const QString why = records::cashup::implausibleDayValue(figures, cashup_units::unitFactor(subdivision()));
+            !why.isEmpty()) {
+            refuseFigures(why, "CashUpSyncService._applyServerRoundOff");
+            return;
+        }
         cashRoundOff.set(cashup_units::closingRoundOff(*amount, subdivision()));
     }
 }
@@ -471,30 +454,84 @@ QCoro::Task<bool> CashUpController::empDayClosing(Json body, QWidget* context, Q
 }
 
 QCoro::Task<ClosedDay> CashUpController::closeWithBackOffice(Json body, QWidget* context, QString employeeUuid, bool isAuto,
-                                                             bool isEdit, ClosingNote note)
+                                                             bool isEdit, ClosingNote note,
+                                                             std::optional<data::CashUpDataService::CountedClosing> counted)
 {
+    const QPointer<QWidget> guard(context);
     ClosedDay out;
-    std::optional<DbRow> open;
-    if (!isEdit && !isAuto) {
-        auto row = co_await data_.openDayRow();
-        if (row)
-            open = *row;
+    if (isEdit) {
+        // A correction of a closed day: the back office's alone (its caller stores it first).
+        auto answer = co_await backOffice_.postDayClosing(guard.data(), employeeUuid, body);
+        if (!answer.status)
+            toast(answer.message);
+        out.closed = answer.status;
+        co_return out;
+    }
+    // A day opened without the back office goes up first, so the closing names a day it knows.
+    co_await daySync_.pushPending(true);
+    auto row = co_await data_.openDayRow();
+    if (!row)
+        throw std::runtime_error(staffText(row.error()).toStdString());
+    const std::optional<DbRow> open = *row;
+    // The closing is stored on the till before it goes up, marked for the day push: a till that
+    // cannot store it (a full disk) sends nothing, and a closing the back office took is never
+    // one the till lost. A refusal puts the day back as it was.
+    qint64 stored = 0;
+    if (open) {
+        const qint64 now = Clock::instance().nowMs();
+        DbResult<qint64> closing;
+        if (counted)
+            closing = co_await data_.updateCashUpTable(*counted, now);
         else
-            AppErrors::report(row.error().message, {}, QStringLiteral("CashUpSyncService._openCashUpRow"),
-                              ErrorSeverity::recoverable);
+            closing = co_await data_.markDayClosedLocally(body, now, true);
+        if (!closing)
+            throw std::runtime_error(staffText(closing.error()).toStdString());
+        stored = *closing;
     }
-    if (!isEdit)
-        co_await daySync_.pushPending(true);
-    auto answer = co_await backOffice_.postDayClosing(context, employeeUuid, body);
-    if (!answer.status) {
-        toast(answer.message);
+    auto answer = co_await backOffice_.postDayClosing(guard.data(), employeeUuid, body);
+    if (answer.status) {
+        applyServerRoundOff(answer.data);
+        out.closed = true;
+        out.day = co_await finishClosing(open, stored > 0, isAuto, employeeUuid, note, true);
         co_return out;
     }
-    out.closed = true;
-    // A correction's answer carries the corrected day's round-off, not the open day's.
-    if (isEdit)
-        co_return out;
-    applyServerRoundOff(answer.data);
+    if (stored > 0 && counted) {
+        // Staff counted this closing: it is not thrown away because the back office could not
+        // be asked, or because it holds the day closed already.
+        const bool reachable = services_.canSync && services_.canSync();
+        std::optional<bool> openThere;
+        if (reachable)
+            openThere = co_await dayOpenAtBackOffice(guard.data(), employeeUuid);
+        const bool waitedForPush = open->value(QStringLiteral("syncPending")).toString() == QLatin1String("1");
+        if (!reachable || (openThere && !*openThere)) {
+            out.closed = true;
+            // The back office closed the day itself (another till, or an earlier closing whose
+            // answer was lost): its record of the day stands, unless it may not have had this
+            // till's latest copy of it, which the day push then sends.
+            const bool takenThere = reachable && !waitedForPush;
+            out.keptHere = !takenThere;
+            if (takenThere)
+                toast(QStringLiteral("The back office had already closed this day: it is closed on the till too."));
+            out.day = co_await finishClosing(open, true, isAuto, employeeUuid, note, takenThere);
+            co_return out;
+        }
+    }
+    if (stored > 0) {
+        auto restored = co_await data_.restoreDayRow(*open);
+        if (!restored)
+            AppErrors::report(restored.error().message, {}, QStringLiteral("CashUpSyncService.empDayClosing"),
+                              ErrorSeverity::critical);
+        else if (*restored <= 0)
+            AppErrors::report(QStringLiteral("A refused closing could not be undone: the day changed meanwhile"), {},
+                              QStringLiteral("CashUpSyncService.empDayClosing"), ErrorSeverity::recoverable);
+    }
+    toast(answer.message);
+    co_return out;
+}
+
+QCoro::Task<std::optional<records::cashup::CashUpListModel>> CashUpController::finishClosing(
+    std::optional<DbRow> open, bool storedHere, bool isAuto, QString employeeUuid, ClosingNote note, bool backOfficeHasIt)
+{
     if (!isAuto) {
         std::optional<qint64> openedAt;
         QString dayUuid;
@@ -513,18 +550,35 @@ QCoro::Task<ClosedDay> CashUpController::closeWithBackOffice(Json body, QWidget*
         auto logging = log_.logManualCloseDay(note.counted, openedAt, name, employeeUuid, note.remark, dayUuid, now);
         co_await std::move(logging);
     }
-    auto closed = co_await data_.markDayClosedLocally(body, Clock::instance().nowMs());
-    if (!closed)
-        throw std::runtime_error(closed.error().message.toStdString());
     // The day as closed, read before the closed days the back office now holds are cleared.
-    if (open && *closed > 0) {
-        const qint64 id = open->value(QStringLiteral("id")).toInt();
-        out.day = co_await storedDay(id);
-    }
+    std::optional<records::cashup::CashUpListModel> day;
+    if (open && storedHere)
+        day = co_await storedDay(open->value(QStringLiteral("id")).toInt());
+    if (!backOfficeHasIt)
+        co_return day;
+    // The back office holds the day now: the till's closed copy goes. Should that fail, the copy
+    // waits for the day push, which the back office takes as the same day.
     const DbStatus cleared = co_await data_.clearCashUpTable(false);
     if (!cleared)
-        throw std::runtime_error(cleared.error().message.toStdString());
-    co_return out;
+        AppErrors::report(cleared.error().message, {}, QStringLiteral("CashUpSyncService.clearCashUpTable"),
+                          ErrorSeverity::recoverable);
+    co_return day;
+}
+
+QCoro::Task<std::optional<bool>> CashUpController::dayOpenAtBackOffice(QWidget* context, QString employeeUuid)
+{
+    auto answer = co_await backOffice_.getDayOpeningClosingDetail(context, employeeUuid);
+    if (!answer.status || !answer.data.is_object())
+        co_return std::nullopt;
+    auto read = CashUpModel::tryFromJson(answer.data);
+    if (!read)
+        co_return std::nullopt;
+    co_return read->employeeDetail.has_value() && !read->dayClosing.value_or(false);
+}
+
+QString CashUpController::staffText(const DbError& error)
+{
+    return storage::failureText(error, error.message);
 }
 
 QCoro::Task<> CashUpController::empSyncDayOpeningClosing(Json dayRecord, QWidget* context)
@@ -534,20 +588,28 @@ QCoro::Task<> CashUpController::empSyncDayOpeningClosing(Json dayRecord, QWidget
         toast(answer.message);
 }
 
-QCoro::Task<> CashUpController::empCashUpList(QWidget* context, QString employeeUuid)
+QCoro::Task<DayLoad> CashUpController::empCashUpList(QWidget* context, QString employeeUuid)
 {
     auto answer = co_await backOffice_.getEmployeeCashUpList(context, employeeUuid);
     if (!answer.status) {
         toast(answer.message);
-        co_return;
+        co_return DayLoad::refused;
     }
     try {
         const auto days = records::cashup::cashUpListModelFromJson(QByteArray::fromStdString(answer.data.dump()));
+        const double minorPerMajor = cashup_units::subdivision(subdivision());
+        for (const auto& day : days)
+            if (const QString why = records::cashup::implausibleDayValue(day, minorPerMajor); !why.isEmpty()) {
+                refuseFigures(why, "CashUpSyncService.empCashUpList");
+                co_return DayLoad::outOfBounds;
+            }
         cashUpList.set(QList<records::cashup::CashUpListModel>(days.begin(), days.end()));
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("CashUpSyncService.parseCashUpList"), ErrorSeverity::critical);
         toast(QStringLiteral("Something went wrong while parsing data"));
+        co_return DayLoad::refused;
     }
+    co_return DayLoad::taken;
 }
 
 QCoro::Task<bool> CashUpController::cashUpSettlementDetail(QWidget* context)
@@ -570,6 +632,11 @@ QCoro::Task<bool> CashUpController::cashUpSettlementDetail(QWidget* context)
         auto mode = records::cashup::CashUpPaymentModeModel::tryFromJson(element);
         if (!mode)
             throw std::runtime_error("A settlement mode of the back office cannot be read");
+        if (const QString why = records::cashup::implausibleModeValue(*mode, cashup_units::subdivision(subdivision()));
+            !why.isEmpty()) {
+            refuseFigures(why, "CashUpSyncService.cashUpSettlementDetail");
+            co_return false;
+        }
         modes.push_back(*mode);
     }
     const DbStatus stored = co_await data_.replacePaymentModes(modes);
@@ -786,22 +853,17 @@ QCoro::Task<ClosedDay> CashUpController::closeCountedDay(QWidget* context, Closi
         note.counted = totals.counted;
         note.remark = extras.remark;
         const QString employee = employeeUuid();
-        ClosedDay sent = co_await closeWithBackOffice(body, guard.data(), employee, false, false, std::move(note));
         // Refused while the back office could be reached: nothing is closed, the counts stay.
         // The link gone meanwhile: the closing is kept on the till instead.
-        if (sent.closed || (services_.canSync && services_.canSync()))
-            co_return sent;
+        co_return co_await closeWithBackOffice(body, guard.data(), employee, false, false, std::move(note),
+                                               countedClosing(inputs, totals, extras));
     }
     co_return co_await closeCountedHere(std::move(inputs), std::move(totals), std::move(extras));
 }
 
-QCoro::Task<ClosedDay> CashUpController::closeCountedHere(ClosingInputs inputs, ClosingTotals t, ClosingExtras extras)
+data::CashUpDataService::CountedClosing CashUpController::countedClosing(const ClosingInputs& inputs, const ClosingTotals& t,
+                                                                         const ClosingExtras& extras)
 {
-    ClosedDay out;
-    out.keptHere = true;
-    auto open = co_await data_.openDayRow();
-    if (!open)
-        throw std::runtime_error(open.error().message.toStdString());
     const CashUpModel& day = inputs.day;
     data::CashUpDataService::CountedClosing k;
     k.expected = t.expected;
@@ -833,9 +895,20 @@ QCoro::Task<ClosedDay> CashUpController::closeCountedHere(ClosingInputs inputs, 
     k.cashTip = extras.cashTip;
     k.cardTip = extras.cardTip;
     k.settlementCounts = t.settlementCounts;
-    auto closed = co_await data_.updateCashUpTable(k, Clock::instance().nowMs());
+    return k;
+}
+
+QCoro::Task<ClosedDay> CashUpController::closeCountedHere(ClosingInputs inputs, ClosingTotals t, ClosingExtras extras)
+{
+    ClosedDay out;
+    out.keptHere = true;
+    auto open = co_await data_.openDayRow();
+    if (!open)
+        throw std::runtime_error(staffText(open.error()).toStdString());
+    const CashUpModel& day = inputs.day;
+    auto closed = co_await data_.updateCashUpTable(countedClosing(inputs, t, extras), Clock::instance().nowMs());
     if (!closed)
-        throw std::runtime_error(closed.error().message.toStdString());
+        throw std::runtime_error(staffText(closed.error()).toStdString());
     if (*closed <= 0)
         co_return out;
     out.closed = true;

@@ -52,6 +52,11 @@ struct CashUpServices {
 
 class CashUpController;
 
+// What a load of the back office's day record or day list came to: taken; refused by the back
+// office (its message shown, the earlier figures kept); or refused here for a figure out of
+// bounds (staff told, the till's own figures to be shown instead).
+enum class DayLoad { taken, refused, outOfBounds };
+
 // What a closing counted by staff did, and the day as it was closed (for its printout).
 struct ClosedDay {
     bool closed = false;    // the open day is closed now
@@ -120,12 +125,12 @@ public:
     // ---- the back office ----
     // Loads the employee's day; stores it locally (`mode` "insert" or "update"); for the screen
     // "CashUp" the expected cash adds this till's local cash settlements.
-    QCoro::Task<> empDayOpeningClosingDetail(QWidget* context, QString employeeUuid, QString mode, QString screen);
+    QCoro::Task<DayLoad> empDayOpeningClosingDetail(QWidget* context, QString employeeUuid, QString mode, QString screen);
     QCoro::Task<bool> empDayOpening(Json body, QWidget* context, QString employeeUuid);
     QCoro::Task<bool> empDayClosing(Json body, QWidget* context, QString employeeUuid, bool isAuto = false,
                                     bool isEdit = false);
     QCoro::Task<> empSyncDayOpeningClosing(Json dayRecord, QWidget* context);
-    QCoro::Task<> empCashUpList(QWidget* context, QString employeeUuid);
+    QCoro::Task<DayLoad> empCashUpList(QWidget* context, QString employeeUuid);
     // Loads the settlement modes; the stored ones are replaced only by a list read whole.
     QCoro::Task<bool> cashUpSettlementDetail(QWidget* context);
     // The session key of now (the force-open/close stamps of the restaurant).
@@ -178,13 +183,33 @@ private:
         std::optional<double> counted;
         QString remark;
     };
+    // The closing through the back office. A closing of the open day is stored on the till first
+    // (`counted`: as staff counted it, else from `body`), marked for the day push, then sent:
+    // taken, the till's copy goes; refused, the day is put back as it was, unless staff counted
+    // it and the back office could not be asked or holds the day closed already (then it stays
+    // closed here). Throws, sending nothing, when the till cannot store it.
     QCoro::Task<ClosedDay> closeWithBackOffice(Json body, QWidget* context, QString employeeUuid, bool isAuto,
-                                               bool isEdit, ClosingNote note);
+                                               bool isEdit, ClosingNote note,
+                                               std::optional<data::CashUpDataService::CountedClosing> counted = {});
+    // A closing that stands: the close mark and the log entry (by staff), the day as closed for
+    // its printout, and the till's closed copy cleared once `backOfficeHasIt`.
+    QCoro::Task<std::optional<records::cashup::CashUpListModel>> finishClosing(std::optional<DbRow> open, bool storedHere,
+                                                                               bool isAuto, QString employeeUuid,
+                                                                               ClosingNote note, bool backOfficeHasIt);
+    // Whether the back office holds the employee's day open; none when it cannot say.
+    QCoro::Task<std::optional<bool>> dayOpenAtBackOffice(QWidget* context, QString employeeUuid);
+    static data::CashUpDataService::CountedClosing countedClosing(const ClosingInputs& inputs, const ClosingTotals& totals,
+                                                                  const ClosingExtras& extras);
+    // A failed store in staff's words (the storage's own text for a full or failing disk).
+    static QString staffText(const DbError& error);
     QCoro::Task<ClosedDay> closeCountedHere(ClosingInputs inputs, ClosingTotals totals, ClosingExtras extras);
     // The list record of a stored day row (none when the row cannot be read: reported).
     QCoro::Task<std::optional<records::cashup::CashUpListModel>> listDayOf(DbRow row);
     QCoro::Task<std::optional<records::cashup::CashUpListModel>> storedDay(qint64 id);
     void applyServerRoundOff(const Json& data);
+    // A back-office answer refused for a figure out of bounds (`why`): reported, and staff told
+    // that the till's own figures are used.
+    void refuseFigures(const QString& why, const char* source) const;
     void toast(const QString& message) const;
 
     CashUpServices services_;

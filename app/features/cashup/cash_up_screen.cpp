@@ -394,29 +394,36 @@ QCoro::Task<> CashUpScreen::callApi()
             c.syncRequired.set(stored && *stored);
             if (!c.syncRequired.get()) {
                 const QString employee = employeeUuid(c);
-                co_await c.empDayOpeningClosingDetail(this, employee, QStringLiteral("insert"), QStringLiteral("CashUp"));
+                // Figures the back office sent that cannot be right: the till's own stand instead
+                // (staff were told), as while the back office cannot be reached.
+                const DayLoad day = co_await c.empDayOpeningClosingDetail(this, employee, QStringLiteral("insert"),
+                                                                          QStringLiteral("CashUp"));
                 if (!self)
                     co_return;
-                co_await c.cashUpSettlementDetail(this);
-                if (!self)
-                    co_return;
-                co_await c.mergePendingOtherSettlements();
-                if (!self)
-                    co_return;  // the screen went while the totals merged: its calls go with it
-                c.cashUpList.set({});
-                co_await c.empCashUpList(this, employee);
-                if (!self)
-                    co_return;
-                days = c.cashUpList.get();
-                // The open/closed flags of the till's own open row.
-                auto open = co_await c.data().isDayOpen();
-                if (open) {
-                    CashUpModel model = c.activeCashUp.get();
-                    model.dayOpening = *open;
-                    model.dayClosing = false;
-                    c.activeCashUp.set(model);
+                if (day != DayLoad::outOfBounds) {
+                    co_await c.cashUpSettlementDetail(this);
+                    if (!self)
+                        co_return;
+                    co_await c.mergePendingOtherSettlements();
+                    if (!self)
+                        co_return;  // the screen went while the totals merged: its calls go with it
+                    c.cashUpList.set({});
+                    const DayLoad list = co_await c.empCashUpList(this, employee);
+                    if (!self)
+                        co_return;
+                    serverRead = list != DayLoad::outOfBounds;
                 }
-                serverRead = true;
+                if (serverRead) {
+                    days = c.cashUpList.get();
+                    // The open/closed flags of the till's own open row.
+                    auto open = co_await c.data().isDayOpen();
+                    if (open) {
+                        CashUpModel model = c.activeCashUp.get();
+                        model.dayOpening = *open;
+                        model.dayClosing = false;
+                        c.activeCashUp.set(model);
+                    }
+                }
             }
         }
         if (!serverRead && !c.syncRequired.get()) {

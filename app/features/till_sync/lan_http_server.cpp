@@ -208,6 +208,9 @@ quint16 LanHttpServer::start(const QHostAddress& address, quint16 port)
 {
     if (listener_)
         return port_;
+    // No proof made before the server starts is taken: this process has not seen the nonces
+    // used with it, which a till started again after a kill would take a second time.
+    const qint64 startingAt = Clock::instance().monotonicMs();
     auto* listener = new Listener(this);
     // A burst of connections waits in the kernel's queue instead of being dropped there.
     listener->setListenBacklogSize(1024);
@@ -219,8 +222,18 @@ quint16 LanHttpServer::start(const QHostAddress& address, quint16 port)
     }
     listener_ = listener;
     port_ = listener->serverPort();
+    startedAtMs_ = startingAt;
     bind(listener);
     return port_;
+}
+
+qint64 LanHttpServer::startedAtWallMs() const
+{
+    // The start as the wall clock reads it now: a wall clock set back (or on) since moves it too,
+    // so a till whose clock was corrected still takes the proofs made after its start.
+    const Clock& clock = Clock::instance();
+    const qint64 since = clock.monotonicMs() - startedAtMs_;
+    return clock.nowMs() - since;
 }
 
 QByteArray LanHttpServer::rawAnswer(int status, const QByteArray& contentType, const QByteArray& body)
@@ -496,7 +509,7 @@ void LanHttpServer::onBytes(QTcpSocket* socket)
                 return at == g.headers.end() ? QByteArray() : at->second;
             };
             const auto verdict = TillSyncKey::accepts(valueOf("x-pos-key"), method, pathBytes, query,
-                                                      valueOf("x-pos-device-id"), &signedFor);
+                                                      valueOf("x-pos-device-id"), &signedFor, startedAtWallMs());
             g.nonce = signedFor.nonce;
             g.bodyDigest = signedFor.bodyDigest;
             if (verdict != TillSyncKey::Verdict::accepted) {

@@ -69,10 +69,14 @@ private:
     QCoro::Task<> serve(const LanRoute* route, LanRequest request, QPointer<QTcpSocket> socket,
                         QHttpServerResponder responder);
 
+    // When the server started, on the wall clock as it reads now.
+    qint64 startedAtWallMs() const;
+
     std::vector<LanRoute> routes_;
     LanServerLimits limits_;
     quint16 port_ = 0;
     QTcpServer* listener_ = nullptr;
+    qint64 startedAtMs_ = 0;  // when it started listening (monotonic): keyed proofs made before are stale
     std::unordered_map<QTcpSocket*, std::unique_ptr<Guard>> guards_;
     std::unordered_map<QString, int> perAddress_;  // open connections by peer address
     quint64 arrivals_ = 0;

@@ -424,8 +424,9 @@ QCoro::Task<LanReply> PosReceiver::masterRelay(LanRequest r)
     PeerJson got = co_await std::move(reading);
     const JsonReadResult& read = got.read;
     if (!read || !read->is_object()) {
+        // The caller's fault, not this till's: a bad request (or one too large), never "try later".
         PeerInputReports::report(r.remoteAddress, faultKind(read), faultText(read), QStringLiteral("PosReceiver._handleMasterRelay"));
-        co_return LanReply::json(503, {{"status", "error"}});
+        co_return LanReply::json(faultStatus(read), {{"status", "error"}});
     }
     const auto answer = co_await MasterRelay::carry(*read);
     if (!answer)

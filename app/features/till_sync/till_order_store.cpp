@@ -9,6 +9,8 @@
 #include "data/repositories/till_order_repository.h"
 #include "data/repositories/order_merge_repository.h"
 #include "data/repositories/settlement_merge_repository.h"
+#include "domain/entities/money/decimal_rounding.h"
+#include "domain/entities/money/order_totals.h"
 #include "domain/entities/order/order_details.h"
 #include "features/order_sync/closed_elsewhere_notes.h"
 #include "domain/entities/record/json_field_text.h"
@@ -53,7 +55,43 @@ struct ApplyOutcome {
     QString reason;  // for the debug line of an ignored copy
     LocalRow before;
     int settlementsInserted = 0;
+    // A new order whose copy carried a total its lines do not add up to: the total it carried
+    // and the one of its lines, which it is stored with.
+    std::optional<std::pair<double, double>> totalMended;
 };
+
+// Whether another till's copy states a total (in its minor units) that its lines do not make:
+// their amounts, surcharges and taxes (each line's taxes as it carries them), with the tip, less
+// the coupon and the account discounts of its payments. The lines' taxes are rounded line by line
+// here and as one sum by the till that sent it: up to half a unit a line apart.
+bool statesATotalItsLinesDoNotMake(const OrderDetails& order)
+{
+    const auto number = [](const Json& v) { return records::convert::realOrNone(v).value_or(0.0); };
+    const auto stated = records::convert::realOrNone(order.orderTotal);
+    if (!stated)
+        return false;
+    std::vector<money::LineAmounts> lines;
+    lines.reserve(static_cast<std::size_t>(order.itemRequestList.size()));
+    int live = 0;
+    for (const ItemRequestList& line : order.itemRequestList) {
+        money::LineAmounts amounts;
+        amounts.amount = number(line.itemPrice);
+        amounts.surcharge = number(line.itemSurchargeAmount);
+        for (const records::order::Tax& tax : line.taxes)
+            amounts.tax += number(tax.taxAmount);
+        amounts.voided = text(line.deleteFlag).trimmed().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        live += amounts.voided ? 0 : 1;
+        lines.push_back(amounts);
+    }
+    const auto units = [](double v) { return money::scaled(v, 1, money::Rounding::decimal); };
+    const money::OrderTotals totals = money::orderTotalsIn(lines, units);
+    double accountDiscounts = 0.0;
+    for (const auto& settlement : order.settlementList)
+        accountDiscounts += settlement.accountDiscountAmount.value_or(0.0);
+    const double made = double(totals.billCents()) + double(order.tipAmount.value_or(0)) - number(order.couponDiscountAmount) -
+                        accountDiscounts;
+    return !(std::fabs(*stated - made) <= 1.0 + live / 2.0);
+}
 
 }  // namespace
 
@@ -384,7 +422,9 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
     // Its payments are this till's to hold, not known to be at the back office.
     data::SocketInsertOptions fromAnotherTill;
     fromAnotherTill.fromAnotherTill = true;
-    auto job = [&order, id, finished, now, &receivedPaymentTimes, &fromAnotherTill](SqliteConnection& c) -> DbResult<ApplyOutcome> {
+    const bool statedTotalWrong = statesATotalItsLinesDoNotMake(order);
+    auto job = [&order, id, finished, now, &receivedPaymentTimes, &fromAnotherTill,
+                statedTotalWrong](SqliteConnection& c) -> DbResult<ApplyOutcome> {
         return quietly(c, [&]() -> DbResult<ApplyOutcome> {
             ApplyOutcome out;
             data::OrderStoreContext store;
@@ -422,6 +462,17 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
                 for (const ItemRequestList& line : order.itemRequestList)
                     ids << text(line.localItemId);
                 TABRUNE_DB_TRY(data::OrderMergeRepository::markItemsLanPending(c, id, ids));
+                // Its totals are those of its lines, whatever the copy says (a merge below
+                // recalculates them too): the tables' panel and the bill show what was sold.
+                auto carried = data::storedOrderTotal(c, id);
+                if (!carried)
+                    return carried.error();
+                TABRUNE_DB_TRY(data::recalcOrderTotals(c, id));
+                auto ofLines = data::storedOrderTotal(c, id);
+                if (!ofLines)
+                    return ofLines.error();
+                if (statedTotalWrong && *carried && *ofLines)
+                    out.totalMended = std::make_pair(**carried, **ofLines);
                 out.applied = Applied::inserted;
                 out.settlementsInserted = stored->result.settlementsInserted;
                 return out;
@@ -505,6 +556,17 @@ QCoro::Task<bool> DatabaseTillOrderStore::applyOrder(Json payload, QString fromT
         qDebug().noquote() << QStringLiteral("[TILL-SYNC-IN] stored order %1 from %2").arg(id, from);
         break;
     }
+    if (statedTotalWrong && done->applied != Applied::ignored && done->applied != Applied::removed && !done->totalMended)
+        AppErrors::report(QStringLiteral("The order %1 from %2 states a total its lines do not add up to: stored with the "
+                                         "totals of its lines")
+                              .arg(id, from),
+                          QString(), QStringLiteral("TillOrderStore.applyOrder(%1)").arg(id), ErrorSeverity::recoverable);
+    if (done->totalMended)
+        AppErrors::report(QStringLiteral("The order %1 from %2 stated a total of %3 that its lines do not add up to: "
+                                         "stored with its lines' total of %4")
+                              .arg(id, from, QString::number(done->totalMended->first, 'f', 2),
+                                   QString::number(done->totalMended->second, 'f', 2)),
+                          QString(), QStringLiteral("TillOrderStore.applyOrder(%1)").arg(id), ErrorSeverity::recoverable);
     if (done->settlementsInserted > 0)
         data::SettlementMergeRepository::raiseSettlementsRevision();
     co_return true;

@@ -246,7 +246,7 @@ HeaderPairs TillSyncKey::requestHeaders(const QByteArray& method, const QByteArr
 }
 
 TillSyncKey::Verdict TillSyncKey::accepts(const QByteArray& proof, QByteArrayView method, QByteArrayView path,
-                                          QByteArrayView query, QByteArrayView callerId, Accepted* out)
+                                          QByteArrayView query, QByteArrayView callerId, Accepted* out, qint64 notBeforeMs)
 {
     const DerivedKey& derived = derivedKey();
     if (!derived.keyed)
@@ -264,7 +264,7 @@ TillSyncKey::Verdict TillSyncKey::accepts(const QByteArray& proof, QByteArrayVie
     if (!isHexOf(proofMac(*derived.keyed, method, path, query, parts[1], parts[2], callerId, parts[3]), parts[4]))
         return Verdict::wrong;
     const qint64 now = Clock::instance().nowMs();
-    if (time < now - kProofWindowMs || time > now + kProofWindowMs)
+    if (time < now - kProofWindowMs || time > now + kProofWindowMs || time < notBeforeMs)
         return Verdict::stale;
     NonceMemory& memory = nonces();
     while (!memory.order.empty() &&

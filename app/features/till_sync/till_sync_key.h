@@ -12,7 +12,9 @@
 // random nonce, the SHA-256 of the body and HMAC(key, method, path, query, time, nonce, caller
 // id, body digest). The receiver checks the proof when the headers have arrived (so a stranger
 // is refused before anything else), accepts a proof once (nonce memory) and only within a time
-// window, and refuses the request when the body that arrives is not the one signed. It signs its
+// window, and refuses the request when the body that arrives is not the one signed. The nonce
+// memory lives as long as the process; a proof signed before the receiving server started is
+// refused too, so one used before a restart is not taken again after it. It signs its
 // answer in the answer's "x-pos-key" with HMAC(key, nonce, body digest), so a caller can tell
 // that the peer holds the key before it trusts the answer or sends a token to it.
 
@@ -23,6 +25,7 @@
 
 #include <deque>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <set>
 #include <utility>
@@ -72,9 +75,11 @@ public:
         QByteArray bodyDigest;
     };
     // Checks a request's proof against what the headers tell; an accepted proof's nonce is
-    // remembered and refused again.
+    // remembered and refused again. A proof stamped before `notBeforeMs` (the time the receiving
+    // server started) is stale: the nonces it may have been used with were not remembered then.
     static Verdict accepts(const QByteArray& proof, QByteArrayView method, QByteArrayView path, QByteArrayView query,
-                           QByteArrayView callerId, Accepted* out = nullptr);
+                           QByteArrayView callerId, Accepted* out = nullptr,
+                           qint64 notBeforeMs = std::numeric_limits<qint64>::min());
     // Whether `body` is the body an accepted proof signed (constant-time comparison).
     static bool bodyMatches(const QByteArray& bodyDigest, const QByteArray& body);
     // The answer's signature for a request nonce and the answer's body.

@@ -3,6 +3,7 @@
 #include "database_fixtures.h"
 
 #include "core/database/storage_failure.h"
+#include "support/async_helpers.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -185,6 +186,198 @@ TEST_F(DatabaseHelperTest, ALogWithNoValidFrameIsRefusedAsDamagedNotTakenForANew
         EXPECT_EQ(readAll(file), mainBefore);
         EXPECT_EQ(readAll(file + QStringLiteral("-wal")), logBefore);
     }
+}
+
+// A till's log of many small writes, as a day of sales leaves it before any checkpoint: the
+// main file and its log copied while the connection that wrote them is open. Each of the
+// `writes` is a transaction of its own, so commits follow each other through the log.
+void makeFileWithADayInTheLog(const QString& source, const QString& copy, int writes)
+{
+    auto c = openRaw(source);
+    for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0", "CREATE TABLE sales(note)"})
+        ASSERT_TRUE(c.query(QString::fromLatin1(sql)).ok()) << sql;
+    for (int i = 0; i < writes; ++i)
+        ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO sales VALUES (randomblob(3000))")).ok());
+    ASSERT_TRUE(QFile::copy(source, copy));
+    ASSERT_TRUE(QFile::copy(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+}
+
+// The same after two checkpoints: the log written again from its start each time, the longer
+// rounds before it still behind the current one, as SQLite leaves them.
+void makeFileWithEarlierRoundsInTheLog(const QString& source, const QString& copy)
+{
+    auto c = openRaw(source);
+    for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0", "CREATE TABLE sales(note)"})
+        ASSERT_TRUE(c.query(QString::fromLatin1(sql)).ok()) << sql;
+    for (int round : {60, 10, 3}) {
+        for (int i = 0; i < round; ++i)
+            ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO sales VALUES (randomblob(3000))")).ok());
+        if (round != 3)
+            ASSERT_TRUE(c.query(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).ok());
+    }
+    ASSERT_TRUE(QFile::copy(source, copy));
+    ASSERT_TRUE(QFile::copy(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+}
+
+// A large write spilled into the log and rolled back, then a small one committed: the rolled
+// back frames of the current round stay behind the committed ones.
+void makeFileWithARolledBackWriteInTheLog(const QString& source, const QString& copy)
+{
+    auto c = openRaw(source);
+    for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA wal_autocheckpoint = 0", "PRAGMA cache_size = 5",
+                            "CREATE TABLE sales(note)"})
+        ASSERT_TRUE(c.query(QString::fromLatin1(sql)).ok()) << sql;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO sales VALUES (randomblob(3000))")).ok());
+    ASSERT_TRUE(c.execute(QStringLiteral("BEGIN")).ok());
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO sales VALUES (randomblob(3000))")).ok());
+    ASSERT_TRUE(c.execute(QStringLiteral("ROLLBACK")).ok());
+    ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO sales VALUES (1)")).ok());
+    ASSERT_GT(QFileInfo(source + QStringLiteral("-wal")).size(), 200 * 4096);
+    ASSERT_TRUE(QFile::copy(source, copy));
+    ASSERT_TRUE(QFile::copy(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+}
+
+quint32 bigEndianAt(const QByteArray& bytes, qsizetype at)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
+    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+}
+
+TEST_F(DatabaseHelperTest, ALogWhoseFramesStopBeforeItsEndIsRefusedAndAnOrderlyOneOpens)
+{
+    constexpr qint64 kFrame = 24 + 4096;
+    const auto frameAt = [](qint64 index) { return 32 + index * kFrame; };
+    enum class Made { day, earlierRounds, rolledBack };
+    struct Case {
+        const char* name;
+        Made made;
+        std::function<void(QByteArray&)> change;  // the log's bytes as found
+        bool damaged;
+    };
+    const std::vector<Case> cases{
+        {"a day's log as written", Made::day, [](QByteArray&) {}, false},
+        {"a frame in the middle overwritten with noise", Made::day,
+         [&](QByteArray& log) { log.replace(frameAt(20), kFrame, QByteArray(kFrame, '\x5a')); }, true},
+        {"a frame in the middle zeroed", Made::day,
+         [&](QByteArray& log) { log.replace(frameAt(20), kFrame, QByteArray(kFrame, '\0')); }, true},
+        {"the page of a frame in the middle changed, its header kept", Made::day,
+         [&](QByteArray& log) { log.replace(frameAt(20) + 24, 4096, QByteArray(4096, '\x5a')); }, true},
+        {"bytes past the last frame that are no frame", Made::day,
+         [&](QByteArray& log) {
+             QByteArray noise(kFrame, '\x5a');
+             const quint32 ahead = bigEndianAt(log, 16) + 1000;  // a first salt no round of the log had
+             for (int i = 0; i < 4; ++i)
+                 noise[8 + i] = char((ahead >> (24 - 8 * i)) & 0xff);
+             log += noise;
+         },
+         true},
+        {"zeros past the last frame", Made::day, [](QByteArray& log) { log += QByteArray(kFrame, '\0'); }, false},
+        {"a last frame cut short", Made::day, [](QByteArray& log) { log += QByteArray(100, '\x5a'); }, false},
+        {"the last write's page not written (a kill before it)", Made::day,
+         [&](QByteArray& log) { log.replace(log.size() - 4096, 4096, QByteArray(4096, '\x5a')); }, false},
+        {"a log written again after checkpoints", Made::earlierRounds, [](QByteArray&) {}, false},
+        {"a frame of the current round overwritten in a log written again", Made::earlierRounds,
+         [&](QByteArray& log) { log.replace(frameAt(3), kFrame, QByteArray(kFrame, '\x5a')); }, true},
+        {"a rolled-back write behind the last commit", Made::rolledBack, [](QByteArray&) {}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = dir_.filePath(QStringLiteral("day-source-%1.db").arg(n));
+        const QString file = dir_.filePath(QStringLiteral("day-till-%1.db").arg(n++));
+        if (c.made == Made::day)
+            makeFileWithADayInTheLog(source, file, 30);
+        else if (c.made == Made::earlierRounds)
+            makeFileWithEarlierRoundsInTheLog(source, file);
+        else
+            makeFileWithARolledBackWriteInTheLog(source, file);
+        const auto readAll = [](const QString& name) {
+            QFile f(name);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QByteArray log = readAll(file + QStringLiteral("-wal"));
+        c.change(log);
+        {
+            QFile out(file + QStringLiteral("-wal"));
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(out.write(log), log.size());
+        }
+        const QByteArray mainBefore = readAll(file);
+        DatabaseHelper helper(file);
+        auto db = await(helper.database());
+        if (!c.damaged) {
+            ASSERT_TRUE(db.ok()) << db.error().message.toStdString();
+            auto sales = await(helper.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM sales")));
+            ASSERT_TRUE(sales.ok()) << sales.error().message.toStdString();
+            EXPECT_GT(sales->front().value(QStringLiteral("n")).toInt(), 0);
+            continue;
+        }
+        ASSERT_FALSE(db.ok()) << "opened without the writes after the damage";
+        EXPECT_EQ(db.error().code, SQLITE_CORRUPT);
+        EXPECT_TRUE(db.error().message.contains(QStringLiteral("write-ahead log"))) << db.error().message.toStdString();
+        EXPECT_TRUE(db.error().message.contains(QStringLiteral("frame"))) << db.error().message.toStdString();
+        EXPECT_FALSE(helper.isOpen());
+        // Reported and left as it is: the log keeps what a repair can still take from it.
+        EXPECT_EQ(readAll(file), mainBefore);
+        EXPECT_EQ(readAll(file + QStringLiteral("-wal")), log);
+    }
+}
+
+// The main file alone, as a copy of it without its log reads it: the rows of `table`, or -1
+// when the file holds no such table.
+qint64 rowsInTheFileAlone(const QString& file, const QString& copy, const QString& table)
+{
+    QFile::remove(copy);
+    if (!QFile::copy(file, copy))
+        return -1;
+    auto c = openRaw(copy);
+    auto rows = c.query(QStringLiteral("SELECT COUNT(*) AS n FROM \"%1\"").arg(table));
+    return rows.ok() && !rows->empty() ? rows->front().value(QStringLiteral("n")).toInt() : -1;
+}
+
+TEST_F(DatabaseHelperTest, AClosedDatabaseHoldsItsDataInTheFileAndLeavesNoLog)
+{
+    DatabaseHelper helper(path());
+    ASSERT_TRUE(await(helper.database()).ok());
+    // A day of writes: orders one transaction each.
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(await(helper.insert(QStringLiteral("OrderTable"),
+                                        values({{QStringLiteral("orderId"), QStringLiteral("day-%1").arg(i)},
+                                                {QStringLiteral("cookingInstruction"), QString(500, QLatin1Char('x'))}})))
+                        .ok());
+    ASSERT_TRUE(helper.close().ok());
+    EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-wal")));
+    EXPECT_EQ(rowsInTheFileAlone(path(), path(QStringLiteral("alone.db")), QStringLiteral("OrderTable")), 50);
+    // A later use opens the file again.
+    auto rows = await(helper.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM OrderTable")));
+    ASSERT_TRUE(rows.ok()) << rows.error().message.toStdString();
+    EXPECT_EQ(rows->front().value(QStringLiteral("n")).toInt(), 50);
+}
+
+TEST_F(DatabaseHelperTest, AQuietTillCopiesItsLogIntoTheFile)
+{
+    // Quiet at once: the worker copies the log as soon as it has no job after a write.
+    DatabaseHelper helper(path(), std::chrono::milliseconds(0));
+    ASSERT_TRUE(await(helper.database()).ok());
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(await(helper.insert(QStringLiteral("OrderTable"),
+                                        values({{QStringLiteral("orderId"), QStringLiteral("sale-%1").arg(i)}})))
+                        .ok());
+    // The log emptied once the last write was copied into the file.
+    const QString log = path() + QStringLiteral("-wal");
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(log).size() == 0; }, 10000)) << QFileInfo(log).size();
+    (void)await(helper.rawQuery(QStringLiteral("SELECT 1")));  // the copy has ended when this is answered
+    EXPECT_GT(helper.idleCheckpoints(), 0);
+    // The file alone holds the sales: a damaged frame of the log takes none of them.
+    EXPECT_EQ(rowsInTheFileAlone(path(), path(QStringLiteral("alone.db")), QStringLiteral("OrderTable")), 20);
+    // Reads alone make the worker copy nothing more.
+    const int after = helper.idleCheckpoints();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(await(helper.rawQuery(QStringLiteral("SELECT COUNT(*) FROM OrderTable"))).ok());
+    (void)await(helper.rawQuery(QStringLiteral("SELECT 1")));
+    EXPECT_EQ(helper.idleCheckpoints(), after);
 }
 
 TEST_F(DatabaseHelperTest, FailedUpgradeLeavesTheFileAndReachesEveryCaller)

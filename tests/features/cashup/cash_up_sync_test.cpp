@@ -20,6 +20,8 @@
 #include "support/login_slot.h"
 #include "support/installed_cart.h"
 #include "support/local_back_office.h"
+#include "full_disk.h"
+#include "shared/ui/toasts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -30,6 +32,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tabrune;
 using Json = nlohmann::ordered_json;
@@ -339,18 +343,30 @@ TEST_F(CashUpWithBackOffice, ACaptainTillIsNeverGatedAndTheSettingIsOnUntilSwitc
 
 // Day records from the back office with figures no day can hold: each is taken as none, and the
 // rest of the record is kept.
-TEST_F(CashUpWithBackOffice, ImpossibleFiguresOfTheBackOfficesDayRecordCountAsNone)
+// Every money figure of the back office's day record is held to the menu's bounds: one beyond
+// them refuses the whole record (nothing of it stored, staff told), one within them is taken as
+// it is, negative too.
+TEST_F(CashUpWithBackOffice, DayRecordFiguresOutOfBoundsAreRefusedAndNegativeOnesTakenAsTheyAre)
 {
     struct Case {
         const char* name;
-        Json cashSaleCount;
-        double stored;
+        const char* key;
+        Json value;
+        std::optional<double> storedCash;  // none: refused, no row stored
     };
-    const Case cases[] = {{"a sound figure", 12345, 123.45},
-                          {"negative", -500, 0.0},
-                          {"absurd", 1e300, 0.0},
-                          {"missing", nullptr, 0.0},
-                          {"a numeric text", "250", 2.5}};
+    const Case cases[] = {{"a sound figure", "cashSaleCount", 12345, 123.45},
+                          {"negative", "cashSaleCount", -500, -5.0},
+                          {"1e+300", "cashSaleCount", 1e300, std::nullopt},
+                          {"1e+15", "cashSaleCount", 1e15, std::nullopt},
+                          {"1e+15 as text", "cashSaleCount", "1e15", std::nullopt},
+                          {"missing", "cashSaleCount", nullptr, 0.0},
+                          {"a numeric text", "cashSaleCount", "250", 2.5},
+                          {"a card count of 1e+15", "cardSaleCount", 1e15, std::nullopt},
+                          {"a tip of -1e+15", "cashTipCount", -1e15, std::nullopt},
+                          {"an opening balance of 1e+12", "dayOpeningBalance", 1e12, std::nullopt},
+                          {"a sales total of 1e+15", "saleTotalMap", Json{{"Cash", 1e15}}, std::nullopt},
+                          {"a settlement mode count of 1e+15", "cashupSettlementModeCount", Json{{"voucher", 1e15}},
+                           std::nullopt}};
     AppUrl::baseLive = backOffice.baseUrl();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -360,17 +376,30 @@ TEST_F(CashUpWithBackOffice, ImpossibleFiguresOfTheBackOfficesDayRecordCountAsNo
                     {"dayOpeningAtTimeStamp", 1'760'000'000'000LL},
                     {"dayOpeningBalance", 100},
                     {"dayClosing", false},
-                    {"cashSaleCount", c.cashSaleCount},
+                    {"cashSaleCount", 0},
                     {"cardSaleCount", 200}};
+        day[c.key] = c.value;
         backOffice.answer("GET", QByteArray("/pos/v1/restaurant-employee/day-opening-closing-detail/") + employee.toUtf8(),
                           test::BackOfficeStandIn::envelope(day));
         auto loaded = test::start(cash->controller->empDayOpeningClosingDetail(navigator->top(), employee,
                                                                                 QStringLiteral("insert"), QString()));
         ASSERT_TRUE(test::waitUntil([&] { return loaded.done(); }, 10000));
         auto rows = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT cashSaleCount, cardSaleCount FROM CashUPTable")));
+        ASSERT_TRUE(rows.ok());
+        if (!c.storedCash) {
+            EXPECT_EQ(loaded.result(), cashup::DayLoad::outOfBounds);
+            EXPECT_TRUE(rows->empty());
+            EXPECT_TRUE(test::waitUntil([&] {
+                const QStringList shown = ToastHost::visibleToasts(window.get());
+                return std::any_of(shown.begin(), shown.end(), [](const QString& t) { return t.contains(QStringLiteral("cannot be right")); });
+            }));
+            continue;
+        }
+        EXPECT_EQ(loaded.result(), cashup::DayLoad::taken);
         ASSERT_EQ(rows->size(), 1u);
-        EXPECT_EQ(rows->front().value(QStringLiteral("cashSaleCount")), DbValue(c.stored));
+        EXPECT_EQ(rows->front().value(QStringLiteral("cashSaleCount")), DbValue(*c.storedCash));
         EXPECT_EQ(rows->front().value(QStringLiteral("cardSaleCount")), DbValue(2.0));
+        EXPECT_DOUBLE_EQ(cash->controller->activeCashUp.get().cashSaleCount.value_or(-1), *c.storedCash);
     }
 }
 
@@ -488,6 +517,119 @@ TEST_F(CashUpWithBackOffice, AClosingCountedOfflineIsKeptWithItsCountsAndSyncsLa
     EXPECT_EQ(days[0]["dayClosing"], true);
     EXPECT_EQ(days[0]["actualCashupSummaryCount"], 5.0);
     EXPECT_EQ(count("1 = 1"), 0);
+}
+
+// The Cash Up screen given a day record whose cash count no day has: the till's own figures
+// stand (its own open day and float), and staff are told why.
+TEST_F(CashUpWithBackOffice, TheCashUpScreenShowsTheTillsOwnFiguresWhenTheBackOfficesCannotBeRight)
+{
+    cash->online = false;
+    ASSERT_TRUE(openByHand(200.0));
+    AppUrl::baseLive = backOffice.baseUrl();
+    cash->online = true;
+    const Json day = {{"employeeDetail", {{"parentUuid", employee.toStdString()}, {"parentTitle", "Maya"}}},
+                      {"dayOpening", true},
+                      {"dayOpeningAtTimeStamp", 1'760'000'000'000LL},
+                      {"dayOpeningBalance", 999},
+                      {"dayClosing", false},
+                      {"cashSaleCount", 1e15},
+                      {"saleTotalMap", {{"Cash", 1e15}}}};
+    backOffice.answer("GET", QByteArray("/pos/v1/restaurant-employee/day-opening-closing-detail/") + employee.toUtf8(),
+                      test::BackOfficeStandIn::envelope(day));
+    auto* screen = showScreen(*cash, navigator);
+    const records::cashup::CashUpModel shown = cash->controller->activeCashUp.get();
+    EXPECT_DOUBLE_EQ(shown.dayOpeningBalance.value_or(0), 200.0);
+    EXPECT_DOUBLE_EQ(shown.cashSaleCount.value_or(-1), 0.0);
+    EXPECT_EQ(shown.dayOpeningAtTimeStamp.value_or(0), firstDayOpenedAt());
+    ASSERT_EQ(screen->days().size(), 1);
+    EXPECT_DOUBLE_EQ(screen->days()[0].dayOpeningBalance.value_or(0), 200.0);
+    EXPECT_EQ(count("1 = 1"), 1);  // the back office's record was not stored over the till's day
+    const QStringList toasts = ToastHost::visibleToasts(window.get());
+    EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [](const QString& t) {
+        return t.contains(QStringLiteral("cannot be right")) && t.contains(QStringLiteral("cash sale count"));
+    })) << toasts.join(QStringLiteral(" | ")).toStdString();
+}
+
+// "Confirm" while the till's disk is full: the closing is stored on the till before it goes up,
+// so the back office closes nothing the till could not keep; staff are told in the till's words.
+// With space freed and the till started again, the day is open on both sides, and closes on both.
+TEST_F(CashUpWithBackOffice, AFullDiskAtConfirmClosesTheDayOnNeitherSideAndBothOnceFreed)
+{
+    cash->online = true;
+    {
+        test::FullDisk disk;  // the till's database opens again through it
+        ASSERT_TRUE(openByHand(50.0));
+        auto* screen = showScreen(*cash, navigator);
+        disk.fill();
+        EXPECT_FALSE(closeWithCounts(screen, {{1, QStringLiteral("1")}}, {}, navigator));
+        disk.fill(false);
+        EXPECT_GT(test::FullDisk::refusedWrites(), 0);
+        const QStringList toasts = ToastHost::visibleToasts(window.get());
+        EXPECT_TRUE(std::any_of(toasts.begin(), toasts.end(), [](const QString& t) {
+            return t.contains(QStringLiteral("The till's storage is full"));
+        })) << toasts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(std::none_of(toasts.begin(), toasts.end(), [](const QString& t) {
+            return t.contains(QStringLiteral("database or disk is full"));
+        })) << toasts.join(QStringLiteral(" | ")).toStdString();
+        const Json days = backOfficeDays();
+        ASSERT_EQ(days.size(), 1u);
+        EXPECT_EQ(days[0]["dayClosing"], false) << "closed at the back office, open on the till";
+        while (navigator->depth() > 1)
+            navigator->pop();
+        cash->settle();
+    }
+    // Started again, with space: the day is open here and there.
+    cash.reset();
+    cash = std::make_unique<test::CashUpObjects>();
+    cash->online = true;
+    EXPECT_EQ(count("dayClosing = 'false'"), 1);
+    EXPECT_EQ(count("dayClosing = 'true'"), 0);
+    ASSERT_EQ(backOfficeDays().size(), 1u);
+    EXPECT_EQ(backOfficeDays()[0]["dayClosing"], false);
+    auto* again = showScreen(*cash, navigator);
+    EXPECT_TRUE(closeWithCounts(again, {{1, QStringLiteral("1")}}, {}, navigator));
+    ASSERT_EQ(backOfficeDays().size(), 1u);
+    EXPECT_EQ(backOfficeDays()[0]["dayClosing"], true);
+    EXPECT_EQ(backOfficeDays()[0]["tillDrawerCashCount"]["50.0"], 1);
+    EXPECT_EQ(count("dayClosing = 'false'"), 0);
+}
+
+// A closing the back office refuses while it holds the day open puts the till's day back as it
+// was; one it refuses because it closed the day already (an earlier closing whose answer was
+// lost) closes the till's day too, with the back office's record standing.
+TEST_F(CashUpWithBackOffice, AClosingTheBackOfficeRefusesLeavesBothSidesAgreeing)
+{
+    cash->online = true;
+    ASSERT_TRUE(openByHand(50.0));
+    auto* screen = showScreen(*cash, navigator);
+    const auto before = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT * FROM CashUPTable")));
+    ASSERT_TRUE(before.ok());
+    // Refused for another reason: the day is open at the back office, and here as it was.
+    const QString closing = QStringLiteral("/pos/v1/restaurant-employee/day-closing/") + employee;
+    AppUrl::baseLive = backOffice.baseUrl();
+    backOffice.answer("POST", closing.toUtf8(), test::BackOfficeStandIn::envelope(Json::object(), 400, "Closing refused"));
+    const Json open = {{"employeeDetail", {{"parentUuid", employee.toStdString()}, {"parentTitle", "Maya"}}},
+                       {"dayOpening", true},
+                       {"dayOpeningAtTimeStamp", firstDayOpenedAt()},
+                       {"dayClosing", false}};
+    backOffice.answer("GET", QByteArray("/pos/v1/restaurant-employee/day-opening-closing-detail/") + employee.toUtf8(),
+                      test::BackOfficeStandIn::envelope(open));
+    EXPECT_FALSE(closeWithCounts(screen, {{1, QStringLiteral("1")}}, {}, navigator));
+    const auto after = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT * FROM CashUPTable")));
+    ASSERT_TRUE(after.ok());
+    EXPECT_EQ(*after, *before);
+    navigator->pop();  // the wizard, still open with its counts
+
+    // The real back office closed the day already: the till's closes too, and goes (its record stands).
+    AppUrl::baseLive = local->baseUrl();
+    const auto closed = test::httpCall("POST", local->baseUrl() + closing, QByteArray("{\"remark\": \"elsewhere\"}"), token.toUtf8());
+    ASSERT_EQ(closed.json.value("errorCode", -1), 0);
+    EXPECT_TRUE(closeWithCounts(screen, {{1, QStringLiteral("1")}}, {}, navigator));
+    EXPECT_EQ(count("1 = 1"), 0);
+    const Json days = backOfficeDays();
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0]["dayClosing"], true);
+    EXPECT_EQ(days[0]["remark"], "elsewhere");
 }
 
 TEST_F(CashUpWithBackOffice, AnOnlineClosingSendsTheCountsAndTheRemarkAsEntered)

@@ -238,6 +238,89 @@ TEST_F(PosReceiverTest, TheTillPortRefusesAWrongKeyBeforeTheBodyAndASizeOverTheC
     EXPECT_EQ(statusOf(rawExchange(till, request("GET", "/pos-sync/changes?since=abc", {}, {}, true))), 503);
 }
 
+// Keyed requests captured on the LAN and replayed: refused at once, and refused after the till
+// was killed and started again within their window, since the nonces its earlier life accepted
+// are gone with it. A request made after the start is answered.
+TEST_F(PosReceiverTest, AProofUsedBeforeTheTillStartedIsRefusedAfterTheStart)
+{
+    const struct {
+        const char* name;
+        bool tillPort;
+        QByteArray request;
+    } captured[] = {{"push", true, request("POST", "/pos-sync/push", R"({"kind":"nothing","id":"x","payload":{}})", {}, true)},
+                    {"till check", true, request("GET", "/pos-check", {}, {}, true)},
+                    {"clear the display lines", false, request("DELETE", "/orders", {}, {}, true)}};
+    for (const auto& c : captured) {
+        EXPECT_EQ(statusOf(rawExchange(c.tillPort ? till : kds, c.request)), 200) << c.name;
+        EXPECT_EQ(statusOf(rawExchange(c.tillPort ? till : kds, c.request)), 403) << c.name << ", replayed at once";
+    }
+    // Killed and started again 6.1 s later: a new process remembers no nonce.
+    receiver.reset();
+    TillSyncKey::forgetNonces();
+    clock.advance(6100);
+    receiver = std::make_unique<PosReceiver>();
+    ASSERT_TRUE(receiver->startServer(QHostAddress::LocalHost, 0, 0));
+    for (const auto& c : captured)
+        EXPECT_EQ(statusOf(rawExchange(c.tillPort ? receiver->tillPort() : receiver->kdsPort(), c.request)), 403)
+            << c.name << ", replayed after the start";
+    clock.advance(1);
+    EXPECT_EQ(statusOf(rawExchange(receiver->tillPort(), request("GET", "/pos-check", {}, {}, true))), 200);
+}
+
+// The wall clock of the till (and of its peers) set back an hour after the start, as a clock
+// correction does: the monotonic clock goes on, and the proofs made after the start, on the
+// corrected clock, are still taken.
+TEST_F(PosReceiverTest, ProofsMadeAfterTheStartAreTakenWhenTheWallClockIsSetBack)
+{
+    struct CorrectedClock final : Clock {
+        explicit CorrectedClock(ManualClock& base) : base(base) {}
+        qint64 nowMs() const override { return base.nowMs() + shiftMs; }
+        qint64 monotonicMs() const override { return base.monotonicMs(); }
+        std::unique_ptr<ClockTimer> startTimer(qint64 ms, std::function<void()> callback) override
+        {
+            return base.startTimer(ms, std::move(callback));
+        }
+        ManualClock& base;
+        qint64 shiftMs = 0;
+    } corrected(clock);
+    Clock::setInstance(&corrected);
+    struct Back {
+        ManualClock& clock;
+        std::unique_ptr<PosReceiver>& receiver;
+        ~Back()
+        {
+            receiver.reset();
+            clock.install();
+        }
+    } back{clock, receiver};
+    receiver.reset();
+    receiver = std::make_unique<PosReceiver>();
+    ASSERT_TRUE(receiver->startServer(QHostAddress::LocalHost, 0, 0));
+    clock.advance(1000);
+    EXPECT_EQ(statusOf(rawExchange(receiver->tillPort(), request("GET", "/pos-check", {}, {}, true))), 200);
+    corrected.shiftMs = -3'600'000;
+    EXPECT_EQ(statusOf(rawExchange(receiver->tillPort(), request("GET", "/pos-check", {}, {}, true))), 200);
+    // A proof stamped before the start, on the corrected clock, is still refused.
+    corrected.shiftMs = -3'600'000 - 5000;
+    const QByteArray beforeTheStart = request("GET", "/pos-check", {}, {}, true);  // 4 s before it
+    corrected.shiftMs = -3'600'000;
+    EXPECT_EQ(statusOf(rawExchange(receiver->tillPort(), beforeTheStart)), 403);
+}
+
+// A relayed call whose envelope cannot be read is the caller's bad request, not a failure to try
+// again later.
+TEST_F(PosReceiverTest, ARelayEnvelopeThatCannotBeReadIsABadRequest)
+{
+    for (const QByteArray body : {QByteArray("not json"), QByteArray("[1, 2]"), QByteArray("{\"method\": ")}) {
+        const QByteArray answer = rawExchange(till, request("POST", "/pos-sync/relay", body, {}, true));
+        EXPECT_EQ(statusOf(answer), 400) << body.constData();
+        EXPECT_EQ(bodyOf(answer), QByteArray(R"({"status":"error"})")) << body.constData();
+    }
+    // A readable envelope this till cannot carry (it is no master) is still "cannot relay".
+    const QByteArray envelope = R"({"method":"GET","url":"http://127.0.0.1:1/pos/v1/x","headers":{},"body":null})";
+    EXPECT_EQ(statusOf(rawExchange(till, request("POST", "/pos-sync/relay", envelope, {}, true))), 503);
+}
+
 TEST_F(PosReceiverTest, EveryRouteRefusesABodyOverItsCapFromTheHeadersAndEveryKeyedRouteAStranger)
 {
     // Declared one byte over the cap, no body sent: 413 before a byte is read (the relay too).

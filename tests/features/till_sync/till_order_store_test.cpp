@@ -16,6 +16,7 @@
 #include "two_till_wiring.h"
 #include "support/async_helpers.h"
 #include "support/held_database.h"
+#include "support/report_capture.h"
 
 #include <QCoro/QCoroSignal>
 #include <QTemporaryDir>
@@ -194,6 +195,55 @@ TEST_F(TillOrderStoreTest, AnOrderOpenedOnOneTillAppearsOnTheOtherAndAnEditComes
     b->exec("DELETE FROM OrderItemTable WHERE localItemId = 'B1'");
     ASSERT_TRUE(pullFromA());
     EXPECT_EQ(b->lineIds("L-1"), QStringList{"A1"});
+}
+
+// A keyed push of till A's LAN server: the body another till posts to "/pos-sync/push".
+int pushToA(quint16 port, const json& body)
+{
+    const QByteArray text = QByteArray::fromStdString(body.dump());
+    QByteArray request = "POST /pos-sync/push HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+    for (const auto& [name, value] : TillSyncKey::requestHeaders("POST", "/pos-sync/push", {}, text))
+        request += name + ": " + value + "\r\n";
+    request += "Content-Length: " + QByteArray::number(text.size()) + "\r\n\r\n" + text;
+    return statusOf(rawExchange(port, request));
+}
+
+// Another till pushes a new order whose stated total is not what its lines add up to (a hostile
+// or broken peer): it is stored with the totals of its lines, which the tables' panel and the
+// bill then show, and the difference is reported. An order whose total is its lines' is stored
+// as it came, and nothing is reported.
+TEST_F(TillOrderStoreTest, AnOrderPushedWithATotalItsLinesDoNotMakeIsStoredWithTheTotalsOfItsLines)
+{
+    b->order("L-7", "1700000000200");
+    for (int i = 0; i < 200; ++i)
+        b->line("L-7", QStringLiteral("B%1").arg(i), 10.0);  // 10.00 + 1.50 tax each: 2,300.00
+    b->order("L-8", "1700000000200");
+    b->line("L-8", "C1", 10.0);
+    auto lying = QCoro::waitFor(b->store.orderPayload("L-7"));
+    auto honest = QCoro::waitFor(b->store.orderPayload("L-8"));
+    ASSERT_TRUE(lying && honest);
+    EXPECT_EQ((*lying)["orderTotal"], 230000);  // what the sender's own lines make, in cents
+    (*lying)["orderTotal"] = 2350;
+    (*lying)["orderSubTotal"] = 2000;
+    const ReportCapture capture;
+    const json from = {{"deviceId", "till-B"}, {"deviceName", "Bar"}};
+    ASSERT_EQ(pushToA(tillA.port, json{{"kind", "order"}, {"id", "L-7"}, {"payload", *lying}, {"from", from}}), 200);
+    ASSERT_TRUE(pumpUntil([&] { return a->hasOrder("L-7") && !capture.reports.isEmpty(); }, 20000));
+    EXPECT_EQ(a->lineIds("L-7").size(), 200);
+    EXPECT_DOUBLE_EQ(a->scalar("SELECT orderTotal FROM OrderTable WHERE orderId = 'L-7'").toDouble(), 2300.0);
+    EXPECT_DOUBLE_EQ(a->scalar("SELECT orderSubTotal FROM OrderTable WHERE orderId = 'L-7'").toDouble(), 2000.0);
+    EXPECT_DOUBLE_EQ(a->scalar("SELECT orderTaxTotal FROM OrderTable WHERE orderId = 'L-7'").toDouble(), 300.0);
+    ASSERT_EQ(capture.reports.size(), 1);
+    const QVariantMap report = capture.reports.front().toMap();
+    const QString said = report.value(QStringLiteral("error")).toString();
+    EXPECT_TRUE(said.contains(QStringLiteral("23.50")) && said.contains(QStringLiteral("2300.00"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Bar"))) << said.toStdString();
+    EXPECT_EQ(report.value(QStringLiteral("reason")).toString(), QStringLiteral("TillOrderStore.applyOrder(L-7)"));
+
+    ASSERT_EQ(pushToA(tillA.port, json{{"kind", "order"}, {"id", "L-8"}, {"payload", *honest}, {"from", from}}), 200);
+    ASSERT_TRUE(pumpUntil([&] { return a->hasOrder("L-8"); }, 20000));
+    EXPECT_DOUBLE_EQ(a->scalar("SELECT orderTotal FROM OrderTable WHERE orderId = 'L-8'").toDouble(), 11.5);
+    EXPECT_EQ(capture.reports.size(), 1);
 }
 
 TEST_F(TillOrderStoreTest, AFinishedOrderIsRemovedOnTheOtherTillUnlessItHoldsAnUnsentPayment)

@@ -103,8 +103,10 @@ TEST_F(TwoTillsTest, CatchUpFollowsTheOtherTillsOwnSequenceAndAFinishedEntryKeep
 {
     storeA.put(QStringLiteral("L-1"), order("L-1"));
     storeA.put(QStringLiteral("L-2"), order("L-2"));
-    // Till B's clock is far behind till A's: the cursor does not care.
+    // Till B's clock is far behind till A's: the cursor does not care. (One clock plays both
+    // tills here: till A's server is started on it as it now stands, as a till started then.)
     clock.setNow(clock.nowMs() - 3'600'000);
+    startA(tillA.port);
     auto first = start(serviceB->catchUpFrom(tillA));
     ASSERT_TRUE(pumpUntil([&] { return first.done(); }));
     EXPECT_TRUE(first.result());

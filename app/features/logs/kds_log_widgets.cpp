@@ -21,6 +21,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -79,8 +80,12 @@ public:
             holder->addStretch(1);
             line->addLayout(holder, 6);
         } else {
-            auto* text = wrapAnywhereLabel(orDash(value));
-            text->setStyleSheet(QStringLiteral("color: %1; font-weight: 600; font-size: 15px;").arg(colour.value_or(kDark).name()));
+            // A value staff may select and copy (an id, an error text).
+            QTextEdit* text = selectableWrapText(orDash(value));
+            text->setObjectName(QStringLiteral("kds-detail-value"));
+            text->setAccessibleName(label);
+            text->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; color: %1; font-weight: 600; font-size: 15px; }")
+                                    .arg(colour.value_or(kDark).name()));
             line->addWidget(text, 6, Qt::AlignTop);
         }
         column_->addLayout(line);

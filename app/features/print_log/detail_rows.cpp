@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,9 +30,11 @@ void DetailRows::row(const QString& label, const std::optional<QString>& value, 
     name->setWordWrap(true);
     name->setStyleSheet(QStringLiteral("color: grey; font-size: 14px;"));
     line->addWidget(name, label_, Qt::AlignTop);
-    QLabel* text = logs::wrapAnywhereLabel(value && !value->isEmpty() ? *value : QStringLiteral("—"));
+    // A value staff may select and copy.
+    QTextEdit* text = logs::selectableWrapText(value && !value->isEmpty() ? *value : QStringLiteral("—"));
     text->setObjectName(QStringLiteral("value:") + label);
-    text->setStyleSheet(QStringLiteral("color: %1; font-weight: 700; font-size: 15px;").arg(colour.value_or(QColor(0x21, 0x21, 0x21)).name()));
+    text->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; color: %1; font-weight: 700; font-size: 15px; }")
+                            .arg(colour.value_or(QColor(0x21, 0x21, 0x21)).name()));
     line->addWidget(text, value_, Qt::AlignTop);
     column_->addLayout(line);
 }

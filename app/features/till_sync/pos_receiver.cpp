@@ -390,10 +390,17 @@ QCoro::Task<LanReply> PosReceiver::tillPush(LanRequest r)
         fromName = QStringLiteral("till");
     const QString id = textOf(doc, "id");
     const QString kind = textOf(doc, "kind");
-    const json payload = doc.contains("payload") ? doc["payload"] : json();
-    if (TillSyncService* service = tills) {
-        service->inbox().receive(fromName, id, kind, payload);
-        service->forwardFromTill(kind, id, payload, textOf(from, "deviceId"));
+    // The hand-over answers here: a failure of it is this route's (400), reported under its
+    // own name, never the server's generic 500.
+    try {
+        const json payload = doc.contains("payload") ? doc["payload"] : json();
+        if (TillSyncService* service = tills) {
+            service->inbox().receive(fromName, id, kind, payload);
+            service->forwardFromTill(kind, id, payload, textOf(from, "deviceId"));
+        }
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("PosReceiver._handleTillPush"), ErrorSeverity::recoverable);
+        co_return LanReply::json(400, {{"status", "error"}});
     }
     co_return LanReply::json(200, {{"status", "ok"}});
 }

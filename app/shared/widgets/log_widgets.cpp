@@ -15,6 +15,9 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QResizeEvent>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QVBoxLayout>
 
@@ -102,9 +105,61 @@ private:
     }
 };
 
+// Selectable text that wraps like WrapAnywhereLabel and is as tall as its lines at its width.
+class SelectableWrapText : public QTextEdit {
+public:
+    explicit SelectableWrapText(const QString& text)
+    {
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setLineWrapMode(QTextEdit::WidgetWidth);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setContextMenuPolicy(Qt::DefaultContextMenu);
+        document()->setDocumentMargin(0);
+        viewport()->setAutoFillBackground(false);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setPlainText(text);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { updateGeometry(); });
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        QTextDocument measure;
+        measure.setDefaultFont(document()->defaultFont());
+        measure.setDocumentMargin(0);
+        QTextOption option = document()->defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        measure.setDefaultTextOption(option);
+        measure.setPlainText(toPlainText());
+        measure.setTextWidth(std::max(1, width - 2 * frameWidth()));
+        return static_cast<int>(std::ceil(measure.size().height())) + 2 * frameWidth();
+    }
+    QSize sizeHint() const override
+    {
+        const int w = std::min(fontMetrics().horizontalAdvance(toPlainText()) + 4, 320);
+        return {w, heightForWidth(w)};
+    }
+    QSize minimumSizeHint() const override { return {24, fontMetrics().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTextEdit::resizeEvent(event);
+        updateGeometry();
+    }
+};
+
 }  // namespace
 
 QLabel* wrapAnywhereLabel(const QString& text) { return new WrapAnywhereLabel(text); }
+
+QTextEdit* selectableWrapText(const QString& text) { return new SelectableWrapText(text); }
 
 QString logTime(qint64 msSinceEpoch)
 {

@@ -21,6 +21,7 @@ class QAbstractScrollArea;
 class QHBoxLayout;
 class QLayout;
 class QScrollArea;
+class QTextEdit;
 class QToolButton;
 
 namespace tabrune::logs {
@@ -44,6 +45,11 @@ void setElidedText(QLabel* label, const QString& text);
 // A label whose text wraps at word boundaries and, where a word is wider than the line (an id, an
 // error text without spaces), anywhere inside it; it never widens its column.
 QLabel* wrapAnywhereLabel(const QString& text);
+
+// The same wrapping for a value staff may select and copy (an order id, an error text): plain
+// text, read-only, selectable by mouse, touch and keyboard, as tall as its lines, never scrolled
+// by itself; its colour and font come from its style sheet ("color: ...; font-size: ...").
+QTextEdit* selectableWrapText(const QString& text);
 
 // The upload badge: a green cloud with a tick and "Synced" once the back office acknowledged
 // the entry, an orange cloud with an arrow and "Pending" before; icon and label in one colour,

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -321,6 +322,45 @@ TEST_F(LogsScreens, TheKdsLogDetailEndsWithItsDiagnosticsAndShowsTheDataSentInTw
     QCoro::waitFor(std::move(shown));
     for (const char* stored : {"not json {", "", "{\"a\": [1, 2"})
         EXPECT_EQ(kdsPayloadText(QString::fromLatin1(stored)), QString::fromLatin1(stored));
+}
+
+// The detail's values are text staff can select and copy, and a long one without a blank wraps
+// inside the row at a phone's width instead of widening the dialog.
+TEST_F(LogsScreens, TheKdsLogDetailValuesAreSelectableTextThatWrapsInsideTheDialog)
+{
+    QWidget window;
+    window.resize(400, 860);
+    window.show();
+    kdslog::KdsLogEntry e;
+    e.logId = QStringLiteral("5f0c2a9e-1b7d-4c3e-9a41-7d2f6e8b0c11");
+    e.status = QStringLiteral("FAILED");
+    e.kdsIp = QStringLiteral("192.168.1.41");
+    e.httpStatusCode = 500;
+    e.errorMessage = QString(120, QLatin1Char('x'));
+    auto shown = showKdsLogDetailDialog(&window, e);
+    auto* route = DialogRoute::topmost(&window);
+    ASSERT_NE(route, nullptr);
+    QApplication::processEvents();
+    QHash<QString, QTextEdit*> values;
+    for (auto* value : route->findChildren<QTextEdit*>(QStringLiteral("kds-detail-value")))
+        values.insert(value->accessibleName(), value);
+    for (const char* label : {"Log Id", "KDS IP", "Error Message", "HTTP Status"}) {
+        QTextEdit* value = values.value(QString::fromLatin1(label));
+        ASSERT_NE(value, nullptr) << label;
+        EXPECT_TRUE(value->isReadOnly()) << label;
+        EXPECT_TRUE(value->textInteractionFlags().testFlag(Qt::TextSelectableByMouse)) << label;
+    }
+    EXPECT_EQ(values.value(QStringLiteral("Log Id"))->toPlainText(), e.logId);
+    EXPECT_EQ(values.value(QStringLiteral("Error Message"))->toPlainText(), *e.errorMessage);
+    QTextEdit* message = values.value(QStringLiteral("Error Message"));
+    message->selectAll();
+    EXPECT_EQ(message->textCursor().selectedText(), *e.errorMessage);
+    // Inside the dialog, on several lines.
+    const QRect inRoute(message->mapTo(route, QPoint(0, 0)), message->size());
+    EXPECT_LE(inRoute.right(), route->width()) << inRoute.right();
+    EXPECT_GT(message->height(), 2 * message->fontMetrics().height());
+    route->dismiss();
+    QCoro::waitFor(std::move(shown));
 }
 
 DbRow row(const char* id, const char* server, const char* sno, const char* status, const char* kind)

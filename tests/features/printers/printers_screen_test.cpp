@@ -10,9 +10,11 @@
 #include "features/printers/kds_devices_tab.h"
 #include "features/printers/printers_screen.h"
 #include "support/async_helpers.h"
+#include "shared/ui/dialog_route.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <nlohmann/json.hpp>
@@ -106,6 +108,37 @@ TEST_F(PrintersScreenTest, TheKdsTabCountsEachDisplaysSendsAndSaysWhenNoneIsKnow
     EXPECT_EQ(kdsSuccessRate(first), "75.0%");
     EXPECT_EQ(kdsSuccessRate(tab.stats().at("10.9.0.2")), "—");
     menu.kdsDevices.set({});
+}
+
+// A display's detail shows its figures as text staff can select and copy.
+TEST_F(PrintersScreenTest, TheDisplayDetailShowsItsFiguresAsSelectableText)
+{
+    kdslog::KdsSendLog log(helper(), {});
+    log.menu = [] { return static_cast<MenuListController*>(nullptr); };
+    const nlohmann::ordered_json payload{{"itemRequestList", nlohmann::ordered_json::array()}};
+    using cartport::KdsLogAction;
+    using cartport::KdsLogMessage;
+    for (int i = 0; i < 3; ++i)
+        await(log.recordAttempt({KdsLogAction::cartPlaceOrder, KdsLogMessage::newItems, "L-1"}, "10.9.0.1", 28082, payload, 1000 + i, 1010 + i,
+                                std::nullopt, std::nullopt, 200));
+    await(log.recordAttempt({KdsLogAction::cartPlaceOrder, KdsLogMessage::newItems, "L-1"}, "10.9.0.1", 28082, payload, 2000, 2100,
+                            QStringLiteral("refused"), cartport::KdsLogReason::httpError, 500));
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+    auto shown = showKdsDeviceDetailDialog(&window, std::nullopt, QStringLiteral("10.9.0.1"), kds::KdsReachability::reachable, log);
+    auto* route = DialogRoute::topmost(&window);
+    ASSERT_NE(route, nullptr);
+    QTextEdit* rate = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (rate = route->findChild<QTextEdit*>(QStringLiteral("value:Success Rate"))) != nullptr; }));
+    EXPECT_EQ(rate->toPlainText(), "75.0%");
+    auto* ip = route->findChild<QTextEdit*>(QStringLiteral("value:KDS IP"));
+    ASSERT_NE(ip, nullptr);
+    EXPECT_EQ(ip->toPlainText(), "10.9.0.1");
+    EXPECT_TRUE(ip->isReadOnly());
+    EXPECT_TRUE(ip->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    route->dismiss();
+    QCoro::waitFor(std::move(shown));
 }
 
 // A refresh asks for every display's counts at once: with the database worker held, all three

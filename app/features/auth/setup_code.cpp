@@ -491,7 +491,9 @@ QCoro::Task<> SetupCodeBody::submit()
     case SetupCodeResult::paired:
         co_await SetupCodeAttempts::reset();
         if (gone()) {
-            SetupCode::leavePairedOnLogin();
+            // Closed once the pairing had answered: the till is paired, so its first sync opens
+            // all the same.
+            SetupCode::openFirstSync();
             co_return;
         }
         busy_ = false;

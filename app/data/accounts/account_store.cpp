@@ -538,7 +538,7 @@ DbResult<Json> AccountStore::constructAccountJson(SqliteConnection& c, QStringLi
     return out;
 }
 
-DbResult<QHash<QString, QString>> AccountStore::serverIdsForSettlements(SqliteConnection& c, const DbRows& settlements)
+DbResult<QHash<QString, QString>> AccountIdResolver::serverIdsForSettlements(SqliteConnection& c, const DbRows& settlements)
 {
     QStringList ids;
     for (const DbRow& s : settlements) {

@@ -64,6 +64,17 @@ TEST_F(SetupCodeTest, OnlyLettersAndDigitsUpToSixAreTakenInUpperCase)
     EXPECT_EQ(body->boxes()->field()->text(), QStringLiteral("ABC1X9"));
 }
 
+TEST_F(SetupCodeTest, TheDialogOpensReadyToTakeTheCode)
+{
+    window->activateWindow();
+    QApplication::processEvents();
+    SetupCodeBody* body = openDialog();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->boxes()->field()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hk2026"));
+    EXPECT_EQ(body->boxes()->field()->text(), QStringLiteral("HK2026"));
+}
+
 TEST_F(SetupCodeTest, AnEmptyCodeAsksForOneAndSendsNothing)
 {
     SetupCodeBody* body = openDialog();

@@ -589,11 +589,6 @@ DbResult<std::optional<AccountEventState>> AccountStore::eventState(SqliteConnec
                                                               cell(acct::syncStatus), cell(acct::accountStatus)});
 }
 
-DbResult<DbRows> AccountStore::allAccounts(SqliteConnection& c)
-{
-    return c.query(QStringLiteral("SELECT * FROM %1 ORDER BY CAST(%2 AS INTEGER) DESC, rowid DESC").arg(n(acct::table), n(acct::createdOn)));
-}
-
 DbResult<LedgerMovement> AccountStore::writeMovement(SqliteConnection& c, const NewLedgerRow& in, bool updateAccount, bool clearBalance,
                                                      qint64 nowMs)
 {

@@ -114,8 +114,6 @@ public:
     // own id matches nothing); none when the till holds neither.
     static DbResult<std::optional<AccountEventState>> eventState(SqliteConnection& c, const QString& accountId,
                                                                  const QString& localAccountId);
-    // Every account, newest first.
-    static DbResult<DbRows> allAccounts(SqliteConnection& c);
 
     // Writes a ledger row and, with `updateAccount`, the account's totals, status, change time
     // and sync state in the same job (the caller's transaction). A payment with `clearBalance`

@@ -361,6 +361,9 @@ RealtimeEventService& AppEntry::realtimeEvents()
 
 void AppEntry::resetForTests()
 {
+    // The screens' routes capture the services that go now: a flow still running would build
+    // its next screen on them.
+    RouteRegistry::clear();
     services_.reset();
     database_ = nullptr;
     trace_.clear();
@@ -624,7 +627,7 @@ void AppEntry::buildCart()
     MenuListController* cart = services_->cart;
     // The Online notice closes before the menu question opens over it.
     cart->beforeSyncMenuPrompt = [] { NetworkModeToggle::closeAutoDialog(); };
-    services_->downSyncCart = std::make_unique<order_sync::OrderDownSync::CartLink>([cart] { return cart; });
+    services_->downSyncCart = std::make_unique<order_sync::AppController::CartLink>([cart] { return cart; });
     services_->finishedOrdersMemo = std::make_unique<order_sync::FinishedOrdersMemoLink>(order_sync::FinishedOrdersMemoHooks{
         [](const QString& id, const QString& status) { till_sync::FinishedOrdersMemo::remember(id, status); },
         [](const QString& id) { till_sync::FinishedOrdersMemo::forget(id); }});
@@ -658,7 +661,7 @@ void AppEntry::buildHomeServices()
     // The tables follow the orders the order down-sync's conflict follow-up stores.
     if (!services_->tables) {
         services_->tables = std::make_unique<TableController>();
-        order_sync::OrderDownSync::refreshTablesOnStore(*services_->tables);
+        order_sync::AppController::refreshTablesOnStore(*services_->tables);
         services_->floorEditor = std::make_unique<FloorEditorController>(*services_->tables);
     }
     if (!services_->customerRequests) {
@@ -692,7 +695,7 @@ void AppEntry::buildHomeServices()
         kds::openEndDrawer(context, *kdsOrders, [screen](QString localOrderId) {
             if (!screen)
                 return;
-            auto showing = screen->showOrderItems(localOrderId);  // not awaited: the dialog lives on its own
+            auto showing = screen->getOrderItemList(localOrderId);  // not awaited: the dialog lives on its own
             Q_UNUSED(showing);
         });
     };
@@ -823,7 +826,7 @@ void AppEntry::openDrawer(QWidget* context)
         state.menuSyncPending = services->syncState && services->syncState->menuSyncPending.get();
         state.showing = drawerEntryShowing(context);
         if (services->customerRequests)
-            for (const auto& requests : services->customerRequests->pendingByTable.get())
+            for (const auto& requests : services->customerRequests->requestsByTable.get())
                 state.pendingCustomerRequests += static_cast<int>(requests.size());
         return state;
     };
@@ -835,7 +838,7 @@ void AppEntry::openDrawer(QWidget* context)
         if (services->syncState)
             services->syncState->menuSyncPending.listen(owner, [changed](const auto&) { changed(); });
         if (services->customerRequests)
-            services->customerRequests->pendingByTable.listen(owner, [changed](const auto&) { changed(); });
+            services->customerRequests->requestsByTable.listen(owner, [changed](const auto&) { changed(); });
         services->logins->current().employees.listen(owner, [changed](const auto&) { changed(); });
         services->logins->current().brandLogo.listen(owner, [changed](const auto&) { changed(); });
     };
@@ -1012,6 +1015,8 @@ void AppEntry::connectScreenHooks()
         neighbours.pushWaitingDays = [this] { return cashup::pushWaitingDays(services_ ? services_->cashUp.get() : nullptr); };
         // An accepted order's removal waits behind the order downloads under way.
         neighbours.downloads = &realtimeEvents().orderDownloads();
+        // A cycle whenever the back office can be reached again (through the master on a slave).
+        neighbours.reachable = &till_sync::MasterPos::canSyncRx();
         outbox_ = std::make_unique<order_sync::OrderSyncWorker>(std::move(neighbours));
     }
     // The cart controller with its ports, and the order screens' services on it.
@@ -1113,7 +1118,7 @@ void AppEntry::connectScreenHooks()
     realtime.accountEvent = [accountSync](const AccountEventMessage& message) { accountSync->onAccountEvent(message); };
     order_sync::ClosedElsewhereNotes* closedElsewhere = closedElsewhere_.get();
     realtime.forceOrderReplace = [closedElsewhere](QString serverOrderId) {
-        return order_sync::OrderDownSync::forceOrderReplace(serverOrderId, *closedElsewhere);
+        return order_sync::AppController::forceOrderReplace(serverOrderId, *closedElsewhere);
     };
     realtime.refreshAfterForceOrder = [cart, tables] { return showReplacedOrder(cart, tables); };
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.

@@ -98,7 +98,7 @@ struct AppServices {
     // here: it goes with this start's services, after everything below that holds it.
     std::unique_ptr<MenuListController> ownedCart;
     MenuListController* cart = nullptr;
-    // The cart linked for the order down-sync's static operations (`OrderDownSync::CartLink`): a
+    // The cart linked for the order down-sync's static operations (`AppController::CartLink`): a
     // copy of the order open on it merges live and it reloads after a store.
     std::unique_ptr<ScopedLink<std::function<MenuListController*()>>> downSyncCart;
     // The till-to-till sync's memo of finished orders, linked for the order down-sync and the

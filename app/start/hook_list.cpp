@@ -247,7 +247,7 @@ std::vector<LinkRead> linkReads()
         QStringLiteral("binding, pairing and the device check are static operations of the sign-in screens, which "
                        "routes build; the master till and the bill logo they hand on are areas above sign-in"),
         {"features/auth/auth_api_service.cpp"});
-    add("OrderDownSync::CartLink",
+    add("AppController::CartLink",
         QStringLiteral("the order down-sync's operations are static, started by the realtime events, the sync screen "
                        "and an upload's conflict; the cart open on the till is the running start's"),
         {"features/order_sync/order_down_sync.h"});

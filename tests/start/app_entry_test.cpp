@@ -116,6 +116,24 @@ struct FailingWorker {
 
 }  // namespace
 
+// The screens' routes a start registers capture its services: when those go, the routes go
+// with them, so a flow still running builds no screen on what is gone (a home screen on the
+// table controller of an ended start).
+TEST_F(Entry, TheRoutesOfAStartGoWithItsServices)
+{
+    ASSERT_TRUE(runEntry());
+    EXPECT_TRUE(RouteRegistry::has(routes::home));
+    view.reset();
+    ASSERT_TRUE(test::drainPosted());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AppEntry::instance().resetForTests();
+    EXPECT_FALSE(RouteRegistry::has(routes::home));
+    EXPECT_EQ(RouteRegistry::create(routes::home), nullptr);
+    // A route set empty is no route.
+    RouteRegistry::setFactory(routes::home, nullptr);
+    EXPECT_FALSE(RouteRegistry::has(routes::home));
+}
+
 TEST_F(Entry, RunsTheStartOrderInItsFixedOrderAndShowsTheBrandCodeScreenFirst)
 {
     ASSERT_TRUE(runEntry());

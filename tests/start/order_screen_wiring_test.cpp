@@ -41,6 +41,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QTextDocument>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -156,8 +157,11 @@ protected:
     {
         for (QWidget* top : QApplication::topLevelWidgets())
             for (auto* l : top->findChildren<QLabel*>())
-                if (l->accessibleName() == QLatin1String("closedElsewhereText") && l->isVisible())
-                    return l->text();
+                if (l->accessibleName() == QLatin1String("closedElsewhereText") && l->isVisible()) {
+                    QTextDocument shown;  // the text as it reads on screen
+                    shown.setHtml(l->text());
+                    return shown.toPlainText();
+                }
         return {};
     }
 
@@ -174,7 +178,7 @@ protected:
         copy["orderStatus"] = "CancelByAdmin";
         backOffice.answerOnce("POST", QByteArray("/pos/v1/restaurant-employee/down-sync-order/") + serverId,
                               BackOfficeStandIn::envelope(copy));
-        EXPECT_TRUE(QCoro::waitFor(order_sync::OrderDownSync::forceOrderReplace(QString::fromLatin1(serverId), closedElsewhere())));
+        EXPECT_TRUE(QCoro::waitFor(order_sync::AppController::forceOrderReplace(QString::fromLatin1(serverId), closedElsewhere())));
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = ?", {QString::fromLatin1(id)}).toInt(), 0);
     }
 

@@ -197,6 +197,9 @@ DialogRoute* OrderDeleteService::showDeleteConfirmation(QWidget* screen, MenuLis
     }
     qDebug().noquote() << QStringLiteral("[ORDER-DELETE] orderId=") + orderId;
     qDebug().noquote() << QStringLiteral("[ORDER-DELETE] dialogTitle=") + options.title;
+    // One titled box serves every screen.
+    qDebug().noquote() << QStringLiteral("[ORDER-DELETE] usePOSDialog1=true, removeFromList=%1")
+                              .arg(options.removeFromList ? QStringLiteral("true") : QStringLiteral("false"));
     MenuListController& menu = cart;
     menu.cancelNoteController.clear();
     auto state = std::make_shared<DeletionState>();

@@ -50,7 +50,7 @@ QCoro::Task<CardRecordOutcome> recordWith(PaymentController& pc, CardRecordReque
         pc.calcAmount.set(request.amountDue);
     pc.card.txnReferenceId.set(request.txnReference);
     pc.card.cardSurchargeAmount.set(request.surchargeAmount);
-    const settlement::RecordResult result = co_await pc.paymentRecord().updatePaymentRecord(tenderOf(request));
+    const settlement::RecordResult result = co_await pc.paymentRecord().updatePaymentRecord1(tenderOf(request));
     outcome.recorded = !result.rows.empty() || result.repeat;
     if (!outcome.recorded)
         outcome.error = result.refusal.isEmpty() ? QStringLiteral("nothing was recorded") : result.refusal;

@@ -88,9 +88,11 @@ QPushButton* pill(const QString& text, const QColor& fill, const QString& name)
     return b;
 }
 
+}  // namespace
+
 // The signature of the order's live lines: a change of any line's id, quantity, price or
 // surcharge, or of the lines themselves, changes it.
-QString itemsSignature(const RowMaps& lines)
+QString PaymentScreen::paymentBillItemsSignature(const QList<QVariantMap>& lines)
 {
     QStringList parts;
     for (const QVariantMap& line : lines) {
@@ -106,6 +108,8 @@ QString itemsSignature(const RowMaps& lines)
     return parts.join(QLatin1Char(','));
 }
 
+namespace {
+QString itemsSignature(const RowMaps& lines) { return PaymentScreen::paymentBillItemsSignature(lines); }
 }  // namespace
 
 PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, bool isAccountPayment, bool loadOrder,
@@ -115,7 +119,7 @@ PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, boo
 {
     setObjectName(QStringLiteral("PaymentScreen"));
     PaymentController& pc = pc_;
-    pc.resetForScreen(isAccountPayment_);
+    pc.insertOrderLogs(isAccountPayment_);
     pc.orderId.set(isAccountPayment_ ? QString() : orderId_);
     pc.isPayTapRunning.set(false);
     installSektorCardSlot(this, pc_);

@@ -8,7 +8,9 @@
 // closed (a till stopped between the last tender and the closing). While open it follows the
 // order's lines (400 ms after the last change) and settlements merged from elsewhere.
 
+#include <QList>
 #include <QPointer>
+#include <QVariantMap>
 #include <QString>
 
 #include <optional>
@@ -70,6 +72,9 @@ public:
     bool isCheckingCashUp() const { return checkingCashUp_; }
     // Completes when the opening (loading and healing) has finished.
     QCoro::Task<> opened();
+    // The signature of a line list's live lines (their id, quantity, price and surcharge, in
+    // order): the bill is rebuilt only when it changes.
+    static QString paymentBillItemsSignature(const QList<QVariantMap>& lines);
 
 Q_SIGNALS:
     void openFinished();

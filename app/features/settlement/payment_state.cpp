@@ -95,7 +95,7 @@ QCoro::Task<> PaymentState::loadPaymentLabels()
         selectedPaymentLabel = labels.isEmpty() ? std::nullopt : std::optional<QString>(labels.first());
 }
 
-void PaymentState::resetForScreen(bool isAccountPayment)
+void PaymentState::insertOrderLogs(bool isAccountPayment)
 {
     paymentIndex.set(Section::remainder);
     splitSharesLeft.set(1);
@@ -129,6 +129,7 @@ void PaymentState::resetForScreen(bool isAccountPayment)
     discountApplied.set(false);
     discountPreset.set(QString());
     couponDiscountAmount.set(0.0);
+    card.cardSurchargeAmount.set(0.0);
 }
 
 settlement::RemainingAmountService& PaymentState::remaining()

@@ -224,8 +224,10 @@ public:
     void calculations(int key);
     void clearKeypad();
     bool isConfirmedAdvance(double amount) const;
-    // Resets the per-screen state when a payment screen opens (no database work).
-    void resetForScreen(bool isAccountPayment);
+    // Resets the per-screen state when a payment screen opens: the sections, the split and the
+    // item selection, the keypad, the discount and the card's surcharge (no database work, and,
+    // whatever its name says, no log).
+    void insertOrderLogs(bool isAccountPayment);
 
     settlement::RemainingAmountService& remaining();
     settlement::PaymentRecordService& paymentRecord();

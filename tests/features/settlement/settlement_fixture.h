@@ -85,7 +85,7 @@ inline std::unique_ptr<tabrune::payment::PaymentController> preparePaymentTill(t
                                                                     test::installedCartSource(), &printQueue,
                                                                     std::move(quickOrderMenu));
     payment::PaymentController& pc = *controller;
-    pc.resetForScreen(false);
+    pc.insertOrderLogs(false);
     pc.remainingAmount.set(0.0);
     // No outbox worker runs here: a paid order waits (a test drains an outbox of its own).
     MenuListController& menu = tabrune::test::cart();
@@ -138,7 +138,7 @@ protected:
     // Opens the order for payment as the payment screen does.
     void openForPayment(const QString& orderId)
     {
-        pc().resetForScreen(false);
+        pc().insertOrderLogs(false);
         pc().orderId.set(orderId);
         ASSERT_TRUE(QCoro::waitFor(pc().remaining().getRemainingAmount(orderId)));
     }

@@ -130,6 +130,7 @@
 #include <QMenu>
 #include <QApplication>
 #include <QDialog>
+#include <QDebug>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -1516,9 +1517,12 @@ QCoro::Task<> AppEntry::lockAction()
         co_return;
     showToast(QStringLiteral("Screen locked due to inactivity."));
     co_await Clock::instance().delay(1500);
-    if (!nav)
+    if (!nav || !nav->top())
         co_return;
-    const QString route = nav->layout() == LayoutKind::Tablet ? routes::welcome : routes::welcomeMobile;
+    const bool tablet = nav->layout() == LayoutKind::Tablet;
+    const QString route = tablet ? routes::welcome : routes::welcomeMobile;
+    qDebug().noquote() << QStringLiteral("🔒 idle lock navigating to the PIN screen (tablet=%1)")
+                              .arg(tablet ? QStringLiteral("true") : QStringLiteral("false"));
     nav->push(createScreen(route), route);
 }
 

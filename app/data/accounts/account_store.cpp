@@ -538,7 +538,7 @@ DbResult<Json> AccountStore::constructAccountJson(SqliteConnection& c, QStringLi
     return out;
 }
 
-DbResult<QHash<QString, QString>> AccountStore::serverIdsForSettlements(SqliteConnection& c, const DbRows& settlements)
+DbResult<QHash<QString, QString>> AccountIdResolver::serverIdsForSettlements(SqliteConnection& c, const DbRows& settlements)
 {
     QStringList ids;
     for (const DbRow& s : settlements) {
@@ -587,11 +587,6 @@ DbResult<std::optional<AccountEventState>> AccountStore::eventState(SqliteConnec
     auto cell = [&row](const char* column) { return (*row)->value(n(column)).toString(); };
     return std::optional<AccountEventState>(AccountEventState{cell(acct::localAccountId), cell(acct::modifiedOn),
                                                               cell(acct::syncStatus), cell(acct::accountStatus)});
-}
-
-DbResult<DbRows> AccountStore::allAccounts(SqliteConnection& c)
-{
-    return c.query(QStringLiteral("SELECT * FROM %1 ORDER BY CAST(%2 AS INTEGER) DESC, rowid DESC").arg(n(acct::table), n(acct::createdOn)));
 }
 
 DbResult<LedgerMovement> AccountStore::writeMovement(SqliteConnection& c, const NewLedgerRow& in, bool updateAccount, bool clearBalance,

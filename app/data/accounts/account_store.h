@@ -73,6 +73,14 @@ struct AccountEventState {
     QString accountStatus;
 };
 
+// The back office's ids of the accounts an order was charged to, for the order JSON builders.
+class AccountIdResolver {
+public:
+    // Local account id → back-office account id for the "Account" settlements (exactly that
+    // type) of an order; accounts the back office has not numbered yet have no entry.
+    static DbResult<QHash<QString, QString>> serverIdsForSettlements(SqliteConnection& c, const DbRows& settlements);
+};
+
 class AccountStore {
 public:
     // The currency's minor units per unit: the first "currencyTable" row's value read as a whole
@@ -100,17 +108,12 @@ public:
     static DbResult<nlohmann::ordered_json> constructAccountJson(SqliteConnection& c, QStringList ids,
                                                                  std::optional<qint64> alsoOwnSince, bool anyOrigin);
 
-    // Local account id → back-office account id for the "Account" settlements of an order.
-    static DbResult<QHash<QString, QString>> serverIdsForSettlements(SqliteConnection& c, const DbRows& settlements);
-
     // The account row, none when there is none.
     static DbResult<std::optional<DbRow>> account(SqliteConnection& c, const QString& localAccountId);
     // The account an event names, by its back office id or else this till's own id (an empty
     // own id matches nothing); none when the till holds neither.
     static DbResult<std::optional<AccountEventState>> eventState(SqliteConnection& c, const QString& accountId,
                                                                  const QString& localAccountId);
-    // Every account, newest first.
-    static DbResult<DbRows> allAccounts(SqliteConnection& c);
 
     // Writes a ledger row and, with `updateAccount`, the account's totals, status, change time
     // and sync state in the same job (the caller's transaction). A payment with `clearBalance`

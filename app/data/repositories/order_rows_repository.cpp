@@ -134,7 +134,7 @@ DbResult<std::optional<OrderRows>> readOrderRows(SqliteConnection& c, const QStr
     if (!settlements)
         return settlements.error();
     rows.settlements = std::move(*settlements);
-    auto serverIds = AccountStore::serverIdsForSettlements(c, rows.settlements);
+    auto serverIds = AccountIdResolver::serverIdsForSettlements(c, rows.settlements);
     if (!serverIds)
         return serverIds.error();
     rows.serverAccountIds = std::move(*serverIds);

@@ -540,13 +540,12 @@ QCoro::Task<> AccountsScreen::reload()
                     chargeLines_.push_back(line);
         }
     }
-    data::CustomerStore store(DatabaseHelper::instance());
-    auto awaited3 = store.fetchAllAccount();
-    auto rows = co_await std::move(awaited3);
+    // The accounts controller's list, newest first (also what its search runs over).
+    auto awaited3 = services_.accounts->data().getAllAccounts();
+    co_await std::move(awaited3);
     if (!self)
         co_return;
-    if (rows)
-        setAccounts(*rows);
+    setAccounts(services_.accounts->allAccounts.get());
     if (!selectedId_.isEmpty()) {
         auto awaited4 = loadDetails(selectedId_);
         co_await std::move(awaited4);

@@ -60,6 +60,8 @@ logupload::LogUploadMember AccountLogSyncService::member()
     m.endpoint = &AppUrl::syncAccountLogs;
     m.acknowledgement = {"acceptedLogIds", nullptr, "logId"};
     m.batchesPerPass = kBatchesPerRun;
+    m.disabledText = QStringLiteral("DISABLED — no endpoint");
+    m.summaryLabel = kSummaryLabel;
     return m;
 }
 

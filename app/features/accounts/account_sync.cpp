@@ -45,6 +45,31 @@ std::optional<qint64> wholeOf(const Json& v)
 
 bool sessionEnded(const ApiResponse& r) { return r.message == QLatin1String(ApiResponse::kSessionEndedMessage); }
 
+// The answer's "errorCode" as text ("" when none).
+QString errorCodeOf(const ApiResponse& r)
+{
+    if (!r.envelope.is_object() || !r.envelope.contains("errorCode"))
+        return {};
+    return textOfJson(r.envelope["errorCode"]);
+}
+
+// The account calls' success: "errorCode" 0 (as a number or a text), or "success" true.
+bool isSuccess(const ApiResponse& r)
+{
+    if (r.status || errorCodeOf(r) == QLatin1String("0"))
+        return true;
+    return r.envelope.is_object() && r.envelope.contains("success") && r.envelope["success"].is_boolean() &&
+           r.envelope["success"].get<bool>();
+}
+
+// A refusal in the back office's words: its message, else "errorCode <code>".
+QString refusalOf(const ApiResponse& r)
+{
+    if (!r.message.isEmpty())
+        return r.message;
+    return QStringLiteral("errorCode ") + errorCodeOf(r);
+}
+
 // The accounts of an answer's packet: a list element by element (non-objects skipped), a single
 // object as a list of one, anything else none.
 std::vector<AccountModel> accountsOf(const Json& packet)
@@ -136,7 +161,7 @@ QCoro::Task<AccountPushResult> HttpAccountSyncApi::push(Json body)
     }
     if (sessionEnded(r))
         co_return AccountPushResult::retry(QStringLiteral("errorCode 100"));
-    if (r.status) {
+    if (isSuccess(r)) {
         if (r.data.is_object()) {
             std::optional<qint64> updatedAt = r.data.contains("updatedAt") ? wholeOf(r.data["updatedAt"]) : std::nullopt;
             if (!updatedAt && r.data.contains("modifiedAtTimeStamp"))
@@ -145,7 +170,7 @@ QCoro::Task<AccountPushResult> HttpAccountSyncApi::push(Json body)
         }
         co_return AccountPushResult::success();
     }
-    co_return AccountPushResult::rejected(r.message.isEmpty() ? QStringLiteral("rejected by the back office") : r.message);
+    co_return AccountPushResult::rejected(refusalOf(r));
 }
 
 QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchOne(QString accountId)
@@ -155,7 +180,7 @@ QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchOne(QString accountId)
     const ApiResponse r = co_await VoucherApi::getAccountDetail(accountId);
     if (r.statusCode < 200 || r.statusCode > 299)
         co_return AccountPullResult::failed(r.statusCode > 0 ? QStringLiteral("HTTP %1").arg(r.statusCode) : r.message);
-    if (r.status)
+    if (isSuccess(r))
         co_return AccountPullResult::success(accountsOf(r.data));
     if (sessionEnded(r))
         co_return AccountPullResult::failed(QStringLiteral("errorCode 100"));
@@ -169,8 +194,8 @@ QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchAll()
     const ApiResponse r = co_await VoucherApi::getAccountListForSync();
     if (r.statusCode < 200 || r.statusCode > 299)
         co_return AccountPullResult::failed(r.statusCode > 0 ? QStringLiteral("HTTP %1").arg(r.statusCode) : r.message);
-    if (!r.status)
-        co_return AccountPullResult::failed(r.message.isEmpty() ? QStringLiteral("not a success") : r.message);
+    if (!isSuccess(r))
+        co_return AccountPullResult::failed(sessionEnded(r) ? QStringLiteral("errorCode 100") : refusalOf(r));
     co_return AccountPullResult::success(accountsOf(r.data));
 }
 

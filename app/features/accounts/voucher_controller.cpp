@@ -6,6 +6,7 @@
 #include "data/api/back_office_api.h"
 #include "data/accounts/account_charge.h"
 #include "data/accounts/account_log_service.h"
+#include "data/repositories/customer_store.h"
 #include "data/repositories/db_jobs.h"
 
 #include <QDebug>
@@ -156,8 +157,9 @@ Json VoucherDataService::normalisedForBackOffice(const Json& account)
 
 QCoro::Task<> VoucherDataService::getAllAccounts()
 {
-    auto job8 = data::runJob(helper(), [](SqliteConnection& c) { return AccountStore::allAccounts(c); });
-    auto rows = co_await std::move(job8);
+    data::CustomerStore store(helper());
+    auto reading = store.fetchAllAccount();
+    auto rows = co_await std::move(reading);
     if (!rows) {
         AppErrors::report(rows.error().message, {}, QStringLiteral("VoucherDataService.getAllAccounts"), ErrorSeverity::recoverable);
         co_return;

@@ -491,7 +491,9 @@ QCoro::Task<> SetupCodeBody::submit()
     case SetupCodeResult::paired:
         co_await SetupCodeAttempts::reset();
         if (gone()) {
-            SetupCode::leavePairedOnLogin();
+            // Closed once the pairing had answered: the till is paired, so its first sync opens
+            // all the same.
+            SetupCode::openFirstSync();
             co_return;
         }
         busy_ = false;
@@ -602,6 +604,8 @@ DialogRoute* openDialog(QWidget* context, LoginController* controller)
     options.maxWidth = std::max(360, screen.width() * 42 / 100);
     options.minWidth = std::min(420, std::max(300, screen.width() - 40));
     DialogRoute* route = AppDialog::open(body, context, QStringLiteral("Enter Login Code"), options);
+    // The code is typed at once: the field takes the focus the opened route took for itself.
+    body->boxes()->field()->setFocus(Qt::OtherFocusReason);
     QPointer<DialogRoute> guard(route);
     QObject::connect(body, &SetupCodeBody::paired, route, [guard](const QString& code) {
         if (guard)

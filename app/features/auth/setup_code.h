@@ -135,7 +135,8 @@ QCoro::Task<std::optional<QString>> showDialog(QWidget* context, LoginController
 DialogRoute* openDialog(QWidget* context, LoginController* controller);
 // Replaces every screen by the data-sync screen opened as the first sync.
 void openFirstSync();
-// A pairing whose dialog was closed before it ended: the till stays paired on the login screen.
+// A pairing whose dialog was closed before the back office answered: the till stays paired on
+// the login screen.
 void leavePairedOnLogin();
 }  // namespace SetupCode
 

@@ -266,6 +266,8 @@ logupload::LogUploadMember CashUpLogSyncService::member()
     m.endpoint = &AppUrl::syncCashUpLogs;
     m.acknowledgement = {"acceptedLogIds", nullptr, "logId"};
     m.batchesPerPass = kBatchesPerRun;
+    m.disabledText = QStringLiteral("DISABLED — no endpoint");
+    m.summaryLabel = kSummaryLabel;
     return m;
 }
 

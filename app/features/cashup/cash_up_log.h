@@ -63,10 +63,15 @@ private:
     data::CashUpLogRepository repository_;
 };
 
+// One pass (`runOnce`) or the whole queue (`flushAll`); a pass gives the cash-up log's
+// CashUpLogSyncResult (a LogUploadResult, its CashUpLogSyncOutcome the result's outcome, its
+// `summary` the line the sync screen shows) and each batch's answer is its CashUpLogSyncResponse
+// (a LogUploadResponse).
 class CashUpLogSyncService : public logupload::LogUploadService {
 public:
     static constexpr int kBatchesPerRun = 5;
     static const QString kSummaryLabel;  // "cash-up log sync"
+    // HttpCashUpLogSyncApi: the batch's endpoint, its acknowledgement and the batches of a pass.
     static logupload::LogUploadMember member();
 
     explicit CashUpLogSyncService(CashUpLogService log);

@@ -33,6 +33,12 @@ std::optional<bool> AccountAutoApproveSetting::read()
     return std::nullopt;
 }
 
-bool AccountAutoApproveSetting::setEnabled(bool enabled) { return SharedPref::setFlag(kKey, enabled); }
+bool AccountAutoApproveSetting::setEnabled(bool enabled)
+{
+    if (!SharedPref::setFlag(kKey, enabled))
+        return false;
+    qDebug().noquote() << QStringLiteral("[ACCOUNT-AUTO-APPROVE] set to %1").arg(enabled ? "true" : "false");
+    return true;
+}
 
 }  // namespace tabrune

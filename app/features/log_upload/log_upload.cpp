@@ -174,7 +174,7 @@ QStringList idsOfCandidate(const Json& value, const std::vector<const char*>& li
 QStringList acknowledgedIds(const ApiResponse& answer, const LogAcknowledgement& ack, const std::set<QString>& sent)
 {
     const auto idKeys = keysWith(ack.idKey, {"logId", "id"});
-    const auto listKeys = keysWith(ack.acceptedKey, {"acceptedLogIds", "accepted", "logIds"});
+    const auto listKeys = keysWith(ack.acceptedKey, {"acceptedLogIds", "acceptedIds", "accepted", "logIds"});
     QStringList ids = idsOfCandidate(answer.data, listKeys, idKeys, sent);
     auto answerKeys = listKeys;
     answerKeys.push_back("data");
@@ -253,11 +253,21 @@ QCoro::Task<LogUploadResponse> LogUploadService::upload(const LogBatch& batch)
     const ApiResponse answer = co_await std::move(call);
     const LogUploadResponse r = readLogUploadAnswer(answer, batch.ids, member_.acknowledgement);
     const qsizetype n = batch.ids.size();
+    const int status = answer.statusCode;
     if (!r.acceptedIds.isEmpty() || !r.rejectedIds.isEmpty())
-        qDebug().noquote() << member_.tag + QStringLiteral(" %1/%2 acknowledged").arg(r.acceptedIds.size()).arg(n);
-    else if (!r.retryable)
-        qDebug().noquote() << member_.tag + QStringLiteral(" ❌ HTTP %1 — batch rejected, backing off hard. Rows stay pending.")
-                                                .arg(answer.statusCode);
+        qDebug().noquote() << member_.tag + QStringLiteral(" ✅ %1/%2 acknowledged → SYNCED").arg(r.acceptedIds.size()).arg(n);
+    else if (status >= 400 && status < 500)
+        qDebug().noquote() << member_.tag + QStringLiteral(" ❌ HTTP %1 — batch rejected, backing off hard. Rows stay PENDING. Body: %2")
+                                                .arg(status)
+                                                .arg(answer.envelope.is_null() ? answer.message : QString::fromStdString(answer.envelope.dump()));
+    else if (status >= 200 && status < 300 && answer.status)
+        qDebug().noquote() << member_.tag + QStringLiteral(" HTTP %1 but the response named none of the %2 log id(s) sent — nothing marked SYNCED")
+                                                .arg(status)
+                                                .arg(n);
+    else if (status > 0 && (status < 200 || status >= 300))
+        qDebug().noquote() << member_.tag + QStringLiteral(" ⚠️ HTTP %1 — will retry").arg(status);
+    else if (status <= 0)
+        qDebug().noquote() << member_.tag + QStringLiteral(" ⚠️ %1 failed: %2 — will retry").arg(url, r.message.value_or(QString()));
     else
         qDebug().noquote() << member_.tag + QStringLiteral(" ⚠️ %1 — nothing marked, will retry").arg(r.message.value_or(QString()));
     co_return r;
@@ -363,7 +373,8 @@ QCoro::Task<LogUploadResult> LogUploadService::guarded(bool pass)
                 auto run = drain(pass ? member_.batchesPerPass : member_.batchesPerFlush, pass, purged);
                 result = co_await std::move(run);
                 if (result.outcome == LogUploadOutcome::uploaded)
-                    qDebug().noquote() << member_.tag + QLatin1Char(' ') + result.toString();
+                    qDebug().noquote() << member_.tag + QLatin1Char(' ') +
+                                              (member_.summaryLabel.isEmpty() ? result.toString() : result.summary(member_.summaryLabel));
             }
         }
     } catch (const std::exception& error) {
@@ -423,10 +434,11 @@ void LogUploadWorker::start()
         return;
     started_ = true;
     const LogUploadMember& m = service_->member();
-    qDebug().noquote() << m.tag + QStringLiteral(" start (every %1s, upload %2)")
+    qDebug().noquote() << m.tag + QStringLiteral(" start (every %1s, batch %2, retention %3h, upload %4)")
                                       .arg(timing_.intervalMs / 1000)
-                                      .arg(service_->isEnabled() ? QStringLiteral("enabled")
-                                                                 : QStringLiteral("DISABLED — no endpoint yet"));
+                                      .arg(m.batchSize)
+                                      .arg(m.retentionHours)
+                                      .arg(service_->isEnabled() ? QStringLiteral("enabled") : m.disabledText);
     armTimer(timing_.intervalMs);
     armConnectivity();
     if (timing_.firstPassAtStart)

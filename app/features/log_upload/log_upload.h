@@ -69,7 +69,7 @@ struct LogUploadResult {
 
 // Where an answer names the rows it took. The first of these that names a sent id is the list:
 // the packet itself when it is a list; the packet's list under `acceptedKey`, "acceptedLogIds",
-// "accepted" or "logIds"; then the answer's own value under those keys or "data", a list, or an
+// "acceptedIds", "accepted" or "logIds"; then the answer's own value under those keys or "data", a list, or an
 // object holding one under the first three keys. An element is the id (text, or a number as
 // written), or an object carrying it under `idKey`, "logId" or "id", the first present. Ids that
 // were not sent are ignored. Refused rows are named in the packet's list under `rejectedKey`.
@@ -131,6 +131,12 @@ struct LogUploadMember {
     int batchesPerFlush = 1 << 20;
     bool flushNeedsOnline = false;  // a flush first asks the online test (else the post fails)
     bool sendsTimeStamp = false;    // the post carries "currentTimeStamp" after the upload headers
+    // The start line's figures: "<tag> start (every 60s, batch 100, retention 24h, upload enabled)".
+    int batchSize = 100;
+    int retentionHours = 24;
+    QString disabledText = QStringLiteral("DISABLED — no endpoint yet");  // in place of "enabled"
+    // The pass's summary label ("account log sync"); an uploading pass prints its summary when set.
+    QString summaryLabel;
 };
 
 // Whether background work may reach the back office now, and a value that turns true when it may

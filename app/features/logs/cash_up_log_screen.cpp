@@ -217,7 +217,6 @@ void CashUpLogScreen::layoutChips()
 
 void CashUpLogScreen::restyleChips()
 {
-    chips_.look().chosenFill = chips_.look().chosenBorder = AppColor::mainColor();
     chips_.choose(std::find(chipKinds_.begin(), chipKinds_.end(), controller_.type) - chipKinds_.begin());
 }
 

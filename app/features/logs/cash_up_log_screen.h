@@ -78,10 +78,10 @@ private:
     QWidget* chipBox_ = nullptr;
     QGridLayout* chipGrid_ = nullptr;
     // "All Events" (no type), then one chip a type, in the order of `chipKinds_`; the chosen
-    // chip in the store's colour.
+    // chip dark with white bold text, as on the account log.
     std::vector<std::optional<records::logs::CashUpLogType>> chipKinds_;
-    FilterChips chips_{{.chosenBold = false, .idleFill = Qt::white, .idleText = QColor(0x42, 0x42, 0x42), .padding = QStringLiteral("0 12px"),
-                        .minHeight = 44, .handCursor = true}};
+    FilterChips chips_{{.chosenFill = QColor(0x21, 0x21, 0x21), .idleFill = Qt::white, .idleText = QColor(0x42, 0x42, 0x42), .radius = 18,
+                        .padding = QStringLiteral("0 12px"), .minHeight = 44, .handCursor = true}};
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* list_ = nullptr;
     int chipColumns_ = 0;

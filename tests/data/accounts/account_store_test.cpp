@@ -5,6 +5,7 @@
 namespace tabrune::testing {
 namespace {
 
+using data::AccountIdResolver;
 using data::AccountLedger;
 using data::AccountStore;
 using data::NewLedgerRow;
@@ -306,7 +307,7 @@ TEST_F(AccountStoreTest, SettlementsMapToTheBackOfficesIdsOnlyWhenNumbered)
         DbRow({{QStringLiteral("settlementType"), QStringLiteral("Account")}, {QStringLiteral("accountId"), QStringLiteral("n-2")}}),
         DbRow({{QStringLiteral("settlementType"), QStringLiteral("ACCOUNT")}, {QStringLiteral("accountId"), QStringLiteral("n-1")}}),
     };
-    auto map = await(data::runJob(helper(), [settlements](SqliteConnection& c) { return AccountStore::serverIdsForSettlements(c, settlements); }));
+    auto map = await(data::runJob(helper(), [settlements](SqliteConnection& c) { return AccountIdResolver::serverIdsForSettlements(c, settlements); }));
     ASSERT_TRUE(map.ok());
     EXPECT_EQ(map->size(), 1);
     EXPECT_EQ(map->value(QStringLiteral("n-1")), "ACC-1");

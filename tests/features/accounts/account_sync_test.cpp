@@ -157,6 +157,38 @@ TEST_F(AccountSyncTest, A503IsRetriedLaterAndARejectionIsKeptOnTheAccount)
     EXPECT_EQ(QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT * FROM accountTransactionTable"))).value().size(), 2u);
 }
 
+TEST_F(AccountSyncTest, AnUploadIsTakenByItsErrorCodeOrItsSuccessFlagAndARefusalKeepsTheBackOfficesWords)
+{
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        bool pushed;
+        QString accountId;  // the account's back-office id afterwards
+        QString syncError;  // kept on a refused account
+    };
+    const std::vector<Case> cases = {
+        {"success flag, no error code, no packet", R"({"success":true,"message":"ok"})", true, QString(), QString()},
+        {"error code 0 as a text", R"({"errorCode":"0","responsePacket":{"accountId":"ACC-9","updatedAt":"1700"}})", true,
+         QStringLiteral("ACC-9"), QString()},
+        {"refused with a message", R"({"errorCode":5,"message":"Limit too low"})", false, QString(), QStringLiteral("Limit too low")},
+        {"refused without a message", R"({"errorCode":7})", false, QString(), QStringLiteral("errorCode 7")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyDatabase();
+        pendingAccount(QStringLiteral("acc-s"), 10);
+        backOffice.answerOnce("POST", kSyncAccount, ScriptedResponse::json(200, c.answer));
+        const AccountPushSummary summary = QCoro::waitFor(service->pushPending());
+        EXPECT_EQ(summary.pushed, c.pushed ? 1 : 0);
+        EXPECT_EQ(summary.rejected, c.pushed ? 0 : 1);
+        const DbRow row = account(QStringLiteral("acc-s"));
+        EXPECT_EQ(row.value("accountId").toString(), c.accountId);
+        EXPECT_EQ(row.value("syncStatus").toString(), c.pushed ? "SYNCED" : "PENDING");
+        if (!c.pushed)
+            EXPECT_EQ(row.value("syncError").toString(), c.syncError);
+    }
+}
+
 TEST_F(AccountSyncTest, TheWorkerBacksOffAfterARetryableRunAndKicksFoldIntoOneRun)
 {
     pendingAccount(QStringLiteral("acc-w"), 10);

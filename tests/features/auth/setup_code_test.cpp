@@ -64,6 +64,17 @@ TEST_F(SetupCodeTest, OnlyLettersAndDigitsUpToSixAreTakenInUpperCase)
     EXPECT_EQ(body->boxes()->field()->text(), QStringLiteral("ABC1X9"));
 }
 
+TEST_F(SetupCodeTest, TheDialogOpensReadyToTakeTheCode)
+{
+    window->activateWindow();
+    QApplication::processEvents();
+    SetupCodeBody* body = openDialog();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->boxes()->field()->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("hk2026"));
+    EXPECT_EQ(body->boxes()->field()->text(), QStringLiteral("HK2026"));
+}
+
 TEST_F(SetupCodeTest, AnEmptyCodeAsksForOneAndSendsNothing)
 {
     SetupCodeBody* body = openDialog();
@@ -203,6 +214,39 @@ TEST_F(SetupCodeTest, ClosingTheDialogWhileAPairingRunsLeavesTheTillPairedOnTheL
     EXPECT_EQ(Session::instance().serverDeviceId, QStringLiteral("pos-12"));
     EXPECT_EQ(rowCount(QString::fromLatin1(db::restaurent_List::table)), 0);
     EXPECT_EQ(topName(), routes::login);  // and no first sync
+}
+
+TEST_F(SetupCodeTest, ClosingTheDialogOnceThePairingAnsweredStillOpensTheFirstSync)
+{
+    // The attempts' last write waits here, so the dialog can be closed after the pairing answered
+    // and before the dialog has closed itself.
+    struct Hold {
+        int blockWrites = 0;
+        bool holding = false;
+    };
+    auto hold = std::make_shared<Hold>();
+    SharedPref::unload();
+    QCoro::waitFor(SharedPref::warmUp(dir.filePath(QStringLiteral("preferences.ini")), [hold](QString key) -> QCoro::Task<> {
+        if (key == QLatin1String("setupCodeBlockedUntil") && ++hold->blockWrites == 2) {
+            hold->holding = true;
+            co_await Clock::instance().delay(1000);
+            hold->holding = false;
+        }
+        co_await NetworkingManager::reloadSessionAfterWrite(key);
+    }));
+    putEmployeeRow();
+    backOffice.answer("POST", kPairPath, BackOfficeStandIn::envelope(pairedPacket()));
+    SetupCodeBody* body = openDialog();
+    type(body, QStringLiteral("abc123"));
+    auto running = test::start(body->submit());
+    ASSERT_TRUE(test::waitUntil([&] { return hold->holding; }));
+    route->dismiss();
+    flush();
+    clock.advance(1000);
+    ASSERT_TRUE(test::waitUntil([&] { return running.done(); }));
+    flush();
+    EXPECT_EQ(Session::instance().serverDeviceId, QStringLiteral("pos-12"));
+    EXPECT_EQ(topName(), routes::syncAfterBinding);
 }
 
 TEST_F(SetupCodeTest, AStoredBlockHoldsWhenTheDialogOpensAndAnExpiredOneIsCleared)

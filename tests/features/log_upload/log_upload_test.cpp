@@ -185,6 +185,8 @@ TEST_F(LogUploadTest, EveryFormOfAcknowledgementWithErrorCodeZeroMarksTheNamedRo
          LogUploadOutcome::uploaded, 10, nullptr},
         {"under accepted", [](const auto& ids) { return BackOfficeStandIn::envelope(Json{{"accepted", ids}}); },
          LogUploadOutcome::uploaded, 10, nullptr},
+        {"under acceptedIds", [](const auto& ids) { return BackOfficeStandIn::envelope(Json{{"acceptedIds", ids}}); },
+         LogUploadOutcome::uploaded, 10, nullptr},
         {"under logIds, six of them", [&](const auto& ids) { return BackOfficeStandIn::envelope(Json{{"logIds", firstSix(ids)}}); },
          LogUploadOutcome::partial, 6, nullptr},
         {"beside the packet",

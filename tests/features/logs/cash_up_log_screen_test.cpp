@@ -93,6 +93,9 @@ TEST_F(CashUpLogScreenTest, ListsTheEventsNewestFirstFiltersThemAndCountsTheUnse
 
     tap(QStringLiteral("MANUAL_CLOSE_DAY"));
     EXPECT_EQ(screen->controller().type, CashUpLogType::manualCloseDay);
+    // The chosen chip is dark with white bold text, as on the account log.
+    const QString chosen = screen->findChild<QPushButton*>(QStringLiteral("cashUpLogChip-MANUAL_CLOSE_DAY"))->styleSheet();
+    EXPECT_TRUE(chosen.contains(QStringLiteral("background: #212121; color: white; font-weight: 700;"))) << chosen.toStdString();
     EXPECT_EQ(texts("cashUpLogBadge"), (QStringList{"Manual Close Day", "Manual Close Day"}));
     tap(QStringLiteral("EDIT_DAY_CLOSING"));
     EXPECT_EQ(texts("cashUpLogEmpty"), QStringList{"No cash up activity recorded yet"});

@@ -135,7 +135,7 @@ HomeScreen::HomeScreen(Options options, HomeServices services, QWidget* parent)
     floorLayout->setSpacing(0);
     canvasScroll_ = new QScrollArea(floorView);
     canvasScroll_->setFrameShape(QFrame::NoFrame);
-    canvasScroll_->setWidgetResizable(false);
+    canvasScroll_->setWidgetResizable(false);  // the canvas keeps its size and scrolls both ways
     canvas_ = new FloorCanvas(options_.phone, canvasScroll_);
     canvasScroll_->setWidget(canvas_);
     floorLayout->addWidget(canvasScroll_, 1);
@@ -482,7 +482,6 @@ void HomeScreen::rebuildCanvas()
         }
     const bool captainWithoutDineIn = menu_->isCaptainTill() && !menu_->restaurantDetail.get().allowCaptainDineInPostpaid;
     canvas_->setFloor(captainWithoutDineIn ? std::nullopt : shown, options_.phone ? nullptr : requests_);
-    canvas_->setAvailableWidth(canvasScroll_->viewport()->width());
 }
 
 void HomeScreen::rebuildList() { orders_->rebuild(isListView()); }
@@ -624,7 +623,6 @@ void HomeScreen::resizeEvent(QResizeEvent* event)
     } else {
         fitHeaderButtons(headerButtons_, headerButtonRoom());
     }
-    canvas_->setAvailableWidth(canvasScroll_->viewport()->width());
     refreshBell();
     // The cards follow the width: rebuild when a row takes another number of cards.
     const int columns = home::orderGridColumns(std::max(150, width() - 40));

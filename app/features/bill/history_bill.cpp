@@ -197,9 +197,9 @@ HistoryBill layOutHistoryBill(const OrderDetailModel& order, const QString& orde
                        values, info, texts};
 }
 
-QByteArray encodeHistoryBill(const ReceiptWidget& r, const HistoryBillValues& v, const QString& jobId)
+QByteArray printHistoryBillFunction(const ReceiptWidget& r, const HistoryBillValues& v, const QString& jobId)
 {
-    const EscPosGenerator gen;
+    const EscPosGenerator gen = kitchen::PrintText::newGenerator();
     QByteArray out;
     out += BotLogo::rasterFor(gen);
     if (r.isDuplicate()) {

@@ -172,10 +172,7 @@ QCoro::Task<> OrderOpening::restoreThirdParty(QString provider)
     MenuListController* menu = &services_.menu;  // permanent: outlives this screen
     provider = provider.trimmed();
     if (provider.isEmpty()) {
-        menu->thirdPartyProviderName.set(QString());
-        menu->thirdPartyProviderUuid.set(QString());
-        menu->thirdPartyItemUuids.set({});
-        menu->thirdPartyMenuRows.set({});
+        menu->clearThirdPartyProvider();
         co_return;
     }
     menu->thirdPartyProviderName.set(provider);
@@ -190,17 +187,8 @@ QCoro::Task<> OrderOpening::restoreThirdParty(QString provider)
         co_return;
     }
     menu->thirdPartyProviderUuid.set(**uuid);
-    auto rows = co_await data::DeliveryProviderRepository(DatabaseHelper::instance()).providerMenuRows(**uuid);
-    if (!rows)
-        co_return;
-    QSet<QString> items;
-    for (const DbRow& row : *rows) {
-        const QString item = row.value(QStringLiteral("itemUuid")).toString();
-        if (!item.isEmpty())
-            items.insert(item);
-    }
-    menu->thirdPartyMenuRows.set(home::rowsAsMaps(*rows));
-    menu->thirdPartyItemUuids.set(items);
+    auto loading = menu->loadThirdPartyMenu(**uuid);
+    (void)co_await std::move(loading);
 }
 
 QCoro::Task<> OrderOpening::thirdPartyOrderTap()

@@ -595,7 +595,7 @@ TEST(HistoryBill, ItsRowsComeFromTheOrdersOwnFigures)
     const auto encode = [&](const records::orderdetail::OrderDetailModel& order, const HistoryBillFacts& facts = {}) {
         const HistoryBill bill = layOutHistoryBill(order, QStringLiteral("BO-77"), QStringLiteral("Card"), settings, facts,
                                                    QStringLiteral("k"), now);
-        return QString::fromLatin1(encodeHistoryBill(bill.receipt, bill.values, QString()));
+        return QString::fromLatin1(printHistoryBillFunction(bill.receipt, bill.values, QString()));
     };
     const auto order = serverOrder();
     const QString bill = encode(order);

@@ -13,6 +13,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace tabrune::bill {
 
@@ -223,7 +224,10 @@ QByteArray printHistoryBillFunction(const ReceiptWidget& r, const HistoryBillVal
     // The tax cut (not rounded) at two decimals.
     const double tax = money::rounded(r.taxTotal(), 2, money::Rounding::cut);
     const double surcharge = r.surchargeTotal().value_or(0.0);
-    const double tip = r.tip().value_or(0.0);
+    // The reprint states the order's tip: a receipt that carries none was not laid out for it.
+    if (!r.tip())
+        throw std::invalid_argument("The history bill's receipt carries no tip");
+    const double tip = *r.tip();
 
     PosStyles dividerStyle;
     dividerStyle.align = PosAlign::right;

@@ -680,6 +680,15 @@ TEST(HistoryBill, ItsRowsComeFromTheOrdersOwnFigures)
     EXPECT_EQ(laid.info.tillSerial, "Bar-12");
     EXPECT_EQ(laid.receipt.tokenNumber(), "A7");
     EXPECT_EQ(laid.receipt.customerName(), "Kim");
+
+    // A receipt that carries no tip was not laid out as a reprint: the encode fails, and the queue
+    // keeps the job as an encode failure.
+    const ReceiptWidget r = laid.receipt;
+    const ReceiptWidget untipped(r.staffName(), r.deliveryProvider(), r.isDuplicate(), r.itemLines(), r.orderNumber(),
+                                 r.discount(), r.grandTotal(), r.taxTotal(), r.orderTime(), r.otherItemLines(), r.totalText(),
+                                 r.paymentMode(), r.customerPhone(), r.printedTime(), r.captureKey(), r.customerName(),
+                                 r.tableNumber(), r.taxWiseTotal(), r.tokenNumber());
+    EXPECT_THROW(printHistoryBillFunction(untipped, laid.values, QString()), std::exception);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/navigation/route_registry.h"
 #include "core/time/clock.h"
 #include "features/access/drawer_access.h"
+#include "features/auth/login_controller.h"
 #include "features/home/home_cells.h"
 #include "features/home/home_loading.h"
 #include "features/home/home_order_list.h"
@@ -653,12 +654,13 @@ QCoro::Task<> HomeScreen::startUp()
 {
     QPointer<HomeScreen> self(this);
     started_ = true;
+    // The till layout's floor shows the tables' pending requests: read while the rest loads.
     if (!options_.phone) {
-        auto loaded = requests_->load();
-        (void)co_await std::move(loaded);
-        if (!self)
-            co_return;
+        auto loading = requests_->load();  // not awaited: the floor follows the lists
+        Q_UNUSED(loading);
     }
+    if (services_.logins)
+        services_.logins->current().getBrandImage();
     co_await callApi();
     if (!self)
         co_return;
@@ -666,7 +668,9 @@ QCoro::Task<> HomeScreen::startUp()
     if (services_.scanTills)
         services_.scanTills();
     refreshBell();
-    if (!options_.welcomeOnTop && services_.startDayCycle)
+    // Not while the employee sign-in stands over this screen: the screen the sign-in opens runs it.
+    const bool welcomeOnTop = options_.welcomeOnTop || property(routes::welcomeOnTopProperty).toBool();
+    if (!welcomeOnTop && services_.startDayCycle)
         services_.startDayCycle();
 }
 

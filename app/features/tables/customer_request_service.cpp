@@ -250,6 +250,10 @@ QCoro::Task<> CustomerRequestService::fetchAndStoreTypes(QWidget* context)
         }
         if (self)
             types.set(kinds);
+        QStringList keys;
+        for (const CustomerRequestType& t : kinds)
+            keys << t.key;
+        qDebug().noquote() << "[CUSTOMER-REQUEST] types stored: " + keys.join(QStringLiteral(", "));
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("CustomerRequestService.fetchAndStoreTypes"), ErrorSeverity::recoverable);
     }

@@ -539,6 +539,24 @@ TEST_F(Home, ATablesOrdersAreAllThatHoldItNewestFirstWithoutTheTillsOwnCancellat
     EXPECT_EQ(menu.cartSurchargeTotal.get(), 0.0);
 }
 
+// A home screen the employee sign-in is pushed over at once (after a sale, when the store goes back
+// to the sign-in) starts no day cycle: the home screen the sign-in opens does.
+TEST_F(Home, AHomeScreenUnderTheSignInLeavesTheDayCycleToTheNextOne)
+{
+    int started = 0;
+    HomeServices services = test::homeServicesFor(controller, requests, customers);
+    services.startDayCycle = [&started] { ++started; };
+    auto* under = new HomeScreen(HomeScreen::Options{.phone = false, .startOnShow = false}, services);
+    under->setProperty(routes::welcomeOnTopProperty, true);
+    navigator->push(under, routes::home);
+    QCoro::waitFor(under->startUp());
+    EXPECT_EQ(started, 0);
+    auto* signedIn = new HomeScreen(HomeScreen::Options{.phone = false, .startOnShow = false}, services);
+    navigator->push(signedIn, routes::home);
+    QCoro::waitFor(signedIn->startUp());
+    EXPECT_EQ(started, 1);
+}
+
 // The start-up hands the stored calling codes and token prefixes to the order forms, the first of
 // each chosen; a till without them keeps what the forms hold.
 TEST_F(Home, TheStartUpLoadsTheStoredCallingCodesAndTokenPrefixesWithTheFirstChosen)

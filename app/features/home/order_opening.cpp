@@ -106,7 +106,7 @@ bool OrderOpening::startTab(const FloorTableList& table, const QString& name, co
 void OrderOpening::phoneOrderKind(const QString& kind)
 {
     if (kind == QLatin1String("QSR Order"))
-        quickOrder(QString());
+        quickOrder(QStringLiteral("TakeAway"));  // straight to the menu, as a takeaway
     else if (kind == QLatin1String("Takeaway Order"))
         quickOrder(QStringLiteral("TakeAway"), true);
     else if (kind == QLatin1String("Delivery Order"))

@@ -11,7 +11,7 @@
 #include "features/item_entry/misc_item_dialog.h"
 #include "features/item_entry/move_item_dialog.h"
 #include "features/item_entry/tab_info_dialog.h"
-#include "features/kitchen_ticket/kitchen_display_marks.h"
+#include "features/bill/print_controller.h"
 #include "features/kitchen_ticket/kot_builder.h"
 #include "features/kitchen_ticket/kitchen_ticket_service.h"
 #include "features/cart/menu_list_controller.h"
@@ -79,23 +79,19 @@ public:
 
     QCoro::Task<bool> hasLinesWaitingForDisplays(QString orderId) override
     {
-        kitchen::KOTBuilder builder(DatabaseHelper::instance(), queue_);
-        auto load = builder.loadOrderLines(orderId);
-        std::vector<DbRow> lines = co_await std::move(load);
-        kitchen::KitchenDisplayMarks marks;
-        auto check = marks.hasUnsentLines(std::move(lines));
-        const bool waiting = co_await std::move(check);
-        co_return waiting;
+        // The print controller's check: each kitchen printer without an address is named on the
+        // screen, and a failure is reported and answers false.
+        kitchen::PrintController printer(DatabaseHelper::instance(), queue_, cart_);
+        auto check = printer.checkNonPrintedItemExistForKot(orderId);
+        co_return co_await std::move(check);
     }
 
     QCoro::Task<DbStatus> markSentToDisplays(QString orderId, QStringList localItemIds) override
     {
         (void)orderId;
-        kitchen::KitchenDisplayMarks marks;
-        for (const QString& id : localItemIds) {
-            auto mark = marks.setKotSent(id);
-            co_await std::move(mark);
-        }
+        kitchen::PrintController printer(DatabaseHelper::instance(), queue_, cart_);
+        auto mark = printer.updateKotData(localItemIds);
+        (void)co_await std::move(mark);  // a failure is reported there; the lines left unmarked go again
         co_return DbStatus();
     }
 

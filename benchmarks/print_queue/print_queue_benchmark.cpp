@@ -1,7 +1,7 @@
 // What kitchen printing costs: building and encoding a 40-line kitchen ticket, and sending 100
 // stored jobs to a printer on loopback (a TCP sink) through the worker, in jobs per second.
 #include "core/database/database_helper.h"
-#include "features/kitchen_ticket/kot_encoder.h"
+#include "features/kitchen_ticket/kot_builder.h"
 #include "features/kitchen_ticket/kot_layout.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
@@ -61,7 +61,7 @@ void BM_BuildAndEncodeFortyLineTicket(benchmark::State& state)
         in.tillName = QStringLiteral("Front");
         in.jobId = QStringLiteral("0b6f1c1e-6a53-4a63-9d2c-4d4f1f3b2a10");
         in.printedAt = QDateTime::currentDateTime();
-        const QByteArray payload = encodeKot(in);
+        const QByteArray payload = KOTBuilder::printKOTFunction(in);
         bytes = static_cast<size_t>(payload.size());
         benchmark::DoNotOptimize(payload.data());
     }
@@ -81,7 +81,7 @@ void BM_SendHundredJobsToLoopbackPrinter(benchmark::State& state)
         const auto receipt = fortyLineTicket();
         in.receipt = receipt.get();
         in.printedAt = QDateTime::currentDateTime();
-        const QByteArray payload = encodeKot(in);
+        const QByteArray payload = KOTBuilder::printKOTFunction(in);
         std::vector<PrintJob> jobs;
         for (int i = 0; i < 100; ++i) {
             PrintJob::NewJob n;

@@ -1941,6 +1941,10 @@ TEST_F(Road, ADineInOrderSplitBetweenCashAndCardPrintsOneTaxAndModeOnItsBillAndI
     EXPECT_EQ(captured(reprint, "^TOTAL +(\\S+)$"), "$75.18") << reprint.join(u'\n').toStdString();
     EXPECT_EQ(captured(reprint, "^GST Amount +(\\S+)$"), "7.06") << reprint.join(u'\n').toStdString();
     EXPECT_EQ(captured(reprint, "^Payment Mode +(.+)$"), "Cash, Card") << reprint.join(u'\n').toStdString();
+    // Both name who took the order and who settled it: the reprint from the back office's copy too.
+    EXPECT_FALSE(captured(bill, "^Captain +(.+)$").empty()) << text(bills);
+    EXPECT_EQ(captured(reprint, "^Captain +(.+)$"), captured(bill, "^Captain +(.+)$")) << reprint.join(u'\n').toStdString();
+    EXPECT_EQ(captured(reprint, "^Cashier +(.+)$"), captured(bill, "^Cashier +(.+)$")) << reprint.join(u'\n').toStdString();
 
     // "Print KOT": the batch again, each station's ticket naming the table.
     const qsizetype kotFrom = kitchenPrinter().allBytes().size();

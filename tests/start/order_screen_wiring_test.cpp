@@ -37,6 +37,7 @@
 #include "support/installed_cart.h"
 #include "support/scripted_http_server.h"
 #include "support/navigator_window.h"
+#include "shared/ui/toasts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -682,4 +683,27 @@ TEST_F(OrderScreenWiringTest, AKitchenBumpReachesItsLineWithoutAHomeScreen)
     EXPECT_TRUE(test::waitUntil([&] {
         return scalar("SELECT itemBumped FROM OrderItemTable WHERE localItemId = 'k1-a'").toString() == QLatin1String("true");
     }));
+}
+
+// The order screen asks whether an order's lines still wait for the kitchen displays through the
+// print controller: a kitchen printer without an address is named on the screen, and an order
+// whose lines cannot be read answers no (reported) instead of failing the send.
+TEST_F(OrderScreenWiringTest, TheDisplayCheckNamesAPrinterWithoutAnAddressAndSurvivesAnUnreadableOrder)
+{
+    MenuListController& menu = buildCart(nullptr);
+    insert("PrinterTable", {{"id", "p1"}, {"name", "Kitchen"}, {"defaultPrinter", qint64(1)}, {"ipAddress", "127.0.0.1"}});
+    order("w1", "Ordered");
+    line("w1", 1, "w1-a", 10.0, 0.0, {{"printerId", "[p9]"}});
+    const std::shared_ptr<cartport::KitchenTicketPort> tickets = menu.ports().kitchenTicket;
+    ASSERT_TRUE(tickets);
+    EXPECT_FALSE(QCoro::waitFor(tickets->hasLinesWaitingForDisplays(QStringLiteral("w1"))));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return ToastHost::visibleToasts(window.get()).contains(QStringLiteral("No IP found for printer: p9, skipping..."));
+    }));
+
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("ALTER TABLE OrderItemTable RENAME TO OrderItemTableAway"), {})).ok());
+    bool answer = true;
+    EXPECT_NO_THROW(answer = QCoro::waitFor(tickets->hasLinesWaitingForDisplays(QStringLiteral("w1"))));
+    EXPECT_FALSE(answer);
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("ALTER TABLE OrderItemTableAway RENAME TO OrderItemTable"), {})).ok());
 }

@@ -1338,6 +1338,12 @@ QCoro::Task<HttpAnswer> BackOfficeServer::orderHistoryDetail(QString orderId)
             for (const char* key : {"offerApplicable", "pack"})
                 if (line.contains(key) && line[key].is_string())
                     line[key] = line[key].get<std::string>() == "true";
+            // Who took the line, as the detail names it: the employee's id and name.
+            const QString taker = textOf(line, "orderCreatedByUserUuid");
+            if (!line.contains("orderCreatedByUserDetail") && !taker.isEmpty())
+                line["orderCreatedByUserDetail"] =
+                    Json{{"parentUuid", taker.toStdString()},
+                         {"parentTitle", employeeNameOf(restaurant_.employees, taker).toStdString()}};
         }
     auto started = co_await store_.uploadBodies(kRefundKind);
     auto outcomes = co_await store_.uploadsReceived(kRefundStatusKind);

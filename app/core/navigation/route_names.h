@@ -19,6 +19,9 @@ inline const QString welcomeMobile = QStringLiteral("WelcomeMobileScreen");
 // The home screen: floors, tables and order tabs.
 inline const QString home = QStringLiteral("TabScreen");
 inline const QString homeMobile = QStringLiteral("TabMobileScreen");
+// Set (true) on a home screen that the employee sign-in is pushed over at once: it leaves the
+// day cycle to the home screen the sign-in opens.
+inline constexpr const char* welcomeOnTopProperty = "welcomeOnTop";
 // The sync hub of the drawer's "Sync Device", and its phone page.
 inline const QString syncPage = QStringLiteral("SyncPage");
 inline const QString syncPageMobile = QStringLiteral("SyncMobilePage");

@@ -80,7 +80,7 @@ std::vector<TicketLine> addressRows(const QString& address)
 
 QByteArray encodeLines(const std::vector<TicketLine>& lines)
 {
-    const kitchen::EscPosGenerator gen;
+    const kitchen::EscPosGenerator gen = kitchen::PrintText::newGenerator();
     QByteArray out;
     for (const TicketLine& line : lines) {
         if (line.centred) {
@@ -101,7 +101,7 @@ QByteArray encodeLines(const std::vector<TicketLine>& lines)
 
 QByteArray encode(const std::vector<TicketLine>& lines, const QString& jobId)
 {
-    const kitchen::EscPosGenerator gen;
+    const kitchen::EscPosGenerator gen = kitchen::PrintText::newGenerator();
     QByteArray out = kitchen::EscPosGenerator::reset();
     out += encodeLines(lines);
     out += gen.styles(kitchen::PosStyles{});

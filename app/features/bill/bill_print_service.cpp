@@ -108,11 +108,11 @@ QCoro::Task<BillPrintResult> BillPrintService::printHistoryBill(records::orderde
             const double divisor = now.unitSubdivision == 0 ? 1.0 : static_cast<double>(now.unitSubdivision);
             const double amount = records::convert::realOrNone(account->value("amount", nlohmann::ordered_json())).value_or(0.0) / divisor;
             const QString accountId = records::jsonText(account->value("accountId", nlohmann::ordered_json()));
-            auto finding = AccountCharge::forOrder(helper_, ids, accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId),
+            auto finding = AccountChargeLine::forOrder(helper_, ids, accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId),
                                                    amount);
             charge = co_await std::move(finding);
         } else if (!settlements.is_array() || settlements.empty()) {
-            auto finding = AccountCharge::forOrder(helper_, ids);
+            auto finding = AccountChargeLine::forOrder(helper_, ids);
             charge = co_await std::move(finding);
         }
         if (charge)
@@ -128,7 +128,7 @@ QCoro::Task<BillPrintResult> BillPrintService::printHistoryBill(records::orderde
         kitchen::SingleJob job;
         job.encoder = [receipt = bill.receipt, values = bill.values](kitchen::PayloadRecorder& recorder) {
             try {
-                recorder.printTicket(encodeHistoryBill(receipt, values, recorder.jobId()));
+                recorder.printTicket(printHistoryBillFunction(receipt, values, recorder.jobId()));
             } catch (const std::exception& e) {
                 AppErrors::report(e, QStringLiteral("BillTicketBuilder.printHistoryBillFunction"), ErrorSeverity::recoverable);
                 throw;
@@ -182,7 +182,7 @@ QCoro::Task<BillPrintResult> BillPrintService::printSignatureReceipt(QString ord
         kitchen::SingleJob job;
         job.encoder = [receipt, at](kitchen::PayloadRecorder& recorder) {
             try {
-                recorder.printTicket(encodeSignatureReceipt(receipt, recorder.jobId(), at));
+                recorder.printTicket(printSignatureTransactionReceipt(receipt, recorder.jobId(), at));
             } catch (const std::exception& e) {
                 AppErrors::report(e, QStringLiteral("BillTicketBuilder.printSignatureTransactionReceipt"),
                                   ErrorSeverity::recoverable);

@@ -197,9 +197,19 @@ QCoro::Task<std::optional<QString>> accountName(DatabaseHelper& helper, QString 
     co_return found ? *found : std::nullopt;
 }
 
-QCoro::Task<std::optional<AccountChargeLine>> forOrder(DatabaseHelper& helper, QStringList orderIds,
-                                                       std::optional<QString> accountId, double fallbackAmount)
+}  // namespace AccountCharge
+
+}  // namespace tabrune::bill
+
+namespace tabrune {
+
+QCoro::Task<std::optional<AccountChargeLine>> AccountChargeLine::forOrder(DatabaseHelper& helper, QStringList orderIds,
+                                                                          std::optional<QString> accountId,
+                                                                          double fallbackAmount)
 {
+    using namespace bill;
+    namespace T = db::accountTransactionTable;
+    using data::AccountChargeRepository;
     QStringList ids;
     for (const QString& raw : orderIds) {
         const QString id = raw.trimmed();
@@ -257,6 +267,4 @@ QCoro::Task<std::optional<AccountChargeLine>> forOrder(DatabaseHelper& helper, Q
     co_return *found;
 }
 
-}  // namespace AccountCharge
-
-}  // namespace tabrune::bill
+}  // namespace tabrune

@@ -24,6 +24,12 @@ struct AccountChargeLine {
     double amount = 0;              // charged, currency units
     std::optional<double> balance;  // right after the charge (owed positive); none for a fallback
     double discount = 0;
+
+    // The latest charge of any of `orderIds`; with no charge and an account id given, that
+    // account with `fallbackAmount`, no balance and no discount. None otherwise or on any fault.
+    static QCoro::Task<std::optional<AccountChargeLine>> forOrder(DatabaseHelper& helper, QStringList orderIds,
+                                                                  std::optional<QString> accountId = std::nullopt,
+                                                                  double fallbackAmount = 0);
 };
 
 }  // namespace tabrune
@@ -64,11 +70,8 @@ private:
 };
 
 namespace AccountCharge {
-// The latest charge of any of `orderIds`; with no charge and an account id given, that account
-// with `fallbackAmount`, no balance and no discount. None otherwise or on any fault.
-QCoro::Task<std::optional<AccountChargeLine>> forOrder(DatabaseHelper& helper, QStringList orderIds,
-                                                       std::optional<QString> accountId = std::nullopt,
-                                                       double fallbackAmount = 0);
+// The name of the account `localId` (or, when given, the account the back office knows as
+// `serverAccountId`); none when there is no such account or it has no name.
 QCoro::Task<std::optional<QString>> accountName(DatabaseHelper& helper, QString localId,
                                                 std::optional<QString> serverAccountId = std::nullopt);
 }  // namespace AccountCharge

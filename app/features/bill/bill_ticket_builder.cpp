@@ -203,7 +203,7 @@ QCoro::Task<BillFacts> gatherBillFacts(DatabaseHelper& helper, QString orderId, 
     if (paymentMode == QLatin1String("Account")) {
         QStringList chargedIds;
         chargedIds << orderId;
-        auto lookup = AccountCharge::forOrder(helper, chargedIds);
+        auto lookup = AccountChargeLine::forOrder(helper, chargedIds);
         const auto found = co_await std::move(lookup);
         if (found)
             facts.charge = std::make_shared<const AccountChargeLine>(*found);
@@ -346,7 +346,7 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::queueBill(ReceiptWidget receipt,
     kitchen::SingleJob job;
     job.encoder = [receipt, values](kitchen::PayloadRecorder& recorder) {
         try {
-            recorder.printTicket(encodeBill(receipt, values, recorder.jobId()));
+            recorder.printTicket(printBillFunction(receipt, values, recorder.jobId()));
         } catch (const std::exception& e) {
             AppErrors::report(e, QStringLiteral("BillTicketBuilder.printBillFunction"), ErrorSeverity::recoverable);
             throw;
@@ -374,9 +374,9 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::queueBill(ReceiptWidget receipt,
                               result.failed.isEmpty() ? std::nullopt : std::optional<QString>(result.failed.front())};
 }
 
-QByteArray BillTicketBuilder::encodeBill(const ReceiptWidget& r, const BillEncodeValues& v, const QString& jobId)
+QByteArray BillTicketBuilder::printBillFunction(const ReceiptWidget& r, const BillEncodeValues& v, const QString& jobId)
 {
-    const EscPosGenerator gen;
+    const EscPosGenerator gen = kitchen::PrintText::newGenerator();
     QByteArray out;
     out += BotLogo::rasterFor(gen);
     if (r.isDuplicate())
@@ -478,9 +478,9 @@ QString replaceCurrencyCode(const QString& line, const QString& symbol)
     return out;
 }
 
-QByteArray encodeSignatureReceipt(const SignatureReceipt& s, const QString& jobId, const QDateTime& now)
+QByteArray printSignatureTransactionReceipt(const SignatureReceipt& s, const QString& jobId, const QDateTime& now)
 {
-    const EscPosGenerator gen;
+    const EscPosGenerator gen = kitchen::PrintText::newGenerator();
     const QString rule(47, QLatin1Char('-'));
     QByteArray out;
     if (!s.eftposReceiptText.trimmed().isEmpty()) {

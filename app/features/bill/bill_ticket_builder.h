@@ -77,7 +77,7 @@ public:
 
     // One bill ticket: logo, duplicate mark, header, items, totals, payment mode, account block,
     // sign-off, job-id footer and cut.
-    static QByteArray encodeBill(const ReceiptWidget& receipt, const BillEncodeValues& values, const QString& jobId);
+    static QByteArray printBillFunction(const ReceiptWidget& receipt, const BillEncodeValues& values, const QString& jobId);
 
     // Whether the platform's link allows a bill: refused only when the platform positively
     // reports a mobile link or none; an unknown or unreportable link is allowed.
@@ -109,7 +109,7 @@ struct SignatureReceipt {
 // The merchant copy: the terminal's own text between "EFTPOS" and "TOTAL" (with the currency
 // code in front of an amount shown as the till's symbol), or a composed receipt; then the
 // signature block, the job-id footer and the cut.
-QByteArray encodeSignatureReceipt(const SignatureReceipt& receipt, const QString& jobId, const QDateTime& now);
+QByteArray printSignatureTransactionReceipt(const SignatureReceipt& receipt, const QString& jobId, const QDateTime& now);
 
 // The text of one terminal receipt line with a currency code directly in front of an amount
 // ("NZD25.00") shown as the symbol ("$25.00"); nothing else of the line changes.

@@ -13,6 +13,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <stdexcept>
 
 namespace tabrune::bill {
 
@@ -197,9 +198,9 @@ HistoryBill layOutHistoryBill(const OrderDetailModel& order, const QString& orde
                        values, info, texts};
 }
 
-QByteArray encodeHistoryBill(const ReceiptWidget& r, const HistoryBillValues& v, const QString& jobId)
+QByteArray printHistoryBillFunction(const ReceiptWidget& r, const HistoryBillValues& v, const QString& jobId)
 {
-    const EscPosGenerator gen;
+    const EscPosGenerator gen = kitchen::PrintText::newGenerator();
     QByteArray out;
     out += BotLogo::rasterFor(gen);
     if (r.isDuplicate()) {
@@ -223,7 +224,10 @@ QByteArray encodeHistoryBill(const ReceiptWidget& r, const HistoryBillValues& v,
     // The tax cut (not rounded) at two decimals.
     const double tax = money::rounded(r.taxTotal(), 2, money::Rounding::cut);
     const double surcharge = r.surchargeTotal().value_or(0.0);
-    const double tip = r.tip().value_or(0.0);
+    // The reprint states the order's tip: a receipt that carries none was not laid out for it.
+    if (!r.tip())
+        throw std::invalid_argument("The history bill's receipt carries no tip");
+    const double tip = *r.tip();
 
     PosStyles dividerStyle;
     dividerStyle.align = PosAlign::right;

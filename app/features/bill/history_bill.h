@@ -55,6 +55,6 @@ HistoryBill layOutHistoryBill(const records::orderdetail::OrderDetailModel& orde
 
 // One history bill ticket: logo, duplicate mark, header with the order's date, items, totals,
 // payment mode, account block, sign-off, job-id footer and cut.
-QByteArray encodeHistoryBill(const ReceiptWidget& receipt, const HistoryBillValues& values, const QString& jobId);
+QByteArray printHistoryBillFunction(const ReceiptWidget& receipt, const HistoryBillValues& values, const QString& jobId);
 
 }  // namespace tabrune::bill

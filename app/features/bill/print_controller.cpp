@@ -52,31 +52,30 @@ QCoro::Task<bool> PrintController::checkNonPrintedItemExistForKot(QString orderI
     co_return co_await marks.hasUnsentLines(std::move(lines), noAddressNotice);
 }
 
-QCoro::Task<> PrintController::updateKotData(QString orderId)
+QCoro::Task<bool> PrintController::updateKotData(QStringList sentLineIds)
 {
-    DatabaseHelper& helper = helper_;
-    std::vector<DbRow> lines;
+    KitchenDisplayMarks marks(helper_);
     try {
-        KOTBuilder builder(helper, queue_);
-        lines = co_await builder.loadOrderLines(orderId);
+        for (const QString& id : sentLineIds)
+            if (!id.isEmpty())
+                co_await marks.updateIsKotSent(id);
     } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("KotBuilder.updateKotData"), ErrorSeverity::recoverable);
-        co_return;
+        AppErrors::report(e, QStringLiteral("KotBuilder.updateKotData"), ErrorSeverity::critical);
+        co_return false;
     }
-    KitchenDisplayMarks marks(helper);
-    co_await marks.markSent(std::move(lines));
+    co_return true;
 }
 
 QCoro::Task<> PrintController::updateIsKotSent(QString localItemId)
 {
     KitchenDisplayMarks marks(helper_);
-    co_await marks.setKotSent(localItemId);
+    co_await marks.updateIsKotSent(localItemId);
 }
 
 QCoro::Task<std::optional<QString>> PrintController::getIsKotSend(QString localItemId)
 {
     KitchenDisplayMarks marks(helper_);
-    co_return co_await marks.isKotSend(localItemId);
+    co_return co_await marks.getIsKotSend(localItemId);
 }
 
 QCoro::Task<KitchenTicketOutcome> PrintController::rePrintKOT(QString orderId, PrintAction action,

@@ -50,10 +50,13 @@ public:
     QCoro::Task<KitchenTicketOutcome> printKOT(
         QString orderId, records::print::PrintAction action = records::print::PrintAction::cartPlaceOrder);
     // Whether a kitchen printer with an address has lines of the order not yet sent to the
-    // kitchen displays. Never throws: a failure is reported and answers false.
+    // kitchen displays; each printer without an address is named to `noAddressNotice`. Never
+    // throws: a failure is reported and answers false.
     QCoro::Task<bool> checkNonPrintedItemExistForKot(QString orderId);
-    // Marks sent to the displays the order's lines of every printer group with unsent lines.
-    QCoro::Task<> updateKotData(QString orderId);
+    // Marks sent the lines `sentLineIds` the kitchen displays took: exactly those,
+    // so a line added to the order while the displays were being told waits for the next send.
+    // Never throws: a failure is reported and answers false (the marks written stay).
+    QCoro::Task<bool> updateKotData(QStringList sentLineIds);
     QCoro::Task<> updateIsKotSent(QString localItemId);
     QCoro::Task<std::optional<QString>> getIsKotSend(QString localItemId);
     // The batch `punchTime` of the order (all its lines when none) again, as "DUPLICATE KOT".

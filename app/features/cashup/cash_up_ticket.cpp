@@ -49,7 +49,7 @@ double cardCount(const Json& v, const char* name)
 class Ticket {
 public:
     QByteArray bytes;
-    EscPosGenerator gen;
+    EscPosGenerator gen = kitchen::PrintText::newGenerator();
 
     void text(const QString& t, const PosStyles& s = {}) { bytes += gen.textSafe(t, s); }
     void row(std::vector<PosColumn> columns) { bytes += gen.rowSafe(columns); }
@@ -87,7 +87,7 @@ CashUpTicketBuilder::CashUpTicketBuilder(kitchen::PrintQueueManager& queue, std:
 {
 }
 
-QByteArray CashUpTicketBuilder::encode(const CashUpListModel& day, const QString& restaurantTitle, const QString& jobId)
+QByteArray CashUpTicketBuilder::printCashUpFunction(const CashUpListModel& day, const QString& restaurantTitle, const QString& jobId)
 {
     if (!day.employeeDetail)
         throw std::runtime_error("The day names no employee");
@@ -219,7 +219,7 @@ QCoro::Task<bill::BillPrintResult> CashUpTicketBuilder::printCashUp(CashUpListMo
         kitchen::SingleJob job;
         job.encoder = [day, title](kitchen::PayloadRecorder& recorder) {
             try {
-                recorder.printTicket(encode(day, title, recorder.jobId()));
+                recorder.printTicket(printCashUpFunction(day, title, recorder.jobId()));
             } catch (const std::exception& e) {
                 AppErrors::report(e, QStringLiteral("CashUpTicketBuilder.printCashUpFunction"), ErrorSeverity::critical);
                 throw;

@@ -34,7 +34,7 @@ public:
 
     // The ticket's bytes (with the job-id footer when `jobId` is not empty). Throws on a day
     // without an employee or an empty restaurant title.
-    static QByteArray encode(const records::cashup::CashUpListModel& day, const QString& restaurantTitle,
+    static QByteArray printCashUpFunction(const records::cashup::CashUpListModel& day, const QString& restaurantTitle,
                              const QString& jobId);
 
 private:

@@ -61,6 +61,16 @@ QWidget* HomeOrderList::section(const QString& title, int count, QWidget* conten
     auto* box = new QWidget(list_);
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
+    if (actions_.phone()) {
+        // The phone's sections are plain headings over their grids.
+        auto* head = new QLabel(title, box);
+        head->setObjectName(QStringLiteral("sectionHeading"));
+        head->setStyleSheet(QStringLiteral("color: #212121; font-weight: bold; font-size: 20px; padding: 8px 0;"));
+        v->addWidget(head);
+        v->addWidget(content);
+        Q_UNUSED(count);
+        return box;
+    }
     const bool collapsed = collapsed_.contains(title);
     auto* head = flatButton(QStringLiteral("%1  %2  (%3)").arg(title, collapsed ? QStringLiteral("▾") : QStringLiteral("▴")).arg(count),
                             box,
@@ -140,8 +150,11 @@ QWidget* HomeOrderList::orderCard(const OrderRow& order, QSize size)
     const QString dark = QStringLiteral("#212121");
     if (!t.number.isEmpty())
         line(t.number, dark, 14, true, "cardNumber");
-    line(t.serverId, main, 12, false, "cardServerId")->setVisible(!t.serverId.isEmpty());
-    line(t.provider, QStringLiteral("#7B1FA2"), 12, true, "cardProvider")->setVisible(!t.provider.isEmpty());
+    // The phone's tile: number, customer, order type, till and time only.
+    if (!actions_.phone()) {
+        line(t.serverId, main, 12, false, "cardServerId")->setVisible(!t.serverId.isEmpty());
+        line(t.provider, QStringLiteral("#7B1FA2"), 12, true, "cardProvider")->setVisible(!t.provider.isEmpty());
+    }
     line(t.customer, dark, 15, false, "cardCustomer");
     auto* pill = new QLabel(card);
     pill->setObjectName(QStringLiteral("cardOrderType"));
@@ -152,7 +165,8 @@ QWidget* HomeOrderList::orderCard(const OrderRow& order, QSize size)
     pillFont.setBold(true);
     pill->setFont(pillFont);
     pill->setFixedHeight(std::max(26, int(height() * 0.04)));
-    pill->setMinimumWidth(std::min(textWidth, std::max(90, int(width() * 0.10))));
+    // 40 % of the screen wide on the phone (within the tile), 10 % on the till.
+    pill->setMinimumWidth(std::min(textWidth, std::max(90, int(width() * (actions_.phone() ? 0.40 : 0.10)))));
     pill->setMaximumWidth(textWidth);
     pill->setStyleSheet(QStringLiteral("background: #212121; color: white; border-radius: 13px; padding: 0 8px;"));
     pill->setText(QFontMetrics(pillFont).elidedText(t.orderType, Qt::ElideRight, textWidth - 16));
@@ -230,6 +244,8 @@ QWidget* HomeOrderList::scheduledCard(const OrderRow& order, QSize size)
     name->setAlignment(Qt::AlignCenter);
     name->setFixedHeight(std::max(26, int(height() * 0.04)));
     name->setMaximumWidth(size.width() - 16);
+    if (actions_.phone())
+        name->setMinimumWidth(std::min(size.width() - 16, std::max(60, int(width() * 0.10))));
     QFont nameFont = name->font();
     nameFont.setPixelSize(14);
     nameFont.setBold(true);
@@ -248,7 +264,9 @@ QWidget* HomeOrderList::scheduledCard(const OrderRow& order, QSize size)
             when = QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(ms), QStringLiteral("dd MMM yyyy, h:mm AP"));
         else if (!stamp.isEmpty())
             AppErrors::report(QStringLiteral("Schedule time is not a number: %1").arg(stamp), {},
-                              QStringLiteral("TabsScreen.formatScheduleDisplay"), ErrorSeverity::expected);
+                              actions_.phone() ? QStringLiteral("TabsScreenMobile.formatScheduleDisplay")
+                                               : QStringLiteral("TabsScreen.formatScheduleDisplay"),
+                              ErrorSeverity::expected);
     } else {
         when = home::orderTime(cardText(order, "createdAt"));
         if (when.isEmpty())
@@ -292,7 +310,7 @@ void HomeOrderList::rebuild(bool listShown)
     };
     if (!open.isEmpty())
         listLayout_->addWidget(section(QStringLiteral("Orders by Type"), int(open.size()), grid(open, false)));
-    if (services_.menu.restaurantDetail.get().posAllowedThirdPartyDeliveryProvider) {
+    if (!actions_.phone() && services_.menu.restaurantDetail.get().posAllowedThirdPartyDeliveryProvider) {
         const OrderRows third = thirdPartyOrders(open);
         if (!third.isEmpty())
             listLayout_->addWidget(section(QStringLiteral("Orders by Third Party"), int(third.size()), grid(third, false)));
@@ -301,13 +319,14 @@ void HomeOrderList::rebuild(bool listShown)
     for (const OrderRow& row : services_.tables.scheduledOrders.get())
         if (cardText(row, "orderStatus") == QLatin1String("Preparing"))
             scheduled << row;
-    if (!scheduled.isEmpty())
+    // The phone heads its scheduled section whenever orders are scheduled, over the "Preparing" ones.
+    if (!scheduled.isEmpty() || (actions_.phone() && !services_.tables.scheduledOrders.get().isEmpty()))
         listLayout_->addWidget(section(QStringLiteral("Scheduled Orders"), int(scheduled.size()), grid(scheduled, true)));
 
     // The occupied tables, floor by floor.
     const QList<FloorDetailBean> floors = services_.tables.floorList.get();
     const bool anyBusy = std::any_of(floors.begin(), floors.end(), [](const FloorDetailBean& f) { return f.isCheck; });
-    if (anyBusy && services_.tables.hasOccupiedTables.get()) {
+    if (anyBusy && services_.tables.hasOccupiedTables.get() && (!actions_.phone() || !open.isEmpty())) {
         auto* heading = new QLabel(QStringLiteral("Orders by Table"), list_);
         heading->setObjectName(QStringLiteral("ordersByTable"));
         heading->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 20px; color: #212121;"));

@@ -5,6 +5,7 @@
 #include "core/navigation/route_registry.h"
 #include "core/time/clock.h"
 #include "features/access/drawer_access.h"
+#include "features/auth/login_controller.h"
 #include "features/home/home_cells.h"
 #include "features/home/home_loading.h"
 #include "features/home/home_order_list.h"
@@ -137,7 +138,7 @@ HomeScreen::HomeScreen(Options options, HomeServices services, QWidget* parent)
     floorLayout->setSpacing(0);
     canvasScroll_ = new QScrollArea(floorView);
     canvasScroll_->setFrameShape(QFrame::NoFrame);
-    canvasScroll_->setWidgetResizable(false);
+    canvasScroll_->setWidgetResizable(false);  // the canvas keeps its size and scrolls both ways
     canvas_ = new FloorCanvas(options_.phone, canvasScroll_);
     canvasScroll_->setWidget(canvas_);
     floorLayout->addWidget(canvasScroll_, 1);
@@ -490,7 +491,6 @@ void HomeScreen::rebuildCanvas()
         }
     const bool captainWithoutDineIn = menu_->isCaptainTill() && !menu_->restaurantDetail.get().allowCaptainDineInPostpaid;
     canvas_->setFloor(captainWithoutDineIn ? std::nullopt : shown, options_.phone ? nullptr : requests_);
-    canvas_->setAvailableWidth(canvasScroll_->viewport()->width());
 }
 
 void HomeScreen::rebuildList() { orders_->rebuild(isListView()); }
@@ -632,7 +632,6 @@ void HomeScreen::resizeEvent(QResizeEvent* event)
     } else {
         fitHeaderButtons(headerButtons_, headerButtonRoom());
     }
-    canvas_->setAvailableWidth(canvasScroll_->viewport()->width());
     refreshBell();
     // The cards follow the width: rebuild when a row takes another number of cards.
     const int columns = home::orderGridColumns(std::max(150, width() - 40));
@@ -663,12 +662,13 @@ QCoro::Task<> HomeScreen::startUp()
 {
     QPointer<HomeScreen> self(this);
     started_ = true;
+    // The till layout's floor shows the tables' pending requests: read while the rest loads.
     if (!options_.phone) {
-        auto loaded = requests_->load();
-        (void)co_await std::move(loaded);
-        if (!self)
-            co_return;
+        auto loading = requests_->load();  // not awaited: the floor follows the lists
+        Q_UNUSED(loading);
     }
+    if (services_.logins)
+        services_.logins->current().getBrandImage();
     co_await callApi();
     if (!self)
         co_return;
@@ -676,7 +676,9 @@ QCoro::Task<> HomeScreen::startUp()
     if (services_.scanTills)
         services_.scanTills();
     refreshBell();
-    if (!options_.welcomeOnTop && services_.startDayCycle)
+    // Not while the employee sign-in stands over this screen: the screen the sign-in opens runs it.
+    const bool welcomeOnTop = options_.welcomeOnTop || property(routes::welcomeOnTopProperty).toBool();
+    if (!welcomeOnTop && services_.startDayCycle)
         services_.startDayCycle();
 }
 

@@ -107,7 +107,7 @@ bool OrderOpening::startTab(const FloorTableList& table, const QString& name, co
 void OrderOpening::phoneOrderKind(const QString& kind)
 {
     if (kind == QLatin1String("QSR Order"))
-        quickOrder(QString());
+        quickOrder(QStringLiteral("TakeAway"));  // straight to the menu, as a takeaway
     else if (kind == QLatin1String("Takeaway Order"))
         quickOrder(QStringLiteral("TakeAway"), true);
     else if (kind == QLatin1String("Delivery Order"))
@@ -178,10 +178,7 @@ QCoro::Task<> OrderOpening::restoreThirdParty(QString provider)
     MenuListController* menu = &services_.menu;  // permanent: outlives this screen
     provider = provider.trimmed();
     if (provider.isEmpty()) {
-        menu->thirdPartyProviderName.set(QString());
-        menu->thirdPartyProviderUuid.set(QString());
-        menu->thirdPartyItemUuids.set({});
-        menu->thirdPartyMenuRows.set({});
+        menu->clearThirdPartyProvider();
         co_return;
     }
     menu->thirdPartyProviderName.set(provider);
@@ -196,17 +193,8 @@ QCoro::Task<> OrderOpening::restoreThirdParty(QString provider)
         co_return;
     }
     menu->thirdPartyProviderUuid.set(**uuid);
-    auto rows = co_await data::DeliveryProviderRepository(DatabaseHelper::instance()).providerMenuRows(**uuid);
-    if (!rows)
-        co_return;
-    QSet<QString> items;
-    for (const DbRow& row : *rows) {
-        const QString item = row.value(QStringLiteral("itemUuid")).toString();
-        if (!item.isEmpty())
-            items.insert(item);
-    }
-    menu->thirdPartyMenuRows.set(home::rowsAsMaps(*rows));
-    menu->thirdPartyItemUuids.set(items);
+    auto loading = menu->loadThirdPartyMenu(**uuid);
+    (void)co_await std::move(loading);
 }
 
 QCoro::Task<> OrderOpening::thirdPartyOrderTap()

@@ -6,6 +6,10 @@
 #include "shared/ui/assets.h"
 
 #include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QWidgetAction>
 #include <QIcon>
 #include <QMenu>
 #include <QPointer>
@@ -14,15 +18,74 @@
 
 namespace tabrune::home {
 
+namespace {
+
+// One row of the menu: the type's icon and "Raise: " with its label, faded while a request of
+// the type is pending, with the "Complete" pill at its end. The whole row is the choice: a tap
+// anywhere on it triggers its action and closes the menu.
+class RequestRow : public QWidget {
+public:
+    RequestRow(QAction* action, QMenu* menu, const QPixmap& icon, const QString& text, bool pending)
+        : QWidget(menu), action_(action), menu_(menu)
+    {
+        setObjectName(QStringLiteral("requestRow"));
+        setAttribute(Qt::WA_StyledBackground);
+        setAttribute(Qt::WA_Hover);
+        setMinimumSize(240, 52);
+        setCursor(Qt::PointingHandCursor);
+        setStyleSheet(QStringLiteral("#requestRow { background: white; } #requestRow:hover { background: #F2F2F2; }"));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 0, 16, 0);
+        row->setSpacing(12);
+        auto* picture = new QLabel(this);
+        picture->setPixmap(icon);
+        picture->setFixedSize(20, 20);
+        row->addWidget(picture);
+        auto* label = new QLabel(text, this);
+        label->setObjectName(QStringLiteral("requestRowText"));
+        label->setStyleSheet(QStringLiteral("color: rgba(0,0,0,%1); font-size: 16px; font-weight: 600;")
+                                 .arg(pending ? QStringLiteral("0.45") : QStringLiteral("0.87")));
+        row->addWidget(label, 1);
+        if (pending) {
+            row->addSpacing(4);  // 16 from the text with the row's spacing
+            auto* pill = new QLabel(QStringLiteral("Complete"), this);
+            pill->setObjectName(QStringLiteral("completePill"));
+            pill->setStyleSheet(QStringLiteral("background: #157F4F; color: white; font-weight: bold; font-size: 13px; "
+                                               "border-radius: 16px; padding: 6px 14px;"));
+            row->addWidget(pill);
+        }
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!rect().contains(event->position().toPoint()))
+            return;
+        QPointer<QMenu> menu(menu_);
+        if (action_)
+            action_->trigger();
+        if (menu)
+            menu->close();
+    }
+
+private:
+    QPointer<QAction> action_;
+    QPointer<QMenu> menu_;
+};
+
+}  // namespace
+
 QAction* RaiseRequestMenu::item(QMenu& menu, const CustomerRequestType& type, const std::optional<CustomerRequest>& pending)
 {
     // A pending type is drawn faded; "Complete" stands at the row's right end.
     const QColor ink = QColor::fromRgbF(0, 0, 0, pending ? 0.45 : 0.87);
     const QString icon = requestIconOf(type.icon, type.key);
-    auto* action = menu.addAction(QIcon(assets::tinted(assets::icon(icon.toUtf8().constData()), {20, 20}, ink)),
-                                  AppString::raiseRequest(type.displayText()) +
-                                      (pending ? QStringLiteral("\tComplete") : QString()));
+    auto* action = new QWidgetAction(&menu);
+    action->setText(AppString::raiseRequest(type.displayText()));
     action->setObjectName(pending ? QStringLiteral("completeRequest_") + type.key : QStringLiteral("raiseRequest_") + type.key);
+    action->setDefaultWidget(new RequestRow(action, &menu, assets::tinted(assets::icon(icon.toUtf8().constData()), {20, 20}, ink),
+                                            action->text(), pending.has_value()));
+    menu.addAction(action);
     return action;
 }
 

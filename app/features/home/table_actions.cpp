@@ -2,6 +2,7 @@
 
 #include "core/config/app_string.h"
 #include "core/time/clock.h"
+#include "features/customer/customer_controller.h"
 #include "features/home/home_cells.h"
 #include "features/home/home_loading.h"
 #include "features/home/home_widgets.h"
@@ -318,6 +319,13 @@ DialogRoute* TableActions::openPhoneTabDialog(const FloorTableList& table)
                                            dialog.closeWith(true);
                                            if (self) {
                                                self->services_.menu.cartSurchargeTotal.set(0.0);
+                                               // A customer found earlier takes the number typed here.
+                                               CustomerController& customers = self->services_.customers;
+                                               if (!m.trimmed().isEmpty() && customers.foundCustomer.get()) {
+                                                   records::customer::CustomerModel found = *customers.foundCustomer.get();
+                                                   found.mobile = m;
+                                                   customers.foundCustomer.set(found);
+                                               }
                                                self->opening_.startTab(table, n, c, m, t, sp);
                                            }
                                        },

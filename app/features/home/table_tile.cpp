@@ -19,6 +19,38 @@ namespace {
 constexpr QRgb kOccupied = 0xFF00B877;
 constexpr QRgb kLabel = 0xFF1F1F39;
 
+// The widths of a tile's border: a free table has a thin black line all round; an occupied one a
+// band in the occupied colour along its top (20 on a square table, 10 on a round one) and 2 on
+// the other sides.
+QMarginsF borderOf(bool square, bool occupied)
+{
+    if (!occupied)
+        return {1, 1, 1, 1};
+    return {2, square ? 20.0 : 10.0, 2, 2};
+}
+
+// A rounded rectangle whose corners each have their own radius (none below 0).
+QPainterPath roundedBox(const QRectF& r, double topLeft, double topRight, double bottomRight, double bottomLeft)
+{
+    auto clampRadius = [&r](double v) { return std::clamp(v, 0.0, std::min(r.width(), r.height()) / 2); };
+    topLeft = clampRadius(topLeft);
+    topRight = clampRadius(topRight);
+    bottomRight = clampRadius(bottomRight);
+    bottomLeft = clampRadius(bottomLeft);
+    QPainterPath path;
+    path.moveTo(r.left() + topLeft, r.top());
+    path.lineTo(r.right() - topRight, r.top());
+    path.arcTo(QRectF(r.right() - 2 * topRight, r.top(), 2 * topRight, 2 * topRight), 90, -90);
+    path.lineTo(r.right(), r.bottom() - bottomRight);
+    path.arcTo(QRectF(r.right() - 2 * bottomRight, r.bottom() - 2 * bottomRight, 2 * bottomRight, 2 * bottomRight), 0, -90);
+    path.lineTo(r.left() + bottomLeft, r.bottom());
+    path.arcTo(QRectF(r.left(), r.bottom() - 2 * bottomLeft, 2 * bottomLeft, 2 * bottomLeft), 270, -90);
+    path.lineTo(r.left(), r.top() + topLeft);
+    path.arcTo(QRectF(r.left(), r.top(), 2 * topLeft, 2 * topLeft), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- table tile
@@ -26,7 +58,9 @@ constexpr QRgb kLabel = 0xFF1F1F39;
 TableTile::TableTile(FloorTableList table, bool phone, QWidget* parent)
     : QAbstractButton(parent), table_(std::move(table)), phone_(phone)
 {
-    square_ = table_.tableType.value_or(QString()) == QLatin1String("SquareTable");
+    const tables::TileGeometry g = tables::tileGeometry(table_);
+    square_ = g.square;
+    size_ = g.size;
     setObjectName(QStringLiteral("tableTile"));
     const QString number = table_.tableNumber.value_or(QString());
     setText(number);
@@ -43,14 +77,7 @@ TableTile::TableTile(FloorTableList table, bool phone, QWidget* parent)
     });
 }
 
-void TableTile::setRequests(const QList<CustomerRequest>& requests, const QList<CustomerRequestType>& kinds)
-{
-    requests_ = requests;
-    kinds_ = kinds;
-    update();
-}
-
-QSize TableTile::sizeHint() const { return {120, 120}; }
+QSize TableTile::sizeHint() const { return size_.toSize(); }
 
 void TableTile::mousePressEvent(QMouseEvent* event)
 {
@@ -81,51 +108,63 @@ void TableTile::contextMenuEvent(QContextMenuEvent* event)
 
 void TableTile::paintEvent(QPaintEvent*)
 {
+    if (size_.isEmpty() || width() <= 0 || height() <= 0)
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    // The tile is drawn at its stored size and scaled as a whole: border and label too.
+    p.scale(width() / size_.width(), height() / size_.height());
+    const QRectF outer(QPointF(0, 0), size_);
     const bool busy = table_.isCheck;
-    const QColor border = busy ? QColor::fromRgba(kOccupied) : QColor(Qt::black);
-    QPainterPath shape;
-    if (square_)
-        shape.addRoundedRect(r, 10, 10);
-    else
-        shape.addEllipse(r);
-    p.fillPath(shape, isDown() ? QColor(0xF2F2F2) : QColor(Qt::white));
-    p.setPen(QPen(border, busy ? 3 : 1));
-    p.drawPath(shape);
-    if (busy) {
-        // The thick top edge of an occupied table.
-        p.save();
-        p.setClipPath(shape);
-        const double band = square_ ? std::min(20.0, r.height() / 4) : std::min(10.0, r.height() / 6);
-        const double top = square_ ? r.top() : r.top() + r.height() * 0.05;
-        p.fillRect(QRectF(r.left(), r.top(), r.width(), top - r.top() + band), border);
-        p.restore();
+    const QMarginsF border = borderOf(square_, busy);
+    const QRectF inner = outer.marginsRemoved(border);
+    const QColor line = busy ? QColor::fromRgba(kOccupied) : QColor(Qt::black);
+    const QColor fill = isDown() ? QColor(0xF2F2F2) : QColor(Qt::white);
+    QPainterPath outside;
+    QPainterPath inside;
+    if (square_) {
+        constexpr double radius = 10;
+        outside.addRoundedRect(outer, radius, radius);
+        inside = roundedBox(inner, radius - std::max(border.left(), border.top()), radius - std::max(border.right(), border.top()),
+                            radius - std::max(border.right(), border.bottom()), radius - std::max(border.left(), border.bottom()));
+    } else {
+        outside.addEllipse(outer);
+        inside.addEllipse(inner);
     }
+    p.fillPath(outside, line);
+    p.fillPath(inside.intersected(outside), fill);
+
     QFont f = font();
     f.setBold(true);
     int size = phone_ ? (square_ ? 18 : 15) : 24;
     f.setPixelSize(size);
     const QString label = text();
-    // Long labels shrink, then elide, so they stay inside the tile.
-    QRectF textRect = r.adjusted(6, busy && square_ ? 20 : 6, -6, requests_.isEmpty() ? -6 : -32);
-    if (!square_)
-        textRect = r.adjusted(r.width() * 0.15, r.height() * 0.2, -r.width() * 0.15, -r.height() * 0.2);
-    while (size > 11 && QFontMetrics(f).horizontalAdvance(label) > textRect.width()) {
+    // The number centred with 3 around it inside the border; a number too long for the tile
+    // shrinks, then is cut, so it stays inside.
+    QRectF textRect = inner.adjusted(3, 3, -3, -3);
+    if (!square_)  // the widest part of a circle that holds a line of text
+        textRect = inner.adjusted(inner.width() * 0.12, inner.height() * 0.2, -inner.width() * 0.12, -inner.height() * 0.2);
+    while (size > 11 && QFontMetricsF(f).horizontalAdvance(label) > textRect.width())
         f.setPixelSize(--size);
-    }
     p.setFont(f);
     p.setPen(QColor::fromRgba(kLabel));
     p.drawText(textRect, Qt::AlignCenter, QFontMetrics(f).elidedText(label, Qt::ElideRight, int(textRect.width())));
+}
 
-    if (requests_.isEmpty() || phone_)
-        return;
-    // The request chips along the tile's bottom: one per request type, labels when they fit.
-    const home::CustomerRequestChips chips(requests_, kinds_);
-    const double stripWidth = square_ ? r.width() - 12 : r.width() * 0.65;
-    const double top = square_ ? r.bottom() - 30 : r.center().y() + r.height() * 0.18;
-    chips.paint(p, QRectF(r.center().x() - stripWidth / 2, top, stripWidth, home::CustomerRequestChips::kHeight));
+// ---------------------------------------------------------------- request chips
+
+RequestChipStrip::RequestChipStrip(QString tableId, QList<CustomerRequest> requests, QList<CustomerRequestType> kinds,
+                                   QWidget* parent)
+    : QWidget(parent), tableId_(std::move(tableId)), requests_(std::move(requests)), kinds_(std::move(kinds))
+{
+    setObjectName(QStringLiteral("requestChips"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void RequestChipStrip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    home::CustomerRequestChips(requests_, kinds_).paint(p, QRectF(rect()));
 }
 
 // ---------------------------------------------------------------- floor canvas
@@ -135,6 +174,8 @@ FloorCanvas::FloorCanvas(bool phone, QWidget* parent) : QWidget(parent), phone_(
     setObjectName(QStringLiteral("floorCanvas"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#floorCanvas { background: #F5F5F5; }"));
+    // The floor plan's own area: a tile placed outside it is cut off, as the plan draws it.
+    setFixedSize(int(tables::kCanvasWidth), int(tables::kCanvasHeight));
 }
 
 QList<TableTile*> FloorCanvas::tiles() const
@@ -143,6 +184,15 @@ QList<TableTile*> FloorCanvas::tiles() const
     for (const auto& t : tiles_)
         if (t)
             out << t;
+    return out;
+}
+
+QList<RequestChipStrip*> FloorCanvas::chipStrips() const
+{
+    QList<RequestChipStrip*> out;
+    for (const auto& s : strips_)
+        if (s)
+            out << s;
     return out;
 }
 
@@ -161,59 +211,41 @@ void FloorCanvas::setFloor(const std::optional<FloorDetailBean>& floor, const Cu
             t->hide();  // gone from the floor at once, deleted on the next pass
             t->deleteLater();
         }
-    tiles_.clear();
-    if (floor) {
-        for (const FloorTableList& table : floor->floorTableList) {
-            if (table.tableDeleted || tables::isDefaultTable(table))
-                continue;
-            auto* tile = new TableTile(table, phone_, this);
-            if (requests)
-                tile->setRequests(requests->pendingFor(table.tableId.value_or(QString()), table.uuid.value_or(QString())),
-                                  requests->requestTypes.get());
-            connect(tile, &QAbstractButton::clicked, this, [this, tile] { Q_EMIT tileTapped(tile->table()); });
-            connect(tile, &TableTile::longPressed, this,
-                    [this, tile](QPoint pos) { Q_EMIT tileLongPressed(tile->table(), pos); });
-            tile->show();
-            tiles_ << tile;
+    for (const auto& s : strips_)
+        if (s) {
+            s->hide();
+            s->deleteLater();
         }
+    tiles_.clear();
+    strips_.clear();
+    if (!floor)
+        return;
+    for (const FloorTableList& table : floor->floorTableList) {
+        if (table.tableDeleted || tables::isDefaultTable(table))
+            continue;
+        const tables::TileGeometry g = tables::tileGeometry(table);
+        auto* tile = new TableTile(table, phone_, this);
+        tile->setGeometry(g.rect.toRect());
+        connect(tile, &QAbstractButton::clicked, this, [this, tile] { Q_EMIT tileTapped(tile->table()); });
+        connect(tile, &TableTile::longPressed, this,
+                [this, tile](QPoint pos) { Q_EMIT tileLongPressed(tile->table(), pos); });
+        tile->show();
+        tiles_ << tile;
+        if (!requests)
+            continue;
+        QList<CustomerRequest> pending =
+            requests->pendingFor(table.tableId.value_or(QString()), table.uuid.value_or(QString()));
+        if (pending.isEmpty())
+            continue;
+        auto* strip = new RequestChipStrip(table.tableId.value_or(QString()), std::move(pending), requests->requestTypes.get(), this);
+        strip->setGeometry(tables::requestChipStrip(g, table).toRect());
+        strips_ << strip;
     }
-    relayout();
-}
-
-void FloorCanvas::setAvailableWidth(int width)
-{
-    available_ = width;
-    relayout();
-}
-
-void FloorCanvas::relayout()
-{
-    // The drawn area: the tiles' extent (clamped into the 1400 by 1000 canvas) and a margin.
-    double right = 0;
-    double bottom = 0;
-    QList<std::pair<TableTile*, QRectF>> placed;
-    for (TableTile* tile : tiles()) {
-        const tables::TileGeometry g = tables::tileGeometry(tile->table());
-        placed << std::make_pair(tile, g.rect);
-        right = std::max(right, g.rect.right());
-        bottom = std::max(bottom, g.rect.bottom());
+    // The chips over every tile, so a neighbour never covers them.
+    for (const auto& s : strips_) {
+        s->show();
+        s->raise();
     }
-    double scale = 1.0;
-    if (phone_ && available_ > 0 && right + 16 > available_) {
-        scale = std::max(0.4, (available_ - 8) / (right + 16));
-        // Never below a touch target: the floor scrolls sideways instead.
-        double smallest = 1e9;
-        for (const auto& [tile, rect] : placed)
-            smallest = std::min({smallest, rect.width(), rect.height()});
-        if (!placed.isEmpty() && smallest * scale < 48)
-            scale = std::min(1.0, 48.0 / smallest);
-    }
-    for (auto& [tile, rect] : placed)
-        tile->setGeometry(QRectF(rect.left() * scale + 8, rect.top() * scale + 8, rect.width() * scale,
-                                 rect.height() * scale)
-                              .toRect());
-    setMinimumSize(int((right + 16) * scale) + 8, int((bottom + 16) * scale) + 8);
-    resize(minimumSize());
 }
 
 }  // namespace tabrune

@@ -4,6 +4,8 @@
 #include "features/till_sync/received_kds_orders.h"
 #include "domain/entities/record/json_field_text.h"
 
+#include <QDebug>
+
 #include <algorithm>
 
 namespace tabrune::kds {
@@ -114,6 +116,9 @@ bool KdsOrderController::addMessage(const json& message)
         if (!bump.itemDetails)
             return false;
         line = *bump.itemDetails;
+        qDebug().noquote() << QStringLiteral("Item Title >>>>>>>>> ") + line.title.value_or(QString());
+        qDebug().noquote() << QStringLiteral("Parent Title >>>>>>>>> ") +
+                                  (line.itemDetail ? line.itemDetail->parentTitle.value_or(QString()) : QString());
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("KdsOrderController.addOrder"), ErrorSeverity::recoverable);
         return false;

@@ -53,7 +53,7 @@ QCoro::Task<KitchenDisplayMarks::Grouping> KitchenDisplayMarks::group(const std:
     co_return g;
 }
 
-QCoro::Task<std::optional<QString>> KitchenDisplayMarks::isKotSend(QString localItemId)
+QCoro::Task<std::optional<QString>> KitchenDisplayMarks::getIsKotSend(QString localItemId)
 {
     data::OrderRowsRepository repository(helper_);
     const auto flag = co_await repository.kitchenSentFlag(localItemId);
@@ -62,7 +62,7 @@ QCoro::Task<std::optional<QString>> KitchenDisplayMarks::isKotSend(QString local
     co_return *flag;
 }
 
-QCoro::Task<> KitchenDisplayMarks::setKotSent(QString localItemId)
+QCoro::Task<> KitchenDisplayMarks::updateIsKotSent(QString localItemId)
 {
     data::OrderRowsRepository repository(helper_);
     const DbStatus done = co_await repository.markSentToKitchen(localItemId);
@@ -70,11 +70,11 @@ QCoro::Task<> KitchenDisplayMarks::setKotSent(QString localItemId)
         throw std::runtime_error(done.error().message.toStdString());
 }
 
-QCoro::Task<QStringList> KitchenDisplayMarks::formattedUnsent(std::vector<DbRow> lines)
+QCoro::Task<QStringList> KitchenDisplayMarks::prepareFormattedKOTItems(std::vector<DbRow> lines)
 {
     QStringList out;
     for (const DbRow& line : lines) {
-        const auto sent = co_await isKotSend(line.value(QLatin1String(I::localItemId)).toString());
+        const auto sent = co_await getIsKotSend(line.value(QLatin1String(I::localItemId)).toString());
         if (sent == QStringLiteral("true"))
             continue;
         const DbValue q = line.value(QLatin1String(I::quantity));
@@ -128,38 +128,14 @@ QCoro::Task<bool> KitchenDisplayMarks::unsentImpl(std::vector<DbRow> lines, std:
                     onNoAddress(QStringLiteral("No IP found for printer: %1, skipping...").arg(id));
                 continue;
             }
-            const QStringList own = co_await formattedUnsent(mine);
+            const QStringList own = co_await prepareFormattedKOTItems(mine);
             answer = !own.isEmpty();
             if (!answer) {
-                const QStringList others = co_await formattedUnsent(lines);
+                const QStringList others = co_await prepareFormattedKOTItems(lines);
                 answer = !others.isEmpty();
             }
         }
         co_return answer;
-    }
-}
-
-QCoro::Task<> KitchenDisplayMarks::markSent(std::vector<DbRow> lines)
-{
-    try {
-        const Grouping g = co_await group(lines);
-        for (const auto& entry : g.groups) {
-            const QString id = entry.first;
-            const std::vector<DbRow> mine = entry.second;
-            if (!g.address.value(id))
-                continue;
-            const QStringList own = co_await formattedUnsent(mine);
-            const QStringList others = co_await formattedUnsent(lines);
-            if (own.isEmpty() && others.isEmpty())
-                continue;
-            for (const DbRow& line : mine) {
-                const QString lineId = line.value(QLatin1String(I::localItemId)).toString();
-                if (!lineId.isEmpty())
-                    co_await setKotSent(lineId);
-            }
-        }
-    } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("KotBuilder.updateKotData"), ErrorSeverity::critical);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Whether the kitchen displays have been told about an order's lines: the "isKotSend" mark of
-// each stored line, judged per kitchen printer in the same grouping as the kitchen tickets.
+// each stored line, judged per kitchen printer in the same grouping as the kitchen tickets. A
+// line is marked once the displays took it (`updateIsKotSent`, line by line).
 
 #include "core/database/database_helper.h"
 
@@ -21,13 +22,13 @@ public:
     // sent. `onNoAddress` is told of each printer without an address. Never throws: a failure
     // is reported and answers false.
     QCoro::Task<bool> hasUnsentLines(std::vector<DbRow> lines, std::function<void(const QString&)> onNoAddress = {});
-    // Marks sent every line of a printer with an address whose group has unsent lines.
-    QCoro::Task<> markSent(std::vector<DbRow> lines);
 
-    QCoro::Task<std::optional<QString>> isKotSend(QString localItemId);
-    QCoro::Task<> setKotSent(QString localItemId);
+    // The line's stored mark (none when NULL or when the line has no row). Throws on a database failure.
+    QCoro::Task<std::optional<QString>> getIsKotSend(QString localItemId);
+    // Marks the line sent ("true"). Throws on a database failure.
+    QCoro::Task<> updateIsKotSent(QString localItemId);
     // "2 x Burger\n  Variant\n  > Cheese\n" of each line not yet sent.
-    QCoro::Task<QStringList> formattedUnsent(std::vector<DbRow> lines);
+    QCoro::Task<QStringList> prepareFormattedKOTItems(std::vector<DbRow> lines);
 
 private:
     struct Grouping;

@@ -171,7 +171,7 @@ QCoro::Task<KitchenTicketOutcome> KitchenTicketService::deletedImpl(QString orde
         std::vector<DbRow> all = co_await loadOrderItems(builder, orderId);
         std::vector<DbRow> lines;
         for (DbRow& l : all)
-            if (KOTBuilder::orderDeleteIncludes(l))
+            if (KOTBuilder::orderDeleteKotIncludes(l))
                 lines.push_back(std::move(l));
         if (lines.empty())
             co_return KitchenTicketOutcome{};

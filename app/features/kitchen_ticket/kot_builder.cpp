@@ -409,9 +409,6 @@ KotTicketItem ticketItem(const DbRow& l, const TicketInputs& in, const QString& 
                 item.customizations << records::jsonText(o["title"]);
     item.removedIngredients = listFromJsonText(text(l, I::removeItemIngredientList));
     item.itemSpecialInstruction = text(l, I::itemSpecialInstruction).trimmed();
-    const auto course = in.menu.courseTitles.constFind(text(l, I::itemUuid));
-    if (course != in.menu.courseTitles.constEnd())
-        item.courseTitle = *course;
     return item;
 }
 
@@ -419,14 +416,16 @@ std::vector<KotTicketItem> ticketItems(const std::vector<DbRow>& group, bool exc
 {
     const QString packType = in.run.orderType.value_or(in.header.orderType);
     std::vector<KotTicketItem> items;
+    QStringList uuids;
     for (const DbRow& l : group) {
         const QString id = text(l, I::localItemId);
         if (!in.run.includePrinted &&
             (in.storedPrinted.value(id) || (excludeMisc && flag(l.value(QLatin1String(I::miscellaneousItem))))))
             continue;
         items.push_back(ticketItem(l, in, packType));
+        uuids << text(l, I::itemUuid);
     }
-    return items;
+    return withMenuCourses(std::move(items), uuids, in.menu.courseTitles);
 }
 
 std::optional<PreparedTicket> ticketFor(const Group& g, bool isExcluded, const TicketInputs& in, const QString& printedTime)
@@ -511,7 +510,7 @@ KotBatch batchOf(const TicketRun& run, const KitchenContext& ctx, const TicketHe
     else if (stamp >= 1)
         batch.kotId = QString::number(stamp);
     batch.orderId = run.orderId;
-    batch.encode = &encodeKot;
+    batch.encode = &KOTBuilder::printKOTFunction;
     batch.kotStyle = ctx.kotStyle;
     batch.showPaymentStamp = ctx.showPaymentStamp;
     batch.restaurantId = ctx.restaurantId;
@@ -546,7 +545,7 @@ QStringList KOTBuilder::printerIdsOf(const DbValue& value)
     return out;
 }
 
-bool KOTBuilder::orderDeleteIncludes(const DbRow& line)
+bool KOTBuilder::orderDeleteKotIncludes(const DbRow& line)
 {
     const bool placed = line.value(QLatin1String(I::itemSequenceNo)).toInt(0) != 0 ||
                         KotPunchStamp::parse(line.value(QLatin1String(I::punchAt))) > 0;

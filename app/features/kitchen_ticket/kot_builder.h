@@ -84,10 +84,17 @@ public:
     QCoro::Task<std::vector<DbRow>> loadOrderLines(QString orderId);
 
     // Whether a line belongs on the order-deleted ticket: placed and known to the kitchen.
-    static bool orderDeleteIncludes(const DbRow& line);
+    static bool orderDeleteKotIncludes(const DbRow& line);
 
     // The printer ids a line names ("[p1, p2]", "p7", a JSON list); empty for none.
     static QStringList printerIdsOf(const DbValue& value);
+
+    // The ESC/POS bytes of one kitchen ticket for one printer, ending with the paper cut: the
+    // encoder the print queue runs for each kitchen job ("printKOTFunction"). Throws
+    // KotEncodeException after reporting.
+    static QByteArray printKOTFunction(const KotEncodeInput& input);
+    // The values of a receipt the printer cannot show exactly, for the failure message.
+    static QString kotUnprintableFields(const ReceiptWidget& receipt, const QString& tillName);
 
 private:
     DatabaseHelper& helper_;

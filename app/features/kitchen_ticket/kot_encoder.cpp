@@ -1,5 +1,7 @@
 #include "features/kitchen_ticket/kot_encoder.h"
 
+#include "features/kitchen_ticket/kot_builder.h"
+
 #include "core/errors/app_errors.h"
 #include "features/kitchen_ticket/kot_stamp.h"
 #include "features/kitchen_ticket/kot_layout.h"
@@ -112,7 +114,7 @@ public:
 
 private:
     const KotStyle& style_;
-    EscPosGenerator gen_;
+    EscPosGenerator gen_ = PrintText::newGenerator();
 };
 
 }  // namespace
@@ -136,10 +138,10 @@ QByteArray jobIdFooter(const QString& jobId)
     PosStyles s;
     s.align = PosAlign::center;
     s.fontB = true;
-    return EscPosGenerator::feedLines(1) + EscPosGenerator().textSafe(jobId, s);
+    return EscPosGenerator::feedLines(1) + PrintText::newGenerator().textSafe(jobId, s);
 }
 
-QByteArray encodeKot(const KotEncodeInput& input)
+QByteArray KOTBuilder::printKOTFunction(const KotEncodeInput& input)
 {
     const ReceiptWidget* r = input.receipt;
     try {
@@ -158,7 +160,7 @@ QByteArray encodeKot(const KotEncodeInput& input)
                 const QImage band = KotStamp::band(*payment);
                 if (216 - band.height() > 0)
                     stamp += EscPosGenerator::feedDots(216 - band.height());
-                stamp += EscPosGenerator().imageRaster(band, PosAlign::left);
+                stamp += PrintText::newGenerator().imageRaster(band, PosAlign::left);
                 stamp += EscPosGenerator::feedDots(24);
             } catch (const std::exception& e) {
                 AppErrors::report(e, QStringLiteral("KotBuilder.printKOTFunction.stamp"), ErrorSeverity::recoverable);
@@ -243,7 +245,7 @@ QByteArray encodeKot(const KotEncodeInput& input)
     }
 }
 
-QString kotUnprintableFields(const ReceiptWidget& r, const QString& tillName)
+QString KOTBuilder::kotUnprintableFields(const ReceiptWidget& r, const QString& tillName)
 {
     const std::pair<const char*, QString> fields[] = {
         {"ORDER TYPE", r.orderType()},       {"PROVIDER", r.deliveryProvider()}, {"PRINTER", r.printerName()},

@@ -22,11 +22,7 @@ public:
     explicit KotEncodeException(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
-// The ticket's bytes, ending with the paper cut. Throws KotEncodeException after reporting.
-QByteArray encodeKot(const KotEncodeInput& input);
-
-// The values of a receipt the printer cannot show exactly, for the failure message.
-QString kotUnprintableFields(const ReceiptWidget& receipt, const QString& tillName);
+// The encoder itself is KOTBuilder::printKOTFunction (kot_builder.h).
 
 // The job-id footer: ESC d 1 and the id centred in font B; nothing for an empty id.
 QByteArray jobIdFooter(const QString& jobId);

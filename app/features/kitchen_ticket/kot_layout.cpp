@@ -191,3 +191,20 @@ std::optional<QString> packLine(const KotTicketItem& item, int indent)
 }
 
 }  // namespace tabrune::kitchen::KotLayout
+
+namespace tabrune::kitchen {
+
+std::vector<KotTicketItem> withMenuCourses(std::vector<KotTicketItem> items, const QStringList& itemUuids,
+                                           const QHash<QString, QString>& courseTitles)
+{
+    if (items.empty() || courseTitles.isEmpty())
+        return items;
+    for (size_t i = 0; i < items.size() && i < static_cast<size_t>(itemUuids.size()); ++i) {
+        const auto course = courseTitles.constFind(itemUuids[static_cast<qsizetype>(i)]);
+        if (course != courseTitles.constEnd())
+            items[i].courseTitle = *course;
+    }
+    return items;
+}
+
+}  // namespace tabrune::kitchen

@@ -3,6 +3,7 @@
 // column, the item name wrapped under its first letter, then variation, removed ingredients,
 // condiments, add-ons and note, each under the name.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -56,5 +57,11 @@ QStringList indented(const QString& text, int indent, int columns);
 int nameIndent(const KotTicketItem& item, int nameDots, int targetDots, int targetColumns);
 std::optional<QString> packLine(const KotTicketItem& item, int indent);
 }  // namespace KotLayout
+
+// The items with the title of their menu course: item i takes the course of `itemUuids[i]` in
+// `courseTitles` (menu item uuid to course title, as the menu was read for the ticket); an item
+// whose item has no course, or has no uuid, is left as it is.
+std::vector<KotTicketItem> withMenuCourses(std::vector<KotTicketItem> items, const QStringList& itemUuids,
+                                           const QHash<QString, QString>& courseTitles);
 
 }  // namespace tabrune::kitchen

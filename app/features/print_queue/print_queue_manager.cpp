@@ -573,7 +573,7 @@ QByteArray withDuplicateKotBanner(const QByteArray& payload)
     PosStyles s;
     s.bold = true;
     s.align = PosAlign::center;
-    return EscPosGenerator().textSafe(QStringLiteral("DUPLICATE KOT"), s) + EscPosGenerator::reset() + payload;
+    return PrintText::newGenerator().textSafe(QStringLiteral("DUPLICATE KOT"), s) + EscPosGenerator::reset() + payload;
 }
 
 }  // namespace tabrune::kitchen

@@ -66,7 +66,7 @@ struct KotBatch {
     std::vector<PreparedTicket> tickets;
     std::optional<QString> tableId;
     std::optional<QString> tokenNo;
-    // The tickets' encoder: the kitchen ticket's (kitchen::encodeKot). None: every ticket is an
+    // The tickets' encoder: the kitchen ticket's (kitchen::KOTBuilder::printKOTFunction). None: every ticket is an
     // encode failure.
     KotEncoder encode = nullptr;
 };

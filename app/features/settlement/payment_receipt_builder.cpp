@@ -36,7 +36,7 @@ const QString kReceiptSeparator = QString(47, QLatin1Char('-'));
 class ReceiptTicket {
 public:
     QByteArray bytes;
-    EscPosGenerator gen;
+    EscPosGenerator gen = kitchen::PrintText::newGenerator();
 
     void text(const QString& t, const PosStyles& s = {}) { bytes += gen.textSafe(t, s); }
     void row(std::vector<PosColumn> columns) { bytes += gen.rowSafe(columns); }

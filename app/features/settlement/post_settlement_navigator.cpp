@@ -41,6 +41,8 @@ void replaceScreensBy(Navigator& nav, PostSettlementScreen to, const QuickOrderM
     if (home)
         nav.pushAndClear(home, homeRoute);
     if (to == PostSettlementScreen::pin) {
+        if (home)
+            home->setProperty(routes::welcomeOnTopProperty, true);
         if (QWidget* welcome = RouteRegistry::create(routes::welcome))
             nav.push(welcome, routes::welcome);
     }

@@ -252,6 +252,10 @@ QCoro::Task<> CustomerRequestService::fetchAndStoreTypes(QWidget* context)
         }
         if (self)
             requestTypes.set(kinds);
+        QStringList keys;
+        for (const CustomerRequestType& t : kinds)
+            keys << t.key;
+        qDebug().noquote() << "[CUSTOMER-REQUEST] types stored: " + keys.join(QStringLiteral(", "));
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("CustomerRequestService.fetchAndStoreTypes"), ErrorSeverity::recoverable);
     }

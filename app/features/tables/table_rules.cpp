@@ -76,7 +76,7 @@ std::optional<double> number(const records::Json& v)
 
 }  // namespace
 
-TileGeometry tileGeometry(const FloorTableList& table, double canvasWidth, double canvasHeight)
+TileGeometry tileGeometry(const FloorTableList& table)
 {
     TileGeometry g;
     g.square = table.tableType.value_or(QString()) == QLatin1String("SquareTable");
@@ -84,9 +84,11 @@ TileGeometry tileGeometry(const FloorTableList& table, double canvasWidth, doubl
     double w = fallback;
     double h = fallback;
     if (table.tableDimension) {
+        // A size that is missing, or that no tile could have (zero, negative, not a number),
+        // counts as missing.
         const auto dw = number(table.tableDimension->width);
         const auto dh = number(table.tableDimension->height);
-        if (dw && dh) {
+        if (dw && dh && *dw > 0 && *dh > 0) {
             w = *dw;
             h = *dh;
         }
@@ -103,22 +105,27 @@ TileGeometry tileGeometry(const FloorTableList& table, double canvasWidth, doubl
         sx = 1;
     if (!(sy > 0) || !std::isfinite(sy))
         sy = 1;
+    g.size = QSizeF(w, h);
+    g.scaleX = sx;
+    g.scaleY = sy;
     // Scaled about the tile's centre.
-    double sw = w * sx;
-    double sh = h * sy;
-    double left = x + w / 2 - sw / 2;
-    double top = y + h / 2 - sh / 2;
-    // Bad sizes (zero, negative, larger than the canvas) become a readable tile.
-    const double minSide = 48;
-    const double origW = sw;
-    const double origH = sh;
-    sw = std::clamp(sw, minSide, canvasWidth);
-    sh = std::clamp(sh, minSide, canvasHeight);
-    const double clampedLeft = std::clamp(left, 0.0, canvasWidth - sw);
-    const double clampedTop = std::clamp(top, 0.0, canvasHeight - sh);
-    g.clamped = clampedLeft != left || clampedTop != top || sw != origW || sh != origH;
-    g.rect = QRectF(clampedLeft, clampedTop, sw, sh);
+    g.rect = QRectF(x + w / 2 - w * sx / 2, y + h / 2 - h * sy / 2, w * sx, h * sy);
     return g;
+}
+
+QRectF requestChipStrip(const TileGeometry& tile, const FloorTableList& table)
+{
+    double x = 0;
+    double y = 0;
+    if (table.tablePosition) {
+        x = number(table.tablePosition->positionX).value_or(0);
+        y = number(table.tablePosition->positionY).value_or(0);
+    }
+    const double w = tile.size.width();
+    const double h = tile.size.height();
+    const double width = tile.square ? tile.scaleX * w - 12 : 0.65 * tile.scaleX * w;
+    const double top = tile.square ? y + h / 2 + tile.scaleY * h / 2 - 30 : y + h / 2 + 0.18 * tile.scaleY * h;
+    return QRectF(x + w / 2 - width / 2, top, width, 24);
 }
 
 }  // namespace tabrune::tables

@@ -38,15 +38,22 @@ bool isDefaultTable(const FloorTableList& table);
 // The first table numbered "default" (trimmed, any case), floors and tables in list order.
 std::optional<FloorTableList> findDefaultTable(const QList<FloorDetailBean>& floors);
 
-// Where a table tile sits on the canvas and how it is drawn.
+// Where a table tile sits on the canvas and how it is drawn. The stored size (120 for a square
+// table, 106 for a round one when none is stored) is scaled about the tile's centre: a square
+// table by its own scale, a round one by 1.25. The tile stands where the floor plan puts it; the
+// canvas (1400 by 1000) cuts off whatever lies outside it.
 struct TileGeometry {
-    QRectF rect;         // the scaled tile, already clamped into the canvas
-    bool square = true;  // a rounded square, else a circle
-    bool clamped = false;  // the stored position lay (partly) outside the canvas
+    QRectF rect;          // the scaled tile on the canvas
+    QSizeF size;          // the tile before scaling
+    double scaleX = 1;
+    double scaleY = 1;
+    bool square = true;   // a rounded square, else a circle
 };
 inline constexpr double kCanvasWidth = 1400;
 inline constexpr double kCanvasHeight = 1000;
-TileGeometry tileGeometry(const FloorTableList& table, double canvasWidth = kCanvasWidth,
-                          double canvasHeight = kCanvasHeight);
+TileGeometry tileGeometry(const FloorTableList& table);
+// Where the chips of a table's pending customer requests stand on the canvas: under the tile's
+// number, 24 high, drawn over every tile.
+QRectF requestChipStrip(const TileGeometry& tile, const FloorTableList& table);
 
 }  // namespace tabrune::tables

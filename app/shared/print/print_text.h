@@ -88,4 +88,10 @@ public:
 // The ticket builders' name for it.
 using EscPosGenerator = PrintSafeGenerator;
 
+namespace PrintText {
+// The generator of one ticket: 80 mm paper (48 characters of font A), plain left-aligned font A
+// by default, code table CP437. Every ticket builder makes its own with this.
+inline PrintSafeGenerator newGenerator() { return PrintSafeGenerator{}; }
+}  // namespace PrintText
+
 }  // namespace tabrune::kitchen

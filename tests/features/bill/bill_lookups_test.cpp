@@ -148,7 +148,7 @@ TEST_F(BillLookupsTest, TheLatestChargeWinsAndTheBalanceCountsPaymentsUpToIt)
                                                  {"transactionAmount", 12.5}, {"discountAmount", "1.5"}, {"createdOn", 200}}));
     insertRow("accountTransactionTable", values({{"localAccountId", "acc-1"}, {"transactionType", "ADD"},
                                                  {"transactionAmount", 10.0}, {"createdOn", 200}}));
-    const auto line = await(AccountCharge::forOrder(helper(), {" o-1 ", "o-1", ""}));
+    const auto line = await(AccountChargeLine::forOrder(helper(), {" o-1 ", "o-1", ""}));
     ASSERT_TRUE(line);
     EXPECT_EQ(line->accountName, "Club");
     EXPECT_DOUBLE_EQ(line->amount, 12.5);
@@ -156,11 +156,11 @@ TEST_F(BillLookupsTest, TheLatestChargeWinsAndTheBalanceCountsPaymentsUpToIt)
     ASSERT_TRUE(line->balance);
     EXPECT_DOUBLE_EQ(*line->balance, 42.5);
     // No charge: the fallback account by its server id, without a balance.
-    const auto fallback = await(AccountCharge::forOrder(helper(), {"o-2"}, QString("srv-1"), 7.0));
+    const auto fallback = await(AccountChargeLine::forOrder(helper(), {"o-2"}, QString("srv-1"), 7.0));
     ASSERT_TRUE(fallback);
     EXPECT_FALSE(fallback->balance);
     EXPECT_DOUBLE_EQ(fallback->amount, 7.0);
-    EXPECT_FALSE(await(AccountCharge::forOrder(helper(), {"o-2"})));
+    EXPECT_FALSE(await(AccountChargeLine::forOrder(helper(), {"o-2"})));
 }
 
 }  // namespace

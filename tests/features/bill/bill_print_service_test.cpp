@@ -595,7 +595,7 @@ TEST(HistoryBill, ItsRowsComeFromTheOrdersOwnFigures)
     const auto encode = [&](const records::orderdetail::OrderDetailModel& order, const HistoryBillFacts& facts = {}) {
         const HistoryBill bill = layOutHistoryBill(order, QStringLiteral("BO-77"), QStringLiteral("Card"), settings, facts,
                                                    QStringLiteral("k"), now);
-        return QString::fromLatin1(encodeHistoryBill(bill.receipt, bill.values, QString()));
+        return QString::fromLatin1(printHistoryBillFunction(bill.receipt, bill.values, QString()));
     };
     const auto order = serverOrder();
     const QString bill = encode(order);
@@ -680,6 +680,15 @@ TEST(HistoryBill, ItsRowsComeFromTheOrdersOwnFigures)
     EXPECT_EQ(laid.info.tillSerial, "Bar-12");
     EXPECT_EQ(laid.receipt.tokenNumber(), "A7");
     EXPECT_EQ(laid.receipt.customerName(), "Kim");
+
+    // A receipt that carries no tip was not laid out as a reprint: the encode fails, and the queue
+    // keeps the job as an encode failure.
+    const ReceiptWidget r = laid.receipt;
+    const ReceiptWidget untipped(r.staffName(), r.deliveryProvider(), r.isDuplicate(), r.itemLines(), r.orderNumber(),
+                                 r.discount(), r.grandTotal(), r.taxTotal(), r.orderTime(), r.otherItemLines(), r.totalText(),
+                                 r.paymentMode(), r.customerPhone(), r.printedTime(), r.captureKey(), r.customerName(),
+                                 r.tableNumber(), r.taxWiseTotal(), r.tokenNumber());
+    EXPECT_THROW(printHistoryBillFunction(untipped, laid.values, QString()), std::exception);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(SignatureReceipt, TerminalTextIsCutBetweenEftposAndTotal)
     SignatureReceipt r;
     r.currencySymbol = "$";
     r.eftposReceiptText = "SHOP\n  EFTPOS SALE \n\nCARD 1234\nTOTAL NZD25.00\nBYE";
-    const QByteArray bytes = encodeSignatureReceipt(r, {}, QDateTime::fromMSecsSinceEpoch(0));
+    const QByteArray bytes = printSignatureTransactionReceipt(r, {}, QDateTime::fromMSecsSinceEpoch(0));
     EXPECT_FALSE(bytes.contains("SHOP"));
     EXPECT_FALSE(bytes.contains("BYE"));
     EXPECT_TRUE(bytes.contains(QByteArrayLiteral("\x1b\x45\x01\x1b\x2d\x00\x1d\x42\x00\x1b\x61\x01" "EFTPOS SALE\n")));
@@ -42,12 +42,12 @@ TEST(SignatureReceipt, TerminalTextIsCutBetweenEftposAndTotal)
 
     // A TOTAL before the EFTPOS line: every line prints.
     r.eftposReceiptText = "TOTAL NZD1.00\nEFTPOS\nSHOP";
-    EXPECT_TRUE(encodeSignatureReceipt(r, {}, {}).contains("SHOP"));
+    EXPECT_TRUE(printSignatureTransactionReceipt(r, {}, {}).contains("SHOP"));
 
     // One fixed-width string: cut into pieces of the width.
     r.eftposReceiptText = QString(24, 'A') + QString(24, 'B') + QString(12, 'C');
     r.receiptWidth = 24;
-    const QByteArray cut = encodeSignatureReceipt(r, {}, {});
+    const QByteArray cut = printSignatureTransactionReceipt(r, {}, {});
     EXPECT_TRUE(cut.contains(QByteArray(24, 'A') + "\n"));
     EXPECT_TRUE(cut.contains(QByteArray(24, 'B') + "\n"));
     EXPECT_TRUE(cut.contains("\x01" + QByteArray(12, 'C') + "\n"));
@@ -65,12 +65,12 @@ TEST(SignatureReceipt, ComposedReceiptGolden)
     r.referenceNo = "REF-88";
     r.currencySymbol = "$";
     r.amount = 12.5;
-    expectGolden("signature_composed", encodeSignatureReceipt(r, "job-1", QDateTime::fromMSecsSinceEpoch(1'765'000'000'000)));
+    expectGolden("signature_composed", printSignatureTransactionReceipt(r, "job-1", QDateTime::fromMSecsSinceEpoch(1'765'000'000'000)));
 
     SignatureReceipt bare;
     bare.currencySymbol = "$";
     bare.amount = 12.5;
-    const QByteArray rules = encodeSignatureReceipt(bare, {}, {});
+    const QByteArray rules = printSignatureTransactionReceipt(bare, {}, {});
     const QByteArray rule = QByteArray(47, '-');
     // Without an authorisation code or reference the two rules follow each other.
     EXPECT_TRUE(rules.contains(rule + "\n" + kitchen::EscPosGenerator().styles({}) + rule));

@@ -89,7 +89,7 @@ TEST_F(PrintControllerTest, KitchenRequestsReachTheKitchenTicketService)
     ASSERT_EQ(again.jobIds.size(), 1);
     EXPECT_TRUE(job(again.jobIds.front()).value("Payload").blob()->contains("DUPLICATE KOT"));
 
-    await(controller->updateKotData("order-1"));
+    EXPECT_TRUE(await(controller->updateKotData({soup})));
     EXPECT_FALSE(await(controller->checkNonPrintedItemExistForKot("order-1")));
     EXPECT_TRUE(await(controller->getIsKotSend(soup)).has_value());
 

@@ -967,7 +967,7 @@ TEST_F(CashUpWithBackOffice, AClosedDayKeptOnTheTillListsAndPrintsItsCounts)
     EXPECT_DOUBLE_EQ(day.posCashupSummaryCount.value_or(0), 37.5);
     EXPECT_DOUBLE_EQ(day.actualCashupSummaryCount.value_or(0), 50.5);
     EXPECT_DOUBLE_EQ(day.cashSaleCount.value_or(0), 37.5);
-    const QByteArray ticket = cashup::CashUpTicketBuilder::encode(day, QStringLiteral("Harbour Kitchen"), {});
+    const QByteArray ticket = cashup::CashUpTicketBuilder::printCashUpFunction(day, QStringLiteral("Harbour Kitchen"), {});
     EXPECT_TRUE(ticket.contains("250.50")) << ticket.toStdString();  // the drawer as counted
     EXPECT_TRUE(ticket.contains("237.50")) << ticket.toStdString();  // the float and the cash sales
 }

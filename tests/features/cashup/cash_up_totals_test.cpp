@@ -215,7 +215,7 @@ TEST(CashUpTicket, PrintsTheDayWithItsCountsAndSignedDifferences)
               {"posCashupSummaryCount", 247.5},
               {"actualCashupSummaryCount", 241.0}};
     const auto day = records::cashup::CashUpListModel::fromJson(j);
-    const QString text = kitchen::PrintText::decodeCp437(CashUpTicketBuilder::encode(day, QStringLiteral("Harbour Kitchen"), {}));
+    const QString text = kitchen::PrintText::decodeCp437(CashUpTicketBuilder::printCashUpFunction(day, QStringLiteral("Harbour Kitchen"), {}));
     for (const char* expected : {"Register closure summary", "Maya Chen", "Harbour Kitchen", "Drawer Cash Count", "101.50",
                                  "1.50", "Cash to Bank", "Voucher", "12.50", "12.34", "247.50", "241.00", "-6.50"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
@@ -230,6 +230,6 @@ TEST(CashUpTicket, PrintsTheDayWithItsCountsAndSignedDifferences)
     EXPECT_FALSE(text.contains(QStringLiteral("Cheque")));
     EXPECT_FALSE(text.contains(QStringLiteral("Order Round Off")));
     EXPECT_FALSE(text.contains(QStringLiteral("Account Sale")));
-    EXPECT_THROW(CashUpTicketBuilder::encode(records::cashup::CashUpListModel{}, QStringLiteral("Harbour Kitchen"), {}),
+    EXPECT_THROW(CashUpTicketBuilder::printCashUpFunction(records::cashup::CashUpListModel{}, QStringLiteral("Harbour Kitchen"), {}),
                  std::runtime_error);
 }

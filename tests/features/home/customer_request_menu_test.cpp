@@ -5,7 +5,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QTest>
+#include <QWidgetAction>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -90,9 +93,16 @@ TEST(RaiseRequestMenu, ARowRaisesItsTypeOrCompletesTheTablesPendingOneAndDismiss
     auto chooseNapkins = test::start(RaiseRequestMenu::show(&screen, QPoint(100, 100), pending, QStringLiteral("5"), types));
     ASSERT_TRUE(test::waitUntil([] { return openMenu() != nullptr; }, 5000));
     QMenu* menu = openMenu();
-    EXPECT_EQ(rowTexts(menu), (QStringList{"Table 5", "Raise: Clean Table\tComplete", "Raise: Napkins"}));
-    menu->findChild<QAction*>(QStringLiteral("raiseRequest_Napkins"))->trigger();
-    menu->hide();
+    EXPECT_EQ(rowTexts(menu), (QStringList{"Table 5", "Raise: Clean Table", "Raise: Napkins"}));
+    // The pending type's row ends with the green "Complete" pill; the other row has none.
+    const QList<QLabel*> pills = menu->findChildren<QLabel*>(QStringLiteral("completePill"));
+    ASSERT_EQ(pills.size(), 1);
+    EXPECT_EQ(pills.front()->text(), QStringLiteral("Complete"));
+    EXPECT_TRUE(pills.front()->styleSheet().contains(QStringLiteral("#157F4F")));
+    // A tap anywhere on a row chooses it and closes the menu.
+    auto* napkins = qobject_cast<QWidgetAction*>(menu->findChild<QAction*>(QStringLiteral("raiseRequest_Napkins")));
+    ASSERT_TRUE(napkins && napkins->defaultWidget());
+    QTest::mouseClick(napkins->defaultWidget(), Qt::LeftButton, {}, QPoint(30, 20));
     ASSERT_TRUE(test::waitUntil([&] { return chooseNapkins.done(); }, 5000));
     ASSERT_TRUE(chooseNapkins.result().has_value());
     EXPECT_EQ(chooseNapkins.result()->type.key, QStringLiteral("Napkins"));

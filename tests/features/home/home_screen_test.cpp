@@ -220,7 +220,7 @@ TEST_F(Home, OutsidePlatformOrdersGetTheirOwnSectionAndOpenWithTheirProvider)
     EXPECT_TRUE(menu.thirdPartyProviderName.get().isEmpty());  // a platform menu left over is cleared
 }
 
-TEST_F(Home, ABadFloorIsDrawnClampedAndReadable)
+TEST_F(Home, TheFloorIsACanvasOf1400By1000ThatCutsOffWhatLiesOutsideIt)
 {
     // 500 tables, some far outside the floor, overlapping, with 200-character names.
     Json list = Json::array();
@@ -229,19 +229,63 @@ TEST_F(Home, ABadFloorIsDrawnClampedAndReadable)
                              (i * 37) % 3000 - 500, (i * 53) % 2000 - 300, i % 2 ? "SquareTable" : "RoundTable"));
     storeFloors(Json::array({floor("f-main", "Main", list)}));
     refresh();
+    EXPECT_EQ(screen->canvas()->size(), QSize(1400, 1000));
     const auto tiles = screen->canvas()->tiles();
     ASSERT_EQ(tiles.size(), 500);
-    for (TableTile* t : tiles) {
-        EXPECT_GE(t->x(), 0);
-        EXPECT_GE(t->y(), 0);
-        EXPECT_LE(t->x() + t->width(), 1400 + 16);
-        EXPECT_LE(t->y() + t->height(), 1000 + 16);
-        EXPECT_GE(t->width(), 48);
-    }
+    // Each tile where the plan puts it, none moved or shrunk into the canvas.
+    for (TableTile* t : tiles)
+        EXPECT_EQ(t->geometry(), tables::tileGeometry(t->table()).rect.toRect()) << t->text().toStdString();
+    EXPECT_TRUE(tile(QStringLiteral("55")) && tile(QStringLiteral("55"))->x() >= 1400);  // (2035 - 500, ...): off the canvas
     // Drawing the long names does not fail.
     QImage image(screen->canvas()->size(), QImage::Format_ARGB32);
     screen->canvas()->render(&image);
     EXPECT_FALSE(image.isNull());
+}
+
+// The whole tile is drawn at its scale: an occupied square table scaled twice as high has a
+// top band of 40 in the occupied colour (20 before scaling), and a round one 2 wide sides.
+TEST_F(Home, ATileDrawsItsBorderAtItsScale)
+{
+    Json big = table("t1", "1", 100, 100);
+    big["scaleX"] = 1.0;
+    big["scaleY"] = 2.0;
+    storeFloors(Json::array({floor("f-main", "Main", Json::array({big}))}));
+    insertOrder(QStringLiteral("o1"), QStringLiteral("t1"), QStringLiteral("Ordered"));
+    refresh();
+    TableTile* t = tile(QStringLiteral("1"));
+    ASSERT_TRUE(t && t->occupied());
+    ASSERT_EQ(t->size(), QSize(100, 200));
+    QImage image(t->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    t->render(&image);
+    const QColor occupied = QColor::fromRgba(0xFF00B877);
+    EXPECT_EQ(image.pixelColor(50, 30), occupied) << "the band is 40 high at scale 2";
+    EXPECT_EQ(image.pixelColor(50, 45), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(50, 198), occupied) << "the bottom edge is 2, scaled to 4";
+}
+
+// The chips of a table stand over the tiles: a neighbour placed across them does not hide them.
+TEST_F(Home, RequestChipsAreDrawnOverANeighbouringTile)
+{
+    storeFloors(Json::array({floor("f-main", "Main", Json::array({table("t1", "1", 100, 100), table("t2", "2", 100, 180)}))}));
+    ASSERT_TRUE(QCoro::waitFor(requests.apply(Json{{"requestId", "r1"}, {"tableId", "t1"}, {"tableNumber", "1"},
+                                                  {"requestType", "CleanTable"}, {"requestStatus", "Pending"}}))
+                    .ok());
+    refresh();
+    screen->rebuild();
+    ASSERT_EQ(screen->canvas()->chipStrips().size(), 1);
+    const RequestChipStrip* strip = screen->canvas()->chipStrips().front();
+    // The strip of the 100 by 100 square at (100, 100): 88 wide, 24 high, 6 above its bottom.
+    EXPECT_EQ(strip->geometry(), QRect(106, 170, 88, 24));
+    EXPECT_TRUE(strip->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QImage image(screen->canvas()->size(), QImage::Format_ARGB32);
+    screen->canvas()->render(&image);
+    // Table 2 starts at 180, across the strip's lower part; the chip's colour shows there.
+    int chipPixels = 0;
+    for (int y = 182; y < 194; ++y)
+        for (int x = strip->x(); x < strip->x() + strip->width(); ++x)
+            chipPixels += image.pixelColor(x, y) == QColor::fromRgba(0xFFA7F0D2) ? 1 : 0;
+    EXPECT_GT(chipPixels, 20);
 }
 
 TEST_F(Home, APlatformOrderAsksForTheProviderThenOpensOnTheDefaultTableWithItsMenu)
@@ -493,6 +537,24 @@ TEST_F(Home, ATablesOrdersAreAllThatHoldItNewestFirstWithoutTheTillsOwnCancellat
     EXPECT_EQ(menu.orderId.get(), QStringLiteral("o-new"));
     EXPECT_EQ(menu.tableTitle.get(), QStringLiteral("1"));
     EXPECT_EQ(menu.cartSurchargeTotal.get(), 0.0);
+}
+
+// A home screen the employee sign-in is pushed over at once (after a sale, when the store goes back
+// to the sign-in) starts no day cycle: the home screen the sign-in opens does.
+TEST_F(Home, AHomeScreenUnderTheSignInLeavesTheDayCycleToTheNextOne)
+{
+    int started = 0;
+    HomeServices services = test::homeServicesFor(controller, requests, customers);
+    services.startDayCycle = [&started] { ++started; };
+    auto* under = new HomeScreen(HomeScreen::Options{.phone = false, .startOnShow = false}, services);
+    under->setProperty(routes::welcomeOnTopProperty, true);
+    navigator->push(under, routes::home);
+    QCoro::waitFor(under->startUp());
+    EXPECT_EQ(started, 0);
+    auto* signedIn = new HomeScreen(HomeScreen::Options{.phone = false, .startOnShow = false}, services);
+    navigator->push(signedIn, routes::home);
+    QCoro::waitFor(signedIn->startUp());
+    EXPECT_EQ(started, 1);
 }
 
 // The start-up hands the stored calling codes and token prefixes to the order forms, the first of

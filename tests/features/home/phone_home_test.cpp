@@ -162,6 +162,58 @@ TEST_P(PhoneHome, QsrOpensTheOrderEntryOnTheDefaultTableAndTakeawayAsksForTheCus
     EXPECT_EQ(orderScreens, 2) << "a double tap checks out once";
 }
 
+// "QSR Order" is a takeaway whatever kinds the store takes: here dine-in and quick orders only.
+TEST_P(PhoneHome, QsrIsATakeawayInAStoreWithoutTakeaway)
+{
+    auto detail = tabrune::test::cart().restaurantDetail.get();
+    detail.takeaway = false;
+    tabrune::test::cart().restaurantDetail.set(detail);
+    screen->opening().phoneOrderKind(QStringLiteral("QSR Order"));
+    ASSERT_TRUE(test::waitUntil([&] { return orderScreens == 1; }));
+    EXPECT_EQ(tabrune::test::cart().orderType.get(), QStringLiteral("TakeAway"));
+}
+
+// The list heads its grids with plain titles: no folding, no count, no platform section.
+TEST_P(PhoneHome, TheListHeadsItsGridsPlainly)
+{
+    auto detail = tabrune::test::cart().restaurantDetail.get();
+    detail.posAllowedThirdPartyDeliveryProvider = true;
+    tabrune::test::cart().restaurantDetail.set(detail);
+    insertOrder(QStringLiteral("o-1"), QStringLiteral("t1"), QStringLiteral("Preparing"), QStringLiteral("2000"));
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                   QStringLiteral("UPDATE OrderTable SET deliveryProvider = 'FoodRunner' WHERE orderId = 'o-1'"), {}))
+                    .ok());
+    refresh();
+    screen->setListView(true);
+    QCoreApplication::processEvents();
+    QStringList headings;
+    for (auto* l : screen->listView()->findChildren<QLabel*>(QStringLiteral("sectionHeading")))
+        if (l->isVisibleTo(screen->listView()))
+            headings << l->text();
+    EXPECT_EQ(headings, QStringList{QStringLiteral("Orders by Type")});
+    EXPECT_TRUE(screen->listView()->findChildren<QPushButton*>(QStringLiteral("sectionHeader")).isEmpty());
+    for (auto* card : screen->listView()->findChildren<QPushButton*>(QStringLiteral("orderCard")))
+        EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("cardProvider")), nullptr) << "the handheld's tile has no provider line";
+}
+
+// A customer found before takes the number typed into a new tab's dialog.
+TEST_P(PhoneHome, ANewTabGivesTheFoundCustomerItsTypedNumber)
+{
+    records::customer::CustomerModel found;
+    found.firstName = QStringLiteral("Kim");
+    found.mobile = QStringLiteral("0211111111");
+    customers.foundCustomer.set(found);
+    screen->actions().openStartDialog(controller.floorList.get().front().floorTableList[0]);
+    QWidget* tab = dialog();
+    ASSERT_NE(tab, nullptr);
+    QTest::keyClicks(tab->findChild<QLineEdit*>(QStringLiteral("mobileField")), QStringLiteral("0229999999"));
+    QTest::mouseClick(button(tab, QStringLiteral("Ok")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return orderScreens == 1; }));
+    ASSERT_TRUE(customers.foundCustomer.get());
+    EXPECT_EQ(customers.foundCustomer.get()->mobile, QStringLiteral("0229999999"));
+    EXPECT_EQ(customers.foundCustomer.get()->firstName, QStringLiteral("Kim"));
+}
+
 TEST_P(PhoneHome, WithoutADefaultTableTheOrderKindSaysSo)
 {
     storeFloors(Json::array({floor("f-main", "Main", Json::array({table("t1", "1", 20, 20)}))}));

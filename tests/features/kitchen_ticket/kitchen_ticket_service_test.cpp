@@ -422,7 +422,7 @@ TEST_F(KitchenTicketTest, PaymentStampShowsOnlyAStateThatWasRead)
     in.receipt = &receipt;
     in.showPaymentStamp = true;
     in.printedAt = QDateTime::fromMSecsSinceEpoch(kNow);
-    const QByteArray bare = encodeKot(in);
+    const QByteArray bare = KOTBuilder::printKOTFunction(in);
     EXPECT_FALSE(bare.contains("PAID"));
 }
 

@@ -64,7 +64,7 @@ TEST(KotStyle, ReadsTheRestaurantsStylesAndKeepsDefaultsForTheRest)
 }  // namespace
 }  // namespace tabrune::kitchen
 
-#include "features/kitchen_ticket/kot_encoder.h"
+#include "features/kitchen_ticket/kot_builder.h"
 
 namespace tabrune::kitchen {
 namespace {
@@ -86,7 +86,7 @@ TEST(KotEncoder, AFiveHundredLineTicketWithLongNotesStaysWithinTheLine)
     KotEncodeInput in;
     in.receipt = &receipt;
     in.printedAt = QDateTime::fromMSecsSinceEpoch(1'765'000'000'000);
-    const QByteArray bytes = encodeKot(in);
+    const QByteArray bytes = KOTBuilder::printKOTFunction(in);
     EXPECT_TRUE(bytes.endsWith(QByteArray("\x1d\x56\x30", 3)));
     EXPECT_TRUE(bytes.contains("Created   not a time"));
     // Every printed text line of the notes fits on the 48-character line.

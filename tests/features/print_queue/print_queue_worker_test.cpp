@@ -2,7 +2,7 @@
 #include "core/platform/platform_channels.h"
 #include "data/repositories/print_job_repository.h"
 #include "data/repositories/repository_fixtures.h"
-#include "features/kitchen_ticket/kot_encoder.h"
+#include "features/kitchen_ticket/kot_builder.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
@@ -99,7 +99,7 @@ TEST_F(PrintWorkerTest, CopiesArriveInOneConnectionAndACountOfZeroPrintsOne)
     batch.copies = 0;
     batch.orderId = "order-9";
     batch.suppressDuplicates = false;
-    batch.encode = &encodeKot;
+    batch.encode = &KOTBuilder::printKOTFunction;
     PreparedTicket t;
     t.receipt = std::make_shared<ReceiptWidget>("Maya", "", false, QStringList{"1 x Tea\n"}, "9", 0, 0, 0, "", QStringList{},
                                                 "", "", "", "", "k", "", "", ReceiptWidget::TaxWiseTotal{}, "");

@@ -246,26 +246,41 @@ TEST_F(TablesFixture, ASwitchWaitsInTheOutboxUntilTheBackOfficeAcceptedIt)
     }
 }
 
-TEST(TileGeometry, BadPlacesAndSizesAreClampedIntoTheCanvas)
+TEST(TileGeometry, TilesStandWhereThePlanPutsThemScaledAboutTheirCentre)
 {
     using tables::FloorTableList;
     const struct {
         Json table;
         QRectF expected;
-        bool clamped;
     } cases[] = {
-        {Json{{"tableType", "SquareTable"}}, QRectF(0, 0, 120, 120), false},
+        {Json{{"tableType", "SquareTable"}}, QRectF(0, 0, 120, 120)},
         {Json{{"tableType", "RoundTable"}, {"tablePosition", {{"positionX", 100}, {"positionY", 100}}}},
-         QRectF(100 - 13.25, 100 - 13.25, 132.5, 132.5), false},
+         QRectF(100 - 13.25, 100 - 13.25, 132.5, 132.5)},
+        {Json{{"tableType", "SquareTable"}, {"scaleX", 2}, {"scaleY", 0.5},
+              {"tableDimension", {{"width", 100}, {"height", 80}}}, {"tablePosition", {{"positionX", 50}, {"positionY", 60}}}},
+         QRectF(0, 80, 200, 40)},
+        // Outside the canvas it stays where it is: the canvas cuts it off.
         {Json{{"tableType", "SquareTable"}, {"tablePosition", {{"positionX", 5000}, {"positionY", -50}}}},
-         QRectF(1400 - 120, 0, 120, 120), true},
-        {Json{{"tableType", "SquareTable"}, {"tableDimension", {{"width", 0}, {"height", -5}}}}, QRectF(0, 0, 48, 48), true},
-        {Json{{"tableType", "SquareTable"}, {"tableDimension", {{"width", 9000}, {"height", 100}}}},
-         QRectF(0, 0, 1400, 100), true},
+         QRectF(5000, -50, 120, 120)},
+        {Json{{"tableType", "SquareTable"}, {"tableDimension", {{"width", 9000}, {"height", 100}}}}, QRectF(0, 0, 9000, 100)},
+        // A size no tile can have counts as none.
+        {Json{{"tableType", "SquareTable"}, {"tableDimension", {{"width", 0}, {"height", -5}}}}, QRectF(0, 0, 120, 120)},
     };
-    for (const auto& c : cases) {
-        const auto g = tables::tileGeometry(FloorTableList::fromJson(c.table));
-        EXPECT_EQ(g.rect, c.expected) << c.table.dump();
-        EXPECT_EQ(g.clamped, c.clamped) << c.table.dump();
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(tables::tileGeometry(FloorTableList::fromJson(c.table)).rect, c.expected) << c.table.dump();
+}
+
+TEST(TileGeometry, RequestChipsStandUnderTheNumberOfTheScaledTile)
+{
+    using tables::FloorTableList;
+    // A square table 100 by 80 at (50, 60) scaled 2 by 0.5: strip 2 x 100 - 12 wide, centred, 6
+    // above the scaled tile's bottom; a round one 0.65 x 1.25 x w wide, 0.18 x 1.25 x h below the centre.
+    const FloorTableList square = FloorTableList::fromJson(Json{{"tableType", "SquareTable"}, {"scaleX", 2}, {"scaleY", 0.5},
+                                                                {"tableDimension", {{"width", 100}, {"height", 80}}},
+                                                                {"tablePosition", {{"positionX", 50}, {"positionY", 60}}}});
+    EXPECT_EQ(tables::requestChipStrip(tables::tileGeometry(square), square), QRectF(6, 90, 188, 24));
+    const FloorTableList round = FloorTableList::fromJson(Json{{"tableType", "RoundTable"},
+                                                               {"tableDimension", {{"width", 100}, {"height", 100}}},
+                                                               {"tablePosition", {{"positionX", 0}, {"positionY", 0}}}});
+    EXPECT_EQ(tables::requestChipStrip(tables::tileGeometry(round), round), QRectF(50 - 40.625, 50 + 22.5, 81.25, 24));
 }

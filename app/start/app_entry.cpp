@@ -805,6 +805,7 @@ AccountsScreenStart AppEntry::accountsScreenStart()
     start.orderDetails = [this]() -> account_screens::AccountOrderDetailService* {
         return services_ ? services_->accountOrders.get() : nullptr;
     };
+    start.paymentGate = [this]() -> cashup::CashUpPaymentGate* { return services_ ? services_->paymentGate.get() : nullptr; };
     return start;
 }
 

@@ -40,6 +40,7 @@
 #include "features/settlement/payment_dispatch_service.h"
 #include "features/settlement/remaining_amount_service.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/dimen.h"
@@ -52,6 +53,7 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -667,12 +669,14 @@ QWidget* PaymentScreen::buildLeftPanel()
     caption->setStyleSheet(QStringLiteral("font-size: 16px;"));
     captionRow->addWidget(caption, 1);
     // The order's tenders so far.
-    auto* history = new QPushButton(QStringLiteral("\u24D8"));
+    auto* history = new QPushButton;
     history->setObjectName(QStringLiteral("paymentHistory"));
     history->setToolTip(QStringLiteral("Payment History"));
     history->setCursor(Qt::PointingHandCursor);
     history->setFixedSize(40, 40);
-    history->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; border: none; font-size: 24px; }"));
+    history->setIcon(QIcon(assets::tinted(assets::icon("info"), QSize(26, 26), Qt::white)));
+    history->setIconSize(QSize(26, 26));
+    history->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
     connect(history, &QPushButton::clicked, this, [this] { showPaymentHistoryDialog(); });
     captionRow->addWidget(history, 0, Qt::AlignTop);
     balance_ = new QLabel;
@@ -1072,8 +1076,10 @@ void PaymentScreen::refreshSections()
             panel = panels_->indexOf(discountSide);
         panels_->setCurrentIndex(panel);
     }
+    // On the bottom row beside the remainder (an order has no Advance section).
     if (complementaryButton_)
-        complementaryButton_->setVisible(ComplimentaryDialog::visibleOn(section));
+        complementaryButton_->setVisible(ComplimentaryDialog::visibleOn(section) && !pc_.accountMode.get() &&
+                                         (section == Section::remainder || section == Section::advance));
     // No tender can be tapped on the Discount and Coupon sections.
     if (tenderList_)
         tenderList_->setVisible(section != Section::discount && section != Section::coupon);

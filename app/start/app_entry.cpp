@@ -809,6 +809,7 @@ AccountsScreenStart AppEntry::accountsScreenStart()
     start.orderDetails = [this]() -> account_screens::AccountOrderDetailService* {
         return services_ ? services_->accountOrders.get() : nullptr;
     };
+    start.paymentGate = [this]() -> cashup::CashUpPaymentGate* { return services_ ? services_->paymentGate.get() : nullptr; };
     return start;
 }
 
@@ -1474,7 +1475,14 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     realtimeEvents();
     if (!printQueue_) {
         printFailures_ = std::make_unique<kitchen::PrintFailureToast>();
-        printQueue_ = std::make_unique<kitchen::PrintQueueManager>(DatabaseHelper::instance(), printFailures_.get());
+        // The jobs carry the store of the running start.
+        printQueue_ = std::make_unique<kitchen::PrintQueueManager>(
+            DatabaseHelper::instance(), printFailures_.get(), builtAppVersion(), [this]() -> kitchen::QueueRestaurant {
+                if (!services_ || !services_->cart)
+                    return {};
+                const RestaurentDetailModel store = services_->cart->restaurantDetail.get();
+                return {store.uuid, store.showYearInvoiceNumber.value_or(false)};
+            });
     }
     services_->printQueue = printQueue_.get();
     if (!idleLock_)

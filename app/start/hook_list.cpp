@@ -225,6 +225,10 @@ std::vector<LateSlot> lateSlots()
                        "recovery's, which is built from the payment state, and the order outbox is built after "
                        "the payment state"),
         {"startDisplayScan", "orderUpload", "interruptedCards"});
+    add("PaymentController",
+        QStringLiteral("the drawer is the start's navigation, which the payment state is built before; it is "
+                       "the drawer the Accounts screen opens"),
+        {"openDrawer"});
     return out;
 }
 

@@ -145,6 +145,8 @@ std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal:
             return {};
         return startKitchenDisplayScan(*menu, displayLanAddress);
     };
+    // The payment screens open the drawer the Accounts screen opens.
+    payments->openDrawer = accountsStart.openDrawer;
     // A payment into a customer account goes to its ledger, and its receipt to the bill printer.
     settlement::installAccountTenders(*payments, accountTickets);
     // The "Account" tender charges the open order on the Accounts screen.
@@ -172,11 +174,11 @@ QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_pt
         services.chargeAmount = charge->amount;
         services.charge = std::make_shared<account_screens::AccountChargeService>(payments, std::move(*charge), services.cart);
     } else {
-        services.takePayment = [pc](QWidget*, double due) {
+        services.takePayment = [pc, gate = start.paymentGate](QWidget*, double due) {
             Navigator* nav = Navigator::instance();
             if (!nav)
                 return;
-            auto* screen = new payment::PaymentScreen(*pc, QString(), true);
+            auto* screen = new payment::PaymentScreen(*pc, QString(), true, true, gate ? gate() : nullptr);
             pc->remainingAmount.set(due);
             nav->push(screen, QString::fromLatin1(settlement::AccountTransactionService::kAccountPaymentRoute));
         };

@@ -39,17 +39,19 @@ namespace tabrune {
 
 class MenuListController;
 
-// What the Accounts screen takes of the start that runs: the drawer it opens, and where its
-// statement finds a charged order's lines. The store's currency and the open order come from the
+// What the Accounts screen takes of the start that runs: the drawer it opens, where its
+// statement finds a charged order's lines, and the trading day's gate of its payments. The store's currency and the open order come from the
 // payment controller's cart.
-struct AccountsScreenStart {
-    std::function<void(QWidget*)> openDrawer;
-    std::function<account_screens::AccountOrderDetailService*()> orderDetails;
-};
-
 namespace cashup {
 class CashUpPaymentGate;
 }
+
+struct AccountsScreenStart {
+    std::function<void(QWidget*)> openDrawer;
+    std::function<account_screens::AccountOrderDetailService*()> orderDetails;
+    // The payment into an account asks for an open trading day, as an order's payment does.
+    std::function<cashup::CashUpPaymentGate*()> paymentGate;
+};
 
 // A search for the restaurant's kitchen displays on the LAN of `lanAddress` (empty: the wired
 // one) for `cart`'s display list; it runs on by itself and the answer keeps it alive until it ends.

@@ -4,6 +4,9 @@
 // the complimentary dialog.
 #include "gallery.h"
 
+#include "core/session/session.h"
+#include "support/login_slot.h"
+
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/cart/menu_list_controller.h"
@@ -39,6 +42,10 @@ payment::PaymentScreen* showSection(Stage& s, int section, bool account = false)
     store.tip = true;
     store.tipPercentage = 15.0;
     menu.restaurantDetail.set(store);
+    // A manager: the Discount and Coupon sections are offered with the discount right.
+    const auto manager = RestaurentEmployeList::fromJson(nlohmann::ordered_json::parse(R"({"uuid": "gallery-manager", "drawerAccess": ["discount"]})"));
+    test::logins().current().employees.set({manager});
+    Session::instance().employeeUuid = QStringLiteral("gallery-manager");
     PaymentController& pc = discountPayments();
     auto* screen = new payment::PaymentScreen(pc, QStringLiteral("gallery-discount"), account, false);
     s.navigator->push(screen);

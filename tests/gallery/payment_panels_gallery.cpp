@@ -7,6 +7,7 @@
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/windcave_payment_service.h"
 #include "features/cart/menu_list_controller.h"
+#include "features/bill/print_controller.h"
 #include "features/payment/bill_panel.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
@@ -103,7 +104,8 @@ TABRUNE_GALLERY("dialog-order-bill", [](Stage& s) {
     view.lines = sampleLines();
     view.footer = payment::billFooterOf(view.lines, 5.98, 0.0, 0.0, 3.00, 0.0);
     static kitchen::PrintQueueManager queue(DatabaseHelper::instance());
-    payment::openOrderBillDialog(s.screen, view, QStringLiteral("gallery-split"), &queue);
+    payment::openOrderBillDialog(s.screen, view, QStringLiteral("gallery-split"),
+                                 std::make_shared<kitchen::PrintController>(DatabaseHelper::instance(), queue, kitchen::CartSource{}));
 });
 TABRUNE_GALLERY("dialog-kot-reprint", [](Stage& s) {
     bill::KotReprintDialog::open(s.screen, bill::groupByPunchAt(sampleLines()));

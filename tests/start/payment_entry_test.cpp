@@ -14,6 +14,8 @@
 #include "features/card_recovery/payment_recovery_service.h"
 #include "features/payment/payment_screen.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/ui/text_builders.h"
+#include "features/cashup/cash_up_settings.h"
 #include "support/navigator_window.h"
 #include "features/cart/menu_list_controller.h"
 #include "features/cart/order_actions_service.h"
@@ -38,7 +40,9 @@
 #include "support/installed_cart.h"
 #include "support/login_slot.h"
 #include "support/scripted_http_server.h"
+#include "features/kds/kds_display_port.h"
 #include "features/kds/kds_scan.h"
+#include "features/payment/bill_panel.h"
 #include "support/tcp_sink.h"
 
 #include <QAbstractButton>
@@ -495,6 +499,110 @@ TEST_F(PaymentEntryTest, TheAccountTenderChargesTheWholeBillToTheChosenAccountAn
     const QList<QByteArray> bills = billsOf("acct-1");
     ASSERT_EQ(bills.size(), 1);
     EXPECT_TRUE(ticketLines(bills.front()).join('|').contains("Account")) << ticketLines(bills.front()).join('|').toStdString();
+}
+
+// A payment into a customer account from the Accounts screen waits for an open trading day, as
+// an order's payment does: the screen that opens for it asks the cash-up gate.
+TEST_F(PaymentEntryTest, APaymentIntoAnAccountAsksForAnOpenTradingDayFirst)
+{
+    Navigator* navigator = nullptr;
+    std::unique_ptr<QWidget> window = test::navigatorWindow(navigator);
+    navigator->push(new QWidget, QStringLiteral("home"));
+    window->resize(1280, 720);
+    window->show();
+    cashup::CashUpRequiredSetting::setRequired(true);
+    insert("accountTable", {{"localAccountId", "hk-acct-7"}, {"name", "Harbour Rowing Club"}, {"userName", "club@example.com"},
+                            {"accountType", "Corporate"}, {"accountLimit", 500.0}, {"usedLimit", 30.0}, {"discountValue", 0.0},
+                            {"accountStatus", "ACTIVE"}, {"createdOn", "1700000000000"}});
+    AccountsScreenStart start;
+    start.paymentGate = [this] { return cashUp->gate.get(); };
+    auto* accounts = qobject_cast<account_screens::AccountsScreen*>(makeAccountsScreen(
+        pc(), std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue, test::installedCartSource()), start,
+        std::nullopt));
+    ASSERT_NE(accounts, nullptr);
+    navigator->push(accounts, QString::fromLatin1(account_screens::AccountsScreen::kRoute));
+    ASSERT_TRUE(test::waitUntil([&] { return accounts->shownIds().contains("hk-acct-7"); }));
+    accounts->selectAccount("hk-acct-7");
+    accounts->takePaymentTap();
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<payment::PaymentScreen*>(navigator->top()) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        DialogRoute* prompt = DialogRoute::topmost(window.get());
+        auto* title = prompt ? prompt->findChild<TextBox*>(QStringLiteral("dialogTitle")) : nullptr;
+        return title && title->text() == QLatin1String(cashup::CashUpPaymentGate::kTitle);
+    }));
+    DialogRoute::topmost(window.get())->dismiss();
+    cashUp->settle();
+}
+
+// "Print KOT" on the payment screen: the order's new line goes to the kitchen display first and
+// only then is its kitchen ticket queued; the line is then handled for the displays. With no
+// display known the ticket is still queued and the line is handled all the same.
+TEST_F(PaymentEntryTest, PrintKotOnThePaymentScreenTellsTheDisplaysBeforeTheTicketIsQueued)
+{
+    Navigator* navigator = nullptr;
+    std::unique_ptr<QWidget> window = test::navigatorWindow(navigator);
+    navigator->push(new QWidget, QStringLiteral("home"));
+    window->resize(1280, 720);
+    window->show();
+    // The cart with its kitchen display link, as the start builds it.
+    CartPorts ports = cartPorts(orderActions, pc(), [this] { return cashUp ? cashUp->gate.get() : nullptr; },
+                                std::make_shared<kds::KdsDisplayPort>(), *closedElsewhere, *queue);
+    ports.payment = std::make_shared<RecordedPaymentOpening>(ports.payment, paymentOpened);
+    MenuListController& menu = test::installCart(ports);
+    menu.unitSubdivision.set(100);
+    menu.tillDeviceType.set(QStringLiteral("Till"));
+    menu.currencySymbol.set(QStringLiteral("$"));
+    RestaurentDetailModel store;
+    store.kot = true;
+    store.kds = true;
+    store.dineInPostPaid = true;
+    menu.restaurantDetail.set(store);
+    int queued = 0;
+    queue->kickWorker = [this, &queued] {
+        ++queued;
+        worker->kick();
+    };
+    test::ScriptedHttpServer display;
+    int queuedWhenTheDisplayHeard = -1;
+    display.handle("POST", "/receive-data", [&](const test::RecordedRequest&) {
+        queuedWhenTheDisplayHeard = queued;
+        return std::optional<test::ScriptedResponse>(test::ScriptedResponse::json(200, "{}"));
+    });
+    menu.kdsDevices.set({QStringLiteral("127.0.0.1:%1").arg(display.port())});
+    const auto sentToDisplays = [&](const QString& localId) {
+        return scalar("SELECT isKotSend FROM OrderItemTable WHERE localItemId = ?", {localId}).toString() == "true";
+    };
+    const auto printKot = [&](const QString& orderId) {
+        auto* screen = new payment::PaymentScreen(pc(), orderId);
+        navigator->push(screen, QStringLiteral("PaymentTable"));
+        auto opened = test::start(screen->opened());
+        EXPECT_TRUE(test::waitUntil([&] { return opened.done(); }));
+        auto* actions = screen->findChild<payment::BillActions*>();
+        EXPECT_NE(actions, nullptr);
+        if (!actions)
+            return;
+        auto tapped = test::start(actions->handleTap());
+        EXPECT_TRUE(test::waitUntil([&] { return tapped.done(); }));
+    };
+
+    order("k1", "Ordered");
+    line("k1", 1, "K1", 10.00, 0.0, {{"itemTitle", "Fish Pie"}, {"punchAt", ""}});
+    printKot("k1");
+    ASSERT_TRUE(test::waitUntil([&] { return jobsFor("k1", "KOT").size() == 1; }));
+    EXPECT_EQ(display.count("POST", "/receive-data"), 1);
+    EXPECT_EQ(queuedWhenTheDisplayHeard, 0) << "the kitchen ticket was queued before the display heard of the line";
+    EXPECT_TRUE(sentToDisplays("K1"));
+    navigator->pop();
+    test::drainPosted();
+
+    // No display known: the ticket is queued, and the line is not offered to the displays again.
+    menu.kdsDevices.set({});
+    order("k2", "Ordered");
+    line("k2", 2, "K2", 10.00, 0.0, {{"itemTitle", "Chowder"}, {"punchAt", ""}});
+    printKot("k2");
+    ASSERT_TRUE(test::waitUntil([&] { return jobsFor("k2", "KOT").size() == 1; }));
+    EXPECT_TRUE(sentToDisplays("K2"));
+    EXPECT_EQ(display.count("POST", "/receive-data"), 1);
 }
 
 // Each payment screen looks for the restaurant's kitchen displays as it opens (this till's LAN is

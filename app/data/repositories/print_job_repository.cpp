@@ -545,25 +545,6 @@ QCoro::Task<DbStatus> PrintJobRepository::markSynced(QStringList jobIds, QDateTi
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbStatus> PrintJobRepository::markSyncRejected(QStringList jobIds, QDateTime now)
-{
-    if (jobIds.isEmpty())
-        co_return DbStatus::success();
-    DbArgs args{ms(now)};
-    QStringList marks;
-    for (const QString& id : jobIds) {
-        marks << QStringLiteral("?");
-        args.emplace_back(id);
-    }
-    const QString sql = QStringLiteral("UPDATE PrintJobs SET SyncStatus = 'FAILED', UpdatedAt = ? "
-                                       "WHERE JobId IN (%1) AND SyncStatus = 'PENDING'")
-                            .arg(marks.join(QStringLiteral(", ")));
-    auto job = [sql, args = std::move(args)](SqliteConnection& c) -> DbStatus {
-        return c.execute(sql, args);
-    };
-    co_return co_await runJob(helper_, std::move(job));
-}
-
 QCoro::Task<DbResult<qint64>> PrintJobRepository::unsyncedBacklogBefore(QDateTime cutoff)
 {
     const qint64 before = ms(cutoff);

@@ -95,8 +95,6 @@ public:
     QCoro::Task<DbResult<qint64>> pendingSyncCount();
     QCoro::Task<DbResult<DbRows>> pendingSyncRows();
     QCoro::Task<DbStatus> markSynced(QStringList jobIds, QDateTime now);
-    // Rows the back office refused: set aside ("FAILED"), never sent again and never purged.
-    QCoro::Task<DbStatus> markSyncRejected(QStringList jobIds, QDateTime now);
     QCoro::Task<DbResult<qint64>> unsyncedBacklogBefore(QDateTime cutoff);
     QCoro::Task<DbResult<qint64>> purgeSyncedBefore(QDateTime cutoff);
 

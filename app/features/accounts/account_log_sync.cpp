@@ -58,7 +58,7 @@ logupload::LogUploadMember AccountLogSyncService::member()
     m.tag = QStringLiteral("[ACCOUNTLOGSYNC]");
     m.errorTag = QStringLiteral("AccountLogSync");
     m.endpoint = &AppUrl::syncAccountLogs;
-    m.acknowledgement = {"acceptedLogIds", nullptr, "logId"};
+    m.acknowledgement = {"acceptedLogIds", "logId"};
     m.batchesPerPass = kBatchesPerRun;
     m.disabledText = QStringLiteral("DISABLED — no endpoint");
     m.summaryLabel = kSummaryLabel;

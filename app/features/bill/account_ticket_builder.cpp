@@ -357,12 +357,7 @@ QCoro::Task<bool> AccountTicketBuilder::enqueue(std::vector<TicketLine> lines, Q
             throw;
         }
     };
-    job.encoderName = encoderName;
-    job.printType = records::print::PrintType::bot;
-    job.action = records::print::PrintAction::settlementPaymentReceipt;
-    auto resolving = queue_.resolveBillPrinter();
-    job.target = co_await std::move(resolving);
-    auto enqueuing = queue_.enqueueSingle(std::move(job));
+    auto enqueuing = queue_.enqueueAccountTicket(std::move(job.encoder), encoderName);
     const kitchen::EnqueueResult result = co_await std::move(enqueuing);
     qDebug().noquote() << QStringLiteral("[ACCOUNT-PRINT] ") + what + QStringLiteral(" enqueued: ") + result.toString();
     // A receipt the printer's settings leave out counts as handled; a statement or report the

@@ -134,18 +134,13 @@ QCoro::Task<BillPrintResult> BillPrintService::printHistoryBill(records::orderde
                 throw;
             }
         };
-        job.encoderName = QStringLiteral("printHistoryBillFunction");
-        job.printType = PrintType::bot;
-        job.action = action;
         job.restaurantId = now.restaurant.uuid;
-        job.target = co_await queue_.resolveBillPrinter();
-        job.orderId = orderId;
         if (!bill.info.tillSerial.trimmed().isEmpty())
             job.posOrderId = bill.info.tillSerial.trimmed();
         if (!bill.itemTexts.isEmpty())
             job.printedLines = records::List<QString>(std::vector<QString>(bill.itemTexts.begin(), bill.itemTexts.end()));
         job.showYearInvoiceNumber = now.restaurant.showYearInvoiceNumber.value_or(false);
-        auto enqueued = queue_.enqueueSingle(std::move(job));
+        auto enqueued = queue_.enqueueBot(action, orderId, std::move(job), true);
         const kitchen::EnqueueResult result = co_await std::move(enqueued);
         qDebug().noquote() << QStringLiteral("✅ History bill enqueued: ") + result.toString();
         co_return resultOf(result, QStringLiteral("printHistoryBillFunction"));
@@ -158,13 +153,7 @@ QCoro::Task<BillPrintResult> BillPrintService::printHistoryBill(records::orderde
 QCoro::Task<BillPrintResult> BillPrintService::openCashDrawer(PrintAction action)
 {
     try {
-        kitchen::SingleJob job;
-        job.encoder = &BillPrintService::writeDrawerKick;
-        job.encoderName = QStringLiteral("openCashDrawer");
-        job.printType = PrintType::drawer;
-        job.action = action;
-        job.target = co_await queue_.resolveDefaultPrinter();
-        auto enqueued = queue_.enqueueSingle(std::move(job));
+        auto enqueued = queue_.enqueueDrawer(&BillPrintService::writeDrawerKick, action);
         const kitchen::EnqueueResult result = co_await std::move(enqueued);
         co_return resultOf(result, QStringLiteral("openCashDrawer"));
     } catch (const std::exception& e) {
@@ -189,14 +178,7 @@ QCoro::Task<BillPrintResult> BillPrintService::printSignatureReceipt(QString ord
                 throw;
             }
         };
-        job.encoderName = QStringLiteral("signature_transaction_receipt");
-        job.printType = PrintType::bot;
-        job.action = PrintAction::settlementPay;
-        job.restaurantId = now.restaurant.uuid;
-        job.target = co_await queue_.resolveBillPrinter();
-        job.orderId = orderId;
-        job.showYearInvoiceNumber = now.restaurant.showYearInvoiceNumber.value_or(false);
-        auto enqueued = queue_.enqueueSingle(std::move(job));
+        auto enqueued = queue_.enqueueSignatureTransactionReceipt(std::move(job.encoder), orderId);
         const kitchen::EnqueueResult result = co_await std::move(enqueued);
         co_return resultOf(result, QStringLiteral("signature_transaction_receipt"));
     } catch (const std::exception& e) {

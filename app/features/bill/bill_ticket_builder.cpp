@@ -307,7 +307,8 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::printBILL(QString key, QString p
     // A bill printer on a loopback address is on this machine and needs no link.
     const std::optional<QStringList> link = co_await ConnectivityEvents::check();
     if (!linkAllowsBill(link)) {
-        const std::optional<kitchen::PrinterTarget> printer = co_await queue_.resolveBillPrinter();
+        auto resolving = queue_.printers().resolveBill();
+        const std::optional<kitchen::PrinterTarget> printer = co_await std::move(resolving);
         if (!printer || ConnectivityEvents::needsLan(printer->ip))
             co_return BillPrintResult{BillPrintStatus::notConnected, QString(), std::nullopt};
     }
@@ -352,18 +353,13 @@ QCoro::Task<BillPrintResult> BillTicketBuilder::queueBill(ReceiptWidget receipt,
             throw;
         }
     };
-    job.encoderName = QStringLiteral("printBillFunction");
-    job.printType = PrintType::bot;
-    job.action = action;
     job.restaurantId = settings.restaurant.uuid;
-    job.target = co_await queue_.resolveBillPrinter();
-    job.orderId = orderId;
     if (!info.tillSerial.trimmed().isEmpty())
         job.posOrderId = info.tillSerial.trimmed();
     if (!itemTexts.isEmpty())
         job.printedLines = records::List<QString>(std::vector<QString>(itemTexts.begin(), itemTexts.end()));
     job.showYearInvoiceNumber = settings.restaurant.showYearInvoiceNumber.value_or(false);
-    auto enqueued = queue_.enqueueSingle(std::move(job));
+    auto enqueued = queue_.enqueueBot(action, orderId, std::move(job));
     const kitchen::EnqueueResult result = co_await std::move(enqueued);
     if (!result.queued.isEmpty())
         co_return BillPrintResult{BillPrintStatus::queued, QString(), result.queued.front()};

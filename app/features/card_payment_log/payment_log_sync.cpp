@@ -49,7 +49,7 @@ logupload::LogUploadMember PaymentLogSyncService::member()
     m.tag = QStringLiteral("[PAYMENTLOGSYNC]");
     m.errorTag = QStringLiteral("PaymentLogSync");
     m.endpoint = &AppUrl::syncPaymentGatewayLogs;
-    m.acknowledgement = {"acceptedLogIds", nullptr, "logId"};
+    m.acknowledgement = {"acceptedLogIds", "logId"};
     m.batchesPerPass = kBatchesPerRun;
     m.batchesPerFlush = kBatchesPerFlush;
     return m;

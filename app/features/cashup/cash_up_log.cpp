@@ -264,7 +264,7 @@ logupload::LogUploadMember CashUpLogSyncService::member()
     m.tag = QStringLiteral("[CASHUPLOGSYNC]");
     m.errorTag = QStringLiteral("CashUpLogSync");
     m.endpoint = &AppUrl::syncCashUpLogs;
-    m.acknowledgement = {"acceptedLogIds", nullptr, "logId"};
+    m.acknowledgement = {"acceptedLogIds", "logId"};
     m.batchesPerPass = kBatchesPerRun;
     m.disabledText = QStringLiteral("DISABLED — no endpoint");
     m.summaryLabel = kSummaryLabel;

@@ -225,11 +225,7 @@ QCoro::Task<bill::BillPrintResult> CashUpTicketBuilder::printCashUp(CashUpListMo
                 throw;
             }
         };
-        job.encoderName = QString::fromLatin1(kEncoder);
-        job.printType = records::print::PrintType::cashUp;
-        job.action = records::print::PrintAction::cashUp;
-        job.target = co_await queue_.resolveDefaultPrinter();
-        auto enqueued = queue_.enqueueSingle(std::move(job));
+        auto enqueued = queue_.enqueueCashUp(std::move(job.encoder));
         const kitchen::EnqueueResult result = co_await std::move(enqueued);
         qDebug().noquote() << QStringLiteral("✅ CashUp enqueued: ") + result.toString();
         if (!result.queued.isEmpty())

@@ -82,7 +82,7 @@ logupload::LogUploadMember FirebaseEventLogSyncService::member()
     m.tag = QStringLiteral("[FIREBASELOGSYNC]");
     m.errorTag = QStringLiteral("FirebaseEventLogSync");
     m.endpoint = &AppUrl::syncFirebaseEventLogs;
-    m.acknowledgement = {"acceptedLogIds", nullptr, "logId"};
+    m.acknowledgement = {"acceptedLogIds", "logId"};
     m.batchesPerPass = 5;
     return m;
 }

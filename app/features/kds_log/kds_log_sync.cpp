@@ -47,7 +47,7 @@ logupload::LogUploadMember KdsLogSyncService::member()
     m.errorTag = QStringLiteral("KdsLogSync");
     m.endpoint = &AppUrl::syncKdsLogs;
     m.sendsTimeStamp = true;
-    m.acknowledgement = {"acceptedLogIds", nullptr, "logId"};
+    m.acknowledgement = {"acceptedLogIds", "logId"};
     m.batchesPerPass = kBatchesPerRun;
     m.batchesPerFlush = kBatchesPerFlush;
     return m;

@@ -68,8 +68,6 @@ QString LogUploadResult::toString() const
                        .arg(attempted)
                        .arg(batches)
                        .arg(purged);
-    if (rejected > 0)
-        text += QStringLiteral(", set aside %1").arg(rejected);
     if (message)
         text += QStringLiteral(", ") + *message;
     return text + QLatin1Char(')');
@@ -186,7 +184,8 @@ QStringList acknowledgedIds(const ApiResponse& answer, const LogAcknowledgement&
 
 }  // namespace
 
-LogUploadResponse readLogUploadAnswer(const ApiResponse& answer, const QStringList& sent, const LogAcknowledgement& ack)
+LogUploadResponse readLogUploadAnswer(const ApiResponse& answer, const QStringList& sent, const LogAcknowledgement& ack,
+                                      const QString& idName)
 {
     const int status = answer.statusCode;
     if (status >= 400 && status < 500)
@@ -199,11 +198,8 @@ LogUploadResponse readLogUploadAnswer(const ApiResponse& answer, const QStringLi
         const std::set<QString> ids(sent.begin(), sent.end());
         LogUploadResponse r;
         r.acceptedIds = acknowledgedIds(answer, ack, ids);
-        r.rejectedIds = idsUnder(answer.data, ack.rejectedKey, keysWith(ack.idKey, {"logId", "id"}), ids);
-        for (const QString& id : r.acceptedIds)
-            r.rejectedIds.removeAll(id);
-        if (r.acceptedIds.isEmpty() && r.rejectedIds.isEmpty())
-            return LogUploadResponse::unavailable(QStringLiteral("HTTP %1 acknowledged no log ids").arg(status));
+        if (r.acceptedIds.isEmpty())
+            return LogUploadResponse::unavailable(QStringLiteral("HTTP %1 acknowledged no %2 ids").arg(status).arg(idName));
         return r;
     }
     if (status > 0)
@@ -211,8 +207,6 @@ LogUploadResponse readLogUploadAnswer(const ApiResponse& answer, const QStringLi
     // Not sent, timed out or failed on the way: the client's own words.
     return LogUploadResponse::unavailable(answer.message.isEmpty() ? QStringLiteral("request failed") : answer.message);
 }
-
-QCoro::Task<> LogUploadSource::setAside(QStringList) { co_return; }
 
 bool directlyOnline() { return NetworkGate::instance() != nullptr && NetworkGate::allowsDirect(); }
 
@@ -251,10 +245,10 @@ QCoro::Task<LogUploadResponse> LogUploadService::upload(const LogBatch& batch)
     body["logs"] = batch.logs;
     auto call = post(url, std::move(body));
     const ApiResponse answer = co_await std::move(call);
-    const LogUploadResponse r = readLogUploadAnswer(answer, batch.ids, member_.acknowledgement);
+    const LogUploadResponse r = readLogUploadAnswer(answer, batch.ids, member_.acknowledgement, member_.idName);
     const qsizetype n = batch.ids.size();
     const int status = answer.statusCode;
-    if (!r.acceptedIds.isEmpty() || !r.rejectedIds.isEmpty())
+    if (!r.acceptedIds.isEmpty())
         qDebug().noquote() << member_.tag + QStringLiteral(" ✅ %1/%2 acknowledged → SYNCED").arg(r.acceptedIds.size()).arg(n);
     else if (status >= 400 && status < 500)
         qDebug().noquote() << member_.tag + QStringLiteral(" ❌ HTTP %1 — batch rejected, backing off hard. Rows stay PENDING. Body: %2")
@@ -295,22 +289,16 @@ QCoro::Task<LogUploadResult> LogUploadService::drain(int maxBatches, bool yieldT
             marked = co_await source_->markUploaded(batch, response.acceptedIds);
             result.uploaded += static_cast<int>(response.acceptedIds.size());
         }
-        if (!response.rejectedIds.isEmpty()) {
-            co_await source_->setAside(response.rejectedIds);
-            result.rejected += static_cast<int>(response.rejectedIds.size());
-            AppErrors::report(QStringLiteral("%1 row(s) refused by the back office and set aside").arg(response.rejectedIds.size()),
-                              {}, member_.errorTag + QStringLiteral("Service.rejectedRows"), ErrorSeverity::recoverable);
-        }
         result.attempted += static_cast<int>(batch.ids.size());
         result.batches += 1;
-        const qsizetype answered = response.acceptedIds.size() + response.rejectedIds.size();
+        const qsizetype answered = response.acceptedIds.size();
         if (answered < batch.ids.size()) {
             result.message = response.message;
             if (answered > 0)
                 result.outcome = LogUploadOutcome::partial;
             else if (!response.retryable) {
                 result.outcome = LogUploadOutcome::permanent;
-                AppErrors::report(QStringLiteral("log upload permanently rejected: %1").arg(response.message.value_or(QString())),
+                AppErrors::report(QStringLiteral("%1 upload permanently rejected: %2").arg(member_.logName, response.message.value_or(QString())),
                                   {}, member_.errorTag + QStringLiteral("Service.permanentRejection"), ErrorSeverity::recoverable);
             } else
                 result.outcome = LogUploadOutcome::retryable;

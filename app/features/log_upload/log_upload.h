@@ -39,7 +39,6 @@ QString outcomeName(LogUploadOutcome outcome);
 // The back office's answer to one batch.
 struct LogUploadResponse {
     QStringList acceptedIds;
-    QStringList rejectedIds;  // refused for good, by id (members that set such rows aside)
     bool retryable = true;
     std::optional<QString> message;
 
@@ -58,7 +57,6 @@ struct LogUploadResult {
     int attempted = 0;
     int batches = 0;
     int purged = 0;
-    int rejected = 0;
     std::optional<QString> message;
 
     // "LogUploadResult(uploaded, uploaded 120/120 in 3 batch(es), purged 0)"
@@ -72,15 +70,16 @@ struct LogUploadResult {
 // "acceptedIds", "accepted" or "logIds"; then the answer's own value under those keys or "data", a list, or an
 // object holding one under the first three keys. An element is the id (text, or a number as
 // written), or an object carrying it under `idKey`, "logId" or "id", the first present. Ids that
-// were not sent are ignored. Refused rows are named in the packet's list under `rejectedKey`.
+// were not sent are ignored; a row the answer names anywhere else (a refusal) stays pending and
+// goes again with the next pass.
 struct LogAcknowledgement {
     const char* acceptedKey = "acceptedLogIds";
-    const char* rejectedKey = nullptr;
     const char* idKey = "logId";
 };
 
-// What an answer means for a batch whose ids are `sent`.
-LogUploadResponse readLogUploadAnswer(const ApiResponse& answer, const QStringList& sent, const LogAcknowledgement& ack);
+// What an answer means for a batch whose ids are `sent` (`idName`: what the log's ids are called).
+LogUploadResponse readLogUploadAnswer(const ApiResponse& answer, const QStringList& sent, const LogAcknowledgement& ack,
+                                      const QString& idName = QStringLiteral("log"));
 
 // The next rows of a log: their upload JSON, their ids, and the member's own copy of them.
 struct LogBatch {
@@ -115,8 +114,6 @@ public:
     virtual QCoro::Task<LogBatch> nextBatch() = 0;
     // Marks the acknowledged rows; the number marked (fewer when rows changed meanwhile).
     virtual QCoro::Task<qint64> markUploaded(const LogBatch& batch, QStringList ids) = 0;
-    // Rows the back office refused by id.
-    virtual QCoro::Task<> setAside(QStringList ids);
     // Whether the member's own work asks the upload to wait (checked before a pass and between
     // its batches; a flush does not ask).
     virtual bool busy() const { return false; }
@@ -137,6 +134,10 @@ struct LogUploadMember {
     QString disabledText = QStringLiteral("DISABLED — no endpoint yet");  // in place of "enabled"
     // The pass's summary label ("account log sync"); an uploading pass prints its summary when set.
     QString summaryLabel;
+    // The log's words in the reports: "print-log" gives "print-log upload permanently rejected: HTTP
+    // 400"; the rows' ids are "job" ids ("HTTP 200 acknowledged no job ids").
+    QString logName = QStringLiteral("log");
+    QString idName = QStringLiteral("log");
 };
 
 // Whether background work may reach the back office now, and a value that turns true when it may

@@ -69,7 +69,7 @@ logupload::LogUploadMember OrderSyncFailureLogSyncService::member()
     m.tag = QStringLiteral("[ORDERSYNCLOG]");
     m.errorTag = QStringLiteral("OrderSyncFailureLogSync");
     m.endpoint = &AppUrl::syncOrderSyncFailureLogs;
-    m.acknowledgement = {"acceptedLogIds", nullptr, "logId"};
+    m.acknowledgement = {"acceptedLogIds", "logId"};
     m.batchesPerPass = 5;
     return m;
 }

@@ -10,7 +10,7 @@
 #include "features/bill/print_controller.h"
 #include "features/cart/cart_variation_line.h"
 #include "features/cart/menu_list_controller.h"
-#include "features/cart/order_actions_service.h"
+#include "features/cart/kitchen_send_rules.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/split_panels.h"
 #include "features/settlement/notice.h"
@@ -20,6 +20,7 @@
 #include "shared/ui/dimen.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -271,23 +272,25 @@ QCoro::Task<BillView> loadBillView(PaymentController& pc, QString orderId)
     co_return view;
 }
 
-// The bill of the order shown, printed from the dialog's "Print BOT" (the print outlives the dialog).
-QCoro::Task<> printViewedBill(kitchen::PrintQueueManager& queue, QString orderId)
+// The bill of the order shown, printed from the dialog's "Print BOT"; the print outlives the
+// dialog and the screen, and holds their print controller while it runs.
+QCoro::Task<> printViewedBill(std::shared_ptr<kitchen::PrintController> prints, QString orderId)
 {
-    kitchen::PrintController tickets(DatabaseHelper::instance(), queue, {});  // a bill only: no kitchen ticket
-    auto printing = tickets.printBILL(QString(), records::print::PrintAction::settlementViewBill, orderId);
+    auto printing = prints->printBILL(QString(), records::print::PrintAction::settlementViewBill, orderId);
     (void)(co_await std::move(printing));
 }
 
-QCoro::Task<> showBillInfoDialog(QWidget* context, PaymentController& pc, QString orderId)
+QCoro::Task<> showBillInfoDialog(QWidget* context, PaymentController& pc, QString orderId,
+                                 std::shared_ptr<kitchen::PrintController> prints)
 {
     QPointer<QWidget> where(context);
     const BillView view = co_await loadBillView(pc, orderId);
     if (where)
-        openOrderBillDialog(where, view, orderId, pc.printQueue);
+        openOrderBillDialog(where, view, orderId, prints);
 }
 
-DialogRoute* openOrderBillDialog(QWidget* where, const BillView& view, const QString& orderId, kitchen::PrintQueueManager* queue)
+DialogRoute* openOrderBillDialog(QWidget* where, const BillView& view, const QString& orderId,
+                                 std::shared_ptr<kitchen::PrintController> prints)
 {
     const QSize screen = Dimen::screenOf(where);
     const bool phone = screen.width() < 700;
@@ -302,26 +305,29 @@ DialogRoute* openOrderBillDialog(QWidget* where, const BillView& view, const QSt
     options.minWidth = phone ? screen.width() - 24 : std::max(420, screen.width() * 35 / 100);
     options.bodyPadding = QMargins(12, 12, 12, 12);
     options.actions << AppDialogAction{QStringLiteral("Ok"), [](DialogRoute& d) { d.closeWith(true); }, std::nullopt};
-    if (queue)
+    if (prints) {
         options.actions << AppDialogAction{QStringLiteral("Print BOT"),
-                                           [orderId, queue](DialogRoute& d) {
-                                               auto print = printViewedBill(*queue, orderId);  // not awaited
+                                           [orderId, prints](DialogRoute& d) {
+                                               // The live bill, with the screen's print key; not awaited.
+                                               auto print = printViewedBill(prints, orderId);
                                                (void)print;
                                                d.closeWith(true);
                                            },
                                            std::nullopt};
+    }
     return AppDialog::open(scroll, where, QStringLiteral("Order Bill"), options);
 }
 
 // ---- the action row's buttons -----------------------------------------------------------------
 
-BillActions::BillActions(PaymentController& controller, QString orderId, QWidget* context)
-    : QObject(context), pc_(controller), orderId_(std::move(orderId)), context_(context)
+BillActions::BillActions(PaymentController& controller, QString orderId, QWidget* context,
+                         std::shared_ptr<kitchen::PrintController> prints)
+    : QObject(context), pc_(controller), orderId_(std::move(orderId)), context_(context), prints_(std::move(prints))
 {
     viewBill_ = billPill(QStringLiteral("View Bill"), QStringLiteral("viewBill"), QColor(0x37, 0x47, 0x4F));
     kot_ = billPill(QStringLiteral("Print KOT"), QStringLiteral("printKot"), QColor(0x00, 0x69, 0x5C));
     QObject::connect(viewBill_, &QPushButton::clicked, this, [this] {
-        auto shown = showBillInfoDialog(context_, pc_, orderId_);
+        auto shown = showBillInfoDialog(context_, pc_, orderId_, prints_);
         (void)shown;
     });
     QObject::connect(kot_, &QPushButton::clicked, this, [this] { kotTap(); });
@@ -373,6 +379,42 @@ void BillActions::kotTap()
     (void)started;
 }
 
+namespace {
+
+// The lines of a kitchen display message, as the send log lists them.
+RowMaps linesOfMessage(const cartport::Json& message)
+{
+    RowMaps items;
+    if (message.is_object() && message.contains("itemRequestList") && message["itemRequestList"].is_array())
+        for (const cartport::Json& line : message["itemRequestList"])
+            items.push_back(cartline::variantOfJson(line).toMap());
+    return items;
+}
+
+// The KOT print of the payment screen, started and not awaited: it holds the screen's print
+// controller while it runs; once queued, the order's lines are read again (the button's label
+// follows what the kitchen has now).
+QCoro::Task<> queueKitchenTickets(std::shared_ptr<kitchen::PrintController> prints, QPointer<BillActions> actions,
+                                  PaymentController* pc, QString orderId)
+{
+    try {
+        auto printing = prints->printKOT(orderId, records::print::PrintAction::settlementPrintKot);
+        const kitchen::KitchenTicketOutcome printed = co_await std::move(printing);
+        if (!printed.error.isEmpty())
+            qDebug().noquote() << "[KOT] payment screen KOT: " + printed.error;
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("KotBuilder.printKOT"), ErrorSeverity::critical, true);
+    }
+    if (!actions)
+        co_return;
+    if (MenuListController* cart = pc->cart(); cart && cart->orderId.get() == orderId)
+        (void)co_await cart->fetchCartData();
+    if (actions)
+        (void)co_await pc->loadPaymentCart(orderId);
+}
+
+}  // namespace
+
 QCoro::Task<> BillActions::handleTap()
 {
     if (!ready_)
@@ -380,19 +422,100 @@ QCoro::Task<> BillActions::handleTap()
     QPointer<BillActions> self(this);
     ready_ = false;
     kot_->setEnabled(false);
-    for (const QVariantMap& line : pc_.paymentCartList.get())
-        qDebug().noquote() << "[KOT_PREVIEW] " << line.value(QStringLiteral("quantity")).toString()
-                           << line.value(QStringLiteral("itemTitle")).toString() << line.value(QStringLiteral("pack")).toString();
     const QString id = orderId_;
-    if (MenuListController* cart = pc_.cart())
-        co_await cart->orderActions().runKitchenSend(id, cartport::PrintAction::settlementPrintKot, cartport::KdsLogAction::paymentPrintKot, {});
-    if (!self)
-        co_return;
-    (void)co_await pc_.loadPaymentCart(id);
+    PaymentController* pc = &pc_;
+    const std::shared_ptr<kitchen::PrintController> prints = prints_;
+    try {
+        MenuListController* cart = pc->cart();
+        if (!cart || !prints)
+            throw std::runtime_error("no cart or print queue on this till");
+        if (cart->orderId.get() == id)
+            (void)co_await cart->fetchCartData();
+        if (!self)
+            co_return;
+        const DbStatus loaded = co_await pc->loadPaymentCart(id);
+        if (!self)
+            co_return;
+        if (!loaded.ok())
+            throw std::runtime_error(loaded.error().message.toStdString());
+        for (const QVariantMap& line : pc->paymentCartList.get())
+            qDebug().noquote() << "[KOT_PREVIEW] " << line.value(QStringLiteral("quantity")).toString()
+                               << line.value(QStringLiteral("itemTitle")).toString() << line.value(QStringLiteral("pack")).toString();
+        // The kitchen displays hear of the new lines before their tickets are queued.
+        const bool waiting = co_await prints->checkNonPrintedItemExistForKot(id);
+        if (!self)
+            co_return;
+        const bool kds = cart->restaurantDetail.get().kds.value_or(false);
+        if (waiting && kds) {
+            co_await printKOTAndSendOrderToKds(id);
+            if (!self)
+                co_return;
+        } else {
+            kitchensend::recordNotSent(*cart, cartport::KdsLogAction::paymentPrintKot, cartport::KdsLogMessage::newItems, id,
+                                       kds ? cartport::KdsLogReason::noUnprintedItems : cartport::KdsLogReason::kdsDisabled,
+                                       kitchensend::unsentLines(pc->paymentCartList.get()));
+        }
+        auto queued = queueKitchenTickets(prints, self, pc, id);  // not awaited
+        (void)queued;
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("PaymentScreen._handleTap.printKOT"), ErrorSeverity::recoverable);
+    }
     if (!self)
         co_return;
     ready_ = true;
     refresh();
+}
+
+QCoro::Task<> BillActions::printKOTAndSendOrderToKds(QString orderId)
+{
+    QPointer<BillActions> self(this);
+    PaymentController* pc = &pc_;
+    const std::shared_ptr<kitchen::PrintController> prints = prints_;
+    QElapsedTimer whole;
+    whole.start();
+    qDebug().noquote() << "[KOT] Getting KDS JSON for order ID: " + orderId;
+    try {
+        MenuListController* cart = pc->cart();
+        const std::shared_ptr<cartport::KitchenDisplayPort> display = cart ? cart->ports().kitchenDisplay : nullptr;
+        if (!cart || !display || !prints)
+            throw std::runtime_error("the kitchen display link is not set up");
+        QElapsedTimer build;
+        build.start();
+        const cartport::Json message = co_await cart->kdsOrderJson(orderId);
+        if (!self)
+            co_return;
+        qDebug().noquote() << QStringLiteral("[KOT] kdsOrderJson generation time: %1ms").arg(build.elapsed());
+        const QStringList devices = cart->kdsDevices.get();
+        const bool empty = !message.is_object() || message.empty();
+        const cartport::KdsSendContext context{cartport::KdsLogAction::paymentPrintKot, cartport::KdsLogMessage::newItems, orderId};
+        if (!empty && !devices.isEmpty()) {
+            const std::optional<cartport::Json> kept = co_await display->withoutKdsExcluded(message, context);
+            if (!self)
+                co_return;
+            if (kept) {
+                // Every display at once; the result once all have answered.
+                std::vector<QCoro::Task<cartport::KdsDeviceResult>> posts;
+                for (const QString& address : devices)
+                    posts.push_back(display->postToDevice(address, *kept, context));
+                QList<cartport::KdsDeviceResult> results;
+                for (auto& post : posts)
+                    results << co_await std::move(post);
+                if (!self)
+                    co_return;
+                display->showSendResult(results);
+            }
+        } else {
+            display->recordNotSent(cartport::KdsNotSent{context, empty ? cartport::KdsLogReason::nothingToSend : cartport::KdsLogReason::noKdsFound,
+                                                        QString(), linesOfMessage(message)});
+            if (devices.isEmpty())
+                pc->notice.show(QStringLiteral("KDS device not found"));
+        }
+        // Handled for the displays whatever was sent: the next Print KOT does not offer them again.
+        co_await prints->updateKotData(orderId);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("PaymentScreen.printKOTAndSendOrderToKds"), ErrorSeverity::critical, true);
+    }
+    qDebug().noquote() << QStringLiteral("[KOT] Total execution time: %1ms").arg(whole.elapsed());
 }
 
 }  // namespace tabrune::payment

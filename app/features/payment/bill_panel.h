@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class QPushButton;
 
 namespace tabrune {
@@ -18,7 +20,7 @@ class DialogRoute;
 }
 
 namespace tabrune::kitchen {
-class PrintQueueManager;
+class PrintController;
 }
 
 namespace tabrune::payment {
@@ -62,17 +64,21 @@ public:
 // Reads the order's lines and the payment state's discount, tip and account discount into the
 // panel's view.
 QCoro::Task<BillView> loadBillView(PaymentController& pc, QString orderId);
-// Opens "Order Bill" for the order ("Ok", and "Print BOT" through the payment state's print queue).
-QCoro::Task<> showBillInfoDialog(QWidget* context, PaymentController& pc, QString orderId);
-// "Print BOT" is offered when `queue` is given.
+// Opens "Order Bill" for the order ("Ok", and "Print BOT" through the screen's print controller).
+QCoro::Task<> showBillInfoDialog(QWidget* context, PaymentController& pc, QString orderId,
+                                 std::shared_ptr<kitchen::PrintController> prints);
+// "Print BOT" is offered when `prints` (the payment screen's print controller) is given.
 DialogRoute* openOrderBillDialog(QWidget* context, const BillView& view, const QString& orderId,
-                                 kitchen::PrintQueueManager* queue);
+                                 std::shared_ptr<kitchen::PrintController> prints);
 
-// "View Bill" and the KOT button of the payment screen's action row.
+// "View Bill" and the KOT button of the payment screen's action row. Both print through the
+// screen's print controller `prints` (its receipt key is the screen's print key; none: a till
+// without a print queue).
 class BillActions : public QObject {
     Q_OBJECT
 public:
-    BillActions(PaymentController& controller, QString orderId, QWidget* context);
+    BillActions(PaymentController& controller, QString orderId, QWidget* context,
+                std::shared_ptr<kitchen::PrintController> prints);
     QPushButton* viewBill() const { return viewBill_; }
     QPushButton* printKotButton() const { return kot_; }
     // Whether every live line was sent to the kitchen (the button reprints).
@@ -80,13 +86,18 @@ public:
     bool kotPrintReady() const { return ready_; }
     void refresh();
     void kotTap();
-    // The KOT print itself (after the button's two seconds).
+    // The KOT print itself (after the button's two seconds): the order's new lines go to the
+    // kitchen displays first, then their kitchen tickets are queued.
     QCoro::Task<> handleTap();
+    // The new lines to every kitchen display, awaited; the lines are then handled for the
+    // displays, also when nothing was sent (nothing new, or no display known).
+    QCoro::Task<> printKOTAndSendOrderToKds(QString orderId);
 
 private:
     PaymentController& pc_;
     QString orderId_;
     QWidget* context_;
+    std::shared_ptr<kitchen::PrintController> prints_;
     QPushButton* viewBill_ = nullptr;
     QPushButton* kot_ = nullptr;
     bool reprint_ = false;

@@ -6,21 +6,25 @@
 
 #include "features/cashup/payment_gate.h"
 
+#include "core/config/app_string.h"
 #include "core/errors/app_errors.h"
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
 #include "data/accounts/account_store.h"
+#include "domain/entities/account/account_rules.h"
 #include "data/repositories/db_jobs.h"
 #include "core/network/network_gate.h"
 #include "data/repositories/settlement_merge_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/cart/menu_list_controller.h"
+#include "features/bill/print_controller.h"
 #include "features/payment/bill_panel.h"
 #include "features/payment/cash_tender_dialog.h"
 #include "features/payment/payment_type_dialog.h"
 #include "features/payment/complimentary_dialog.h"
+#include "features/access/drawer_access.h"
 #include "features/accounts/voucher_controller.h"
 #include "features/settlement/account_transaction_service.h"
 #include "features/settlement/discount_controller.h"
@@ -36,6 +40,7 @@
 #include "features/settlement/payment_dispatch_service.h"
 #include "features/settlement/remaining_amount_service.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/dimen.h"
@@ -48,6 +53,7 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -119,6 +125,9 @@ PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, boo
 {
     setObjectName(QStringLiteral("PaymentScreen"));
     PaymentController& pc = pc_;
+    if (pc.printQueue)
+        printController_ = std::make_shared<kitchen::PrintController>(
+            DatabaseHelper::instance(), *pc.printQueue, [owner = &pc]() -> const MenuListController* { return owner->cart(); });
     pc.insertOrderLogs(isAccountPayment_);
     pc.orderId.set(isAccountPayment_ ? QString() : orderId_);
     pc.isPayTapRunning.set(false);
@@ -129,7 +138,10 @@ PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, boo
     pc.paymentIndex.listen(this, [this](int) { refreshSections(); });
     pc.calcDisplayAmount.listen(this, [this](double) { refreshBalance(); });
     pc.accountRemark.listen(this, [this](const QString&) { refreshRemark(); });
-    pc.accountMode.listen(this, [this](const bool&) { refreshRemark(); });
+    pc.accountMode.listen(this, [this](const bool&) {
+        refreshRemark();
+        refreshTenders();
+    });
     // Each number only when there is one, and neither on an account payment.
     auto showNumber = [this](QLabel* label, const QString& n) {
         label->setText(n);
@@ -191,6 +203,8 @@ QCoro::Task<> PaymentScreen::opened()
         co_return;
     co_await nextEmission(this, &PaymentScreen::openFinished);
 }
+
+QString PaymentScreen::printKey() const { return printController_ ? printController_->receiptKey : QString(); }
 
 QCoro::Task<> PaymentScreen::startDayCheck()
 {
@@ -545,7 +559,20 @@ void PaymentScreen::buildUi()
     header->setStyleSheet(QStringLiteral("#paymentHeader { background: %1; } QLabel { color: white; }").arg(AppColor::mainColor().name()));
     header->setFixedHeight(60);
     auto* h = new QHBoxLayout(header);
-    h->setContentsMargins(16, 0, 8, 0);
+    h->setContentsMargins(4, 0, 8, 0);
+    // The navigation drawer.
+    auto* menu = new QPushButton(QStringLiteral("☰"));
+    menu->setObjectName(QStringLiteral("paymentMenu"));
+    menu->setToolTip(QStringLiteral("Menu"));
+    menu->setFixedSize(52, 52);
+    menu->setCursor(Qt::PointingHandCursor);
+    menu->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; font-size: 24px; border: none; }"));
+    menu->setEnabled(static_cast<bool>(pc_.openDrawer));
+    connect(menu, &QPushButton::clicked, this, [this] {
+        if (pc_.openDrawer)
+            pc_.openDrawer(this);
+    });
+    h->addWidget(menu);
     auto* title = new QLabel(QStringLiteral("Payment"));
     title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
     h->addWidget(title);
@@ -641,32 +668,40 @@ QWidget* PaymentScreen::buildLeftPanel()
     card->setStyleSheet(QStringLiteral("#balanceCard { background: %1; border-radius: 12px; } QLabel { color: white; }")
                             .arg(AppColor::mainColor().name()));
     auto* cv = new QVBoxLayout(card);
+    auto* captionRow = new QHBoxLayout;
     auto* caption = new QLabel(QStringLiteral("Balance"));
     caption->setStyleSheet(QStringLiteral("font-size: 16px;"));
+    captionRow->addWidget(caption, 1);
+    // The order's tenders so far.
+    auto* history = new QPushButton;
+    history->setObjectName(QStringLiteral("paymentHistory"));
+    history->setToolTip(QStringLiteral("Payment History"));
+    history->setCursor(Qt::PointingHandCursor);
+    history->setFixedSize(40, 40);
+    history->setIcon(QIcon(assets::tinted(assets::icon("info"), QSize(26, 26), Qt::white)));
+    history->setIconSize(QSize(26, 26));
+    history->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    connect(history, &QPushButton::clicked, this, [this] { showPaymentHistoryDialog(); });
+    captionRow->addWidget(history, 0, Qt::AlignTop);
     balance_ = new QLabel;
     balance_->setObjectName(QStringLiteral("balanceAmount"));
     balance_->setStyleSheet(QStringLiteral("font-size: 28px; font-weight: bold;"));
     balance_->setWordWrap(true);
-    cv->addWidget(caption);
+    cv->addLayout(captionRow);
     cv->addWidget(balance_);
     v->addWidget(card);
 
     tenderList_ = new QWidget;
     tenderList_->setStyleSheet(QStringLiteral("background: transparent;"));
-    QStringList labels{QStringLiteral("Cash"), QStringLiteral("Card")};
-    if (!isAccountPayment_)
-        labels << QStringLiteral("Pay Later");
-    labels << QStringLiteral("Other");
-    if (!isAccountPayment_)
-        labels << QStringLiteral("Account");
+    // Every tender has its button; which of them show follows the account mode, the section and
+    // the store (refreshTenders).
+    const QStringList labels{QStringLiteral("Cash"),  QStringLiteral("Card"),    QStringLiteral("Pay Later"),
+                             QStringLiteral("Other"), QStringLiteral("Account"), QStringLiteral("Tip")};
+    tenderGrid_ = new QGridLayout(tenderList_);
+    tenderGrid_->setContentsMargins(0, 0, 0, 0);
+    tenderGrid_->setSpacing(8);
     const MenuListController* cart = pc_.cart();
-    if (!isAccountPayment_ && cart && cart->restaurantDetail.get().tip.value_or(false))
-        labels << QStringLiteral("Tip");
-    auto* grid = new QGridLayout(tenderList_);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(8);
     const QString device = cart ? cart->tillDeviceType.get() : QString();
-    int i = 0;
     for (const QString& label : labels) {
         const bool grey = !deviceRefusal(label, device).isEmpty();
         QColor fill = label == QLatin1String("Cash") ? QColor(0x2E, 0x7D, 0x32) : QColor(0x37, 0x47, 0x4F);
@@ -679,10 +714,11 @@ QWidget* PaymentScreen::buildLeftPanel()
         if (phone)
             b->setMinimumWidth(0);
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        const int columns = phone ? 2 : 1;
-        grid->addWidget(b, i / columns, i % columns);
-        ++i;
+        b->setParent(tenderList_);
+        b->hide();
+        tenderButtons_ << b;
     }
+    refreshTenders();
     if (phone) {
         v->addWidget(tenderList_);
     } else {
@@ -722,6 +758,44 @@ QWidget* PaymentScreen::buildLeftPanel()
     v->addWidget(remarkBox_);
     refreshRemark();
     return left;
+}
+
+void PaymentScreen::refreshTenders()
+{
+    if (!tenderGrid_)
+        return;
+    const bool accountMode = pc_.accountMode.get();
+    const int section = pc_.paymentIndex.get();
+    const MenuListController* cart = pc_.cart();
+    const bool tips = cart && cart->restaurantDetail.get().tip.value_or(false);
+    const int columns = isPhone(this) ? 2 : 1;
+    for (QPushButton* b : tenderButtons_)
+        tenderGrid_->removeWidget(b);
+    int shown = 0;
+    for (QPushButton* b : tenderButtons_) {
+        const QString label = b->text();
+        bool show = true;
+        if (label == QLatin1String("Pay Later"))
+            show = !accountMode;
+        else if (label == QLatin1String("Account"))
+            show = !accountMode && section == Section::remainder;  // the whole remainder is charged
+        else if (label == QLatin1String("Tip"))
+            show = !accountMode && tips;
+        b->setVisible(show);
+        if (show) {
+            tenderGrid_->addWidget(b, shown / columns, shown % columns);
+            ++shown;
+        }
+    }
+}
+
+QStringList PaymentScreen::shownTenders() const
+{
+    QStringList out;
+    for (const QPushButton* b : tenderButtons_)
+        if (!b->isHidden())
+            out << b->text();
+    return out;
 }
 
 void PaymentScreen::refreshRemark()
@@ -817,10 +891,14 @@ QWidget* PaymentScreen::buildRightPanel()
     tabs->setContentsMargins(0, 0, 0, 0);
     tabs->setSpacing(8);
     QList<int> offered;
-    if (isAccountPayment_)
+    if (isAccountPayment_) {
         offered = {Section::partial, Section::remainder, Section::advance};
-    else
-        offered = {Section::split, Section::items, Section::partial, Section::remainder, Section::discount, Section::coupon};
+    } else {
+        offered = {Section::split, Section::items, Section::partial, Section::remainder};
+        // Discounts and coupons only for staff with the discount right.
+        if (DrawerAccess::currentAllowsAction(ActionPermission::discount))
+            offered << Section::discount << Section::coupon;
+    }
     for (int section : offered) {
         auto* tab = new QPushButton(kSectionTitles[section]);
         tab->setObjectName(QStringLiteral("section-") + kSectionTitles[section]);
@@ -924,7 +1002,7 @@ QWidget* PaymentScreen::buildRightPanel()
     bottom->addWidget(clear);
     bottom->addStretch(1);
     if (!isAccountPayment_) {
-        auto* billActions = new BillActions(pc_, orderId_, this);
+        auto* billActions = new BillActions(pc_, orderId_, this, printController_);
         bottom->addWidget(billActions->viewBill());
         // A pre-paid order goes to the kitchen once it is paid: no kitchen ticket before.
         const MenuListController* cart = pc_.cart();
@@ -1002,11 +1080,14 @@ void PaymentScreen::refreshSections()
             panel = panels_->indexOf(discountSide);
         panels_->setCurrentIndex(panel);
     }
+    // On the bottom row beside the remainder (an order has no Advance section).
     if (complementaryButton_)
-        complementaryButton_->setVisible(ComplimentaryDialog::visibleOn(section));
+        complementaryButton_->setVisible(ComplimentaryDialog::visibleOn(section) && !pc_.accountMode.get() &&
+                                         (section == Section::remainder || section == Section::advance));
     // No tender can be tapped on the Discount and Coupon sections.
     if (tenderList_)
         tenderList_->setVisible(section != Section::discount && section != Section::coupon);
+    refreshTenders();
     refreshBalance();
 }
 
@@ -1080,6 +1161,13 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         if (!open || !self)
             co_return;
     }
+    // An account payment: what is due decides, and an advance is confirmed before its tender.
+    static const QStringList accountTenders{QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("Other")};
+    if (isAccountPayment_ && accountTenders.contains(label)) {
+        const bool goOn = co_await accountTenderChecks();
+        if (!goOn || !self)
+            co_return;
+    }
     const MenuListController* cart = pc_.cart();
     const QString device = cart ? cart->tillDeviceType.get() : QString();
     if (label == QLatin1String("Tip")) {
@@ -1122,7 +1210,9 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
     in.calcAmount = pc.calcAmount.get();
     in.calcDisplayAmount = pc.calcDisplayAmount.get();
     in.splitTotal = pc.splitSelectedTotal();
-    in.itemsSelected = !pc.itemWiseTenderQuantities(pc.checkedItemIds.get()).isEmpty();
+    if (in.section == Section::items)
+        pc.syncSelectedItemsFromChecked();
+    in.itemsSelected = !pc.selectedItems.get().isEmpty();
     in.itemsTotal = pc.selectedItemsTotal();
     if (isAccountPayment_ && pc.isConfirmedAdvance(pc.confirmedAdvance.value_or(-1)))
         in.confirmedAdvance = pc.confirmedAdvance;
@@ -1136,8 +1226,8 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         }
         co_return;
     }
-    // Nothing is due: no tender of nothing is recorded.
-    if (!isAccountPayment_ && !(*amount.amount > 0)) {
+    // Nothing is due on the order: no tender of nothing is recorded.
+    if (!isAccountPayment_ && !(*amount.amount > 0) && !(in.remaining > 0)) {
         pc_.notice.show(QStringLiteral("Total bill is settled"));
         co_return;
     }
@@ -1152,11 +1242,170 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
     showCashInOutDialog(label, *amount.amount);
 }
 
+QCoro::Task<bool> PaymentScreen::accountTenderChecks()
+{
+    QPointer<PaymentScreen> self(this);
+    PaymentController& pc = pc_;
+    pc.confirmedAdvance.reset();
+    const int section = pc.paymentIndex.get();
+    if (section == Section::remainder) {
+        if (!(pc.remainingAmount.get() > 0)) {
+            pc.notice.show(QStringLiteral("Nothing is due. Use Advance to add credit."));
+            co_return false;
+        }
+    } else if (section == Section::partial) {
+        if (pc.calcAmount.get() - pc.remainingAmount.get() > 0.005) {
+            pc.notice.show(QStringLiteral("Amount is more than the balance due. Use Advance to pay extra."));
+            co_return false;
+        }
+    } else if (section == Section::advance) {
+        if (!(pc.calcAmount.get() > 0)) {
+            pc.notice.show(QStringLiteral("Enter the advance amount"));
+            co_return false;
+        }
+        const double advance = pc.calcAmount.get();
+        const std::optional<double> due = co_await liveAccountDue();
+        if (!due || !self)
+            co_return false;
+        const double total = money::rounded(*due + advance, 2, money::Rounding::decimal);
+        const bool confirmed = co_await confirmAccountAdvance(total);
+        if (!confirmed || !self)
+            co_return false;
+        // The tender takes the due and the advance together; the ledger keeps the rest as credit.
+        pc.confirmedAdvance = total;
+    }
+    co_return true;
+}
+
+QCoro::Task<std::optional<double>> PaymentScreen::liveAccountDue()
+{
+    QPointer<PaymentScreen> self(this);
+    const QString accountId = pc_.accounts().selectedAccountId.get();
+    if (accountId.isEmpty())
+        co_return std::nullopt;
+    auto reading = data::runJob(DatabaseHelper::instance(), [accountId](SqliteConnection& c) {
+        return data::AccountStore::account(c, accountId);
+    });
+    auto row = co_await std::move(reading);
+    if (!self)
+        co_return std::nullopt;
+    if (!row) {
+        AppErrors::report(row.error().message, QString(), QStringLiteral("PaymentScreen._liveAccountDue"), ErrorSeverity::recoverable);
+        co_return std::nullopt;
+    }
+    if (!*row)
+        co_return std::nullopt;
+    const double due = accounts::AccountCredit::due((**row).value(QStringLiteral("usedLimit")).toDouble(0.0));
+    if (std::abs(due - pc_.remainingAmount.get()) > 0.005)
+        pc_.remainingAmount.set(due);
+    co_return due;
+}
+
+QCoro::Task<bool> PaymentScreen::confirmAccountAdvance(double total)
+{
+    QPointer<PaymentScreen> self(this);
+    const std::optional<double> due = co_await liveAccountDue();
+    if (!due || !self)
+        co_return false;
+    if (total - *due <= 0.005)
+        co_return true;  // nothing is kept on the account
+    const double advance = money::rounded(total - *due, 2, money::Rounding::decimal);
+    PaymentController& pc = pc_;
+    auto* body = new QWidget;
+    auto* grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(10);
+    const auto row = [&](int r, const QString& caption, double value, const QString& name, bool bold) {
+        const QString style = QStringLiteral("font-size: 17px; color: #212121;%1").arg(bold ? QStringLiteral(" font-weight: bold;") : QString());
+        auto* label = new QLabel(caption);
+        label->setStyleSheet(style);
+        auto* amount = new QLabel(pc.moneyText(value));
+        amount->setObjectName(name);
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        amount->setStyleSheet(style);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(amount, r, 1);
+    };
+    row(0, QStringLiteral("Balance Due"), *due, QStringLiteral("advanceDialogDue"), false);
+    row(1, QStringLiteral("Amount Received"), total, QStringLiteral("advanceDialogReceived"), false);
+    row(2, QStringLiteral("Kept as Advance"), advance, QStringLiteral("advanceDialogKept"), true);
+    auto* question = new QLabel(AppString::accountAdvanceQuestion(pc.moneyText(total), pc.moneyText(advance)));
+    question->setObjectName(QStringLiteral("advanceDialogQuestion"));
+    question->setWordWrap(true);
+    question->setAlignment(Qt::AlignCenter);
+    question->setStyleSheet(QStringLiteral("font-size: 16px; color: #424242; padding-top: 8px;"));
+    grid->addWidget(question, 3, 0, 1, 2);
+    AppDialogOptions options;
+    options.barrierDismissible = false;
+    options.maxWidth = std::max(std::min(340, Dimen::screenOf(this).width() - 24), static_cast<int>(Dimen::screenOf(this).width() * 0.34));
+    options.actions = {AppDialogAction::closeWith(QStringLiteral("Cancel"), false, QColor(0x9E, 0x9E, 0x9E)),
+                       AppDialogAction::closeWith(QStringLiteral("Confirm"), true, std::nullopt)};
+    auto asking = AppDialog::show(body, this, QStringLiteral("Advance Payment"), options);
+    const DialogResult answer = co_await std::move(asking);
+    co_return self && answer && answer->toBool();
+}
+
+std::optional<PaymentScreen::AdvanceHeading> PaymentScreen::advanceHeading(double amount) const
+{
+    if (!isAccountPayment_ || !pc_.isConfirmedAdvance(amount))
+        return std::nullopt;
+    const double due = accounts::AccountCredit::due(pc_.remainingAmount.get());
+    AdvanceHeading heading;
+    if (due > 0) {
+        const double advance = std::clamp(money::rounded(amount - due, 2, money::Rounding::decimal), 0.0, amount);
+        heading.title = AppString::accountPaymentDialogTitle(pc_.moneyText(amount));
+        heading.subtitle = AppString::accountDuePlusAdvance(pc_.moneyText(due), pc_.moneyText(advance));
+    } else {
+        heading.title = AppString::accountAdvanceDialogTitle(pc_.moneyText(amount));
+    }
+    return heading;
+}
+
+DialogRoute* PaymentScreen::showPaymentHistoryDialog()
+{
+    PaymentController& pc = pc_;
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* none = new QLabel(QStringLiteral("No order open on this screen"));
+    none->setObjectName(QStringLiteral("paymentHistoryNone"));
+    none->setAlignment(Qt::AlignCenter);
+    none->setStyleSheet(QStringLiteral("font-size: 16px; color: #757575; padding: 24px;"));
+    column->addWidget(none);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("paymentHistoryScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMinimumHeight(std::min(420, Dimen::screenOf(this).height() / 2));
+    // The live summary shows itself only for the order on this screen (never on an account payment).
+    auto* summary = new LivePaymentSummaryPanel(pc, false);
+    summary->setObjectName(QStringLiteral("paymentHistorySummary"));
+    scroll->setWidget(summary);
+    column->addWidget(scroll, 1);
+    const auto follow = [&pc, none, scroll] {
+        const bool shown = !pc.accountMode.get() && pc.paymentSummary.get().belongsTo(pc.orderId.get());
+        none->setVisible(!shown);
+        scroll->setVisible(shown);
+    };
+    pc.paymentSummary.listen(body, [follow](const settlement::PaymentSummary&) { follow(); });
+    pc.accountMode.listen(body, [follow](const bool&) { follow(); });
+    follow();
+    AppDialogOptions options;
+    options.maxWidth = std::max(std::min(380, Dimen::screenOf(this).width() - 24), static_cast<int>(Dimen::screenOf(this).width() * 0.42));
+    options.minWidth = std::min(380, Dimen::screenOf(this).width() - 24);
+    return AppDialog::open(body, this, QStringLiteral("Payment History"), options);
+}
+
 DialogRoute* PaymentScreen::showPaymentTypeDialog(double amount)
 {
     PaymentController& pc = pc_;
     PaymentTypeDialogSpec spec;
     spec.title = QStringLiteral("Amount Due: ") + pc.moneyText(amount);
+    if (const std::optional<AdvanceHeading> heading = advanceHeading(amount)) {
+        spec.title = heading->title;
+        spec.subtitle = heading->subtitle;
+    }
     spec.labels = pc.paymentLabels.get();
     spec.selected = pc.selectedPaymentLabel;
     spec.notice = pc_.notice;
@@ -1207,6 +1456,10 @@ DialogRoute* PaymentScreen::showCashInOutDialog(const QString& label, double amo
         spec.roundOff = rounded.roundOff;
     }
     spec.title = QStringLiteral("Amount Due: ") + spec.currencySymbol + screenFixed2(spec.amount);
+    if (const std::optional<AdvanceHeading> heading = advanceHeading(amount)) {
+        spec.title = heading->title;
+        spec.subtitle = heading->subtitle;
+    }
     // One token per opening of the dialog: a second Proceed of this dialog is the same tender,
     // another tap on Cash is a new one.
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -21,6 +21,7 @@
 #include <memory>
 
 class QBoxLayout;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -34,6 +35,10 @@ class DialogRoute;
 
 namespace tabrune::cashup {
 class CashUpPaymentGate;
+}
+
+namespace tabrune::kitchen {
+class PrintController;
 }
 
 
@@ -65,6 +70,19 @@ public:
     DialogRoute* showCashInOutDialog(const QString& label, double amount);
     // The "Other" tender's payment-type dialog for `amount`; Proceed settles it with the type.
     DialogRoute* showPaymentTypeDialog(double amount);
+    // The order's tenders so far ("Payment History"), following the controller while open.
+    DialogRoute* showPaymentHistoryDialog();
+    // The heading of a tender dialog of an account payment whose amount is a confirmed advance:
+    // the title ("Payment: $70.00" while something is due, "Advance Payment: $50.00" when
+    // nothing is) and, while something is due, the subtitle "Balance Due $20.00 + Advance
+    // $50.00". None for any other tender.
+    struct AdvanceHeading {
+        QString title;
+        QString subtitle;
+    };
+    std::optional<AdvanceHeading> advanceHeading(double amount) const;
+    // The tender buttons on view ("Cash", "Card", "Pay Later", "Other", "Account", "Tip").
+    QStringList shownTenders() const;
     // The "Clear Balance" tap of an account payment.
     void clearBalanceTap();
     bool isPaymentRunning() const { return paymentRunning_; }
@@ -75,6 +93,9 @@ public:
     // The signature of a line list's live lines (their id, quantity, price and surcharge, in
     // order): the bill is rebuilt only when it changes.
     static QString paymentBillItemsSignature(const QList<QVariantMap>& lines);
+    // The screen's print key: handed to its bill and kitchen ticket prints (empty without a
+    // print queue).
+    QString printKey() const;
 
 Q_SIGNALS:
     void openFinished();
@@ -88,6 +109,15 @@ private:
     // gate, so a cashier sees the missing day before choosing a tender.
     QCoro::Task<> startDayCheck();
     QCoro::Task<> tenderTap(QString label);
+    // An account payment's checks of a "Cash", "Card" or "Other" tap by section; on Advance the
+    // confirmation of the money kept on the account (true: the tap goes on).
+    QCoro::Task<bool> accountTenderChecks();
+    // The selected account's balance due as stored now (the balance on screen follows it);
+    // none without a selected or stored account.
+    QCoro::Task<std::optional<double>> liveAccountDue();
+    // "Advance Payment": what is due, what is received and what is kept as advance; true only
+    // when "Confirm" closed it (at once, without a dialog, when nothing is kept).
+    QCoro::Task<bool> confirmAccountAdvance(double total);
     QCoro::Task<> settleCash(QString token, double cashIn, double cashOut);
     QCoro::Task<> settleOther(QString paymentType, double amount);
     QCoro::Task<> clearBalance(double amount);
@@ -129,6 +159,8 @@ private:
     QWidget* buildKeypad();
     void refreshSections();
     void refreshBalance();
+    // Shows the tender buttons the account mode, the section and the store allow.
+    void refreshTenders();
     // The account payment's note box: the note typed for the next account transaction, or
     // "Note (optional)"; a tap opens the "Payment note" dialog.
     void refreshRemark();
@@ -156,7 +188,8 @@ private:
     QLabel* keypadDisplay_ = nullptr;
     QWidget* overlay_ = nullptr;
     QWidget* tenderList_ = nullptr;
-    QVBoxLayout* tenderLayout_ = nullptr;
+    QGridLayout* tenderGrid_ = nullptr;
+    QList<QPushButton*> tenderButtons_;
     QWidget* clearBalanceButton_ = nullptr;
     QPushButton* remarkBox_ = nullptr;
     QLabel* remarkText_ = nullptr;
@@ -168,6 +201,9 @@ private:
     // The screen's own kitchen-display finder: its scan starts as the screen opens and runs to its
     // end on its own when the screen closed meanwhile.
     std::shared_ptr<void> kdsManager_;
+    // The screen's prints (bill, kitchen tickets), with the screen's print key; a print still
+    // running when the screen closes holds it. None without a print queue.
+    std::shared_ptr<kitchen::PrintController> printController_;
     QString itemsSignature_;
     QWidget* discountPanel_ = nullptr;
     QWidget* couponPanel_ = nullptr;

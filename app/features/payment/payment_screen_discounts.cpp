@@ -186,7 +186,9 @@ void PaymentScreen::addComplementaryButton(QBoxLayout* row)
     });
     complementaryButton_ = b;
     row->addWidget(b);
-    b->setVisible(ComplimentaryDialog::visibleOn(pc_.paymentIndex.get()));
+    const int section = pc_.paymentIndex.get();
+    b->setVisible(ComplimentaryDialog::visibleOn(section) && !pc_.accountMode.get() &&
+                  (section == Section::remainder || section == Section::advance));
 }
 
 QCoro::Task<> PaymentScreen::complementaryTap()

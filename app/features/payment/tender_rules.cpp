@@ -44,12 +44,17 @@ TenderAmount tenderAmountFor(const QString& label, const TenderInputs& in)
     switch (in.section) {
     case Section::split:
         return {in.splitTotal, {}};
-    case Section::items:
+    case Section::items: {
+        const double total = round2(in.itemsTotal);
+        if (total > in.remaining + 0.01)
+            return {std::nullopt, QStringLiteral("Items total bill cannot be greater than order total bill")};
         if (!in.itemsSelected)
-            return {std::nullopt, QStringLiteral("Items are not selected")};
-        if (in.itemsTotal > in.remaining + 0.01)
-            return {std::nullopt, QStringLiteral("Items total bill cannot be greater Order total bill")};
-        return {round2(in.itemsTotal), {}};
+            return {std::nullopt, QStringLiteral("Select the item")};
+        if (label == QLatin1String("Card") && !(total > 0))
+            return {std::nullopt, QStringLiteral("Card payment is not possible for 0.00. Settle it with Cash.")};
+        // A cent above the balance (the units' rounding) is taken as the balance.
+        return {std::min(total, in.remaining), {}};
+    }
     case Section::partial: {
         if (in.calcAmount > in.remaining)
             return {std::nullopt, QStringLiteral("Partial bill cannot be greater than order total bill")};

@@ -31,8 +31,9 @@ struct TenderAmount {
 };
 
 // The amount a "Cash", "Card" or "Other" tender takes on the section: the ticked shares on
-// Split, the selected units' total on Items (refused when nothing is ticked or it is above the
-// balance), the keypad amount on Partial, the balance on Remainder.
+// Split, the selected units' total on Items (refused when it is above the balance by more than a
+// cent, when nothing is ticked, and on Card when it is 0; at most the balance), the keypad amount
+// on Partial, the balance on Remainder.
 TenderAmount tenderAmountFor(const QString& label, const TenderInputs& in);
 
 // The cash dialog's amount: rounded to the cash step (the round-off kept on a part payment only

@@ -80,14 +80,6 @@ public:
         co_return ids.size();
     }
 
-    QCoro::Task<> setAside(QStringList ids) override
-    {
-        data::PrintJobRepository repo(helper_);
-        const DbStatus aside = co_await repo.markSyncRejected(ids, Clock::instance().now());
-        if (!aside)
-            throw std::runtime_error(aside.error().message.toStdString());
-    }
-
     bool busy() const override { return printWorkerBusy && printWorkerBusy(); }
 
     std::function<bool()> printWorkerBusy;
@@ -168,7 +160,9 @@ logupload::LogUploadMember PrintLogSyncService::member()
     m.tag = QStringLiteral("[LOGSYNC]");
     m.errorTag = QStringLiteral("PrintLogSync");
     m.endpoint = &AppUrl::syncPrintLogs;
-    m.acknowledgement = {"acceptedJobIds", "rejectedJobIds", "jobId"};
+    m.acknowledgement = {"acceptedJobIds", "jobId"};
+    m.logName = QStringLiteral("print-log");
+    m.idName = QStringLiteral("job");
     m.batchesPerPass = kMaxBatchesPerCycle;
     m.batchesPerFlush = kMaxBatchesPerFlush;
     m.flushNeedsOnline = true;
@@ -186,8 +180,7 @@ std::function<bool()>& PrintLogSyncService::printWorkerBusy()
 }
 
 PrintLogSyncWorker::PrintLogSyncWorker(DatabaseHelper& helper, logupload::SyncReach reach)
-    : LogUploadWorker(std::make_unique<PrintLogSyncService>(helper), logupload::LogUploadTiming{.firstPassAtStart = false},
-                      std::move(reach))
+    : LogUploadWorker(std::make_unique<PrintLogSyncService>(helper), logupload::LogUploadTiming{}, std::move(reach))
 {
 }
 

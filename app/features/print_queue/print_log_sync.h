@@ -1,10 +1,10 @@
 #pragma once
 // The print log upload: every finished print job is also the till's printer audit log. Pending
 // rows go to the back office in batches of 50, oldest first, through the one log-upload
-// mechanism; the back office names in its answer the jobs it took ("acceptedJobIds") and the
-// jobs it refused ("rejectedJobIds"). Taken rows are marked synced and deleted 48 hours after
-// they were created; refused rows are set aside (never sent again, never deleted here), so one
-// bad row never holds back the rows after it. A pass waits while the print queue is sending.
+// mechanism; the back office names in its answer the jobs it took ("acceptedJobIds"). Taken rows
+// are marked synced and deleted 48 hours after they were created; a row it did not take stays
+// pending and goes again with a later pass (after a rejection of the whole batch, an hour later),
+// while the rows beside it go on. A pass waits while the print queue is sending.
 
 #include "core/database/database_helper.h"
 #include "features/log_upload/log_upload.h"
@@ -33,7 +33,7 @@ public:
     std::function<bool()>& printWorkerBusy();
 };
 
-// Runs the print log's passes every 60 s (the first a minute after start), backing off after failures.
+// Runs the print log's passes: one at start, then every 60 s, backing off after failures.
 class PrintLogSyncWorker : public logupload::LogUploadWorker {
 public:
     explicit PrintLogSyncWorker(DatabaseHelper& helper = DatabaseHelper::instance(), logupload::SyncReach reach = {});

@@ -89,8 +89,9 @@ QString EnqueueResult::toString() const
         .arg(failed.size());
 }
 
-PrintQueueManager::PrintQueueManager(DatabaseHelper& helper, PrintFailureToast* failures, QString appVersionText)
-    : helper_(helper), failures_(failures)
+PrintQueueManager::PrintQueueManager(DatabaseHelper& helper, PrintFailureToast* failures, QString appVersionText,
+                                     std::function<QueueRestaurant()> restaurant)
+    : helper_(helper), failures_(failures), restaurant_(std::move(restaurant))
 {
     requester = [appVersionText] { return sessionRequester(appVersionText); };
     billPrinterId = [] { return Session::instance().billPrinterId; };
@@ -271,7 +272,10 @@ QCoro::Task<EnqueueResult> PrintQueueManager::enqueueSingle(SingleJob single)
         n.posOrderId = single.posOrderId;
         n.printType = single.printType;
         n.printedLines = single.printedLines;
-        n.restaurantId = single.restaurantId;
+        // The bills name their store; the other tickets are the store's of the running start.
+        const QueueRestaurant store = restaurant_ ? restaurant_() : QueueRestaurant{};
+        n.restaurantId = single.restaurantId ? single.restaurantId : store.uuid;
+        const bool showYear = single.restaurantId ? single.showYearInvoiceNumber : store.showYearInvoiceNumber;
         n.printerType = PrinterType::receipt;
         if (single.target) {
             n.printerId = single.target->printerId;
@@ -290,7 +294,7 @@ QCoro::Task<EnqueueResult> PrintQueueManager::enqueueSingle(SingleJob single)
             encodeError = QString::fromUtf8(e.what()).trimmed();
             AppErrors::report(e, QStringLiteral("PrintQueueManager._encode"), ErrorSeverity::expected);
         }
-        n.backendOrderId = co_await resolveBackendOrderId(single.orderId.value_or(QString()), single.showYearInvoiceNumber);
+        n.backendOrderId = co_await resolveBackendOrderId(single.orderId.value_or(QString()), showYear);
 
         std::vector<PrintJob> jobs;
         QStringList queued, skipped, failed;
@@ -326,28 +330,43 @@ QCoro::Task<EnqueueResult> PrintQueueManager::enqueueSingle(SingleJob single)
     co_return result;
 }
 
-QCoro::Task<std::optional<PrinterTarget>> PrintQueueManager::resolveBillPrinter()
+QString PrinterTarget::toString() const
 {
-    const QString id = billPrinterId ? billPrinterId().trimmed() : QString();
+    return QStringLiteral("PrinterTarget(%1, %2:%3, %4)").arg(printerId, ip).arg(port).arg(records::wireText(type));
+}
+
+QCoro::Task<std::optional<PrinterTarget>> PrinterResolver::resolveBill()
+{
+    const QString id = billPrinterId_.trimmed();
     if (!id.isEmpty()) {
-        data::PrinterRepository printers(helper_);
-        const auto all = co_await printers.getPrinters();
-        if (all) {
-            for (const PrinterModel& p : *all) {
-                if (p.id.value_or(QString()) != id)
-                    continue;
-                const QString ip = addressText(p.ipAddress).trimmed();
-                if (!ip.isEmpty())
-                    co_return PrinterTarget{id, ip, p.name, printerPort, PrinterType::receipt};
-            }
-        }
+        auto byId = resolveById(id, PrinterType::receipt);
+        if (const std::optional<PrinterTarget> bill = co_await std::move(byId))
+            co_return bill;
         qDebug().noquote() << QStringLiteral("[QUEUE] billPrinterId %1 unusable — falling back").arg(id);
     }
-    auto fallback = resolveDefaultPrinter();
+    auto fallback = defaultTarget();
     co_return co_await std::move(fallback);
 }
 
-QCoro::Task<std::optional<PrinterTarget>> PrintQueueManager::resolveDefaultPrinter()
+QCoro::Task<std::optional<PrinterTarget>> PrinterResolver::resolveById(QString printerId, PrinterType type)
+{
+    data::PrinterRepository printers(helper_);
+    const auto all = co_await printers.getPrinters();
+    if (!all)
+        throw std::runtime_error(all.error().message.toStdString());
+    for (const PrinterModel& p : *all) {
+        if (p.id.value_or(QString()) != printerId)
+            continue;
+        const QString ip = addressText(p.ipAddress).trimmed();
+        if (ip.isEmpty())
+            co_return std::nullopt;
+        co_return PrinterTarget{printerId, ip, p.name, port_, type};
+    }
+    qDebug().noquote() << QStringLiteral("[QUEUE] printer %1 no longer configured").arg(printerId);
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<PrinterTarget>> PrinterResolver::defaultTarget()
 {
     data::PrinterRepository printers(helper_);
     const auto all = co_await printers.getPrinters();
@@ -358,9 +377,96 @@ QCoro::Task<std::optional<PrinterTarget>> PrintQueueManager::resolveDefaultPrint
             continue;
         const QString ip = addressText(p.ipAddress).trimmed();
         if (!ip.isEmpty())
-            co_return PrinterTarget{p.id.value_or(QString()), ip, p.name, printerPort, PrinterType::receipt};
+            co_return PrinterTarget{p.id.value_or(QString()), ip, p.name, port_, PrinterType::receipt};
     }
     co_return std::nullopt;
+}
+
+PrinterResolver PrintQueueManager::printers() const
+{
+    return PrinterResolver(helper_, billPrinterId ? billPrinterId() : QString(), printerPort);
+}
+
+QCoro::Task<EnqueueResult> PrintQueueManager::enqueueBot(PrintAction action, QString orderId, SingleJob bill, bool history)
+{
+    bill.encoderName = history ? QStringLiteral("printHistoryBillFunction") : QStringLiteral("printBillFunction");
+    bill.printType = PrintType::bot;
+    bill.action = action;
+    bill.orderId = orderId;
+    auto resolving = printers().resolveBill();
+    bill.target = co_await std::move(resolving);
+    auto storing = enqueueSingle(std::move(bill));
+    co_return co_await std::move(storing);
+}
+
+QCoro::Task<EnqueueResult> PrintQueueManager::enqueueAccountTicket(std::function<void(PayloadRecorder&)> encoder, QString encoderName)
+{
+    SingleJob job;
+    job.encoder = std::move(encoder);
+    job.encoderName = std::move(encoderName);
+    job.printType = PrintType::bot;
+    job.action.reset();
+    auto resolving = printers().resolveBill();
+    job.target = co_await std::move(resolving);
+    auto storing = enqueueSingle(std::move(job));
+    co_return co_await std::move(storing);
+}
+
+QCoro::Task<EnqueueResult> PrintQueueManager::enqueuePaymentReceipt(std::function<void(PayloadRecorder&)> encoder, QString orderId,
+                                                                    std::optional<QString> posOrderId)
+{
+    SingleJob job;
+    job.encoder = std::move(encoder);
+    job.encoderName = QStringLiteral("partial_payment_receipt");
+    job.printType = PrintType::bot;
+    job.action = PrintAction::settlementPaymentReceipt;
+    job.orderId = orderId;
+    job.posOrderId = std::move(posOrderId);
+    auto resolving = printers().resolveBill();
+    job.target = co_await std::move(resolving);
+    auto storing = enqueueSingle(std::move(job));
+    co_return co_await std::move(storing);
+}
+
+QCoro::Task<EnqueueResult> PrintQueueManager::enqueueSignatureTransactionReceipt(std::function<void(PayloadRecorder&)> encoder,
+                                                                                 QString orderId)
+{
+    SingleJob job;
+    job.encoder = std::move(encoder);
+    job.encoderName = QStringLiteral("signature_transaction_receipt");
+    job.printType = PrintType::bot;
+    job.action = PrintAction::settlementPay;
+    job.orderId = orderId;
+    auto resolving = printers().resolveBill();
+    job.target = co_await std::move(resolving);
+    auto storing = enqueueSingle(std::move(job));
+    co_return co_await std::move(storing);
+}
+
+QCoro::Task<EnqueueResult> PrintQueueManager::enqueueDrawer(std::function<void(PayloadRecorder&)> encoder, PrintAction action)
+{
+    SingleJob job;
+    job.encoder = std::move(encoder);
+    job.encoderName = QStringLiteral("openCashDrawer");
+    job.printType = PrintType::drawer;
+    job.action = action;
+    auto resolving = printers().defaultTarget();
+    job.target = co_await std::move(resolving);
+    auto storing = enqueueSingle(std::move(job));
+    co_return co_await std::move(storing);
+}
+
+QCoro::Task<EnqueueResult> PrintQueueManager::enqueueCashUp(std::function<void(PayloadRecorder&)> encoder)
+{
+    SingleJob job;
+    job.encoder = std::move(encoder);
+    job.encoderName = QStringLiteral("printCashUpFunction");
+    job.printType = PrintType::cashUp;
+    job.action = PrintAction::cashUp;
+    auto resolving = printers().defaultTarget();
+    job.target = co_await std::move(resolving);
+    auto storing = enqueueSingle(std::move(job));
+    co_return co_await std::move(storing);
 }
 
 QCoro::Task<EnqueueResult> PrintQueueManager::persist(QString requestId, std::vector<PrintJob> jobs,
@@ -469,19 +575,11 @@ QCoro::Task<ReprintOutcome> PrintQueueManager::reprintImpl(QString jobId)
         if (old.printerId.value_or(QString()).isEmpty())
             co_return ReprintOutcome{std::nullopt, ReprintRefusal::noPrinter};
         // The printer as configured now.
-        data::PrinterRepository printerRepo(helper_);
-    const auto printers = co_await printerRepo.getPrinters();
-        if (!printers)
-            throw std::runtime_error(printers.error().message.toStdString());
-        std::optional<PrinterModel> printer;
-        for (const PrinterModel& p : *printers)
-            if (p.id == old.printerId) {
-                printer = p;
-                break;
-            }
-        const QString ip = printer ? addressText(printer->ipAddress).trimmed() : QString();
-        if (!printer || ip.isEmpty())
+        auto resolving = printers().resolveById(*old.printerId, old.printerType);
+        const std::optional<PrinterTarget> printer = co_await std::move(resolving);
+        if (!printer)
             co_return ReprintOutcome{std::nullopt, ReprintRefusal::noPrinter};
+        const QString ip = printer->ip;
 
         const qint64 now = Clock::instance().nowMs();
         PrintJob::NewJob n;
@@ -498,8 +596,9 @@ QCoro::Task<ReprintOutcome> PrintQueueManager::reprintImpl(QString jobId)
         n.printerId = old.printerId;
         n.printerIp = ip;
         n.printerName = printer->name;
-        n.printerPort = 9100;
+        n.printerPort = printer->port;
         n.printerType = old.printerType;
+        n.storeId = old.storeId;
         n.remarks = kReprintOf + old.jobId;
         n.restaurantId = old.restaurantId;
         n.copies = old.copies;

@@ -99,15 +99,50 @@ struct PrinterTarget {
     std::optional<QString> name;
     int port = 9100;
     records::print::PrinterType type = records::print::PrinterType::receipt;
+    // "PrinterTarget(p1, 10.0.0.9:9100, RECEIPT)"
+    QString toString() const;
+    // One printer is one target, whatever its address.
+    bool operator==(const PrinterTarget& other) const { return printerId == other.printerId; }
+};
+
+// Turns the till's printer settings into a target: the bill printer, a printer by its id, the
+// default printer. A printer without an address is no target.
+class PrinterResolver {
+public:
+    // `billPrinterId`: the till's bill printer (empty: none chosen); `port`: the port of every
+    // target (network receipt printers listen on 9100).
+    PrinterResolver(DatabaseHelper& helper, QString billPrinterId, int port = 9100)
+        : helper_(helper), billPrinterId_(std::move(billPrinterId)), port_(port)
+    {
+    }
+    // The bill printer when it is configured with an address, otherwise the default printer.
+    QCoro::Task<std::optional<PrinterTarget>> resolveBill();
+    // The configured printer `printerId` with the given type; none when it is no longer
+    // configured or has no address.
+    QCoro::Task<std::optional<PrinterTarget>> resolveById(QString printerId, records::print::PrinterType type);
+    // The printer flagged default that has an address (the drawer and the cash-up print there).
+    QCoro::Task<std::optional<PrinterTarget>> defaultTarget();
+
+private:
+    DatabaseHelper& helper_;
+    QString billPrinterId_;
+    int port_;
+};
+
+// The store the jobs are printed for, as the cart holds it now.
+struct QueueRestaurant {
+    std::optional<QString> uuid;
+    bool showYearInvoiceNumber = false;
 };
 
 // One job that is not a kitchen ticket (bills, receipts, the drawer kick): its encoder runs
-// once, now, with a fresh recorder; a throw or no ticket makes the job an encode failure.
+// once, now, with a fresh recorder; a throw or no ticket makes the job an encode failure. The
+// queue's single-job operations fill in its name, type, action and printer.
 struct SingleJob {
     std::function<void(PayloadRecorder&)> encoder;
     QString encoderName;
     records::print::PrintType printType = records::print::PrintType::bot;
-    records::print::PrintAction action = records::print::PrintAction::settlementPay;
+    std::optional<records::print::PrintAction> action = records::print::PrintAction::settlementPay;
     std::optional<QString> restaurantId;
     std::optional<PrinterTarget> target;
     std::optional<QString> orderId;
@@ -145,25 +180,39 @@ public:
     static constexpr const char* kKotEncoder = "printKOTFunction";
 
     // `failures` (when given) hears of the first skipped or failed job of a request;
-    // `appVersionText` is the till's version the jobs record ("4.0.9+75").
+    // `appVersionText` is the till's version the jobs record ("4.0.9+75"); `restaurant` the store
+    // of the running start (none: the jobs that are not bills name no restaurant).
     explicit PrintQueueManager(DatabaseHelper& helper, PrintFailureToast* failures = nullptr,
-                               QString appVersionText = builtAppVersion());
+                               QString appVersionText = builtAppVersion(), std::function<QueueRestaurant()> restaurant = {});
     PrintFailureToast* failureNotice() const { return failures_; }
 
     // Stores one job per ticket (all in one transaction). A copy count below 1 prints one copy.
     // Throws after reporting when the jobs cannot be stored.
     QCoro::Task<EnqueueResult> enqueueKotTickets(KotBatch batch);
 
-    // Encodes and stores one job: QUEUED with a target, SKIPPED ("no printer configured",
-    // NO_PRINTER) without one, FAILED when the encoder throws or records nothing. Throws after
-    // reporting when the job cannot be stored.
-    QCoro::Task<EnqueueResult> enqueueSingle(SingleJob job);
+    // The single jobs, each encoded now and stored QUEUED for its printer, SKIPPED ("no printer
+    // configured", NO_PRINTER) without one, FAILED when its encoder throws or records nothing.
+    // Each throws after reporting when the job cannot be stored.
+    //
+    // A bill of the order on the bill printer: "printBillFunction", or "printHistoryBillFunction"
+    // for a past order's (`history`). `bill` carries its encoder and what the job records of the
+    // receipt (restaurant, POS order number, printed lines).
+    QCoro::Task<EnqueueResult> enqueueBot(records::print::PrintAction action, QString orderId, SingleJob bill, bool history = false);
+    // An account ticket on the bill printer, under the encoder name given ("account_payment_receipt",
+    // "account_summary", "all_accounts_summary").
+    QCoro::Task<EnqueueResult> enqueueAccountTicket(std::function<void(PayloadRecorder&)> encoder, QString encoderName);
+    // A part-payment receipt ("partial_payment_receipt") of the order on the bill printer.
+    QCoro::Task<EnqueueResult> enqueuePaymentReceipt(std::function<void(PayloadRecorder&)> encoder, QString orderId,
+                                                     std::optional<QString> posOrderId);
+    // An EFTPOS signature receipt ("signature_transaction_receipt") of the order on the bill printer.
+    QCoro::Task<EnqueueResult> enqueueSignatureTransactionReceipt(std::function<void(PayloadRecorder&)> encoder, QString orderId);
+    // A cash-drawer kick ("openCashDrawer") on the default printer.
+    QCoro::Task<EnqueueResult> enqueueDrawer(std::function<void(PayloadRecorder&)> encoder, records::print::PrintAction action);
+    // The cash-up ticket ("printCashUpFunction") on the default printer.
+    QCoro::Task<EnqueueResult> enqueueCashUp(std::function<void(PayloadRecorder&)> encoder);
 
-    // The bill printer: the session's bill printer when it is configured with an address,
-    // otherwise the default printer. None when neither is.
-    QCoro::Task<std::optional<PrinterTarget>> resolveBillPrinter();
-    // The printer flagged default that has an address; none otherwise.
-    QCoro::Task<std::optional<PrinterTarget>> resolveDefaultPrinter();
+    // The till's printers as they are configured now.
+    PrinterResolver printers() const;
 
     // The till's bill printer id; defaults to the session's.
     std::function<QString()> billPrinterId;
@@ -185,6 +234,7 @@ public:
     std::function<void(const records::print::PrintJob&)> notifyFailure;
 
 private:
+    QCoro::Task<EnqueueResult> enqueueSingle(SingleJob job);
     QCoro::Task<EnqueueResult> persist(QString requestId, std::vector<records::print::PrintJob> jobs,
                                        QStringList queued, QStringList skipped, QStringList failed,
                                        QStringList printedLineIds = {}, QString orderId = {},
@@ -195,6 +245,7 @@ private:
 
     DatabaseHelper& helper_;
     PrintFailureToast* failures_ = nullptr;
+    std::function<QueueRestaurant()> restaurant_;
 };
 
 // The "DUPLICATE KOT" banner: found in the first 256 bytes; added in front unless present.

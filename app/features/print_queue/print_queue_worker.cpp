@@ -7,6 +7,7 @@
 #include "features/print_queue/print_job_effects.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 
 namespace tabrune::kitchen {
 
@@ -57,6 +58,7 @@ QCoro::Task<> PrintQueueWorker::start()
         co_return;
     started_ = true;
     stopped_ = false;
+    followLifecycle();
     auto alive = alive_;
     if (config_.firstPassDelayMs > 0) {
         PrintQueueWorker* self = this;
@@ -87,10 +89,29 @@ void PrintQueueWorker::stop()
     stopped_ = true;
     started_ = false;
     heartbeat_.reset();
+    // The watch may be what runs this stop: it goes once its signal has returned.
+    if (QObject* watch = lifecycle_.release()) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::disconnect(app, nullptr, watch, nullptr);
+        watch->deleteLater();
+    }
     // A lane still sending finishes its job by itself and claims nothing further; a job cut off
     // by the end of the process is closed by the reaper at the next start.
     if (const int busy = activeLanes())
         qDebug().noquote() << QStringLiteral("[WORKER] stopping with %1 lane(s) still sending").arg(busy);
+}
+
+void PrintQueueWorker::followLifecycle()
+{
+    lifecycle_ = std::make_unique<QObject>();
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, lifecycle_.get(), [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                kick();
+        });
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, lifecycle_.get(), [this] { stop(); });
 }
 
 void PrintQueueWorker::kick()

@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QHash>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -61,6 +62,8 @@ private:
     QCoro::Task<> runLane(Lane* lane);
     QCoro::Task<> process(const records::print::PrintJob& job);
     void armHeartbeat();
+    // The application back in front drains at once; its end stops the worker.
+    void followLifecycle();
     QString printerKey(const records::print::PrintJob& job) const;
 
     DatabaseHelper& helper_;
@@ -69,6 +72,7 @@ private:
     QHash<QString, Lane*> lanes_;  // each lane is owned by its loop
     std::unique_ptr<ClockTimer> heartbeat_;
     std::unique_ptr<ClockTimer> firstPass_;
+    std::unique_ptr<QObject> lifecycle_;
     bool started_ = false;
     bool stopped_ = false;
     bool draining_ = false;

@@ -1,12 +1,14 @@
 #include "features/print_queue/printer_health.h"
 
 #include "core/network/connectivity_events.h"
+#include "core/reactive/next_emission.h"
 #include "core/errors/app_errors.h"
 #include "data/repositories/printer_health_repository.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/printer_transport.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -39,7 +41,7 @@ QString HealthCycleResult::toString() const
     return t + QStringLiteral(", wrote=%1, pruned=%2, %3ms)").arg(written).arg(pruned).arg(elapsedMs);
 }
 
-qint64 healthDueAt(qint64 failures, qint64 lastChecked)
+qint64 PrinterHealthConfig::dueAt(qint64 failures, qint64 lastChecked)
 {
     using Config = PrinterHealthConfig;
     if (failures < 1)
@@ -195,7 +197,7 @@ QCoro::Task<HealthCycleResult> PrinterHealthService::runOnce(bool force)
                 }
                 lastChecked = std::max(lastChecked, *row->lastCheckedAt);
                 const qint64 failures = row->online ? 0 : row->consecutiveFailureCount;
-                if (now >= healthDueAt(failures, *row->lastCheckedAt))
+                if (now >= PrinterHealthConfig::dueAt(failures, *row->lastCheckedAt))
                     due = true;
             }
             if (newest >= 0 && now - newest < PrinterHealthConfig::interval && newest > lastChecked) {
@@ -224,6 +226,8 @@ QCoro::Task<HealthCycleResult> PrinterHealthService::runOnce(bool force)
         const qint64 at = entry.second;
         for (const QString& id : e.printerIds) {
             const PrinterHealth before = startingRow(*rows, id, now);
+            if (rows->contains(id) && !before.online)
+                qDebug().noquote() << QStringLiteral("[HEALTH] %1 %2:%3 ONLINE (printed, not probed)").arg(id, e.ip).arg(kPort);
             PrinterHealth h = before;
             h.online = true;
             h.consecutiveFailureCount = 0;
@@ -302,13 +306,39 @@ QCoro::Task<> PrinterHealthWorker::start()
     if (started_)
         co_return;
     started_ = true;
-    arm();  // the first cycle a minute after start; `refreshNow` runs one at once
+    followLifecycle();
+    auto alive = alive_;
+    co_await publish();
+    if (!*alive || !started_)
+        co_return;
+    arm();
+    auto first = cycle(false);  // not awaited: the screens follow the map
+    (void)first;
 }
 
 void PrinterHealthWorker::stop()
 {
     started_ = false;
     timer_.reset();
+    // The watch may be what runs this stop: it goes once its signal has returned.
+    if (QObject* watch = lifecycle_.release()) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QObject::disconnect(app, nullptr, watch, nullptr);
+        watch->deleteLater();
+    }
+}
+
+void PrinterHealthWorker::followLifecycle()
+{
+    lifecycle_ = std::make_unique<QObject>();
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(app, &QGuiApplication::applicationStateChanged, lifecycle_.get(), [this](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive)
+                kick();
+        });
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, lifecycle_.get(), [this] { stop(); });
 }
 
 void PrinterHealthWorker::kick()
@@ -320,31 +350,38 @@ void PrinterHealthWorker::kick()
 void PrinterHealthWorker::arm()
 {
     auto alive = alive_;
+    timer_ = Clock::instance().startTimer(PrinterHealthConfig::interval, [this, alive] {
+        if (*alive && started_)
+            cycle(false);
+    });
+}
+
+void PrinterHealthWorker::armWatch()
+{
     // A screen watching asks every 10 s for a forced check: every printer not being sent to is
     // probed, also an offline one still backing off, so the screen sees a printer come back.
-    const bool watched = watchers_ > 0;
-    const qint64 interval = watched ? kWatchedIntervalMs : PrinterHealthConfig::interval;
-    timer_ = Clock::instance().startTimer(interval, [this, alive, watched] {
-        if (*alive && started_)
-            cycle(watched);
+    auto alive = alive_;
+    watch_ = Clock::instance().startTimer(kWatchedIntervalMs, [this, alive] {
+        if (!*alive || watchers_ == 0)
+            return;
+        armWatch();
+        auto checking = checkForScreen();  // not awaited
+        (void)checking;
     });
 }
 
 void PrinterHealthWorker::beginWatching()
 {
-    ++watchers_;
-    // The first watcher brings the next cycle forward; a running cycle arms at its end.
-    if (watchers_ == 1 && started_ && !running_)
-        arm();
+    if (watchers_++ == 0)
+        armWatch();
 }
 
 void PrinterHealthWorker::endWatching()
 {
     if (watchers_ == 0)
         return;
-    --watchers_;
-    if (watchers_ == 0 && started_ && !running_)
-        arm();
+    if (--watchers_ == 0)
+        watch_.reset();
 }
 
 QCoro::Task<> PrinterHealthWorker::refreshNow()
@@ -355,7 +392,7 @@ QCoro::Task<> PrinterHealthWorker::refreshNow()
     }
     auto alive = alive_;
     while (running_ && *alive)
-        co_await Clock::instance().delay(50);
+        co_await nextEmission(cycling_.notifier(), &ObservableNotifier::changed);
     if (*alive)
         co_await cycle(true);
 }
@@ -365,6 +402,7 @@ QCoro::Task<> PrinterHealthWorker::cycle(bool force)
     if (running_ || !started_)
         co_return;
     running_ = true;
+    cycling_.set(true);
     auto alive = alive_;
     std::optional<HealthCycleResult> r;
     try {
@@ -385,6 +423,7 @@ QCoro::Task<> PrinterHealthWorker::cycle(bool force)
     running_ = false;
     if (started_)
         arm();
+    cycling_.set(false);
 }
 
 QCoro::Task<> PrinterHealthWorker::publish()

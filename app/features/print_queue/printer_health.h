@@ -37,6 +37,8 @@ struct PrinterHealthConfig {
     static constexpr int maxConcurrentProbes = 4;
     static constexpr qint64 offlineBackoffBase = 60'000;  // first back-off step of an offline printer
     static constexpr qint64 offlineBackoffMax = 900'000;
+    // When a printer with `failures` failures in a row, last checked at `lastChecked`, is due again.
+    static qint64 dueAt(qint64 failures, qint64 lastChecked);
 };
 
 // One TCP connect; never fails. Failure codes come from Qt's socket error kinds.
@@ -53,9 +55,6 @@ struct HealthCycleResult {
     qint64 elapsedMs = 0;
     QString toString() const;
 };
-
-// When a printer with `failures` failures in a row, last checked at `lastChecked`, is due again.
-qint64 healthDueAt(qint64 failures, qint64 lastChecked);
 
 class PrinterHealthService {
 public:
@@ -79,6 +78,7 @@ class PrinterHealthWorker {
 public:
     explicit PrinterHealthWorker(DatabaseHelper& helper = DatabaseHelper::instance());
     ~PrinterHealthWorker();
+    // Publishes the stored rows, arms the timer and runs a first cycle (not awaited).
     QCoro::Task<> start();
     void stop();
     void kick();
@@ -86,8 +86,8 @@ public:
     QCoro::Task<> refreshNow();
     // The check a screen asks for: a forced cycle (a stopped worker publishes the stored rows).
     QCoro::Task<> checkForScreen() { return refreshNow(); }
-    // While at least one screen watches, a forced cycle runs every `kWatchedIntervalMs` instead
-    // of a normal one every minute; the watchers are counted, so several screens share the pace.
+    // While at least one screen watches, a forced check runs every `kWatchedIntervalMs` beside
+    // the normal cycle every minute; the watchers are counted, so several screens share the pace.
     void beginWatching();
     void endWatching();
     int watchers() const { return watchers_; }
@@ -100,11 +100,17 @@ private:
     QCoro::Task<> cycle(bool force);
     QCoro::Task<> publish();
     void arm();
+    void armWatch();
+    // The application back in front checks at once; its end stops the worker.
+    void followLifecycle();
     DatabaseHelper& helper_;
     PrinterHealthService service_;
     std::unique_ptr<ClockTimer> timer_;
+    std::unique_ptr<ClockTimer> watch_;
+    std::unique_ptr<QObject> lifecycle_;
     bool started_ = false;
     bool running_ = false;
+    Observable<bool> cycling_{false};  // follows running_: a forced check waits for its end
     int watchers_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -88,6 +88,11 @@ QString socketErrorCode(QAbstractSocket::SocketError error)
     }
 }
 
+QString connectFailureCode(qint64 elapsedMs)
+{
+    return elapsedMs >= 2000 ? QStringLiteral("E_CONNECT_TIMEOUT") : QStringLiteral("E_CONNECT_REFUSED");
+}
+
 FailureReason failureReasonFor(const std::optional<SendOutcome>& outcome)
 {
     if (!outcome)
@@ -121,6 +126,7 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
     for (int attempt = 0;; ++attempt) {
         socket = SocketPtr(new QTcpSocket);
         QTcpSocket* s = socket.get();
+        const qint64 attemptStart = Clock::instance().monotonicMs();
         s->connectToHost(ip, port);
         std::function<bool()> connected = [s] { return s->state() == QAbstractSocket::ConnectedState; };
         const qint64 connectTimeout = config.connectTimeoutMs;
@@ -135,7 +141,7 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
             outcome.code = QStringLiteral("E_CONNECT_TIMEOUT");
             outcome.message = QStringLiteral("connect() exceeded %1ms").arg(config.connectTimeoutMs);
         } else {
-            outcome.code = socketErrorCode(s->error());
+            outcome.code = connectFailureCode(Clock::instance().monotonicMs() - attemptStart);
             outcome.message = s->errorString();
         }
         socket.reset();

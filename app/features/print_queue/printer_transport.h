@@ -54,8 +54,12 @@ struct TransportConfig {
     qint64 progressEveryMs = 5000;
 };
 
-// The codes of socket failures, from Qt's socket error kinds.
+// The codes of socket failures, from Qt's socket error kinds (the printer health probe's).
 QString socketErrorCode(QAbstractSocket::SocketError error);
+
+// The code of a connect the socket reported failed after `elapsedMs`: refused when it answered
+// within 2 s, a time-out when it took longer (no route to the printer, an address nobody holds).
+QString connectFailureCode(qint64 elapsedMs);
 
 records::print::FailureReason failureReasonFor(const std::optional<SendOutcome>& outcome);
 

@@ -278,15 +278,8 @@ QCoro::Task<ReceiptPrint> PaymentReceiptBuilder::printReceipt(QString orderId, q
                 throw;
             }
         };
-        job.encoderName = QString::fromLatin1(kEncoder);
-        job.printType = records::print::PrintType::bot;
-        job.action = records::print::PrintAction::settlementPaymentReceipt;
-        job.orderId = orderId;
-        if (!data->tillSerial.isEmpty())
-            job.posOrderId = data->tillSerial;
-        auto resolving = queue_.resolveBillPrinter();
-        job.target = co_await std::move(resolving);
-        auto enqueuing = queue_.enqueueSingle(std::move(job));
+        auto enqueuing = queue_.enqueuePaymentReceipt(std::move(job.encoder), orderId,
+                                                      data->tillSerial.isEmpty() ? std::nullopt : std::optional<QString>(data->tillSerial));
         const kitchen::EnqueueResult result = co_await std::move(enqueuing);
         qDebug().noquote() << QStringLiteral("[PAYMENT-RECEIPT] seq %1 enqueued: ").arg(seqId) + result.toString();
         co_return result.queued.isEmpty() && result.skipped.isEmpty() ? ReceiptPrint::nothing : ReceiptPrint::queued;

@@ -32,6 +32,8 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace tabrune::accounts {
 class VoucherController;
 }
@@ -213,6 +215,9 @@ public:
     // LAN for the restaurant's displays and runs to its end on its own; the screen holds the
     // handle until it closes (set by the entry; empty: the screens scan nothing).
     std::function<std::shared_ptr<void>()> startDisplayScan;
+    // Opens the navigation drawer over a payment screen (set by the entry; empty: the screens
+    // have no drawer).
+    std::function<void(QWidget*)> openDrawer;
     // How the settlement and the payment screens tell the staff something.
     const settlement::Notice notice;
     // The print queue, given when the state is built (null: none).

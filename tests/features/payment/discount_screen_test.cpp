@@ -12,6 +12,7 @@
 #include "shared/ui/dialog_route.h"
 #include "support/navigator_window.h"
 #include "support/installed_cart.h"
+#include "support/login_slot.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -36,11 +37,21 @@ protected:
         store.tip = true;
         store.tipPercentage = 15.0;
         tabrune::test::cart().restaurantDetail.set(store);
+        // The Discount and Coupon sections are offered to staff with the discount right.
+        signInAs(R"({"uuid": "emp-disc", "drawerAccess": ["discount"]})");
     }
     void TearDown() override
     {
         window.reset();
+        tabrune::test::logins().current().employees.set({});
+        Session::instance().employeeUuid.clear();
         SettlementFixture::TearDown();
+    }
+    void signInAs(const char* employee)
+    {
+        const auto record = RestaurentEmployeList::fromJson(nlohmann::ordered_json::parse(employee));
+        tabrune::test::logins().current().employees.set({record});
+        Session::instance().employeeUuid = record.uuid.value_or(QString());
     }
 
     PaymentScreen* open(const QString& orderId)

@@ -42,12 +42,15 @@ TEST(TenderRules, TheAmountBySection)
     in.splitTotal = 6.67;
     EXPECT_EQ(tenderAmountFor("Card", in).amount, 6.67);
     in.section = Section::items;
-    EXPECT_EQ(tenderAmountFor("Cash", in).refusal, "Items are not selected");
+    EXPECT_EQ(tenderAmountFor("Cash", in).refusal, "Select the item");
     in.itemsSelected = true;
     in.itemsTotal = 20.02;
-    EXPECT_EQ(tenderAmountFor("Cash", in).refusal, "Items total bill cannot be greater Order total bill");
-    in.itemsTotal = 20.01;
-    EXPECT_EQ(tenderAmountFor("Cash", in).amount, 20.01);
+    EXPECT_EQ(tenderAmountFor("Cash", in).refusal, "Items total bill cannot be greater than order total bill");
+    in.itemsTotal = 20.01;  // a cent over the balance is the balance
+    EXPECT_EQ(tenderAmountFor("Cash", in).amount, 20.0);
+    in.itemsTotal = 0.0;
+    EXPECT_EQ(tenderAmountFor("Card", in).refusal, "Card payment is not possible for 0.00. Settle it with Cash.");
+    EXPECT_EQ(tenderAmountFor("Cash", in).amount, 0.0);
 }
 
 TEST(TenderRules, TheCashDialogRoundsToTenCents)

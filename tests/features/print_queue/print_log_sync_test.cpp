@@ -6,6 +6,8 @@
 #include "features/print_queue/print_log_sync.h"
 #include "features/print_queue/print_queue_manager.h"
 #include "support/manual_clock.h"
+#include "support/report_capture.h"
+#include "support/async_helpers.h"
 
 #include <QTemporaryDir>
 
@@ -117,17 +119,48 @@ TEST_F(PrintLogSyncTest, UploadsInPagesOfFiftyAndMarksWhatTheBackOfficeTook)
     EXPECT_EQ(await(service->runOnce()).purged, 120);
 }
 
-TEST_F(PrintLogSyncTest, ARefusedRowIsSetAsideAndNeverHoldsBackTheRest)
+TEST_F(PrintLogSyncTest, ARowTheBackOfficeDidNotTakeStaysPendingAndGoesWithTheNextPass)
 {
     finishedJobs(60, kNow - 1000);
     refuse = 3;  // the back office refuses the fourth row of the first page
-    const LogUploadResult r = await(service->runOnce());
-    EXPECT_EQ(r.outcome, LogUploadOutcome::uploaded);
-    EXPECT_EQ(r.rejected, 1);
-    EXPECT_EQ(count("SYNCED"), 59);
-    EXPECT_EQ(count("FAILED"), 1);
-    refuse = -1;
-    EXPECT_EQ(await(service->runOnce()).outcome, LogUploadOutcome::idle);  // never sent again
+    const LogUploadResult first = await(service->runOnce());
+    EXPECT_EQ(first.outcome, LogUploadOutcome::partial);
+    EXPECT_EQ(count("SYNCED"), 49);
+    EXPECT_EQ(count("PENDING"), 11);
+    // The next pass sends it again with the rest, and this time it is taken.
+    const LogUploadResult next = await(service->runOnce());
+    EXPECT_EQ(next.outcome, LogUploadOutcome::uploaded);
+    EXPECT_EQ(bodies.back()["logs"].size(), 11u);
+    EXPECT_EQ(count("SYNCED"), 60);
+}
+
+TEST_F(PrintLogSyncTest, ARejectedBatchIsReportedAsThePrintLogsAndItsRowsStayPending)
+{
+    finishedJobs(2, kNow - 1000);
+    test::ReportCapture capture;
+    service->post = [](QString, Json) -> QCoro::Task<ApiResponse> {
+        ApiResponse refused;
+        refused.statusCode = 400;
+        co_return refused;
+    };
+    EXPECT_EQ(await(service->runOnce()).outcome, LogUploadOutcome::permanent);
+    EXPECT_EQ(count("PENDING"), 2);
+    ASSERT_TRUE(test::waitUntil([&] { return !capture.reports.isEmpty(); }));
+    const QVariantMap report = capture.reports.back().toMap();
+    EXPECT_EQ(report.value("reason").toString(), "PrintLogSyncService.permanentRejection");
+    EXPECT_EQ(report.value("error").toString(), "print-log upload permanently rejected: HTTP 400");
+}
+
+TEST_F(PrintLogSyncTest, TheWorkerUploadsAtOnceWhenItStarts)
+{
+    finishedJobs(3, kNow - 1000);
+    PrintLogSyncWorker worker(helper(), logupload::SyncReach{[] { return true; }, nullptr});
+    worker.service().post = service->post;
+    worker.start();
+    ASSERT_TRUE(test::waitUntil([&] { return count("SYNCED") == 3 && !worker.isRunning(); }));
+    EXPECT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(clock.nextDueMs() - clock.nowMs(), 60'000);  // the next pass a minute on
+    worker.stop();
 }
 
 TEST_F(PrintLogSyncTest, OnlyTheAnswersOwnFieldsAcknowledgeAJob)

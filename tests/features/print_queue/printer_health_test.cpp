@@ -63,8 +63,8 @@ TEST_F(PrinterHealthTest, ProbesEachAddressOnceAndBacksOffOfflinePrinters)
     // 30 s later nothing is due; after 60 s the offline printer is probed again.
     clock.advance(30000);
     EXPECT_EQ(await(service.runOnce()).outcome, HealthCycleOutcome::idle);
-    EXPECT_EQ(healthDueAt(3, 0), 240000);
-    EXPECT_EQ(healthDueAt(7, 0), 900000);
+    EXPECT_EQ(PrinterHealthConfig::dueAt(3, 0), 240000);
+    EXPECT_EQ(PrinterHealthConfig::dueAt(7, 0), 900000);
 }
 
 TEST_F(PrinterHealthTest, WithoutWifiOrEthernetTheCycleEndsNoLanWithoutProbing)
@@ -117,6 +117,35 @@ TEST_F(PrinterHealthTest, WithoutWifiOrEthernetAPrinterOnThisMachineIsStillCheck
     EXPECT_EQ(scalar("SELECT Online FROM PrinterHealth WHERE PrinterId = 'here'").toInt(), 1);
     EXPECT_EQ(scalar("SELECT LastCheckedAt FROM PrinterHealth WHERE PrinterId = 'lan'").toInt(), 5);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM PrinterHealth WHERE PrinterId = 'gone'").toInt(), 1);
+}
+
+// Started, the worker shows what is stored at once and checks the printers without waiting for
+// its first minute.
+TEST_F(PrinterHealthTest, AStartedWorkerPublishesTheStoredRowsAndChecksAtOnce)
+{
+    test::ManualClock clock(1'765'000'000'000);
+    clock.install();
+    insertRow("PrinterTable", values({{"id", "bar"}, {"name", "Bar"}, {"defaultPrinter", 0}, {"ipAddress", "10.0.0.8"}}));
+    insertRow("PrinterTable", values({{"id", "p"}, {"name", "Kitchen"}, {"defaultPrinter", 1}, {"ipAddress", "10.0.0.9"}}));
+    insertRow("PrinterHealth", values({{"PrinterId", "bar"}, {"Online", 1}, {"LastSeen", qint64(1'765'000'000'000 - 5'000)},
+                                       {"LastCheckedAt", qint64(1'765'000'000'000 - 5'000)},
+                                       {"UpdatedAt", qint64(1'765'000'000'000 - 5'000)}}));
+    PrinterHealthWorker worker(helper());
+    worker.service().lanAvailable = []() -> QCoro::Task<bool> { co_return true; };
+    int probes = 0;
+    worker.service().probe = [&probes](QString, quint16) -> QCoro::Task<HealthProbeResult> {
+        ++probes;
+        co_return HealthProbeResult{true, 12, std::nullopt, std::nullopt};
+    };
+    await(worker.start());
+    EXPECT_TRUE(worker.healthById.get().contains("bar"));
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && !worker.healthById.get().contains("p"))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(worker.healthById.get().contains("p"));
+    EXPECT_TRUE(worker.healthById.get().value("p").online);
+    EXPECT_EQ(probes, 1);  // the printer checked 5 s ago is not due again
+    worker.stop();
 }
 
 // A screen showing printer status has a forced check every 10 s: an offline printer still

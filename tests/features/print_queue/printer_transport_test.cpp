@@ -76,3 +76,23 @@ TEST(PrinterTransport, ASendStillWaitingEndsWhenItsTransportGoes)
 
 }  // namespace
 }  // namespace tabrune::testing
+
+namespace tabrune::kitchen {
+namespace {
+
+// A connect the printer answers at once is refused; one that took 2 s or more to fail is a
+// time-out (and fails the job as CONNECT_TIMEOUT).
+TEST(PrinterTransport, AFailedConnectIsRefusedOrTimedOutByHowLongItTook)
+{
+    const std::pair<qint64, const char*> cases[] = {{0, "E_CONNECT_REFUSED"}, {1999, "E_CONNECT_REFUSED"},
+                                                    {2000, "E_CONNECT_TIMEOUT"}, {4400, "E_CONNECT_TIMEOUT"}};
+    for (const auto& [ms, code] : cases)
+        EXPECT_EQ(connectFailureCode(ms), QString::fromLatin1(code)) << ms;
+    SendOutcome timedOut;
+    timedOut.status = SendStatus::connectFailed;
+    timedOut.code = connectFailureCode(2000);
+    EXPECT_EQ(failureReasonFor(timedOut), records::print::FailureReason::connectTimeout);
+}
+
+}  // namespace
+}  // namespace tabrune::kitchen

@@ -84,7 +84,7 @@ struct PrintJob {
 
     // What the queue knows when it builds a job.
     struct NewJob {
-        PrintAction action = PrintAction::cartPlaceOrder;
+        std::optional<PrintAction> action = PrintAction::cartPlaceOrder;  // none: asked for by no action
         QString appVersion;
         QString createdBy;
         QString employeeName;

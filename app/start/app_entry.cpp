@@ -873,8 +873,9 @@ void AppEntry::openDrawerEntry(DrawerEntry entry, QWidget* context)
     case DrawerEntry::logs: {
         paymentlog::PaymentLogService* paymentLog = paymentLog_.get();
         order_sync::OrderSyncWorker* outbox = outbox_.get();
-        pushUnlessCurrent(*nav, routes::logs, [cart = services_->cart, paymentLog, outbox] {
-            return new logs::LogsScreen(logs::LogsScreen::tillScreens(*cart, *paymentLog, outbox),
+        kitchen::PrintQueueManager* queue = services_->printQueue;
+        pushUnlessCurrent(*nav, routes::logs, [cart = services_->cart, paymentLog, outbox, queue] {
+            return new logs::LogsScreen(logs::LogsScreen::tillScreens(*cart, *paymentLog, outbox, queue),
                                         [](QWidget* page) { openDrawerMenu(page); });
         });
         break;

@@ -58,8 +58,8 @@ QString otherLayoutRoute(const QString& route, LayoutKind layout)
 
 void followLayout(Navigator& navigator)
 {
-    QObject::connect(&navigator, &Navigator::layoutChanged, &navigator, [nav = QPointer<Navigator>(&navigator)](LayoutKind) {
-        // After the resize: the screen is replaced outside its own resize handling.
+    // Outside the resize or the push that asks for it: the screen is replaced once those are done.
+    const auto followLater = [nav = QPointer<Navigator>(&navigator)] {
         QTimer::singleShot(0, nav.data(), [nav] {
             if (!nav || !nav->top())
                 return;
@@ -67,7 +67,11 @@ void followLayout(Navigator& navigator)
             if (!other.isEmpty())
                 nav->replaceTop(createScreen(other), other);
         });
-    });
+    };
+    QObject::connect(&navigator, &Navigator::layoutChanged, &navigator, [followLater](LayoutKind) { followLater(); });
+    // A screen built for the other size shows again when the one above it closes (the home under
+    // an order opened before the window was made handheld-sized).
+    QObject::connect(&navigator, &Navigator::topChanged, &navigator, [followLater](QWidget*) { followLater(); });
 }
 
 // ---- screens helpers ----

@@ -19,7 +19,8 @@ QWidget* createScreen(const QString& route);
 // the screen has one layout for both.
 QString otherLayoutRoute(const QString& route, LayoutKind layout);
 // Keeps the top screen in the layout of the window's size: a window resized across the
-// handheld size shows the home and lock screens in the layout it now has.
+// handheld size shows the home and lock screens in the layout it now has, also when they were
+// under another screen at the resize and show again once it closes.
 void followLayout(Navigator& navigator);
 
 // A short notice at the bottom of the till's window.

@@ -1744,6 +1744,226 @@ TEST_F(Road, TheNextDayIsClosedWithTheBackOfficeDownAndGoesUpOnceItIsBack)
     EXPECT_TRUE(driver.waitFor([&] { return cashTakeaways() == takeawaysBefore + 2; }, 120000)) << cashTakeaways();
 }
 
+namespace {
+
+// What each figure of a closing reads: the labels of the closing screen by their names.
+std::string shownFigure(const test::TillDriver& driver, const char* name)
+{
+    return driver.labelTexts(QString::fromLatin1(name)).join(u'|').toStdString();
+}
+
+}  // namespace
+
+// A day of discounts, a split and a voucher, closed with its figures worked out by hand. After
+// the road above (the back office up again, no day open). Three takeaways of 14.90 (Cappuccino
+// 5.40, banana bread 9.50), all by Maya Chen:
+//   A: the "Five off" coupon, 9.90 due, paid in cash with 10.00 (9.90 is whole ten cents): change 0.10
+//   B: a manual discount of 1.50, 13.40 due, split in two: 6.70 in cash with 10.00 (change 3.30)
+//      and 6.70 by card
+//   C: 14.90 by gift voucher through "Other"
+// The day opens at A's tender with the restaurant's float of 200.00. So:
+//   cash 9.90 + 6.70 = 16.60; card 6.70; the gift voucher's settlement mode 14.90; no round-off
+//   (both cash amounts whole ten cents), no tips, no accounts, nothing complimentary;
+//   discounts 5.00 + 1.50 = 6.50, shown on the summary beside the totals, in none of them.
+// The drawer is counted 2 x 100 + 1 x 10 + 1 x 5 + 1 x 1 + 1 x 0.50 + 1 x 0.10 = 216.60, the float
+// and the cash taken to the cent, and the card terminal's 6.70 is entered as Eftpos 2.60 and
+// Visa 4.10:
+//   summary: Cash 16.60 / 16.60, Cards 6.70 / 6.70, CashUp Settlement 14.90 / 14.90,
+//            Discounts 6.50 / 6.50, Total 16.60 + 6.70 + 14.90 = 38.20 / 38.20, matched.
+// The back office keeps each figure as the decimal it is (6.70, not 2.60 + 4.10 as a double), and
+// the day's list shows 38.20 as its summary's POS and actual totals.
+TEST_F(Road, ADayOfDiscountsASplitAndAVoucherClosesWithItsFiguresWorkedOutByHand)
+{
+    for (int i = 0; i < 5 && driver.route() != routes::home; ++i)
+        driver.navigator()->pop();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+    const auto balance = [&] { return driver.labelTexts(QStringLiteral("balanceAmount")); };
+    const auto storedOrders = [&] {
+        auto orders = QCoro::waitFor(backOffice().store().allOrders());
+        return orders.ok() ? *orders : std::vector<Json>();
+    };
+    const size_t ordersBefore = storedOrders().size();
+    // Each order's bill prints after its payment; the next order starts once it has.
+    qsizetype printedBefore = kitchenPrinter().allBytes().size();
+    const auto billPrinted = [&] {
+        const bool printed = driver.waitFor(
+            [&] { return !billsIn(test::printedTickets(kitchenPrinter().allBytes().mid(printedBefore))).isEmpty(); }, 60000);
+        printedBefore = kitchenPrinter().allBytes().size();
+        return printed;
+    };
+
+    // A: the coupon, then cash.
+    ASSERT_TRUE(takeawayAtThePaymentScreen());
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("section-Coupon")); })) << driver.describe().toStdString();
+    const auto fiveOffApply = [&]() -> QAbstractButton* {
+        for (QWidget* card : driver.screen()->findChildren<QWidget*>(QStringLiteral("couponCard"))) {
+            auto* title = card->isVisible() ? card->findChild<QLabel*>(QStringLiteral("couponTitle")) : nullptr;
+            if (title && title->text().startsWith(QStringLiteral("Five off")))
+                return card->findChild<QAbstractButton*>(QStringLiteral("couponApply"));
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(driver.waitFor([&] { return fiveOffApply() != nullptr; })) << driver.describe().toStdString();
+    QTest::mouseClick(fiveOffApply(), Qt::LeftButton);
+    ASSERT_TRUE(driver.waitFor([&] { return balance() == QStringList{QStringLiteral("$9.90")}; })) << balance().join(u'|').toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("section-Remainder")); })) << driver.describe().toStdString();
+    const Payment a = payCash(QStringLiteral("10.00"));
+    ASSERT_TRUE(a.done) << driver.describe().toStdString();
+    EXPECT_TRUE(a.change.contains(QStringLiteral("0.10"))) << a.change.toStdString();
+    ASSERT_TRUE(billPrinted()) << "no bill of A";
+
+    // B: a manual discount of 1.50, then split in two.
+    ASSERT_TRUE(takeawayAtThePaymentScreen());
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("section-Discount")); })) << driver.describe().toStdString();
+    for (const char* key : {"calcKey-1", "calcKey-point", "calcKey-5", "calcKey-0"})
+        ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QString::fromLatin1(key)); })) << key << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("discountButton"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return balance() == QStringList{QStringLiteral("$13.40")}; })) << balance().join(u'|').toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("section-Split")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("splitPlus")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("splitCount")) == QStringList{QStringLiteral("2")}; }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("tender-Cash")); }));
+    ASSERT_TRUE(driver.waitFor([&] { return driver.typeInto(QStringLiteral("cashEntry"), QStringLiteral("10")); }))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Proceed")));
+    ASSERT_TRUE(driver.waitFor([&] { return !driver.labelTexts(QStringLiteral("cashChangeText")).isEmpty(); }))
+        << driver.describe().toStdString();
+    EXPECT_EQ(driver.labelTexts(QStringLiteral("cashChangeText")).first().toStdString(), "Return $3.30 to customer");
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("OK")));
+    EXPECT_TRUE(driver.waitFor([&] { return balance() == QStringList{QStringLiteral("$6.70")}; })) << balance().join(u'|').toStdString();
+    cardTerminal().purchaseAnswer = test::windcaveRunning(QStringLiteral("PRESENT CARD"), true, {}, QStringLiteral("AMOUNT 6.70"));
+    cardTerminal().standing = test::windcaveFinished(true).replace("<AmtA>1250</AmtA>", "<AmtA>670</AmtA>");
+    ASSERT_TRUE(driver.waitFor([&] {
+        if (driver.tapButton(QStringLiteral("Proceed")))
+            return true;
+        driver.tapWidget(QStringLiteral("tender-Card"));
+        return false;
+    })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return !driver.labelTexts(QStringLiteral("cardPaymentSuccess")).isEmpty(); }, 60000))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("OK")));
+    ASSERT_TRUE(driver.waitFor([&] { return driver.route() == routes::home || driver.tapButton(QStringLiteral("OK")); }, 60000))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+    ASSERT_TRUE(billPrinted()) << "no bill of B";
+
+    // C: the gift voucher through "Other".
+    ASSERT_TRUE(takeawayAtThePaymentScreen());
+    const auto chooser = [&]() -> QComboBox* {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* c = qobject_cast<QComboBox*>(w); c && c->isVisible() && c->objectName() == QLatin1String("paymentTypeChooser"))
+                return c;
+        return nullptr;
+    };
+    ASSERT_TRUE(driver.waitFor([&] {
+        if (chooser())
+            return true;
+        driver.tapWidget(QStringLiteral("tender-Other"));
+        return false;
+    })) << driver.describe().toStdString();
+    chooser()->setCurrentIndex(chooser()->findText(QStringLiteral("Gift voucher")));
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Proceed"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.route() == routes::home || driver.tapButton(QStringLiteral("OK")); }, 60000))
+        << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+    ASSERT_TRUE(billPrinted()) << "no bill of C";
+
+    // The three orders at the back office, with their discounts: the coupon's code with its 5.00,
+    // the manual discount without a code.
+    std::vector<Json> day;
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            const std::vector<Json> orders = storedOrders();
+            day.clear();
+            for (size_t i = ordersBefore; i < orders.size(); ++i)
+                if (orders[i].value("paymentStatus", Json()) == "Completed")
+                    day.push_back(orders[i]);
+            return day.size() == 3;
+        },
+        120000))
+        << storedOrders().size() - ordersBefore;
+    std::map<qint64, std::string> codes;  // discount → its coupon code
+    for (const Json& order : day)
+        if (order.value("couponDiscountAmount", Json(0)).get<qint64>() > 0)
+            codes[order["couponDiscountAmount"].get<qint64>()] = order.value("couponCode", Json("")).is_string()
+                                                                     ? order.value("couponCode", std::string())
+                                                                     : std::string();
+    EXPECT_EQ(codes[500], "FIVEOFF");
+    EXPECT_EQ(codes[150], "");
+
+    // The closing.
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("Menu"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-Cash Up")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("CashUpScreen"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            return driver.labelTexts(QStringLiteral("cashSales")) == QStringList{QStringLiteral("$16.60")} &&
+                   driver.labelTexts(QStringLiteral("openingFloat")) == QStringList{QStringLiteral("$200.00")};
+        },
+        120000))
+        << driver.labelTexts(QStringLiteral("cashSales")).join(u'|').toStdString() << ' ' << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            if (driver.route() == QLatin1String("CashUpClosing"))
+                return true;
+            driver.tapButton(QStringLiteral("Day Closing"));
+            return false;
+        },
+        60000))
+        << driver.describe().toStdString();
+    const std::vector<std::pair<const char*, const char*>> counted = {
+        {"count-100.0", "2"}, {"count-10.0", "1"}, {"count-5.0", "1"}, {"count-1.0", "1"},
+        {"count-0.5", "1"},   {"count-0.1", "1"},  {"card-Eftpos", "2.60"}, {"card-Visa", "4.10"}};
+    for (const auto& [field, value] : counted)
+        ASSERT_TRUE(driver.typeInto(QString::fromLatin1(field), QString::fromLatin1(value))) << field;
+    for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>>{
+             {"drawerTotal", "$216.60"},     {"actualCashTake", "$16.60"},  {"cashSalesPos", "$16.60"},
+             {"cashTotalPos", "$16.60"},     {"cashTotalAct", "$16.60"},    {"cardTotalPos", "$6.70"},
+             {"cardTotalAct", "$6.70"},      {"settlementTotalPos", "$14.90"}, {"sumCashPos", "$16.60"},
+             {"sumCashAct", "$16.60"},       {"sumCardPos", "$6.70"},       {"sumCardAct", "$6.70"},
+             {"sumModePos", "$14.90"},       {"sumModeAct", "$14.90"},      {"sumDiscountPos", "$6.50"},
+             {"sumDiscountAct", "$6.50"},    {"grandPos", "$38.20"},        {"grandAct", "$38.20"}})
+        EXPECT_EQ(shownFigure(driver, name), value) << name;
+    ASSERT_TRUE(driver.tapButton(QStringLiteral("Confirm"))) << driver.describe().toStdString();
+    Json closed;
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            auto days = QCoro::waitFor(backOffice().store().days(QString()));
+            closed = Json();
+            if (days.ok())
+                for (const Json& d : *days)
+                    if (d.value("dayClosing", false) == true && d.value("cardSaleCount", Json()) == Json(6.7))
+                        closed = d;
+            return closed.is_object();
+        },
+        120000))
+        << driver.describe().toStdString();
+    EXPECT_EQ(closed["cashSaleCount"], 16.6) << closed.dump(1);
+    EXPECT_EQ(closed["posCashTakeCount"], 16.6);
+    EXPECT_EQ(closed["actualCashTakeCount"], 16.6);
+    EXPECT_EQ(closed["eftPosCount"], 2.6);
+    EXPECT_EQ(closed["visaCount"], 4.1);
+    EXPECT_EQ(closed["actualCardTakeCount"], 6.7);
+    EXPECT_EQ(closed["posCashupSummaryCount"], 38.2);
+    EXPECT_EQ(closed["actualCashupSummaryCount"], 38.2);
+    EXPECT_EQ(closed["closingBalanceMatched"], true);
+    EXPECT_EQ(closed["cashupSettlementModeCount"].value("Gift voucher", 0.0), 14.9) << closed.dump(1);
+    // The list of days: its summary's totals of all the day's tenders.
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            auto* list = driver.screen() ? driver.screen()->findChild<QTableWidget*>(QStringLiteral("cashUpDays")) : nullptr;
+            return driver.route() == QLatin1String("CashUpScreen") && list && list->rowCount() >= 1 && list->item(0, 4) &&
+                   !list->item(0, 4)->text().isEmpty() && list->item(0, 3) && list->item(0, 3)->text() == QLatin1String("38.20") &&
+                   list->item(0, 2)->text() == QLatin1String("38.20");
+        },
+        60000))
+        << driver.describe().toStdString();
+    for (int i = 0; i < 5 && driver.route() != routes::home; ++i)
+        driver.navigator()->pop();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+}
+
 // The dine-in order shared by cash and card, with a discount and a tip, on Table 2: its kitchen
 // tickets, its paid bill, the order history's detail, the bill printed again and its kitchen
 // tickets printed again from the history. Runs after the day above was taken up; its payment
@@ -1967,4 +2187,55 @@ TEST_F(Road, ADineInOrderSplitBetweenCashAndCardPrintsOneTaxAndModeOnItsBillAndI
 
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("history-close")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+}
+
+namespace {
+
+// The numbers of `value` that are not whole and have more decimals than the currency's two
+// (6.699999999999999 where 2.60 + 4.10 was meant), each with its path.
+void moneyWithNoise(const Json& value, const std::string& path, std::vector<std::string>& out)
+{
+    if (value.is_object()) {
+        for (const auto& [key, item] : value.items())
+            moneyWithNoise(item, path + "." + key, out);
+    } else if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i)
+            moneyWithNoise(value[i], path + "[" + std::to_string(i) + "]", out);
+    } else if (value.is_number_float()) {
+        const std::string text = value.dump();
+        const auto point = text.find('.');
+        if (point != std::string::npos && text.find_first_of("eE") == std::string::npos && text.size() - point - 1 > 2)
+            out.push_back(path + " = " + text);
+    }
+}
+
+}  // namespace
+
+// Every money figure the till sent the back office over the road's days is whole minor units (the
+// orders' settlements, the account ledgers) or a decimal of the currency's two places (the days'
+// openings, closings and pushed records, the card transactions): none carries the noise of a
+// double sum.
+TEST_F(Road, EveryMoneyFigureTheTillSentIsWholeMinorUnitsOrTwoDecimals)
+{
+    std::vector<std::string> noisy;
+    int bodies = 0;
+    for (const char* kind : {"settlement:day-opening", "settlement:day-closing", "day-open-close", "order", "account",
+                             "settlement:transaction-id", "settlement:card-transaction"}) {
+        auto sent = QCoro::waitFor(backOffice().store().uploadBodies(QString::fromLatin1(kind)));
+        ASSERT_TRUE(sent.ok()) << kind;
+        for (const QString& body : *sent) {
+            const Json parsed = Json::parse(body.toStdString(), nullptr, false);
+            if (parsed.is_discarded())
+                continue;
+            ++bodies;
+            moneyWithNoise(parsed, kind, noisy);
+        }
+    }
+    EXPECT_GT(bodies, 10);
+    EXPECT_TRUE(noisy.empty()) << [&] {
+        std::string all;
+        for (const std::string& n : noisy)
+            all += n + "\n";
+        return all;
+    }();
 }

@@ -2,6 +2,7 @@
 #include "gallery.h"
 
 #include "core/config/client_config.h"
+#include "core/navigation/route_names.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/dimen.h"
 #include "shared/ui/text_builders.h"
@@ -9,6 +10,7 @@
 #include "support/manual_clock.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
@@ -224,6 +226,79 @@ std::string shotName(const ::testing::TestParamInfo<Shot>& info)
     QString name = info.param.name + QLatin1Char('_') + info.param.suffix;
     name.replace(QLatin1Char('-'), QLatin1Char('_'));
     return name.toStdString();
+}
+
+// Whether part of `w` lies outside one of its parents up to `window` (drawn cut at the parent's
+// edge), leaving out what a scroll area of the screen `screen` holds (the floor canvas): its
+// content is scrolled to. The screen itself must fit the window.
+bool clippedByAParent(QWidget* w, QWidget* screen, QWidget* window)
+{
+    for (QWidget* p = w->parentWidget(); p && p != screen; p = p->parentWidget())
+        if (qobject_cast<QAbstractScrollArea*>(p))
+            return false;
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        if (!p->rect().contains(QRect(w->mapTo(p, QPoint(0, 0)), w->size())))
+            return true;
+        if (p == window)
+            break;
+    }
+    return false;
+}
+
+// The texts of the visible buttons and one-line labels of `window` wider than their own widget
+// (shown cut: "TakeAway Order" in a button a quarter of its width reads "way Or") or standing
+// partly outside the window, each as "<name>: <text>".
+QStringList cutTexts(QWidget* screen, QWidget* window)
+{
+    QStringList out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->width() <= 0)
+            continue;
+        if (auto* button = qobject_cast<QAbstractButton*>(w); button && !button->text().trimmed().isEmpty() &&
+                                                               clippedByAParent(w, screen, window)) {
+            out << w->objectName() + QStringLiteral(" (outside its parent): ") + button->text();
+            continue;
+        }
+        QString text;
+        int room = w->width();
+        if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            text = button->text();
+            room -= 4;  // the frame a button draws around its text
+        } else if (auto* label = qobject_cast<QLabel*>(w); label && !label->wordWrap() && !Qt::mightBeRichText(label->text())) {
+            text = label->text();
+            room = label->contentsRect().width();
+        }
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty() && w->fontMetrics().horizontalAdvance(line.trimmed()) > room) {
+                out << w->objectName() + QStringLiteral(": ") + text;
+                break;
+            }
+    }
+    return out;
+}
+
+// A handheld shows the phone home: at 400x860 every button of its header, its view switch and
+// its floor tabs reads whole, in the floor and in the list view.
+TEST(GalleryPhoneHome, NoButtonTextIsCut)
+{
+    test::ManualClock clock{1'767'260'260'000};
+    clock.install();
+    AppColor::applyEdition(KelvorConfig{});
+    applyClientConfig(KelvorConfig{});
+    if (QFontDatabase::families().isEmpty())
+        GTEST_SKIP() << "no fonts on this machine to measure texts with";
+    for (const char* name : {"home-floor", "home-list"}) {
+        const auto entry = std::find_if(entries().begin(), entries().end(), [&](const Entry& e) { return e.name == QLatin1String(name); });
+        ASSERT_NE(entry, entries().end()) << name;
+        Window stage(QSize(400, 860));
+        entry->build(stage.stage);
+        stage.draw();
+        EXPECT_EQ(Navigator::routeOf(stage.stage.navigator->top()), routes::homeMobile) << name;
+        // The home fits the handheld: it does not push the window wider than its screen.
+        EXPECT_EQ(stage.window->size(), QSize(400, 860)) << name;
+        EXPECT_EQ(cutTexts(stage.stage.navigator->top(), stage.window.get()).join(QStringLiteral(" | ")).toStdString(), "") << name;
+    }
+    AppColor::setMainColor(QColor::fromRgba(AppColor::startupMainColor));
 }
 
 TEST(GalleryNames, AreUnique)

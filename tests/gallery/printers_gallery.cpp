@@ -190,7 +190,11 @@ TABRUNE_GALLERY("logs-printer", [](Stage& s) {
     auto* history = static_cast<printlog::PrinterHistoryScreen*>(hub->tabScreen());
     test::waitUntil([history] { return !history->controller().loading.get(); });
 });
-TABRUNE_GALLERY("dialog-print-job-detail-failed", [](Stage& s) { printlog::showPrintJobDetailDialog(s.screen, sampleJob(1)); });
+// As the Printer Log opens it: a kitchen ticket that did not print offers "Reprint".
+TABRUNE_GALLERY("dialog-print-job-detail-failed", [](Stage& s) {
+    static kitchen::PrintQueueManager queue(printDb());
+    printlog::showPrintJobDetailDialog(s.screen, sampleJob(1), &queue);
+});
 TABRUNE_GALLERY("dialog-print-job-detail-bill", [](Stage& s) { printlog::showPrintJobDetailDialog(s.screen, sampleJob(2)); });
 TABRUNE_GALLERY("dialog-order-print-log", [](Stage& s) {
     static printlog::OrderPrintLogService service(printJobs());

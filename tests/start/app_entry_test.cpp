@@ -807,6 +807,19 @@ TEST(FollowLayout, AWindowResizedAcrossAHandheldsSizeShowsTheHomeInItsOtherLayou
             << step.size.width() << "x" << step.size.height();
         EXPECT_EQ(nav->depth(), 1);
     }
+    // Resized while an order is open over the home: the home shows in the handheld's layout once
+    // the order closes, and in the till's again after the next order closes at the till's size.
+    for (const auto& [size, route] : {std::pair{QSize(400, 860), routes::homeMobile}, std::pair{QSize(1280, 720), routes::home}}) {
+        nav->push(new QWidget, QStringLiteral("OrderScreen"));
+        window.resize(size);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(Navigator::routeOf(nav->top()), QStringLiteral("OrderScreen"));
+        nav->pop();
+        EXPECT_TRUE(test::waitUntil([&, route = route] { return Navigator::routeOf(nav->top()) == route; }))
+            << size.width() << "x" << size.height() << ": " << Navigator::routeOf(nav->top()).toStdString();
+        EXPECT_EQ(nav->depth(), 1);
+    }
     for (const QString& route : {routes::home, routes::homeMobile})
         RouteRegistry::setFactory(route, nullptr);
 }

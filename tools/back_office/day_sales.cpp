@@ -84,6 +84,7 @@ struct Sums {
     std::map<QString, qint64> byType;  // "Cash", "Card", "Complementary", "Account"
     qint64 cardCashOut = 0;
     qint64 roundOff = 0;
+    qint64 discounts = 0;  // the order discounts (manual and coupons) of the orders the day took tenders of
     double cashTips = 0;
     double cardTips = 0;
     std::vector<std::pair<QString, qint64>> others;  // by type, in the order first met
@@ -120,6 +121,7 @@ void addOrder(Sums& sums, const Json& order, const DayWindow& day)
     qint64 paidInCash = 0;
     qint64 paidByCard = 0;
     bool counted = false;
+    bool taken = false;
     for (const Json& s : list) {
         if (!s.is_object())
             continue;
@@ -130,6 +132,7 @@ void addOrder(Sums& sums, const Json& order, const DayWindow& day)
             continue;
         const QString type = salesText(s, "settlementType");
         sums.add(type, salesText(s, "otherSettlementType"), amount);
+        taken = true;
         if (type == QLatin1String("Cash")) {
             paidInCash += amount;
             counted = true;
@@ -138,6 +141,9 @@ void addOrder(Sums& sums, const Json& order, const DayWindow& day)
             sums.cardCashOut += salesMinor(s, "cashOut");
         }
     }
+    // The order's discount, once for an order the day took a tender of.
+    if (taken)
+        sums.discounts += salesMinor(order, "couponDiscountAmount");
     // The order's round-off is the cash's: counted once for an order the day took cash for.
     if (counted)
         sums.roundOff += salesMinor(order, "orderRoundOffAmount");
@@ -253,6 +259,7 @@ Json daySales(const Json& day, const std::vector<Json>& orders, const std::vecto
     out["cardSaleCount"] = of("Card");
     out["cashOut"] = sums.cardCashOut;
     out["complementarySaleCount"] = of("Complementary");
+    out["discountCount"] = sums.discounts;
     out["cashOrderRoundOffAmount"] = sums.roundOff;
     out["cashTipCount"] = money::scaled(sums.cashTips, 1, money::Rounding::decimal);
     out["cardTipCount"] = money::scaled(sums.cardTips, 1, money::Rounding::decimal);

@@ -643,7 +643,7 @@ std::vector<std::pair<QString, qint64>> CashUpDataService::parseTillDrawerCashCo
     return out;
 }
 
-QCoro::Task<DbResult<Json>> CashUpDataService::mapCashUpRowToJson(DbRow row)
+QCoro::Task<DbResult<Json>> CashUpDataService::mapCashUpRowToJson(DbRow row, std::optional<int> subdivision)
 {
     // The day's own counts when it was closed with them; the open day's are the table's.
     std::vector<std::pair<QString, double>> counts;
@@ -678,7 +678,9 @@ QCoro::Task<DbResult<Json>> CashUpDataService::mapCashUpRowToJson(DbRow row)
     const auto closed = timeOf(cdr::dayClosingAt);
     if (!opened || !closed)
         co_return DbResult<Json>(DbError{SQLITE_MISMATCH, QStringLiteral("A day's stored time is not a whole number")});
-    auto real = [&row](const char* column) { return row.value(cuCol(column)).toDouble(0.0); };
+    auto real = [&row, subdivision](const char* column) {
+        return cashup_units::onWire(row.value(cuCol(column)).toDouble(0.0), subdivision);
+    };
     Json j = Json::object();
     const QString uuid = row.value(cuCol(cdr::uuid)).toString();
     if (!uuid.isEmpty())
@@ -716,13 +718,13 @@ QCoro::Task<DbResult<Json>> CashUpDataService::mapCashUpRowToJson(DbRow row)
         if (v.isNull())
             j[key] = nullptr;
         else
-            j[key] = v.toDouble(0.0);
+            j[key] = real(key);
     }
     Json modeCounts = Json::object();
     for (const auto& [label, amount] : counts)
-        modeCounts[label.toStdString()] = amount;
+        modeCounts[label.toStdString()] = cashup_units::onWire(amount, subdivision);
     j["cashupSettlementModeCount"] = modeCounts;
-    j["posCashupSettlementModeCount"] = countsTotal;
+    j["posCashupSettlementModeCount"] = cashup_units::onWire(countsTotal, subdivision);
     co_return DbResult<Json>(std::move(j));
 }
 

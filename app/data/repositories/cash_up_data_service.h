@@ -139,7 +139,8 @@ public:
 
     // The day record the back office takes for one row (see the .cpp for its keys). Fails on a
     // stored time that is not a whole number.
-    QCoro::Task<DbResult<Json>> mapCashUpRowToJson(DbRow row);
+    // Its amounts rounded to the decimals of the currency's `subdivision` (none counts as 100).
+    QCoro::Task<DbResult<Json>> mapCashUpRowToJson(DbRow row, std::optional<int> subdivision = std::nullopt);
     static std::vector<std::pair<QString, qint64>> parseTillDrawerCashCount(const QString& stored);
 
     // ---- the day push ----

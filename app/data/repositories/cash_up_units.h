@@ -60,6 +60,13 @@ inline double exactMinor(double major, int s)
     return double(money::scaled(major, qint64(s) * kFraction, money::Rounding::decimal)) / double(kFraction);
 }
 
+// An amount in major units as the till sends it: rounded to the currency's decimals, so a sum of
+// doubles (164.07999999999998) goes as the amount it stands for (164.08).
+inline double onWire(double major, std::optional<int> s)
+{
+    return money::rounded(major, places(subdivision(s)), money::Rounding::decimal);
+}
+
 // An amount in major units rounded to two decimals (tips, round-off).
 inline double cents(double major)
 {

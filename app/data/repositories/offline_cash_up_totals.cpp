@@ -165,6 +165,26 @@ QCoro::Task<DbResult<std::map<QString, double>>> OfflineCashUpTotalsService::pen
     co_return co_await runJob(helper_, std::move(job));
 }
 
+QCoro::Task<DbResult<double>> OfflineCashUpTotalsService::currentDayOrderDiscounts(QString deviceId)
+{
+    auto job = [deviceId](SqliteConnection& c) -> DbResult<double> {
+        auto day = currentBounds(c);
+        if (!day)
+            return day.error();
+        if (!*day)
+            return 0.0;
+        auto rows = c.query(QStringLiteral("SELECT TOTAL(o.couponDiscountAmount) FROM OrderTable o WHERE o.orderId IN "
+                                           "(SELECT s.orderId FROM OrderBillSettlement s WHERE %1)")
+                                .arg(kOwnDaySettlements),
+                            settlementArgs(**day, deviceId));
+        if (!rows)
+            return rows.error();
+        const double total = rows->empty() || rows->front().isEmpty() ? 0.0 : rows->front().cells().front().second.toDouble(0.0);
+        return cashup_units::cents(total);
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 QCoro::Task<DbResult<std::optional<AccountFigures>>> OfflineCashUpTotalsService::currentDayAccounts(QString deviceId)
 {
     auto job = [deviceId](SqliteConnection& c) -> DbResult<std::optional<AccountFigures>> {

@@ -80,6 +80,9 @@ public:
     QCoro::Task<DbResult<std::optional<DayFigures>>> currentDayFigures(QString deviceId,
                                                                        TenderScope scope = TenderScope::wholeDay);
     QCoro::Task<DbResult<std::optional<AccountFigures>>> currentDayAccounts(QString deviceId);
+    // The discounts (manual discounts and coupons) of the orders still on the till that this
+    // till took a tender of in the current day; 0 without a current day.
+    QCoro::Task<DbResult<double>> currentDayOrderDiscounts(QString deviceId);
     // This till's account payments ("ADD") since the current day opened that still wait to sync;
     // 0 without a current day.
     QCoro::Task<DbResult<qint64>> pendingAccountPaymentCount(QString deviceId);

@@ -74,7 +74,7 @@ QCoro::Task<> CashUpDaySync::push(bool onlyOpen)
         co_return;
     }
     for (const DbRow& row : *rows) {
-        auto json = co_await controller_.data().mapCashUpRowToJson(row);
+        auto json = co_await controller_.data().mapCashUpRowToJson(row, controller_.subdivision());
         if (!json) {
             AppErrors::report(json.error().message, {}, QStringLiteral("CashUpDaySync.push"), ErrorSeverity::recoverable);
             co_return;
@@ -347,6 +347,8 @@ QCoro::Task<DayLoad> CashUpController::empDayOpeningClosingDetail(QWidget* conte
         m.cardSaleCount = cashup_units::toMajor(received.cardSaleCount.value_or(0), s);
         m.cardAccountAndVoucherSaleCount = cashup_units::toMajor(received.cardAccountAndVoucherSaleCount.value_or(0), s);
         m.complementarySaleCount = cashup_units::toMajor(received.complementarySaleCount.value_or(0), s);
+        // The day's order discounts, information on the closing's summary (minor units, as the rest).
+        m.discountCount = cashup_units::toMajor(received.discountCount.value_or(0), s);
         m.accountSaleCount = major(received.accountSaleCount, s);
         m.accountClearBalanceCount = major(received.accountClearBalanceCount, s);
         m.accountDiscountCount = major(received.accountDiscountCount, s);
@@ -657,7 +659,7 @@ QCoro::Task<bool> CashUpController::openDayByHand(QWidget* context, double balan
     const qint64 now = Clock::instance().nowMs();
     if (online) {
         Json body = Json::object();
-        body["dayOpeningBalance"] = balance;
+        body["dayOpeningBalance"] = cashup_units::onWire(balance, subdivision());
         const bool taken = co_await empDayOpening(body, context, employee);
         // Either way the employee's day is the back office's: one it opened now, or one already
         // open there (opened on another till) that this till takes up.
@@ -713,7 +715,7 @@ QCoro::Task<QList<records::cashup::CashUpListModel>> CashUpController::localDays
 
 QCoro::Task<std::optional<records::cashup::CashUpListModel>> CashUpController::listDayOf(DbRow row)
 {
-    auto json = co_await data_.mapCashUpRowToJson(row);
+    auto json = co_await data_.mapCashUpRowToJson(row, subdivision());
     if (!json) {
         AppErrors::report(json.error().message, {}, QStringLiteral("CashUpController.localDays"), ErrorSeverity::recoverable);
         co_return std::nullopt;
@@ -787,6 +789,10 @@ QCoro::Task<> CashUpController::loadLocalDay()
     model.cardSaleCount = day.card();
     model.cardAccountAndVoucherSaleCount = payment("Card");
     model.complementarySaleCount = day.complimentary();
+    auto discounts = co_await totals_.currentDayOrderDiscounts(deviceId());
+    if (!discounts)
+        throw std::runtime_error(discounts.error().message.toStdString());
+    model.discountCount = *discounts;
     if (accounts->has_value()) {
         model.accountSaleCount = account.sales;
         model.accountClearBalanceCount = account.badDebt;
@@ -937,7 +943,7 @@ QCoro::Task<bool> CashUpController::changeOpeningFloat(QWidget* context, double 
     if (!pending) {
         co_await daySync_.pushPending(false);
         Json body = Json::object();
-        body["dayOpeningBalance"] = amount;
+        body["dayOpeningBalance"] = cashup_units::onWire(amount, subdivision());
         auto answer = co_await backOffice_.postDayOpening(guard.data(), employee, body);
         if (!answer.status) {
             // A back office that keeps the day's float with the day's own record (it refuses a

@@ -7,6 +7,7 @@
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
+#include "data/repositories/cash_up_units.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/access/drawer_access.h"
 #include "features/cashup/cash_up_controller.h"
@@ -893,7 +894,7 @@ QCoro::Task<bool> CashUpScreen::submitCashUpEdit(ClosingScreen* wizard)
         edit["dayOpeningAtTimeStamp"] = *day.dayOpeningAtTimeStamp;
     if (day.dayClosingAtTimeStamp.value_or(0) > 0)
         edit["dayClosingAtTimeStamp"] = *day.dayClosingAtTimeStamp;
-    edit["dayOpeningBalance"] = day.dayOpeningBalance.value_or(0.0);
+    edit["dayOpeningBalance"] = cashup_units::onWire(day.dayOpeningBalance.value_or(0.0), inputs.subdivision);
     edit["dayOpening"] = true;
     edit["dayClosing"] = true;
     edit["remark"] = extras.remark.toStdString();
@@ -1075,6 +1076,7 @@ void ClosingScreen::takeSettlementModes(const QList<records::cashup::CashUpPayme
 {
     const int unit = subdivision && *subdivision > 0 ? *subdivision : 1;
     settlementUnit_ = unit;
+    subdivision_ = subdivision;
     for (const auto& mode : modes) {
         SettlementEntry e;
         e.key = mode.key;
@@ -1354,6 +1356,7 @@ ClosingInputs ClosingScreen::inputs() const
         in.cards[i] = cards_[i]->text();
     in.settlement = modes_;
     in.settlementUnit = settlementUnit_;
+    in.subdivision = subdivision_;
     for (size_t i = 0; i < modes_.size() && i < modeFields_.size(); ++i)
         in.settlement[i].typed = modeFields_[i]->text();
     return in;
@@ -1436,8 +1439,8 @@ void ClosingScreen::recalc()
     set(QStringLiteral("sumCardAct"), t.actualCard);
     set(QStringLiteral("sumModePos"), t.posSettlement);
     set(QStringLiteral("sumModeAct"), t.actualSettlement);
-    set(QStringLiteral("sumDiscountPos"), 0.0);
-    set(QStringLiteral("sumDiscountAct"), 0.0);
+    set(QStringLiteral("sumDiscountPos"), t.discounts);
+    set(QStringLiteral("sumDiscountAct"), t.discounts);
     set(QStringLiteral("grandPos"), t.expectedWithout);
     set(QStringLiteral("grandAct"), t.countedWithout);
     const QColor color = t.matched() ? kMatched : kUnmatched;

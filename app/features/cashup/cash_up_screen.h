@@ -196,6 +196,7 @@ private:
     std::optional<records::cashup::CashUpListModel> correction_;
     std::vector<SettlementEntry> modes_;
     int settlementUnit_ = 1;
+    std::optional<int> subdivision_;
     QString symbol_;
     double cashRoundOff_ = 0.0, cashTip_ = 0.0, cardTip_ = 0.0;
     std::array<QLineEdit*, 10> counts_{};

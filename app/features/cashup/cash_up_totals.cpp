@@ -1,5 +1,6 @@
 #include "features/cashup/cash_up_totals.h"
 
+#include "data/repositories/cash_up_units.h"
 #include "domain/entities/money/decimal_rounding.h"
 
 #include <QDateTime>
@@ -109,6 +110,7 @@ ClosingTotals closingTotals(const ClosingInputs& in)
     }
     t.settlementDifference = t.posSettlement - t.actualSettlement;
     t.complimentary = figureOrZero(day.complementarySaleCount);
+    t.discounts = figureOrZero(day.discountCount);
     t.expectedWithout = t.posCash + t.posCard + t.posSettlement;
     t.countedWithout = t.actualCash + t.actualCard + t.actualSettlement;
     t.expected = t.expectedWithout + t.complimentary;
@@ -119,14 +121,17 @@ ClosingTotals closingTotals(const ClosingInputs& in)
 Json closingBody(const ClosingInputs& in, const ClosingTotals& t, const ClosingExtras& extras)
 {
     const auto& day = in.day;
-    auto orNull = [](const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); };
+    // Every amount goes out as the decimal it stands for, to the currency's places: a sum of
+    // doubles such as 58.0 + 106.08 would otherwise read 164.07999999999998.
+    const auto m = [&in](double amount) { return cashup_units::onWire(amount, in.subdivision); };
+    auto orNull = [&m](const std::optional<double>& v) { return v ? Json(m(*v)) : Json(nullptr); };
     Json drawer = Json::object();
     for (const auto& [denomination, pieces] : t.drawer)
         drawer[denominationKey(denomination).toStdString()] = pieces;
     Json modes = Json::object();
     double modesTotal = 0.0;
     for (const auto& [label, amount] : t.settlementCounts) {
-        modes[label.toStdString()] = amount;
+        modes[label.toStdString()] = m(amount);
         modesTotal += amount;
     }
     Json body = Json::object();
@@ -134,34 +139,34 @@ Json closingBody(const ClosingInputs& in, const ClosingTotals& t, const ClosingE
     body["cashSaleCount"] = orNull(day.cashSaleCount);
     body["cashAccountAndVoucherSaleCount"] = orNull(day.cashAccountAndVoucherSaleCount);
     body["cashOut"] = orNull(day.cashOut);
-    body["cashOrderRoundOffAmount"] = extras.cashRoundOff;
-    body["cashTipCount"] = extras.cashTip;
-    body["cardTipCount"] = extras.cardTip;
-    body["pettyCashReceiptCount"] = typedAmount(in.pettyCash);
-    body["posCashTakeCount"] = t.posCash;
-    body["actualCashTakeCount"] = t.actualCash;
+    body["cashOrderRoundOffAmount"] = m(extras.cashRoundOff);
+    body["cashTipCount"] = m(extras.cashTip);
+    body["cardTipCount"] = m(extras.cardTip);
+    body["pettyCashReceiptCount"] = m(typedAmount(in.pettyCash));
+    body["posCashTakeCount"] = m(t.posCash);
+    body["actualCashTakeCount"] = m(t.actualCash);
     body["cardSaleCount"] = orNull(day.cardSaleCount);
     body["cardAccountAndVoucherSaleCount"] = orNull(day.cardAccountAndVoucherSaleCount);
     body["accountSaleCount"] = orNull(day.accountSaleCount);
     body["accountClearBalanceCount"] = orNull(day.accountClearBalanceCount);
     body["accountDiscountCount"] = orNull(day.accountDiscountCount);
-    body["actualCashOut"] = typedAmount(in.actualCashOut);
-    body["eftPosCount"] = typedAmount(in.cards[0]);
-    body["visaCount"] = typedAmount(in.cards[1]);
-    body["masterCardCount"] = typedAmount(in.cards[2]);
-    body["otherCardCount"] = typedAmount(in.cards[3]);
-    body["posCardTakeCount"] = t.posCard;
-    body["actualCardTakeCount"] = t.actualCard;
+    body["actualCashOut"] = m(typedAmount(in.actualCashOut));
+    body["eftPosCount"] = m(typedAmount(in.cards[0]));
+    body["visaCount"] = m(typedAmount(in.cards[1]));
+    body["masterCardCount"] = m(typedAmount(in.cards[2]));
+    body["otherCardCount"] = m(typedAmount(in.cards[3]));
+    body["posCardTakeCount"] = m(t.posCard);
+    body["actualCardTakeCount"] = m(t.actualCard);
     body["wastageCount"] = 0;
-    body["complementaryCount"] = t.complimentary;
+    body["complementaryCount"] = m(t.complimentary);
     body["discountCount"] = 0;
-    body["posCashupSummaryCount"] = t.expected;
-    body["actualCashupSummaryCount"] = t.counted;
+    body["posCashupSummaryCount"] = m(t.expected);
+    body["actualCashupSummaryCount"] = m(t.counted);
     body["closingBalanceMatched"] = t.matched();
     body["remark"] = extras.remark.toStdString();
-    body["nextDayOpeningBalance"] = t.actualCash;
+    body["nextDayOpeningBalance"] = m(t.actualCash);
     body["cashupSettlementModeCount"] = modes;
-    body["posCashupSettlementModeCount"] = modesTotal;
+    body["posCashupSettlementModeCount"] = m(modesTotal);
     return body;
 }
 

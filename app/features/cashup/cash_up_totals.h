@@ -11,6 +11,8 @@
 //   settlement   = the modes' POS amounts (minor units ÷ subdivision) against the typed amounts;
 //                  with no mode to count them in, the day's recorded amounts on both sides
 //   grand totals = cash + card + settlement (+ complimentary in the stored/sent totals)
+//   discounts    = the day's order discounts (manual and coupons): shown beside the totals as
+//                  information, never added to them (no money was taken for them)
 // Differences are POS less actual, signed; a closing is matched below 0.005.
 
 #include "domain/entities/cashup/cash_up_list_model.h"
@@ -58,6 +60,9 @@ struct ClosingInputs {
     std::vector<SettlementEntry> settlement;
     // Minor units per currency unit of the day's settlement-mode amounts (0 counts as 1).
     int settlementUnit = 1;
+    // The currency's minor units per unit (none counts as 100): the closing's amounts go out
+    // rounded to its decimals.
+    std::optional<int> subdivision;
 };
 
 struct ClosingTotals {
@@ -75,6 +80,7 @@ struct ClosingTotals {
     double settlementDifference = 0.0;
     std::vector<std::pair<QString, double>> settlementCounts;  // label → typed amount
     double complimentary = 0.0;
+    double discounts = 0.0;  // the day's order discounts, outside every total
     double expected = 0.0;  // POS grand total with complimentary (stored, sent)
     double counted = 0.0;   // actual grand total with complimentary
     double expectedWithout = 0.0;

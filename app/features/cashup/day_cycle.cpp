@@ -3,6 +3,7 @@
 #include "core/errors/app_errors.h"
 #include "core/reactive/next_emission.h"
 #include "core/session/session.h"
+#include "data/repositories/cash_up_units.h"
 #include "features/cashup/cash_up_settings.h"
 #include "features/cashup/day_session.h"
 #include "features/cart/menu_list_controller.h"
@@ -346,7 +347,7 @@ QCoro::Task<bool> DayAutoCycleService::startDay(QString employeeUuid)
     const qint64 now = Clock::instance().nowMs();
     if (online) {
         Json body = Json::object();
-        body["dayOpeningBalance"] = amount;
+        body["dayOpeningBalance"] = cashup_units::onWire(amount, controller_.subdivision());
         const bool taken = co_await controller_.empDayOpening(body, context, employeeUuid);
         if (!taken)
             co_return false;
@@ -387,7 +388,7 @@ QCoro::Task<bool> DayAutoCycleService::closeDay(QString employeeUuid)
     const double cardTip = controller_.cardTip.get();
     const qint64 now = Clock::instance().nowMs();
     if (online) {
-        auto json = co_await controller_.data().mapCashUpRowToJson(**row);
+        auto json = co_await controller_.data().mapCashUpRowToJson(**row, controller_.subdivision());
         if (!json)
             throw std::runtime_error(json.error().message.toStdString());
         Json body = *json;
@@ -395,9 +396,9 @@ QCoro::Task<bool> DayAutoCycleService::closeDay(QString employeeUuid)
         body["remark"] = "Auto closed by system";
         body["dayClosingAtTimeStamp"] = now;
         body["dayClosing"] = true;
-        body["cashOrderRoundOffAmount"] = roundOff;
-        body["cashTipCount"] = cashTip;
-        body["cardTipCount"] = cardTip;
+        body["cashOrderRoundOffAmount"] = cashup_units::onWire(roundOff, controller_.subdivision());
+        body["cashTipCount"] = cashup_units::onWire(cashTip, controller_.subdivision());
+        body["cardTipCount"] = cashup_units::onWire(cardTip, controller_.subdivision());
         const bool taken = co_await controller_.empDayClosing(body, context, employeeUuid, true, false);
         if (!taken)
             co_return false;

@@ -31,7 +31,7 @@
 namespace tabrune::logs {
 
 QWidget* LogsScreen::screenFor(const MenuListController& cart, LogTab tab, paymentlog::PaymentLogService& paymentLog,
-                              order_sync::OrderSyncWorker* outbox)
+                              order_sync::OrderSyncWorker* outbox, kitchen::PrintQueueManager* printQueue)
 {
     const auto currencySymbol = [cart = &cart] { return cart->currencySymbol.get(); };
     switch (tab) {
@@ -52,7 +52,7 @@ QWidget* LogsScreen::screenFor(const MenuListController& cart, LogTab tab, payme
     case LogTab::payment:
         return new PaymentLogScreen(paymentLog, currencySymbol);
     case LogTab::printer: {
-        auto* screen = new printlog::PrinterHistoryScreen(data::PrintJobRepository(DatabaseHelper::instance()));
+        auto* screen = new printlog::PrinterHistoryScreen(data::PrintJobRepository(DatabaseHelper::instance()), printQueue);
         screen->controller().showInvoiceNumber = [cart = &cart] {
             return cart->restaurantDetail.get().showYearInvoiceNumber.value_or(false);
         };
@@ -64,9 +64,11 @@ QWidget* LogsScreen::screenFor(const MenuListController& cart, LogTab tab, payme
 }
 
 LogsScreen::TabScreen LogsScreen::tillScreens(const MenuListController& cart, paymentlog::PaymentLogService& paymentLog,
-                                              order_sync::OrderSyncWorker* outbox)
+                                              order_sync::OrderSyncWorker* outbox, kitchen::PrintQueueManager* printQueue)
 {
-    return [cart = &cart, log = &paymentLog, outbox](LogTab tab) { return screenFor(*cart, tab, *log, outbox); };
+    return [cart = &cart, log = &paymentLog, outbox, printQueue](LogTab tab) {
+        return screenFor(*cart, tab, *log, outbox, printQueue);
+    };
 }
 
 LogsScreen::LogsScreen(TabScreen screenFor, std::function<void(QWidget*)> openMenu, QWidget* parent)

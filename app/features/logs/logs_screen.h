@@ -15,6 +15,9 @@ class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
 
+namespace tabrune::kitchen {
+class PrintQueueManager;
+}
 namespace tabrune::order_sync {
 class OrderSyncWorker;
 }
@@ -41,12 +44,13 @@ public:
 
     // The till's screen of a log (a plain page for a log whose screen is not in this build), with
     // the store's currency and settings read from `cart`; the payment log's reads `paymentLog`, the
-    // outbox tab shows `outbox`'s runs and starts its uploads.
+    // outbox tab shows `outbox`'s runs and starts its uploads, the printer log reprints a failed
+    // kitchen ticket on `printQueue`.
     static QWidget* screenFor(const MenuListController& cart, LogTab tab, paymentlog::PaymentLogService& paymentLog,
-                              order_sync::OrderSyncWorker* outbox = nullptr);
+                              order_sync::OrderSyncWorker* outbox = nullptr, kitchen::PrintQueueManager* printQueue = nullptr);
     // The till's screens of its logs, each as `screenFor` builds it.
     static TabScreen tillScreens(const MenuListController& cart, paymentlog::PaymentLogService& paymentLog,
-                                 order_sync::OrderSyncWorker* outbox);
+                                 order_sync::OrderSyncWorker* outbox, kitchen::PrintQueueManager* printQueue = nullptr);
 
 private:
     void restyleTabs();

@@ -2,13 +2,22 @@
 #include "shared/ui/scroll_area.h"
 
 #include "features/print_log/detail_rows.h"
+#include "features/print_log/order_print_log.h"
 #include "features/print_log/print_badges.h"
+#include "features/print_queue/print_queue_manager.h"
+#include "shared/ui/app_color.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/ui/toasts.h"
 #include "shared/widgets/log_widgets.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace tabrune::printlog {
 
@@ -18,6 +27,21 @@ using namespace records::print;
 namespace {
 
 std::optional<QString> jobText(const Text& t) { return t; }
+
+// The dialog's "Reprint": queues the stored ticket again, shows the outcome and closes.
+QCoro::Task<> reprintFromDetail(QPointer<QPushButton> button, QPointer<DialogRoute> route, kitchen::PrintQueueManager* queue,
+                                QString jobId, std::shared_ptr<bool> queued)
+{
+    if (!button || !button->isEnabled())
+        co_return;
+    button->setEnabled(false);
+    button->setText(QStringLiteral("…"));
+    const kitchen::ReprintOutcome outcome = co_await queue->reprintKotJob(jobId);
+    *queued = outcome.jobId.has_value();
+    Utils::showToast1(reprintMessage(outcome));
+    if (route)
+        route->dismiss();
+}
 std::optional<QString> jobNumber(const Whole& w, const QString& unit)
 {
     return w ? std::optional<QString>(QString::number(*w) + QLatin1Char(' ') + unit) : std::nullopt;
@@ -31,10 +55,10 @@ QString printJobDetailTitle(const PrintJobSummary& job)
     return labelOf(printKindOf(job.printType, job.encoderName)) + QStringLiteral(" · ") + printer;
 }
 
-QCoro::Task<> showPrintJobDetailDialog(QWidget* context, PrintJobSummary job)
+QCoro::Task<bool> showPrintJobDetailDialog(QWidget* context, PrintJobSummary job, kitchen::PrintQueueManager* reprintOn)
 {
     if (!context)
-        co_return;
+        co_return false;
     QVBoxLayout* outer = nullptr;
     QFrame* panel = logs::logDetailPanel(context->window(), QStringLiteral("print-job-detail"), QColor(0xFA, 0xFA, 0xFA), &outer);
     QPointer<DialogRoute> route;
@@ -108,10 +132,37 @@ QCoro::Task<> showPrintJobDetailDialog(QWidget* context, PrintJobSummary job)
     scroll->setWidget(content);
     outer->addWidget(scroll, 1);
 
+    const auto queued = std::make_shared<bool>(false);
+    const auto shownRoute = std::make_shared<QPointer<DialogRoute>>();
+    if (reprintOn && job.printType == PrintType::kot && isFailure(job)) {
+        auto* bar = new QWidget;
+        bar->setObjectName(QStringLiteral("detail-actions"));
+        bar->setStyleSheet(QStringLiteral("QWidget#detail-actions { background: white; border-top: 1px solid #E0E0E0; }"));
+        auto* row = new QHBoxLayout(bar);
+        row->setContentsMargins(18, 10, 18, 10);
+        row->addStretch(1);
+        auto* reprint = new QPushButton(QStringLiteral("Reprint"));
+        reprint->setObjectName(QStringLiteral("detail-reprint"));
+        reprint->setMinimumSize(140, 48);
+        reprint->setEnabled(canReprint(job));
+        reprint->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; font-size: 16px; font-weight: 600; "
+                                              "border-radius: 6px; padding: 0 20px; } QPushButton:disabled { background: #BDBDBD; }")
+                                   .arg(AppColor::css(AppColor::mainColor())));
+        row->addWidget(reprint);
+        outer->addWidget(bar);
+        QObject::connect(reprint, &QPushButton::clicked, reprint,
+                         [button = QPointer<QPushButton>(reprint), shownRoute, reprintOn, id = job.jobId, queued] {
+                             auto running = reprintFromDetail(button, *shownRoute, reprintOn, id, queued);
+                             Q_UNUSED(running);
+                         });
+    }
+
     DialogRoute::Options options;
     options.insetHorizontal = 12;
     route = DialogRoute::open(context, panel, options);
+    *shownRoute = route;
     co_await DialogRoute::answer(route);
+    co_return *queued;
 }
 
 }  // namespace tabrune::printlog

@@ -203,7 +203,8 @@ constexpr int kKinds = 10;
 
 }  // namespace
 
-PrinterHistoryScreen::PrinterHistoryScreen(data::PrintJobRepository repo, QWidget* parent) : QWidget(parent)
+PrinterHistoryScreen::PrinterHistoryScreen(data::PrintJobRepository repo, kitchen::PrintQueueManager* reprintOn, QWidget* parent)
+    : QWidget(parent), reprintOn_(reprintOn)
 {
     setObjectName(QStringLiteral("printer-history"));
     controller_ = new PrinterHistoryController(repo, this);
@@ -419,13 +420,24 @@ void PrinterHistoryScreen::resizeEvent(QResizeEvent* event)
     showList();
 }
 
+QCoro::Task<> PrinterHistoryScreen::showDetail(QPointer<PrinterHistoryScreen> self, PrintJobSummary job)
+{
+    if (!self)
+        co_return;
+    const bool reprinted = co_await showPrintJobDetailDialog(self, job, self->reprintOn_);
+    if (!reprinted || !self)
+        co_return;
+    // The reprint is listed once it has finished; the next load after it shows it.
+    co_await self->controller_->refreshList();
+}
+
 QWidget* PrinterHistoryScreen::row(const PrintJobSummary& job)
 {
     QPushButton* rowWidget = logs::listRow(QStringLiteral("history-row-") + job.jobId);
     QPointer<PrinterHistoryScreen> self(this);
     connect(rowWidget, &QPushButton::clicked, this, [self, job] {
         if (self) {
-            auto shown = showPrintJobDetailDialog(self, job);
+            auto shown = showDetail(self, job);
             Q_UNUSED(shown);
         }
     });

@@ -10,6 +10,7 @@
 #include "shared/widgets/log_widgets.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -26,6 +27,9 @@ class QVBoxLayout;
 
 namespace tabrune {
 class ClockTimer;
+}
+namespace tabrune::kitchen {
+class PrintQueueManager;
 }
 
 namespace tabrune::printlog {
@@ -83,7 +87,10 @@ class PrinterHistoryScreen : public QWidget {
     Q_OBJECT
 public:
     static constexpr qint64 kSearchPauseMs = 350;
-    explicit PrinterHistoryScreen(data::PrintJobRepository repo, QWidget* parent = nullptr);
+    // A failed kitchen ticket's detail offers "Reprint" on `reprintOn` (the till's print queue;
+    // none: the detail only shows the job).
+    explicit PrinterHistoryScreen(data::PrintJobRepository repo, kitchen::PrintQueueManager* reprintOn = nullptr,
+                                  QWidget* parent = nullptr);
     ~PrinterHistoryScreen() override;
 
     PrinterHistoryController& controller() { return *controller_; }
@@ -103,6 +110,8 @@ private:
     void showList();
     QWidget* header();
     QWidget* row(const records::print::PrintJobSummary& job);
+    // A row's detail; a reprint queued from it shows in the list once it has printed.
+    static QCoro::Task<> showDetail(QPointer<PrinterHistoryScreen> self, records::print::PrintJobSummary job);
 
     PrinterHistoryController* controller_ = nullptr;
     QToolButton* reload_ = nullptr;
@@ -122,6 +131,7 @@ private:
     std::unique_ptr<ClockTimer> searchPause_;
     QString pendingSearch_;
     logs::PhoneLayoutSwitch layout_;
+    kitchen::PrintQueueManager* reprintOn_ = nullptr;
 };
 
 }  // namespace tabrune::printlog

@@ -263,15 +263,18 @@ void ScheduleDateTimePicker::hourDown()
     refresh();
 }
 
+// The minute steps through the five-minute marks of the clock (a start at 37 goes up to 40
+// and down to 35), so every round hour and quarter is reachable from any start; the hour
+// never changes.
 void ScheduleDateTimePicker::minuteUp()
 {
-    minute_ = (minute_ + 5) % 60;
+    minute_ = (minute_ / 5 + 1) * 5 % 60;
     refresh();
 }
 
 void ScheduleDateTimePicker::minuteDown()
 {
-    minute_ = (minute_ + 55) % 60;
+    minute_ = ((minute_ + 4) / 5 - 1 + 12) % 12 * 5;
     refresh();
 }
 

@@ -18,8 +18,10 @@
 #include "shared/widgets/log_widgets.h"
 #include "core/config/constant.h"
 #include "shared/ui/assets.h"
+#include "shared/ui/toasts.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QPushButton>
 
 #include <nlohmann/json.hpp>
@@ -306,6 +308,77 @@ TEST_F(PrintLogTest, AReprintFromTheOrderPrintLogReachesTheLoopbackPrinter)
     EXPECT_TRUE(await(queue.reprintKotJob(excluded)).refusal == kitchen::ReprintRefusal::excludedByAdmin);
     EXPECT_EQ(reprintMessage(await(queue.reprintKotJob(unbuilt))),
               "This ticket was never built, so there is nothing to reprint. Print the KOT again.");
+}
+
+// The Printer Log's detail of a kitchen ticket that did not print offers "Reprint": the stored
+// ticket is queued again with its duplicate banner, staff read the outcome and the dialog
+// closes. A ticket that printed, a bill, or a log opened without the print queue offer none.
+TEST_F(PrintLogTest, TheDetailOfAFailedKitchenTicketInThePrinterLogReprintsIt)
+{
+    PrinterModel model;
+    model.id = QString("p1");
+    model.name = QString("Kitchen");
+    model.ipAddress = std::string("127.0.0.1");
+    ASSERT_TRUE(test::storePrintersAsSynced(helper(), {model}).ok());
+    const QString failed = add(Job{.status = "FAILED", .posOrderId = "POS-7", .errorCode = "E_CONNECT_REFUSED"});
+    const QString printed = add(Job{.completedAt = kNow - 30'000});
+    const QString bill = add(Job{.type = PrintType::bot, .status = "FAILED", .completedAt = kNow - 20'000});
+    data::PrintJobRepository repo(helper());
+    kitchen::PrintQueueManager queue(helper());
+    const auto detailOf = [](PrinterHistoryScreen& screen, const QString& id) -> QWidget* {
+        for (QWidget* row : screen.rows())
+            if (row->objectName() == "history-row-" + id)
+                static_cast<QAbstractButton*>(row)->click();
+        QWidget* panel = nullptr;
+        test::waitUntil([&] {
+            for (QWidget* shown : screen.window()->findChildren<QWidget*>("print-job-detail"))
+                if (shown->isVisible())
+                    panel = shown;
+            return panel != nullptr;
+        });
+        return panel;
+    };
+    const auto closeDetail = [](QWidget* panel) {
+        for (auto* b : panel->findChildren<QAbstractButton*>())
+            if (b->toolTip() == "Close" || b->text() == "✕")
+                b->click();
+        const QPointer<QWidget> gone(panel);
+        test::waitUntil([&] { return !gone || !gone->isVisible(); });
+    };
+    {
+        PrinterHistoryScreen plain(repo);
+        plain.resize(1200, 700);
+        plain.show();
+        ASSERT_TRUE(test::waitUntil([&] { return plain.rows().size() == 3; }));
+        QWidget* panel = detailOf(plain, failed);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->findChild<QPushButton*>("detail-reprint"), nullptr);
+        closeDetail(panel);
+    }
+    PrinterHistoryScreen screen(repo, &queue);
+    screen.resize(1200, 700);
+    screen.show();
+    ASSERT_TRUE(test::waitUntil([&] { return screen.rows().size() == 3; }));
+    for (const QString& id : {printed, bill}) {
+        QWidget* panel = detailOf(screen, id);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->findChild<QPushButton*>("detail-reprint"), nullptr) << id.toStdString();
+        closeDetail(panel);
+    }
+    const QPointer<QWidget> panel = detailOf(screen, failed);
+    ASSERT_NE(panel, nullptr);
+    QPointer<QPushButton> reprint = panel->findChild<QPushButton*>("detail-reprint");
+    ASSERT_NE(reprint, nullptr);
+    ASSERT_TRUE(reprint->isEnabled());
+    reprint->click();
+    ASSERT_TRUE(test::waitUntil([&] { return scalar("SELECT COUNT(*) FROM PrintJobs").toInt() == 4; }));
+    const DbRow again = rows("SELECT * FROM PrintJobs WHERE Remarks = ?", {"reprint of " + failed}).front();
+    EXPECT_EQ(again.value("Status").toString(), "QUEUED");
+    EXPECT_EQ(again.value("PrintType").toString(), "KOT");
+    EXPECT_EQ(again.value("PrinterIP").toString(), "127.0.0.1");
+    EXPECT_TRUE(again.value("Payload").blob().value_or(QByteArray()).contains("DUPLICATE KOT"));
+    ASSERT_TRUE(test::waitUntil([&] { return !panel || !panel->isVisible(); }));
+    EXPECT_EQ(ToastHost::visibleToasts(screen.window()), QStringList{"Reprint sent to the printer"});
 }
 
 }  // namespace

@@ -53,11 +53,13 @@ TEST_F(Picker, ConfirmingTheCurrentMinuteIsRefusedAndOneStepLaterIsAccepted)
     ASSERT_TRUE(answer.result().has_value());
     const QDateTime chosen = *answer.result();
     EXPECT_EQ(chosen.date(), now().date());
-    EXPECT_EQ(chosen.time(), QTime(now().time().hour(), (now().time().minute() + 5) % 60));
+    EXPECT_EQ(chosen.time(), QTime(now().time().hour(), (now().time().minute() / 5 + 1) * 5 % 60));
     EXPECT_EQ(chosen.time().second(), 0);
 }
 
-TEST_F(Picker, SpinnersWrapWithoutChangingTheDateOrRoundingTheMinute)
+// The minute moves through the clock's five-minute marks: from 37 up to 40, 45 … and round to
+// 00 (the hour stays), down to 55; so a round hour is reachable whatever minute it opened at.
+TEST_F(Picker, SpinnersWrapWithoutChangingTheDateAndStepTheMinuteOnTheFiveMinuteMarks)
 {
     const QDateTime start(now().date().addDays(3), QTime(23, 37));
     openScheduleDateTimePicker(screen, start, QStringLiteral("Delivery Date & Time"));
@@ -75,14 +77,47 @@ TEST_F(Picker, SpinnersWrapWithoutChangingTheDateOrRoundingTheMinute)
         press("minuteUp");
         minutes << text("minuteValue");
     }
-    EXPECT_EQ(minutes, (QStringList{"42", "47", "52", "57", "02"}));
+    EXPECT_EQ(minutes, (QStringList{"40", "45", "50", "55", "00"}));
     EXPECT_EQ(picker()->hour(), 23);
     press("minuteDown");
-    EXPECT_EQ(picker()->minute(), 57);
+    EXPECT_EQ(picker()->minute(), 55);
     press("amPmChip");
     EXPECT_EQ(picker()->hour(), 11);
-    EXPECT_EQ(text("pickerTimeLine"), QStringLiteral("11:57 AM"));
+    EXPECT_EQ(text("pickerTimeLine"), QStringLiteral("11:55 AM"));
     EXPECT_EQ(text("pickerDateLine"), ScheduleDateTimePicker::dateLine(start.date()));
+}
+
+// A reservation at 7:00 PM tomorrow, from a picker that opened at 10:37 AM: eight steps down
+// reach :00 and the AM/PM chip with two hours down makes it 7 PM.
+TEST_F(Picker, ARoundHourIsReachedFromAnyStartMinute)
+{
+    const QDate tomorrow = now().date().addDays(1);
+    auto answer = test::start(showScheduleDateTimePicker(screen, QDateTime(tomorrow, QTime(10, 37)),
+                                                         QStringLiteral("Reservation Date & Time")));
+    ASSERT_NE(picker(), nullptr);
+    QStringList minutes;
+    for (int i = 0; i < 8; ++i) {
+        press("minuteDown");
+        minutes << text("minuteValue");
+    }
+    EXPECT_EQ(minutes, (QStringList{"35", "30", "25", "20", "15", "10", "05", "00"}));
+    press("amPmChip");
+    press("hourDown");
+    press("hourDown");
+    press("hourDown");
+    EXPECT_EQ(text("pickerTimeLine"), QStringLiteral("07:00 PM"));
+    press("pickerConfirm");
+    ASSERT_TRUE(test::waitUntil([&] { return answer.done(); }));
+    ASSERT_TRUE(answer.result().has_value());
+    EXPECT_EQ(*answer.result(), QDateTime(tomorrow, QTime(19, 0)));
+    const QDateTime odd(tomorrow, QTime(18, 3));
+    openScheduleDateTimePicker(screen, odd, QStringLiteral("Reservation Date & Time"));
+    press("minuteUp");
+    EXPECT_EQ(picker()->minute(), 5);
+    press("minuteDown");
+    press("minuteDown");
+    EXPECT_EQ(picker()->minute(), 55);
+    EXPECT_EQ(picker()->hour(), 18);
 }
 
 TEST_F(Picker, TodayEarlierIsRefusedTheNextDayIsAccepted)

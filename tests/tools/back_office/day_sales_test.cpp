@@ -158,6 +158,26 @@ TEST(DaySales, SumsTheSettlementsTheDaysEmployeeTookInTheDay)
     }
 }
 
+// The day's order discounts (a manual discount or a coupon, the order's "couponDiscountAmount"),
+// in minor units: once for each order the day's employee took a tender of in the day.
+TEST(DaySales, TheDaysOrderDiscountsCountOncePerOrderTheDayTookATenderOf)
+{
+    const auto discounted = [](const char* id, Json settlements, qint64 discount) {
+        Json o = order(id, std::move(settlements));
+        o["couponDiscountAmount"] = discount;
+        return o;
+    };
+    const std::vector<Json> orders = {
+        discounted("A", {settlement(1, "Cash", 990, kOpened + 1)}, 500),
+        discounted("B", {settlement(1, "Cash", 670, kOpened + 2), settlement(2, "Card", 670, kOpened + 3)}, 150),
+        discounted("C", {settlement(1, "Cash", 1000, kOpened + 4, kTom)}, 300),  // another employee's
+        discounted("D", {settlement(1, "Cash", 1000, kOpened - 4)}, 200),        // before the opening
+        order("E", {settlement(1, "Card", 1490, kOpened + 5)}),                   // no discount
+    };
+    EXPECT_EQ(daySales(openDay(), orders, {})["discountCount"], 650);
+    EXPECT_EQ(daySales(openDay(), {}, {})["discountCount"], 0);
+}
+
 // The customer accounts' ledgers in the day: cash and card paid into accounts, balances cleared
 // and the discounts of the charges, in minor units as the tills upload them; rows outside the
 // day's time are another day's.

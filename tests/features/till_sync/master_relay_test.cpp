@@ -264,7 +264,12 @@ QCoro::Task<bool> answered(QCoro::Task<ApiResponse> asking)
 
 QCoro::Task<bool> listed(HistoryController* history)
 {
-    const auto entries = co_await history->serverHistory(nullptr);
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["pageNumber"] = 0;
+    body["pageSize"] = 250;
+    body["search"] = "";
+    auto asking = history->orderHistory(std::move(body), nullptr);
+    const auto entries = co_await std::move(asking);
     co_return entries.has_value();
 }
 

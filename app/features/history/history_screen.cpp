@@ -379,22 +379,33 @@ QWidget* transactionCartHeader(bool phone)
     bar->setStyleSheet(QStringLiteral(
         "QFrame#history-transaction-header { background: #263238; border-top-left-radius: 10px; border-top-right-radius: 10px; }"
         "QLabel { background: transparent; color: white; font-size: 13px; font-weight: 700; }"));
-    auto* line = new QHBoxLayout(bar);
-    line->setContentsMargins(10, 8, 10, 8);
-    const struct {
-        const char* title;
-        int share;
-    } columns[] = {{"Order Id / Invoice no", 5}, {"POS Order Id", 5}, {"Payment Type", 2}, {"Amount", 2}, {"Order Settlement At", 2}};
-    for (const auto& c : columns) {
-        auto* title = new QLabel(QString::fromUtf8(c.title));
-        title->setObjectName(QStringLiteral("history-header-title"));
-        title->setAlignment(Qt::AlignCenter);
-        title->setWordWrap(true);
-        title->setMinimumWidth(1);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        line->addWidget(title, c.share);
+    auto* lines = new QVBoxLayout(bar);
+    lines->setContentsMargins(10, 6, 10, 6);
+    lines->setSpacing(2);
+    const auto title = [](QHBoxLayout* line, const char* text, int share) {
+        auto* t = new QLabel(QString::fromUtf8(text));
+        t->setObjectName(QStringLiteral("history-header-title"));
+        t->setAlignment(Qt::AlignCenter);
+        t->setWordWrap(true);
+        t->setMinimumWidth(1);
+        t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        line->addWidget(t, share);
+    };
+    auto* numbers = new QHBoxLayout;
+    lines->addLayout(numbers);
+    title(numbers, "Order Id / Invoice no", 5);
+    title(numbers, "POS Order Id", 5);
+    // On a phone the payment's titles stand on a line of their own, as the rows' payment does.
+    auto* payment = numbers;
+    if (phone) {
+        payment = new QHBoxLayout;
+        lines->addLayout(payment);
     }
-    line->addSpacing(phone ? 32 : 40);
+    title(payment, "Payment Type", 2);
+    title(payment, "Amount", 2);
+    payment->addSpacing(16);
+    title(payment, "Order Settlement At", phone ? 4 : 2);
+    payment->addSpacing(phone ? 32 : 40);
     return bar;
 }
 

@@ -67,6 +67,9 @@ logupload::LogUploadMember OrderSyncFailureLogSyncService::member()
 {
     logupload::LogUploadMember m;
     m.tag = QStringLiteral("[ORDERSYNCLOG]");
+    m.typeStem = QStringLiteral("OrderSyncFailureLogSync");
+    m.startDetail = QStringLiteral(", batch 100, retention 24h");
+    m.endpointMissing = QStringLiteral("order-sync log endpoint not set");
     m.errorTag = QStringLiteral("OrderSyncFailureLogSync");
     m.endpoint = &AppUrl::syncOrderSyncFailureLogs;
     m.acknowledgement = {"acceptedLogIds", nullptr, "logId"};

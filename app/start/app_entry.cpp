@@ -50,8 +50,6 @@
 #include "features/device/device_detail_update_worker.h"
 #include "features/floor_editor/floor_editor_screen.h"
 #include "features/home/home_screen.h"
-#include "features/home/order_opening.h"
-#include "features/settlement/post_settlement_navigator.h"
 #include "shared/ui/dialog_route.h"
 #include "features/customer/customer_controller.h"
 #include "features/customer/customer_order_port.h"
@@ -362,6 +360,9 @@ RealtimeEventService& AppEntry::realtimeEvents()
 
 void AppEntry::resetForTests()
 {
+    // The screens' routes capture the services that go now: a flow still running would build
+    // its next screen on them.
+    RouteRegistry::clear();
     services_.reset();
     database_ = nullptr;
     trace_.clear();
@@ -627,10 +628,14 @@ void AppEntry::buildCart()
     MenuListController* cart = services_->cart;
     // The Online notice closes before the menu question opens over it.
     cart->beforeSyncMenuPrompt = [] { NetworkModeToggle::closeAutoDialog(); };
-    services_->downSyncCart = std::make_unique<order_sync::OrderDownSync::CartLink>([cart] { return cart; });
+    services_->downSyncCart = std::make_unique<order_sync::AppController::CartLink>([cart] { return cart; });
     services_->finishedOrdersMemo = std::make_unique<order_sync::FinishedOrdersMemoLink>(order_sync::FinishedOrdersMemoHooks{
         [](const QString& id, const QString& status) { till_sync::FinishedOrdersMemo::remember(id, status); },
         [](const QString& id) { till_sync::FinishedOrdersMemo::forget(id); }});
+    // Every order upload pushes the customers and addresses made on this till first (those taken
+    // from other tills stay theirs to push).
+    services_->orderUploads = std::make_unique<order_sync::OrderSyncService::Link>(order_sync::OrderSyncService::Neighbours{
+        [] { return CustomerSyncService::syncPendingCustomersAndAddresses(till_sync::ForeignCustomersMemo::uuids()); }});
     services_->lanKeyRestaurant = std::make_unique<till_sync::TillSyncKey::RestaurantLink>([cart] {
         const auto& uuid = cart->restaurantDetail.get().uuid;
         return uuid ? *uuid : QString();
@@ -647,6 +652,8 @@ void AppEntry::buildCart()
     // The order screen's drawer button opens the same drawer as the other screens.
     orderEntry.openDrawer = [](QWidget* screen) { openDrawerMenu(screen); };
     orderEntry.brandImage = [this] { return logins_ ? logins_->current().brandImage.get() : QString(); };
+    // Each order screen looks for the kitchen displays as it opens, as the payment screen does.
+    orderEntry.startDisplayScan = [cart = services_->cart] { return startKitchenDisplayScan(*cart); };
     services_->orderEntry = std::make_shared<order_entry::OrderEntryServices>(std::move(orderEntry));
 }
 
@@ -655,7 +662,7 @@ void AppEntry::buildHomeServices()
     // The tables follow the orders the order down-sync's conflict follow-up stores.
     if (!services_->tables) {
         services_->tables = std::make_unique<TableController>();
-        order_sync::OrderDownSync::refreshTablesOnStore(*services_->tables);
+        order_sync::AppController::refreshTablesOnStore(*services_->tables);
         services_->floorEditor = std::make_unique<FloorEditorController>(*services_->tables);
     }
     if (!services_->customerRequests) {
@@ -689,7 +696,7 @@ void AppEntry::buildHomeServices()
         kds::openEndDrawer(context, *kdsOrders, [screen](QString localOrderId) {
             if (!screen)
                 return;
-            auto showing = screen->showOrderItems(localOrderId);  // not awaited: the dialog lives on its own
+            auto showing = screen->getOrderItemList(localOrderId);  // not awaited: the dialog lives on its own
             Q_UNUSED(showing);
         });
     };
@@ -820,13 +827,22 @@ void AppEntry::openDrawer(QWidget* context)
         state.menuSyncPending = services->syncState && services->syncState->menuSyncPending.get();
         state.showing = drawerEntryShowing(context);
         if (services->customerRequests)
-            for (const auto& requests : services->customerRequests->pendingByTable.get())
+            for (const auto& requests : services->customerRequests->requestsByTable.get())
                 state.pendingCustomerRequests += static_cast<int>(requests.size());
         return state;
     };
     // Every entry of the drawer has its screen on this till.
     drawer.networkSwitch = [] { return new NetworkModeToggle(true, networkModeServices()); };
     drawer.brandLogoPath = [services] { return services->logins->current().brandLogo.get(); };
+    drawer.follow = [services](QObject* owner, std::function<void()> changed) {
+        services->cart->restaurantDetail.listen(owner, [changed](const auto&) { changed(); });
+        if (services->syncState)
+            services->syncState->menuSyncPending.listen(owner, [changed](const auto&) { changed(); });
+        if (services->customerRequests)
+            services->customerRequests->requestsByTable.listen(owner, [changed](const auto&) { changed(); });
+        services->logins->current().employees.listen(owner, [changed](const auto&) { changed(); });
+        services->logins->current().brandLogo.listen(owner, [changed](const auto&) { changed(); });
+    };
     drawer.version = appVersion().version;
     drawer.open = [this](DrawerEntry entry, QWidget* from) { openDrawerEntry(entry, from); };
     tabrune::openDrawer(context, std::move(drawer));
@@ -1000,6 +1016,8 @@ void AppEntry::connectScreenHooks()
         neighbours.pushWaitingDays = [this] { return cashup::pushWaitingDays(services_ ? services_->cashUp.get() : nullptr); };
         // An accepted order's removal waits behind the order downloads under way.
         neighbours.downloads = &realtimeEvents().orderDownloads();
+        // A cycle whenever the back office can be reached again (through the master on a slave).
+        neighbours.reachable = &till_sync::MasterPos::canSyncRx();
         outbox_ = std::make_unique<order_sync::OrderSyncWorker>(std::move(neighbours));
     }
     // The cart controller with its ports, and the order screens' services on it.
@@ -1051,15 +1069,11 @@ void AppEntry::connectScreenHooks()
         .orderStore = orderStore,
         .openDrawer = services_->home->openDrawer,
         .cart = services_->cart,
+        .customers = services_->customers.get(),
         .idleLock = idleLock_.get(),
         .storeRequestTypes = [tableRequests](QWidget* screen) { return tableRequests->fetchAndStoreTypes(screen); }});
     registerSyncRoutes(*services_->sync);
     registerHomeScreens(*services_->home);
-    // A store that leads to a fresh quick order after each sale opens it from the home screen.
-    settlement::PostSettlementNavigator::quickOrderMenu = [](QWidget* home) -> bool {
-        auto* screen = qobject_cast<HomeScreen*>(home);
-        return screen && screen->opening().quickOrderMenu();
-    };
     // The floor-plan editor, reached through the drawer's "Table Builder".
     registerFloorEditorScreens(FloorEditorServices{*services_->floorEditor, *services_->tables, services_->home->openDrawer});
     // The back office's order history, read by the history screen and the account statements.
@@ -1105,7 +1119,7 @@ void AppEntry::connectScreenHooks()
     realtime.accountEvent = [accountSync](const AccountEventMessage& message) { accountSync->onAccountEvent(message); };
     order_sync::ClosedElsewhereNotes* closedElsewhere = closedElsewhere_.get();
     realtime.forceOrderReplace = [closedElsewhere](QString serverOrderId) {
-        return order_sync::OrderDownSync::forceOrderReplace(serverOrderId, *closedElsewhere);
+        return order_sync::AppController::forceOrderReplace(serverOrderId, *closedElsewhere);
     };
     realtime.refreshAfterForceOrder = [cart, tables] { return showReplacedOrder(cart, tables); };
     // Orders closed elsewhere (the open screens' orders, the dialog): joined with the order screens.
@@ -1424,10 +1438,6 @@ void AppEntry::startWorkers()
     startPermanentWorker<cardrecovery::PaymentRecoveryService>(
         paymentRecovery_, QStringLiteral("main.startPaymentRecoveryService"), ErrorSeverity::recoverable,
         [this] { return makePaymentRecovery(payments_.get()); });
-    // Every order upload pushes the customers and addresses made on this till first.
-    order_sync::OrderSyncService::beforeUpload() = [] {
-        return CustomerSyncService::syncPendingCustomersAndAddresses(till_sync::ForeignCustomersMemo::uuids());
-    };
     // The customer upload leaves customers taken from other tills to the till that has them; the
     // days go up through the cash-up of the running start.
     UpSync::install(std::make_unique<order_sync::OutboxUpSync>(

@@ -195,6 +195,8 @@ public:
     RealtimeEventService& realtimeEvents();
     // The LAN side the start built once for the process (none before the first start's screens).
     LanServices* lan() const { return lan_.get(); }
+    // The payment state built once for the process (none before the first start's screens).
+    payment::PaymentController* payments() const { return payments_.get(); }
     // The idle lock's action: toast, 1.5 s, then the employee sign-in screen on top.
     QCoro::Task<> lockAction();
 

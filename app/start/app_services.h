@@ -19,6 +19,7 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/floor_editor/floor_editor_controller.h"
 #include "features/order_sync/finished_orders_memo_link.h"
+#include "features/order_sync/order_sync_service.h"
 #include "features/home/home_services.h"
 #include "features/store_data_sync/sync_services.h"
 #include "features/tables/customer_request_service.h"
@@ -97,12 +98,15 @@ struct AppServices {
     // here: it goes with this start's services, after everything below that holds it.
     std::unique_ptr<MenuListController> ownedCart;
     MenuListController* cart = nullptr;
-    // The cart linked for the order down-sync's static operations (`OrderDownSync::CartLink`): a
+    // The cart linked for the order down-sync's static operations (`AppController::CartLink`): a
     // copy of the order open on it merges live and it reloads after a store.
     std::unique_ptr<ScopedLink<std::function<MenuListController*()>>> downSyncCart;
     // The till-to-till sync's memo of finished orders, linked for the order down-sync and the
     // closed-elsewhere notes (`order_sync::FinishedOrdersMemoLink`).
     std::unique_ptr<ScopedLink<order_sync::FinishedOrdersMemoHooks>> finishedOrdersMemo;
+    // What every order upload runs first (`order_sync::OrderSyncService::Link`): the customers and
+    // addresses made on this till go up before the order that names them.
+    std::unique_ptr<order_sync::OrderSyncService::Link> orderUploads;
     // The order's customer form: what staff type about a takeaway, delivery or tab customer and
     // the token prefix chosen last (the home and order screens).
     std::unique_ptr<CustomerController> customers;

@@ -20,7 +20,7 @@
 #include "features/order_sync/order_sync_service.h"
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_queue_manager.h"
-#include "features/settlement/post_settlement_navigator.h"
+#include "features/payment/payment_controller.h"
 #include "features/store_data_sync/down_sync.h"
 #include "features/store_data_sync/sync_page.h"
 #include "features/store_data_sync/sync_screen.h"
@@ -153,6 +153,8 @@ std::vector<DeclaredHook> declaredHooks()
                         kitchenTicket, kitchenDisplay, payment, customer);
     TABRUNE_HOOK_STRUCT(out, "FinishedOrdersMemoHooks", order_sync::FinishedOrdersMemoHooks,
                         order_sync::FinishedOrdersMemoLink::current(), remember, forget);
+    TABRUNE_HOOK_STRUCT(out, "OrderSyncService::Neighbours", order_sync::OrderSyncService::Neighbours,
+                        order_sync::OrderSyncService::Link::current(), beforeUpload);
     TABRUNE_HOOK_STRUCT(out, "NetworkModeServices", NetworkModeServices, startedNetworkModeServices(), gate, role, canSync,
                         reportNetworkMode, showSyncMenuIfNeeded);
     TABRUNE_HOOK(out, "SyncServices.storeRequestTypes", AppEntry::instance().syncServices().storeRequestTypes);
@@ -160,9 +162,9 @@ std::vector<DeclaredHook> declaredHooks()
                  AppEntry::instance().services() && AppEntry::instance().services()->cart &&
                      AppEntry::instance().services()->cart->beforeSyncMenuPrompt);
 
-    // ---- hooks of process-wide services ----
-    TABRUNE_HOOK(out, "OrderSyncService::beforeUpload", order_sync::OrderSyncService::beforeUpload());
-    TABRUNE_HOOK(out, "PostSettlementNavigator::quickOrderMenu", settlement::PostSettlementNavigator::quickOrderMenu);
+    // ---- what the start hands the payment state it built ----
+    TABRUNE_HOOK(out, "PaymentState.quickOrderMenu",
+                 AppEntry::instance().payments() && AppEntry::instance().payments()->quickOrderMenu);
     // ---- hooks of the LAN server the start built ----
     TABRUNE_HOOK(out, "PosReceiver.markServed", startReceiver() && startReceiver()->markServed);
     TABRUNE_HOOK(out, "PosReceiver.recallOrder", startReceiver() && startReceiver()->recallOrder);
@@ -245,7 +247,7 @@ std::vector<LinkRead> linkReads()
         QStringLiteral("binding, pairing and the device check are static operations of the sign-in screens, which "
                        "routes build; the master till and the bill logo they hand on are areas above sign-in"),
         {"features/auth/auth_api_service.cpp"});
-    add("OrderDownSync::CartLink",
+    add("AppController::CartLink",
         QStringLiteral("the order down-sync's operations are static, started by the realtime events, the sync screen "
                        "and an upload's conflict; the cart open on the till is the running start's"),
         {"features/order_sync/order_down_sync.h"});
@@ -253,6 +255,10 @@ std::vector<LinkRead> linkReads()
         QStringLiteral("a finish is remembered from the static upload and merge operations; the memo of finished "
                        "orders belongs to the exchange with the other tills"),
         {"features/order_sync/finished_orders_memo_link.h"});
+    add("OrderSyncService::Link",
+        QStringLiteral("the order upload is a static operation of the outbox, the cart's sync and the order "
+                       "down-sync; the customers it pushes first are sorted by the exchange with the other tills"),
+        {"features/order_sync/order_sync_service.cpp"});
     add("BillSettingsLink",
         QStringLiteral("the static ticket builders of every printout read the bill's settings; they come from the "
                        "running start's cart and staff list"),

@@ -1,12 +1,14 @@
 #pragma once
 // The one list of what the module's start connects: the members of what the start gives the
 // links of the process-wide services (core/lifecycle/scoped_link.h), of every hook struct and of
-// the cart's ports, the hooks of the process-wide services, and the static callbacks of the
-// areas, each with a test of whether it is set now. The start's wiring test walks it after the
-// start order has run.
+// the cart's ports, the hooks of the process-wide services, and what the start hands the
+// objects it built (the payment state's way to a quick order), each with a test of whether it is
+// set now. The start's wiring test walks it after the start order has run.
 //
 // A hook struct joins with all its members (the list fails to compile when a member is added
-// to the struct and not to the list); a static callback joins by its owner and name.
+// to the struct and not to the list). There are no static callbacks: a process-wide slot of
+// std::function type, filled from outside, is refused by scripts/check_layers; what such a slot
+// would carry comes through a constructor or a link.
 
 #include <QString>
 

@@ -34,6 +34,7 @@
 #include "shared/ui/toasts.h"
 
 #include "start/entry_screens.h"
+#include "start/payment_entry.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -191,7 +192,7 @@ QCoro::Task<> sendMovedLinesToKds(MenuListController* menu, QString target)
     if (autoKot && kds) {
         // The document holds the target's lines not yet sent (none: the send log says so).
         qDebug().noquote() << "[MOVE_ITEM] Sending the moved lines of order " + target + " to the kitchen displays";
-        auto send = menu->orderActions().sendNewItemsToKds(target, cartport::KdsLogAction::itemMove);
+        auto send = menu->orderActions().printKOTAndSendOrderToKds(target, cartport::KdsLogAction::itemMove);
         co_await std::move(send);
         co_return;
     }
@@ -296,8 +297,8 @@ QList<order_entry::FloorChoice> floorsOfHome(const TableController& tables)
 // when the first line creates the order); none for a screen that shows no order.
 order_sync::OpenOrderScreens::ShownOrder shownOrderOf(QWidget* screen)
 {
-    if (auto* order = qobject_cast<order_entry::OrderScreen*>(screen)) {
-        QPointer<order_entry::OrderScreen> guarded(order);
+    if (auto* order = qobject_cast<order_entry::MenuScreen*>(screen)) {
+        QPointer<order_entry::MenuScreen> guarded(order);
         return [guarded] { return guarded ? guarded->cart().orderId.get() : QString(); };
     }
     // The payment screen shows the order it was opened for (none on an account payment), also
@@ -442,7 +443,7 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
     services.openItemDialog = order_entry::itemDialogOpener(services.menu);
     services.editLine = [menu](QWidget* context, RowMap line) { editLine(*menu, context, std::move(line)); };
     services.moveLine = [menu](QWidget* context, RowMap line) {
-        auto open = item_entry::openMoveItemDialog(context, *menu, line.value(QStringLiteral("itemId")).toLongLong(),
+        auto open = item_entry::MoveItemDialog::show(context, *menu, line.value(QStringLiteral("itemId")).toLongLong(),
                                                    &followUpMovedLine);
         Q_UNUSED(open);
     };
@@ -465,7 +466,7 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
     // A placed order leaves for the screen the store names after a sale, as a settlement does.
     services.afterPlaceOrder = [menu](QWidget* screen) {
         if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == screen)
-            settlement::PostSettlementNavigator::afterPlaceOrder(menu);
+            settlement::PostSettlementNavigator::afterPlaceOrder(menu, &quickOrderOverHome);
     };
     OrderEntryServices* from = &services;
     services.closeOrder = [from](QWidget* screen) { return order_entry::closeOrderRoutine(screen, from); };

@@ -8,6 +8,7 @@
 #include "features/bill/account_ticket_builder.h"
 #include "features/bill/bill_print_service.h"
 #include "features/home/home_screen.h"
+#include "features/home/order_opening.h"
 #include "features/bill/print_controller.h"
 #include "features/card_recovery/payment_recovery_service.h"
 #include "features/card_terminal/sektor_recovery_query.h"
@@ -113,6 +114,20 @@ QCoro::Task<> runDisplayScan(std::shared_ptr<kds::KdsScan> scan)
 }
 }  // namespace
 
+std::shared_ptr<void> startKitchenDisplayScan(MenuListController& cart, std::function<std::optional<QString>()> lanAddress)
+{
+    auto scan = std::make_shared<kds::KdsScan>(cart, std::move(lanAddress));
+    auto scanning = runDisplayScan(scan);  // not awaited
+    (void)scanning;
+    return scan;
+}
+
+bool quickOrderOverHome(QWidget* home)
+{
+    auto* screen = qobject_cast<HomeScreen*>(home);
+    return screen && screen->opening().quickOrderMenu();
+}
+
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
                                                                   std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
                                                                   std::function<MenuListController*()> cart,
@@ -121,16 +136,14 @@ std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal:
                                                                   std::function<std::optional<QString>()> displayLanAddress)
 {
     auto payments = std::make_unique<payment::PaymentController>(terminals, std::make_shared<BillServicePort>(printQueue),
-                                                                 settlement::Notice(), std::move(cart), &printQueue);
+                                                                 settlement::Notice(), std::move(cart), &printQueue,
+                                                                 &quickOrderOverHome);
     // Each payment screen looks for the restaurant's kitchen displays on the wired LAN.
     payments->startDisplayScan = [pc = payments.get(), displayLanAddress]() -> std::shared_ptr<void> {
         MenuListController* menu = pc->cart();
         if (!menu)
             return {};
-        auto scan = std::make_shared<kds::KdsScan>(*menu, displayLanAddress);
-        auto scanning = runDisplayScan(scan);  // not awaited
-        (void)scanning;
-        return scan;
+        return startKitchenDisplayScan(*menu, displayLanAddress);
     };
     // A payment into a customer account goes to its ledger, and its receipt to the bill printer.
     settlement::installAccountTenders(*payments, accountTickets);

@@ -51,9 +51,19 @@ namespace cashup {
 class CashUpPaymentGate;
 }
 
+// A search for the restaurant's kitchen displays on the LAN of `lanAddress` (empty: the wired
+// one) for `cart`'s display list; it runs on by itself and the answer keeps it alive until it ends.
+std::shared_ptr<void> startKitchenDisplayScan(MenuListController& cart, std::function<std::optional<QString>()> lanAddress = {});
+
+// A fresh quick order in the order entry over the home screen `home` (the home screen's own
+// opening); false, and nothing opened, when `home` is no home screen, the till raises no quick
+// orders or the store has no quick-order table. Where a store leads after a sale or a "Save".
+bool quickOrderOverHome(QWidget* home);
+
 // The till's payment controller, printing its bills and opening the cash drawer through the bill
 // service; payments into customer accounts print their receipts through `accountTickets`; `cart`
-// gives the cart of the running start. Bills, receipts and drawer kicks go to `printQueue`, the
+// gives the cart of the running start; after a sale it leads to a fresh quick order through
+// `quickOrderOverHome` where the store says so. Bills, receipts and drawer kicks go to `printQueue`, the
 // start's print queue. The "Account" tender opens the Accounts screen with `accountsStart`. Each
 // payment screen scans the LAN of `displayLanAddress` for kitchen displays (empty: the wired one).
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,

@@ -302,7 +302,7 @@ void BM_PlaceATwentyLineDineInOrderThenPayItInCash(benchmark::State& state)
         // The payment screen opens on the order; 230.00 is tendered in cash.
         const auto paying = std::chrono::steady_clock::now();
         payment::PaymentController& pc = *till.payments;
-        pc.resetForScreen(false);
+        pc.insertOrderLogs(false);
         pc.orderId.set(id);
         (void)await(pc.remaining().getRemainingAmount(id));
         settlement::DispatchArgs cash;

@@ -555,7 +555,7 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
     };
     ASSERT_TRUE(driver.waitFor([&] { return takenTable(QStringLiteral("Table 1")) != nullptr; })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.tapWidget(QStringLiteral("Table 1")));
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Open")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("Open order")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.labelTexts(QStringLiteral("lineTitle")).size() == 3; }))
         << driver.labelTexts(QStringLiteral("lineTitle")).join(u'|').toStdString();
@@ -1821,7 +1821,7 @@ TEST_F(Road, ADineInOrderSplitBetweenCashAndCardPrintsOneTaxAndModeOnItsBillAndI
     };
     ASSERT_TRUE(driver.waitFor([&] { return takenTable(QStringLiteral("Table 2")) != nullptr; })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.tapWidget(QStringLiteral("Table 2")));
-    ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Open")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("Open order")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(routes::orderEntry)) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.describe().contains(QStringLiteral("Update Order")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapButton(QStringLiteral("Pay")); })) << driver.describe().toStdString();

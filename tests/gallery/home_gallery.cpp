@@ -170,7 +170,7 @@ HomeScreen* showHome(Stage& s, bool list)
     }
     menu.deliveryProviders.set(sampleProviders());
     auto& requests = galleryRequests();
-    requests.types.set({{QStringLiteral("CleanTable"), QStringLiteral("Clean Table"), QStringLiteral("bx-brush")},
+    requests.requestTypes.set({{QStringLiteral("CleanTable"), QStringLiteral("Clean Table"), QStringLiteral("bx-brush")},
                         {QStringLiteral("CallCaptain"), QStringLiteral("Call Captain"), QStringLiteral("bx-user-voice")}});
     QMap<QString, QList<CustomerRequest>> pending;
     if (!floors.isEmpty() && floors.front().floorTableList.size() > 4) {
@@ -179,7 +179,7 @@ HomeScreen* showHome(Stage& s, bool list)
         const QString u = floors.front().floorTableList[0].tableId.value_or(QString());
         pending[u] = {{QStringLiteral("r2"), u, QStringLiteral("1"), QStringLiteral("CallCaptain"), {}}};
     }
-    requests.pendingByTable.set(pending);
+    requests.requestsByTable.set(pending);
     auto* home = new HomeScreen(HomeScreen::Options{.phone = s.phone(), .startOnShow = false},
                                 test::homeServicesFor(galleryTables(), galleryRequests(), homeCustomers()));
     s.navigator->push(home, s.phone() ? routes::homeMobile : routes::home);
@@ -244,7 +244,7 @@ TABRUNE_GALLERY("dialog-item-details", [](Stage& s) {
                                 test::homeServicesFor(itemTables, galleryRequests(), homeCustomers()));
     s.navigator->push(home, s.phone() ? routes::homeMobile : routes::home);
     home->rebuild();
-    (void)QCoro::waitFor(home->showOrderItems(QStringLiteral("gallery-items")));
+    (void)QCoro::waitFor(home->getOrderItemList(QStringLiteral("gallery-items")));
 });
 
 TABRUNE_GALLERY("dialog-table-orders", [](Stage& s) {

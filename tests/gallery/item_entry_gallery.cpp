@@ -113,7 +113,7 @@ TABRUNE_GALLERY("move-item-dialog", [](Stage& s) {
         t.displayToken = i % 2 ? QString::number(20 + i) : QString();
         targets.push_back(t);
     }
-    auto* panel = new MoveItemPanel(QStringLiteral("Flat White x2"), QStringLiteral("$11.00"), targets, s.phone());
+    auto* panel = new MoveItemDialog(QStringLiteral("Flat White x2"), QStringLiteral("$11.00"), targets, s.phone());
     panel->choose(QStringLiteral("o2"));
     openSizedDialog(s.screen, panel, dialogOptions(s.screen, 0.65, 0.75, 0.9, false));
 });

@@ -125,10 +125,10 @@ order_entry::OrderEntryArgs args()
 void orderScreen(Stage& s)
 {
     if (s.phone())
-        s.navigator->push(new order_entry::OrderScreen(services(), args(), order_entry::OrderLayout::phoneMenu),
+        s.navigator->push(new order_entry::MenuScreen(services(), args(), order_entry::OrderLayout::phoneMenu),
                           QStringLiteral("MenuMobileScreen"));
     else
-        s.navigator->push(new order_entry::OrderScreen(services(), args(), order_entry::OrderLayout::tablet),
+        s.navigator->push(new order_entry::MenuScreen(services(), args(), order_entry::OrderLayout::tablet),
                           QStringLiteral("MenuScreen"));
 }
 
@@ -139,7 +139,7 @@ void cartPage(Stage& s)
     cart.customerName = QStringLiteral("Annabel");
     cart.orderId = QStringLiteral("gallery-order");
     cart.tableNumber = QStringLiteral("default");
-    s.navigator->push(new order_entry::OrderScreen(services(), cart, order_entry::OrderLayout::phoneCart),
+    s.navigator->push(new order_entry::MenuScreen(services(), cart, order_entry::OrderLayout::phoneCart),
                       QStringLiteral("CartMobileScreen"));
 }
 

@@ -588,7 +588,7 @@ protected:
     std::optional<qint64> openForPayment(const QString& id)
     {
         payment::PaymentController& pc = *payments;
-        pc.resetForScreen(false);
+        pc.insertOrderLogs(false);
         pc.orderId.set(id);
         if (!pump(pc.remaining().getRemainingAmount(id)))
             return std::nullopt;

@@ -116,6 +116,24 @@ struct FailingWorker {
 
 }  // namespace
 
+// The screens' routes a start registers capture its services: when those go, the routes go
+// with them, so a flow still running builds no screen on what is gone (a home screen on the
+// table controller of an ended start).
+TEST_F(Entry, TheRoutesOfAStartGoWithItsServices)
+{
+    ASSERT_TRUE(runEntry());
+    EXPECT_TRUE(RouteRegistry::has(routes::home));
+    view.reset();
+    ASSERT_TRUE(test::drainPosted());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AppEntry::instance().resetForTests();
+    EXPECT_FALSE(RouteRegistry::has(routes::home));
+    EXPECT_EQ(RouteRegistry::create(routes::home), nullptr);
+    // A route set empty is no route.
+    RouteRegistry::setFactory(routes::home, nullptr);
+    EXPECT_FALSE(RouteRegistry::has(routes::home));
+}
+
 TEST_F(Entry, RunsTheStartOrderInItsFixedOrderAndShowsTheBrandCodeScreenFirst)
 {
     ASSERT_TRUE(runEntry());
@@ -659,6 +677,7 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     EXPECT_EQ(&services->menu, cart);
     EXPECT_TRUE(services->openDrawer) << "the order screen's drawer button opens the drawer";
     EXPECT_TRUE(services->brandImage) << "the category tiles show the brand's picture";
+    EXPECT_TRUE(services->startDisplayScan) << "the order screens look for the kitchen displays";
     // The order screens and the home screens fill the one customer form the start built.
     ASSERT_NE(AppEntry::instance().services()->customers, nullptr);
     EXPECT_EQ(&services->customers, AppEntry::instance().services()->customers.get());

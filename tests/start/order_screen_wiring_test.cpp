@@ -41,6 +41,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QTextDocument>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -127,13 +128,13 @@ protected:
         OrderSyncFixture::TearDown();
     }
 
-    order_entry::OrderScreen* openMenuScreen(const QString& orderId)
+    order_entry::MenuScreen* openMenuScreen(const QString& orderId)
     {
         services->menu.orderId.set(orderId);
         order_entry::OrderEntryArgs args;
         args.orderId = orderId;
         args.customerName = QStringLiteral("Counter");
-        auto* screen = new order_entry::OrderScreen(*services, args, order_entry::OrderLayout::tablet);
+        auto* screen = new order_entry::MenuScreen(*services, args, order_entry::OrderLayout::tablet);
         navigator->push(screen, QStringLiteral("MenuScreen"));
         return screen;
     }
@@ -156,8 +157,11 @@ protected:
     {
         for (QWidget* top : QApplication::topLevelWidgets())
             for (auto* l : top->findChildren<QLabel*>())
-                if (l->accessibleName() == QLatin1String("closedElsewhereText") && l->isVisible())
-                    return l->text();
+                if (l->accessibleName() == QLatin1String("closedElsewhereText") && l->isVisible()) {
+                    QTextDocument shown;  // the text as it reads on screen
+                    shown.setHtml(l->text());
+                    return shown.toPlainText();
+                }
         return {};
     }
 
@@ -174,7 +178,7 @@ protected:
         copy["orderStatus"] = "CancelByAdmin";
         backOffice.answerOnce("POST", QByteArray("/pos/v1/restaurant-employee/down-sync-order/") + serverId,
                               BackOfficeStandIn::envelope(copy));
-        EXPECT_TRUE(QCoro::waitFor(order_sync::OrderDownSync::forceOrderReplace(QString::fromLatin1(serverId), closedElsewhere())));
+        EXPECT_TRUE(QCoro::waitFor(order_sync::AppController::forceOrderReplace(QString::fromLatin1(serverId), closedElsewhere())));
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable WHERE orderId = ?", {QString::fromLatin1(id)}).toInt(), 0);
     }
 
@@ -208,7 +212,7 @@ TEST_F(OrderScreenWiringTest, ASavedOrderLeavesForTheScreenTheStoreNamesAfterASa
         auto store = services->menu.restaurantDetail.get();
         store.postSettlementScreen = QString::fromLatin1(c.setting);
         services->menu.restaurantDetail.set(store);
-        order_entry::OrderScreen* screen = openMenuScreen(QStringLiteral("saved"));
+        order_entry::MenuScreen* screen = openMenuScreen(QStringLiteral("saved"));
         QCoreApplication::processEvents();
         ASSERT_TRUE(services->afterPlaceOrder);
         services->afterPlaceOrder(screen);

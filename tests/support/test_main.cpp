@@ -1,6 +1,7 @@
 // Entry of every test executable: one offscreen QApplication for the whole run, so widgets,
 // sockets and timers behave as they do in the till.
 #include "core/platform/platform_channels.h"
+#include "host_table.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -17,6 +18,8 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // as the till does, for the web view
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
+    // No name is resolved unless a test says so: nothing leaves loopback.
+    tabrune::test::HostTable noNames;
     const int result = RUN_ALL_TESTS();
     // Calls still waiting on a plug-in's answer end with their channels, and their callers
     // finish while the event loop is still there: no coroutine is left suspended at exit.

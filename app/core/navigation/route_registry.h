@@ -16,14 +16,22 @@ class RouteRegistry {
 public:
     using Factory = std::function<QWidget*()>;
 
-    static void setFactory(const QString& route, Factory factory) { factories()[route] = std::move(factory); }
+    // An empty factory removes the route.
+    static void setFactory(const QString& route, Factory factory)
+    {
+        if (factory)
+            factories()[route] = std::move(factory);
+        else
+            factories().remove(route);
+    }
     static bool has(const QString& route) { return factories().contains(route); }
     // A new screen for `route`, or null when no screen registered that name.
     static QWidget* create(const QString& route)
     {
         auto it = factories().constFind(route);
-        return it == factories().constEnd() ? nullptr : (*it)();
+        return it == factories().constEnd() || !*it ? nullptr : (*it)();
     }
+    // Every route goes (the factories of a start capture its services, which go with it).
     static void clear() { factories().clear(); }
 
 private:

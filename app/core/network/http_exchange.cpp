@@ -80,6 +80,7 @@ QCoro::Task<HttpOutcome> httpExchange(QNetworkAccessManager& manager, QByteArray
         outcome.status = status.toInt();
         outcome.body = reply->readAll();
         outcome.contentType = reply->rawHeader("Content-Type");
+        outcome.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     } else {
         outcome.kind = isSocketFailure(reply->error()) ? HttpOutcome::Kind::Socket : HttpOutcome::Kind::Client;
         outcome.errorText = reply->errorString();

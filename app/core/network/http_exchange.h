@@ -22,6 +22,7 @@ struct HttpOutcome {
     int status = 0;
     QByteArray body;
     QByteArray contentType;
+    QString reasonPhrase;  // the status line's text after the code ("Internal Server Error")
     QString errorText;
     bool tlsFailure = false;  // the TLS handshake failed (the peer's certificate did not verify)
     bool answered() const { return kind == Kind::Answered; }

@@ -1,6 +1,7 @@
 #include "data/accounts/account_charge.h"
 
 #include "core/database/schema/columns.h"
+#include "core/json/bounded_json.h"
 #include "data/repositories/column_text.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/order_totals_repository.h"
@@ -56,21 +57,53 @@ nlohmann::ordered_json chargeJson(const DbValue& v)
     return nullptr;
 }
 
-// The order's stored lines, deleted ones included, as the account's order record keeps them.
-DbResult<QString> orderLinesJson(SqliteConnection& c, const QString& orderId)
+struct OrderLinesJson {
+    QString text;
+    int count = 0;
+    QStringList undecoded;  // the lines whose options could not be read
+};
+
+// The order's stored lines, deleted ones included, as the account's order record keeps them:
+// each with its chosen options under "customizations" (the line's first options row; none, or
+// options that cannot be read, give an empty list).
+DbResult<OrderLinesJson> orderLinesJson(SqliteConnection& c, const QString& orderId)
 {
+    namespace ic = db::ItemCustomizationTable;
     auto rows = c.query(QStringLiteral("SELECT * FROM OrderItemTable WHERE orderId = ? ORDER BY rowid"), {orderId});
     if (!rows)
         return rows.error();
+    OrderLinesJson out;
     nlohmann::ordered_json lines = nlohmann::ordered_json::array();
     for (const DbRow& row : *rows) {
         nlohmann::ordered_json line = nlohmann::ordered_json::object();
         for (const auto& [name, value] : row.cells())
             line[name.toStdString()] = chargeJson(value);
-        line["customizations"] = nlohmann::ordered_json::array();
+        nlohmann::ordered_json customizations = nlohmann::ordered_json::array();
+        const DbValue itemId = row.value(QStringLiteral("itemId"));
+        auto options = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %4 LIMIT 1")
+                                   .arg(n(ic::optionItems), n(ic::table), n(ic::itemId), n(ic::customizationId)),
+                               {itemId});
+        if (!options)
+            return options.error();
+        if (!options->empty()) {
+            const QString text = options->front().value(n(ic::optionItems)).toString();
+            if (!text.trimmed().isEmpty()) {
+                const JsonReadResult read = readBoundedJson(text.toUtf8());
+                if (read && read->is_array()) {
+                    for (const auto& option : *read)
+                        if (option.is_object())
+                            customizations.push_back(option);
+                } else {
+                    out.undecoded << itemId.toString();
+                }
+            }
+        }
+        line["customizations"] = std::move(customizations);
         lines.push_back(std::move(line));
+        ++out.count;
     }
-    return QString::fromStdString(lines.dump());
+    out.text = QString::fromStdString(lines.dump());
+    return out;
 }
 
 }  // namespace account_charge_impl
@@ -96,8 +129,10 @@ QString AccountChargeStore::limitMessage(double charge, double available, const 
 
 DbResult<DbRows> AccountChargeStore::orderLines(SqliteConnection& c, const QString& orderId)
 {
-    return c.query(QStringLiteral("SELECT localItemId, itemTitle, quantity, itemTotalPrice, deleteFlag, createdAt FROM OrderItemTable "
-                                  "WHERE orderId = ? ORDER BY rowid"),
+    return c.query(QStringLiteral("SELECT i.localItemId, i.itemTitle, i.quantity, i.itemPrice, i.itemTotalPrice, i.deleteFlag, i.createdAt, "
+                                  "IFNULL((SELECT o.optionItems FROM ItemCustomizationTable o WHERE o.itemId = i.itemId "
+                                  "ORDER BY o.customizationId LIMIT 1), '') AS optionItems "
+                                  "FROM OrderItemTable i WHERE i.orderId = ? ORDER BY i.rowid"),
                    {orderId});
 }
 
@@ -122,6 +157,51 @@ DbResult<double> AccountChargeStore::lineSurchargeTotal(SqliteConnection& c, con
     if (!v)
         return v.error();
     return chargeNumber(*v);
+}
+
+DbResult<DbRows> AccountChargeStore::insertOrderBillSettlement(SqliteConnection& c, const AccountChargeRequest& r, double chargedTotal,
+                                                               double discountTotal)
+{
+    DbRows rows;
+    // One row, or one per share of a split (the cents of the charge and of its discount shared
+    // out, the last share taking what the others leave).
+    auto maxSeq = SettlementRepository::lastSeqId(c, r.orderId);
+    if (!maxSeq)
+        return maxSeq.error();
+    const bool split = r.settlementSection == QLatin1String("Split");
+    const qint64 shares = split ? std::max(1, r.shares) : 1;
+    const qint64 chargedCents = accounts::cents(chargedTotal);
+    const qint64 discountCents = accounts::cents(discountTotal);
+    for (qint64 i = 0; i < shares; ++i) {
+        const bool last = i == shares - 1;
+        const qint64 charged = last ? chargedCents - (shares - 1) * (chargedCents / shares) : chargedCents / shares;
+        const qint64 discount = last ? discountCents - (shares - 1) * (discountCents / shares) : discountCents / shares;
+        DbValues s;
+        s.set(chargeCol(st::seqId), DbValue(*maxSeq + 1 + i));
+        s.set(chargeCol(st::createdAt), DbValue(r.nowMs));
+        s.set(chargeCol(st::settlementSection), r.settlementSection);
+        s.set(chargeCol(st::settlementType), QStringLiteral("Account"));
+        s.set(chargeCol(st::otherSettlementType), QString());
+        s.set(chargeCol(st::amount), DbValue(static_cast<double>(charged) / 100.0));
+        s.set(chargeCol(st::paymentTransactionId), DbValue());
+        s.set(chargeCol(st::accountId), r.localAccountId);
+        s.set(chargeCol(st::accountTransactionId), r.chargeId);
+        s.set(chargeCol(st::localOrderItemIds), r.localOrderItemIds);
+        s.set(chargeCol(st::localOrderItemQuantities), r.localOrderItemQuantities);
+        s.set(chargeCol(st::orderId), r.orderId);
+        s.set(chargeCol(st::paymentStatus), QStringLiteral("Pending"));  // an account charge is owed, not paid: it counts as paid by its type
+        s.set(chargeCol(st::cashIn), DbValue(0.0));
+        s.set(chargeCol(st::cashOut), DbValue(0.0));
+        s.set(chargeCol(st::employeeUuid), r.employeeUuid);
+        s.set(chargeCol(st::deviceId), r.deviceId);
+        s.set(chargeCol(st::accountDiscountAmount), discount > 0 ? DbValue(static_cast<double>(discount) / 100.0) : DbValue());
+        auto id = SettlementRepository::insert(c, s);
+        if (!id)
+            return id.error();
+        s.set(chargeCol(st::orderBillSettlementId), DbValue(*id));
+        rows.push_back(std::move(s));
+    }
+    return rows;
 }
 
 DbResult<AccountChargeOutcome> AccountChargeStore::chargeOrder(SqliteConnection& c, const AccountChargeRequest& r)
@@ -170,17 +250,26 @@ DbResult<AccountChargeOutcome> AccountChargeStore::chargeOrder(SqliteConnection&
     if (!AC::canCharge(totals->owed, out.charged, limit))
         return DbError{1, limitMessage(out.charged, AC::available(limit, totals->owed), r.currencySymbol)};
 
-    // The account's record of the order.
+    // The account's record of the order; an order whose lines have all gone is not charged.
     auto lines = orderLinesJson(c, r.orderId);
     if (!lines)
         return lines.error();
+    if (lines->count == 0)
+        return DbError{1, QString::fromLatin1(kNoItems)};
+    out.undecodedOptionLines = lines->undecoded;
     DbValues record;
     record.set(chargeCol(aord::accountId), r.localAccountId);
     record.set(chargeCol(aord::orderID), r.orderId);
-    record.set(chargeCol(aord::orderJSON), *lines);
+    record.set(chargeCol(aord::orderJSON), lines->text);
     record.set(chargeCol(aord::createdOn), QString::number(r.nowMs));
     record.set(chargeCol(aord::modifiedOn), QString::number(r.nowMs));
     record.set(chargeCol(aord::totalBill), accounts::round2(r.billTotal));
+    // The order's tax total as it stands when it is charged.
+    auto tax = c.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(n(ot::orderTaxTotal), n(ot::table), n(ot::orderId)),
+                        {r.orderId});
+    if (!tax)
+        return tax.error();
+    record.set(chargeCol(aord::orderTaxTotal), DbValue(accounts::round2(chargeNumber(*tax))));
     record.set(chargeCol(aord::paidAmount), out.charged);
     if (auto kept = c.insert(n(aord::table), record); !kept)
         return kept.error();
@@ -202,44 +291,11 @@ DbResult<AccountChargeOutcome> AccountChargeStore::chargeOrder(SqliteConnection&
         return movement.error();
     out.movement = *movement;
 
-    // The order's "Account" settlement: one row, or one per share of a split (the cents of the
-    // charge and of its discount shared out, the last share taking what the others leave).
-    auto maxSeq = SettlementRepository::lastSeqId(c, r.orderId);
-    if (!maxSeq)
-        return maxSeq.error();
-    const bool split = r.settlementSection == QLatin1String("Split");
-    const qint64 shares = split ? std::max(1, r.shares) : 1;
-    const qint64 chargedCents = accounts::cents(out.charged);
-    const qint64 discountCents = accounts::cents(out.discount);
-    for (qint64 i = 0; i < shares; ++i) {
-        const bool last = i == shares - 1;
-        const qint64 charged = last ? chargedCents - (shares - 1) * (chargedCents / shares) : chargedCents / shares;
-        const qint64 discount = last ? discountCents - (shares - 1) * (discountCents / shares) : discountCents / shares;
-        DbValues s;
-        s.set(chargeCol(st::seqId), DbValue(*maxSeq + 1 + i));
-        s.set(chargeCol(st::createdAt), DbValue(r.nowMs));
-        s.set(chargeCol(st::settlementSection), r.settlementSection);
-        s.set(chargeCol(st::settlementType), QStringLiteral("Account"));
-        s.set(chargeCol(st::otherSettlementType), QString());
-        s.set(chargeCol(st::amount), DbValue(static_cast<double>(charged) / 100.0));
-        s.set(chargeCol(st::paymentTransactionId), DbValue());
-        s.set(chargeCol(st::accountId), r.localAccountId);
-        s.set(chargeCol(st::accountTransactionId), r.chargeId);
-        s.set(chargeCol(st::localOrderItemIds), r.localOrderItemIds);
-        s.set(chargeCol(st::localOrderItemQuantities), r.localOrderItemQuantities);
-        s.set(chargeCol(st::orderId), r.orderId);
-        s.set(chargeCol(st::paymentStatus), QStringLiteral("Success"));
-        s.set(chargeCol(st::cashIn), DbValue(0.0));
-        s.set(chargeCol(st::cashOut), DbValue(0.0));
-        s.set(chargeCol(st::employeeUuid), r.employeeUuid);
-        s.set(chargeCol(st::deviceId), r.deviceId);
-        s.set(chargeCol(st::accountDiscountAmount), discount > 0 ? DbValue(static_cast<double>(discount) / 100.0) : DbValue());
-        auto id = SettlementRepository::insert(c, s);
-        if (!id)
-            return id.error();
-        s.set(chargeCol(st::orderBillSettlementId), DbValue(*id));
-        out.settlements.push_back(std::move(s));
-    }
+    // The order's "Account" settlement.
+    auto settlements = insertOrderBillSettlement(c, r, out.charged, out.discount);
+    if (!settlements)
+        return settlements.error();
+    out.settlements = std::move(*settlements);
 
     DbValues order;
     order.set(chargeCol(ot::paymentType), QStringLiteral("Account"));

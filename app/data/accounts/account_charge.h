@@ -41,6 +41,8 @@ struct AccountChargeOutcome {
     double discount = 0.0;
     LedgerMovement movement;
     DbRows settlements;
+    // Lines whose chosen options could not be read (their `itemId`): charged without options.
+    QStringList undecodedOptionLines;
 };
 
 class AccountChargeStore {
@@ -51,13 +53,20 @@ public:
     static QString limitMessage(double charge, double available, const QString& currencySymbol);
 
     // The order's stored lines, deleted ones included, in the order they were added: their
-    // "localItemId", "itemTitle", "quantity", "itemTotalPrice", "deleteFlag" and "createdAt".
+    // "localItemId", "itemTitle", "quantity", "itemPrice", "itemTotalPrice", "deleteFlag",
+    // "createdAt" and "optionItems" (the JSON text of the line's chosen options, empty for none).
     static DbResult<DbRows> orderLines(SqliteConnection& c, const QString& orderId);
+    static constexpr const char* kNoItems = "Order has no items to assign";
 
     // What one line adds to the charge's footer: the sum of its tax rows' "taxAmount", and the
     // sum of "itemSurchargeAmount" over its stored rows (0 for a line without any).
     static DbResult<double> lineTaxTotal(SqliteConnection& c, const QString& localItemId);
     static DbResult<double> lineSurchargeTotal(SqliteConnection& c, const QString& localItemId);
+
+    // The order's "Account" settlement of a charge of `charged` (after the account discount
+    // `discount`): one row, or one per share of a split, inside the caller's transaction.
+    static DbResult<DbRows> insertOrderBillSettlement(SqliteConnection& c, const AccountChargeRequest& request, double charged,
+                                                      double discount);
 
     // The whole charge inside the caller's transaction. Refused (with the text staff see) for a
     // missing account, a status that blocks charging, a charge over the available credit, an

@@ -16,18 +16,21 @@ using column_text::n;
 
 }  // namespace
 
+DbResult<std::optional<QString>> CartLookupRepository::condimentListTextIn(SqliteConnection& c, const QString& itemUuid)
+{
+    auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
+                            .arg(n(lookupItem::condimentList), n(lookupItem::table), n(lookupItem::uuid)),
+                        {itemUuid});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<QString>();
+    return std::optional<QString>(rows->front().value(n(lookupItem::condimentList)).toString());
+}
+
 QCoro::Task<DbResult<std::optional<QString>>> CartLookupRepository::condimentListText(QString itemUuid)
 {
-    auto job = [itemUuid](SqliteConnection& c) -> DbResult<std::optional<QString>> {
-        auto rows = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
-                                .arg(n(lookupItem::condimentList), n(lookupItem::table), n(lookupItem::uuid)),
-                            {itemUuid});
-        if (!rows)
-            return rows.error();
-        if (rows->empty())
-            return std::optional<QString>();
-        return std::optional<QString>(rows->front().value(n(lookupItem::condimentList)).toString());
-    };
+    auto job = [itemUuid](SqliteConnection& c) { return condimentListTextIn(c, itemUuid); };
     co_return co_await runJob(helper_, std::move(job));
 }
 

@@ -17,6 +17,8 @@ public:
 
     // The stored condiment list of a menu item ("" when blank); none when the item is gone.
     QCoro::Task<DbResult<std::optional<QString>>> condimentListText(QString itemUuid);
+    // The same inside the caller's job: the stored text, none without the item.
+    static DbResult<std::optional<QString>> condimentListTextIn(SqliteConnection& c, const QString& itemUuid);
     // The labels of the given diet keys, in the table's order.
     QCoro::Task<DbResult<QStringList>> dietLabels(QStringList keys);
     // Every configured printer row (all its columns), in the table's order.

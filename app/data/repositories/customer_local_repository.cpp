@@ -84,7 +84,9 @@ QCoro::Task<DbStatus> CustomerLocalRepository::setCustomerId(QString mobile, QSt
 {
     auto job = [mobile, isdCode, customerId](SqliteConnection& c) -> DbStatus {
         const DbValues values({{cn(CD::customerId), customerId}, {cn(CD::modifiedAt), QString()}});
-        auto updated = c.update(cn(CD::table), values, QStringLiteral("%1 = ? AND %2 = ?").arg(cn(CD::mobile), cn(CD::isdCode)),
+        // A customer stored without an ISD code (NULL) is the one pushed with an empty code.
+        auto updated = c.update(cn(CD::table), values,
+                                QStringLiteral("%1 = ? AND IFNULL(%2, '') = ?").arg(cn(CD::mobile), cn(CD::isdCode)),
                                 {mobile, isdCode});
         if (!updated)
             return updated.error();

@@ -79,20 +79,24 @@ Json taxesJson(const records::List<QString>& itemTaxes, const std::vector<TaxDet
     return list;
 }
 
+Json encodeForItem(const ItemVariationRef& ref, const GroupIndex& groups)
+{
+    Json v = Json::object();
+    v["sequenceNumber"] = jsonOf(ref.sequenceNumber);
+    v["title"] = jsonOf(ref.title);
+    v["price"] = ref.price.is_null() ? Json(0) : ref.price;
+    v["dishPreparationTime"] = jsonOf(ref.dishPreparationTime);
+    v["itemCustomizationUuids"] = groupsJson(ref.itemCustomizationUuids, groups);
+    return v;
+}
+
 QString variationsText(const ItemDetail& item, const GroupIndex& groups)
 {
     if (item.itemVariationRefList.isEmpty())
         return QString();
     Json list = Json::array();
-    for (const ItemVariationRef& ref : item.itemVariationRefList) {
-        Json v = Json::object();
-        v["sequenceNumber"] = jsonOf(ref.sequenceNumber);
-        v["title"] = jsonOf(ref.title);
-        v["price"] = ref.price.is_null() ? Json(0) : ref.price;
-        v["dishPreparationTime"] = jsonOf(ref.dishPreparationTime);
-        v["itemCustomizationUuids"] = groupsJson(ref.itemCustomizationUuids, groups);
-        list.push_back(std::move(v));
-    }
+    for (const ItemVariationRef& ref : item.itemVariationRefList)
+        list.push_back(encodeForItem(ref, groups));
     return dump(list);
 }
 

@@ -31,7 +31,10 @@ Json groupsJson(const records::List<QString>& uuids, const GroupIndex& groups);
 // The menu's taxes that the item names, in the menu's order.
 Json taxesJson(const records::List<QString>& itemTaxes, const std::vector<records::menu::TaxDetail>& taxes);
 
-// The item's variations with their option groups expanded; "" when it has none.
+// One variation of a downloaded item as the item's variation list stores it: its sequence
+// number, title, price (0 when the menu gives none), preparation time and option groups expanded.
+Json encodeForItem(const records::menu::ItemVariationRef& ref, const GroupIndex& groups);
+// The item's variations so, in the menu's order; "" when it has none.
 QString variationsText(const records::menu::ItemDetail& item, const GroupIndex& groups);
 
 }  // namespace tabrune::data::menu_rows

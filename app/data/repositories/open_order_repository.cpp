@@ -154,9 +154,9 @@ QCoro::Task<DbResult<DbRows>> OpenOrderRepository::paymentsOf(QString orderId)
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<OrderWithLines>> OpenOrderRepository::orderWithLines(QString orderId, bool withOptions)
+QCoro::Task<DbResult<OrderWithLines>> OpenOrderRepository::orderWithLines(QString orderId, bool withOptions, bool courseOrder)
 {
-    auto job = [orderId, withOptions](SqliteConnection& c) -> DbResult<OrderWithLines> {
+    auto job = [orderId, withOptions, courseOrder](SqliteConnection& c) -> DbResult<OrderWithLines> {
         OrderWithLines out;
         auto order = firstOrderRow(c, QStringLiteral("*"), orderId);
         if (!order)
@@ -169,11 +169,15 @@ QCoro::Task<DbResult<OrderWithLines>> OpenOrderRepository::orderWithLines(QStrin
                              {orderId});
         if (!lines)
             return lines.error();
-        // The kitchen reads the lines in course order.
-        auto sorted = CourseSort::sort(c, std::move(*lines));
-        if (!sorted)
-            return sorted.error();
-        out.lines = std::move(*sorted);
+        if (courseOrder) {
+            // The kitchen reads the lines in course order.
+            auto sorted = CourseSort::sort(c, std::move(*lines));
+            if (!sorted)
+                return sorted.error();
+            out.lines = std::move(*sorted);
+        } else {
+            out.lines = std::move(*lines);
+        }
         if (!withOptions)
             return out;
         const QString optionsSql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? ORDER BY %5")

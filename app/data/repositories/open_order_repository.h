@@ -49,9 +49,9 @@ public:
     QCoro::Task<DbResult<std::optional<QString>>> tableUuidOf(QString orderId);
     // The payments taken for the order (amount, createdAt), in the table's order.
     QCoro::Task<DbResult<DbRows>> paymentsOf(QString orderId);
-    // The order's row and its lines in course order, in one job; with `withOptions` each line's
-    // option rows too.
-    QCoro::Task<DbResult<OrderWithLines>> orderWithLines(QString orderId, bool withOptions);
+    // The order's row and its lines, in course order (`courseOrder`) or in the table's order, in
+    // one job; with `withOptions` each line's option rows too.
+    QCoro::Task<DbResult<OrderWithLines>> orderWithLines(QString orderId, bool withOptions, bool courseOrder = true);
 
 private:
     DatabaseHelper& helper_;

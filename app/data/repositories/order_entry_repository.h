@@ -31,6 +31,9 @@ struct OrderEntryContext {
     std::optional<qint64> scheduledAtMs;
     QString customerUuid;  // selected customer, empty when none
     std::optional<SelectedAddress> address;
+    // The customer form's special instruction (empty when none): a new order without a cooking
+    // instruction takes it.
+    QString specialInstruction;
     // Saves the formatted delivery address of a new "HomeDelivery" order (the customer store).
     std::function<void(const QString& orderId, const SelectedAddress& address)> saveDeliveryAddress;
 };

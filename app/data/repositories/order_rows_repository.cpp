@@ -180,14 +180,6 @@ DbResult<QHash<QString, qint64>> courseRanks(SqliteConnection& c, const QStringL
     return rankOf;
 }
 
-DbResult<std::optional<DbRow>> itemKitchenRow(SqliteConnection& c, const QString& itemUuid)
-{
-    namespace it = db::itemTable;
-    return firstRow(c.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
-                                .arg(n(it::condimentList), n(it::dishPreparationTime), n(it::table), n(it::uuid)),
-                            {itemUuid}));
-}
-
 QCoro::Task<DbResult<std::optional<OrderRows>>> OrderRowsRepository::read(QString orderId)
 {
     auto job = [orderId](SqliteConnection& c) { return readOrderRows(c, orderId); };

@@ -60,9 +60,6 @@ DbResult<std::optional<DbRow>> currencyRow(SqliteConnection& c);
 DbResult<std::optional<DbRow>> optionGroupRow(SqliteConnection& c, const QString& uuid);
 // The sort order of each item's course, for the items of `itemUuids` that have a course.
 DbResult<QHash<QString, qint64>> courseRanks(SqliteConnection& c, const QStringList& itemUuids);
-// The itemTable row of `itemUuid` with its "condimentList" and "dishPreparationTime"; none when
-// the item is not stored.
-DbResult<std::optional<DbRow>> itemKitchenRow(SqliteConnection& c, const QString& itemUuid);
 
 // What the order builders take from the till's stored settings.
 struct OrderBuildSettings {

@@ -4,6 +4,8 @@
 #include "data/repositories/column_text.h"
 #include "domain/entities/money/decimal_rounding.h"
 
+#include <QDebug>
+
 #include <cmath>
 
 namespace tabrune::data {
@@ -127,19 +129,30 @@ DbStatus recalcOrderTotals(SqliteConnection& c, const QString& orderId)
 DbStatus storeOrderTotal(SqliteConnection& c, const QString& orderId, double orderTotal)
 {
     // The tax total comes from the live lines' taxes, not from the total less the subtotal.
-    auto row = undeliveredOrder(c, orderId, totals_ot::orderSubTotal);
+    auto row = c.query(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? LIMIT 1")
+                           .arg(n(totals_ot::orderStatus), n(totals_ot::orderSubTotal), n(totals_ot::table), n(totals_ot::orderId)),
+                       {orderId});
     if (!row)
         return row.error();
-    if (!row->has_value())
+    if (row->empty()) {
+        qDebug().noquote() << QStringLiteral("Order not found for orderId: ") + orderId;
         return DbStatus();
+    }
+    if (row->front().value(n(totals_ot::orderStatus)).toString() == QLatin1String("Delivered")) {
+        qDebug().noquote() << QStringLiteral("Order is already delivered, no changes made for orderId: ") + orderId;
+        return DbStatus();
+    }
     auto tax = lineTax(c, orderId);
     if (!tax)
         return tax.error();
     DbValues values;
     values.set(n(totals_ot::orderTotal), DbValue(orderTotal));
     values.set(n(totals_ot::orderTaxTotal), DbValue(money::fixed(*tax, 2, money::Rounding::decimal)));
-    values.set(n(totals_ot::orderSubTotal), DbValue((*row)->value(n(totals_ot::orderSubTotal)).toDouble(0.0)));
-    return storeTotals(c, orderId, values);
+    values.set(n(totals_ot::orderSubTotal), DbValue(row->front().value(n(totals_ot::orderSubTotal)).toDouble(0.0)));
+    const DbStatus stored = storeTotals(c, orderId, values);
+    if (stored)
+        qDebug().noquote() << QStringLiteral("Order totals updated successfully for orderId: ") + orderId;
+    return stored;
 }
 
 DbResult<std::optional<bool>> orderFullyPaid(SqliteConnection& c, const QString& orderId, int unitSubdivision)

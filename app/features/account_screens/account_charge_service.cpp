@@ -114,6 +114,11 @@ QCoro::Task<ChargeResult> AccountChargeService::charge(QString chargeId, QString
     result.discount = written->discount;
     if (written->alreadyCharged)
         co_return result;
+    // A line whose options could not be read was charged without them.
+    for (const QString& itemId : written->undecodedOptionLines)
+        AppErrors::report(QStringLiteral("The chosen options of the line could not be read"), {},
+                          QStringLiteral("AccountVoucher.decodeCustomizations(itemId=") + itemId + QLatin1Char(')'),
+                          ErrorSeverity::recoverable);
 
     const data::LedgerMovement& m = written->movement;
     try {
@@ -140,13 +145,12 @@ QCoro::Task<ChargeResult> AccountChargeService::charge(QString chargeId, QString
     if (scope_.section == payment::Section::partial)
         pc_.clearKeypad();
     if (scope_.section == payment::Section::split) {
-        pc_.splitSharesLeft.set(std::max(1, pc_.splitSharesLeft.get() - std::max(1, scope_.shares)));
+        // The shares charged leave the split; once the bill is cleared none is left.
+        pc_.splitSharesLeft.set(result.cleared ? 0 : std::max(1, pc_.splitSharesLeft.get() - std::max(1, scope_.shares)));
         pc_.selectAmount();
         pc_.splitSelectedCount.set(1);
-        if (!result.cleared) {
-            auto persisting = pc_.persistSplitCount(r.orderId);
-            co_await std::move(persisting);
-        }
+        auto persisting = pc_.persistSplitCount(r.orderId);
+        co_await std::move(persisting);
     }
     if (scope_.section == payment::Section::items) {
         auto marking = pc_.markItemUnitsPaid(scope_.lineUnits);

@@ -81,7 +81,7 @@ AccountFormErrors accountFormErrors(const AccountFormValues& v, bool emailTaken)
     const QString email = v.email.trimmed();
     if (email.isEmpty())
         errors << qMakePair(QStringLiteral("email"), QStringLiteral("Enter an email address."));
-    else if (!Utils::isValidEmail1(email))
+    else if (!Utils::emailValidation(email, nullptr))  // not blank here: no snack bar is due
         errors << qMakePair(QStringLiteral("email"), QStringLiteral("Enter a valid email address, like name@example.com."));
     else if (emailTaken)
         errors << qMakePair(QStringLiteral("email"), QStringLiteral("This email is already used by another account."));
@@ -533,7 +533,7 @@ QCoro::Task<> AccountFormDialog::save()
     auto taken = co_await std::move(awaited9);
     if (!self)
         co_return;
-    const AccountFormErrors errors = accountFormErrors(v, taken && *taken && !v.email.trimmed().isEmpty() && Utils::isValidEmail1(v.email.trimmed()));
+    const AccountFormErrors errors = accountFormErrors(v, taken && *taken && !v.email.trimmed().isEmpty() && Utils::emailValidation(v.email.trimmed(), nullptr));
     showErrors(errors);
     if (!errors.isEmpty()) {
         saving_ = false;

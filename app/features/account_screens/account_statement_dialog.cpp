@@ -7,6 +7,7 @@
 #include "features/account_screens/ticket_preview_kit.h"
 #include "features/cart/menu_list_controller.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 #include "shared/ui/layouts.h"
@@ -14,6 +15,7 @@
 #include <QCalendarWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -375,7 +377,9 @@ void AccountStatementDialog::rebuildControls()
         box->setSpacing(4);
         auto* label = new QLabel(which == 0 ? QStringLiteral("Start Date") : QStringLiteral("End Date"));
         label->setStyleSheet(QStringLiteral("font-size: 13px; color: #757575;"));
-        auto* field = new QPushButton(dateBoxText(which == 0 ? start_ : end_) + QStringLiteral("  ▾"));
+        auto* field = new QPushButton(dateBoxText(which == 0 ? start_ : end_));
+        field->setIcon(QIcon(assets::tinted(assets::icon("calendar"), {18, 18}, QColor(0x61, 0x61, 0x61))));
+        field->setIconSize({18, 18});
         field->setObjectName(which == 0 ? QStringLiteral("statementStart") : QStringLiteral("statementEnd"));
         field->setMinimumHeight(44);
         field->setCursor(Qt::PointingHandCursor);

@@ -3,6 +3,10 @@
 #include "core/navigation/navigator.h"
 #include "shared/widgets/account_note_field.h"
 #include "data/accounts/account_charge.h"
+#include "core/json/bounded_json.h"
+#include "data/accounts/account_statement.h"
+#include "domain/entities/record/json_field_text.h"
+#include "shared/ui/assets.h"
 #include "data/repositories/customer_store.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/server_repositories.h"
@@ -27,6 +31,8 @@
 #include "shared/ui/top_bars.h"
 
 #include <QDateTime>
+#include <QFontInfo>
+#include <QGraphicsOpacityEffect>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -188,8 +194,14 @@ AccountsScreen::AccountsScreen(AccountsScreenServices services, QWidget* parent)
     body->addWidget(buildRight(), 1);
     column->addLayout(body, 1);
 
+    // Every opening starts without a selection and without a search (the controller is the
+    // till's: an earlier opening's search would otherwise still filter this list).
     accounts::VoucherController& vc = *services_.accounts;
     vc.selectedAccountId.set(QString());
+    vc.searchText.set(QString());
+    vc.searchResults.set({});
+    if (!isChargeMode())
+        vc.chargeLineIds.set({});
     vc.accountsRevision.listen(this, [this](qint64) {
         if (services_.loadOnOpen) {
             auto reloading = reload();  // not awaited: the screen's pointer guards it
@@ -233,13 +245,21 @@ void AccountsScreen::resizeEvent(QResizeEvent* event)
         left_->setMinimumHeight(0);
         left_->setMaximumHeight(QWIDGETSIZE_MAX);
     }
-    if (narrow == narrow_)
+    // The header's buttons stand beside the title when the header has room for both (370
+    // points for the title, 360 for the buttons, scaled with the text), else below it.
+    const int header = narrow ? width() : width() - std::clamp(width() * 32 / 100, 280, 400) - 1 - 36;
+    const double scale = std::max(1.0, QFontInfo(font()).pixelSize() / 14.0);
+    const bool buttonsBelow = narrow || header < 370 + 360 * scale;
+    if (narrow == narrow_ && buttonsBelow == buttonsBelow_)
         return;
-    narrow_ = narrow;
-    body_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    if (QWidget* divider = findChild<QWidget*>(QStringLiteral("accountsDivider")))
-        divider->setVisible(!narrow);
-    fitTopBar(narrow);
+    buttonsBelow_ = buttonsBelow;
+    if (narrow != narrow_) {
+        narrow_ = narrow;
+        body_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        if (QWidget* divider = findChild<QWidget*>(QStringLiteral("accountsDivider")))
+            divider->setVisible(!narrow);
+        fitTopBar(narrow);
+    }
     refreshDetails();
 }
 
@@ -590,7 +610,7 @@ void AccountsScreen::addAccountHeader(const DbRow& account)
     head->addWidget(avatar, 0, Qt::AlignTop);
     head->addLayout(accountTitleColumn(account, title), 1);
     QHBoxLayout* buttons = accountActions();
-    if (narrow_) {
+    if (buttonsBelow_) {
         detailsLayout_->addLayout(head);
         buttons->addStretch(1);
         detailsLayout_->addLayout(buttons);
@@ -605,10 +625,9 @@ QVBoxLayout* AccountsScreen::accountTitleColumn(const DbRow& account, const QStr
 {
     auto* titleCol = new QVBoxLayout;
     titleCol->setSpacing(4);
-    auto* name = new QLabel(title);
+    auto* name = new ElidedLine(title);  // one line, cut with "…" when long
     name->setObjectName(QStringLiteral("accountTitle"));
     name->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: bold; color: #212121;"));
-    name->setWordWrap(true);
     titleCol->addWidget(name);
     auto* tags = new QHBoxLayout;
     tags->setSpacing(6);
@@ -739,6 +758,7 @@ void AccountsScreen::addChargedOrder(const QString& symbol)
         none->setStyleSheet(QStringLiteral("font-size: 14px; color: #9E9E9E;"));
         detailsLayout_->addWidget(none);
     }
+    const bool withTax = services_.cart && services_.cart->restaurantDetail.get().showItemPriceWithTax.value_or(false);
     for (const DbRow& line : chargeLines_) {
         // When the line was added, centred in grey above it.
         const QString created = rowText(line, "createdAt").trimmed();
@@ -749,6 +769,7 @@ void AccountsScreen::addChargedOrder(const QString& symbol)
         when->setObjectName(QStringLiteral("chargeLineTime"));
         when->setAlignment(Qt::AlignCenter);
         when->setStyleSheet(QStringLiteral("font-size: 12px; color: #9E9E9E;"));
+        when->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);  // the lines stay together
         detailsLayout_->addWidget(when);
         const qint64 quantity = line.value(QStringLiteral("quantity")).isNull() ? 1 : line.value(QStringLiteral("quantity")).toInt(1);
         QString title = rowText(line, "itemTitle");
@@ -757,8 +778,59 @@ void AccountsScreen::addChargedOrder(const QString& symbol)
         if (quantity > 1)
             title = QStringLiteral("x%1 ").arg(quantity) + title;
         const bool deleted = rowText(line, "deleteFlag") == QLatin1String("true");
-        detailsLayout_->addWidget(valueRow(title, accountMoney(rowNumber(line, "itemTotalPrice"), symbol), false,
-                                           QStringLiteral("chargeLine"), deleted ? QStringLiteral("#BDBDBD") : QString()));
+        // The line's amount: its net and its tax, as the account's statement reads them.
+        QVariantMap amounts;
+        amounts.insert(QStringLiteral("itemPrice"), rowNumber(line, "itemPrice"));
+        amounts.insert(QStringLiteral("itemTotalPrice"), rowNumber(line, "itemTotalPrice"));
+        amounts.insert(QStringLiteral("quantity"), quantity);
+        // The line's chosen options: "title" and "price" as stored.
+        QVariantList chosen;
+        QStringList priceTexts;
+        if (const JsonReadResult options = readBoundedJson(rowText(line, "optionItems").toUtf8()); options && options->is_array()) {
+            for (const auto& option : *options) {
+                if (!option.is_object())
+                    continue;
+                const auto title = option.find("title");
+                const auto price = option.find("price");
+                const QString priceText = price != option.end() ? records::jsonFieldText(*price) : QString();
+                QVariantMap o;
+                o.insert(QStringLiteral("title"), title != option.end() ? records::jsonFieldText(*title) : QString());
+                o.insert(QStringLiteral("price"), priceText.toDouble());
+                chosen << o;
+                priceTexts << priceText;
+            }
+        }
+        amounts.insert(QStringLiteral("customizations"), chosen);
+        const auto [net, tax] = data::AccountStatement::lineAmounts(amounts, withTax);
+        QWidget* row = valueRow(title, accountMoney(net + tax, symbol), false, QStringLiteral("chargeLine"),
+                                deleted ? QStringLiteral("#BDBDBD") : QString());
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        if (deleted) {
+            auto* faded = new QGraphicsOpacityEffect(row);
+            faded->setOpacity(0.5);
+            row->setGraphicsEffect(faded);
+        }
+        detailsLayout_->addWidget(row);
+        // Each chosen option under its line: a small circle, its title and its price as stored.
+        for (qsizetype at = 0; at < chosen.size(); ++at) {
+            const QVariantMap o = chosen[at].toMap();
+            auto* optionRow = new QWidget;
+            optionRow->setObjectName(QStringLiteral("chargeLineOption"));
+            optionRow->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+            auto* h = new QHBoxLayout(optionRow);
+            h->setContentsMargins(12, 0, 0, 0);
+            h->setSpacing(6);
+            auto* dot = new QLabel;
+            dot->setPixmap(assets::tinted(assets::icon("circle"), {10, 10}, QColor(0x9E, 0x9E, 0x9E)));
+            h->addWidget(dot);
+            auto* name = new QLabel(o.value(QStringLiteral("title")).toString());
+            name->setStyleSheet(QStringLiteral("font-size: 13px; color: #616161;"));
+            h->addWidget(name, 1);
+            auto* price = new QLabel(symbol + priceTexts.value(at));
+            price->setStyleSheet(QStringLiteral("font-size: 13px; color: #616161;"));
+            h->addWidget(price);
+            detailsLayout_->addWidget(optionRow);
+        }
     }
 }
 
@@ -793,6 +865,12 @@ void AccountsScreen::addChargeFooter(const DbRow& account, const QString& symbol
         if (accounts::cents(vc.surchargeTotal.get()) != 0)
             footerLayout_->addWidget(valueRow(QStringLiteral("Surcharge"), accountMoney(vc.surchargeTotal.get(), symbol), false));
         footerLayout_->addWidget(valueRow(QStringLiteral("GST"), accountMoney(vc.itemTaxTotal.get(), symbol), true));
+    }
+    // The order's discount (a coupon or a flat amount), when it has one.
+    if (services_.charge) {
+        const double discount = services_.charge->payment().couponDiscountAmount.get();
+        if (accounts::cents(discount) != 0)
+            footerLayout_->addWidget(valueRow(QStringLiteral("Discount"), accountMoney(discount, symbol), false));
     }
     footerLayout_->addWidget(valueRow(QStringLiteral("Total"), accountMoney(amount, symbol), true));
     bool canCharge = false;
@@ -863,8 +941,10 @@ void AccountsScreen::openReportTap()
     nav->push(new AccountsReportScreen(
                   services_.tickets,
                   [self](const QString& id) {
-                      if (self)
-                          self->selectAccount(id);
+                      if (!self)
+                          return;
+                      self->setSearch(QString());  // a running search could hide the account chosen
+                      self->selectAccount(id);
                   },
                   true, nullptr, [cart = services_.cart] { return cart ? cart->currencySymbol.get() : QString(); }),
               QStringLiteral("AccountsReport"));
@@ -965,12 +1045,16 @@ QCoro::Task<> AccountsScreen::assign()
         }
     } clear{self};
     const QString id = selectedId_;
+    if (!services_.charge || !services_.chargeAmount)
+        co_return;
+    if (chargeLines_.empty()) {
+        tell(QStringLiteral("Cart is empty"));
+        co_return;
+    }
     if (id.isEmpty()) {
         tell(QStringLiteral("Account is not selected"));
         co_return;
     }
-    if (!services_.charge || !services_.chargeAmount)
-        co_return;
     const std::shared_ptr<AccountChargeService> service = services_.charge;
     const double amount = *services_.chargeAmount;
     auto awaited6 = service->checkCharge(id, amount);
@@ -1000,22 +1084,23 @@ QCoro::Task<> AccountsScreen::assign()
     const std::optional<QString> remark = note->trimmed().isEmpty() ? std::nullopt : std::optional<QString>(*note);
     auto awaited9 = service->charge(chargeId, id, amount, remark);
     const ChargeResult result = co_await std::move(awaited9);
+    // The charge is written. Its screen may have gone while it was (a sign-out, a reset replaced
+    // the screens): then the till stays where it is now, and nothing is built for a flow that
+    // has ended.
+    if (!self)
+        co_return;
     if (!result.refusal.isEmpty()) {
-        if (self)
-            tell(result.refusal);
+        tell(result.refusal);
         co_return;
     }
     payment::PaymentState& pc = service->payment();
-    if (self)
-        Q_EMIT chargeFinished(true);
+    Q_EMIT chargeFinished(true);
     if (result.cleared) {
         settlement::PostSettlementNavigator::leave(pc, false);
         co_return;
     }
-    if (self) {
-        if (Navigator* nav = Navigator::instance(); nav && nav->top() == this)
-            nav->pop();
-    }
+    if (Navigator* nav = Navigator::instance(); nav && nav->top() == this)
+        nav->pop();
 }
 
 }  // namespace tabrune::account_screens

@@ -138,6 +138,7 @@ private:
     QStringList isdCodes_;
     bool assigning_ = false;
     bool narrow_ = false;  // a phone: the list above the account
+    bool buttonsBelow_ = false;  // the header too narrow for its buttons beside the title
     QSpacerItem* barGap_ = nullptr;  // tops up the gap between "Report" and "+ New Account" to 8
     QBoxLayout* body_ = nullptr;
     QWidget* left_ = nullptr;

@@ -120,6 +120,10 @@ public:
                                                           std::optional<PaymentLogStatusFilter> filter, int offset = 0);
     static std::pair<QString, DbArgs> statusPredicate(PaymentLogStatusFilter filter);
 
+    // Drops the poll bookkeeping of `txnId` (a terminal cancel): the next poll is written
+    // whatever it repeats.
+    void forgetPollState(const QString& txnId);
+
     // Completes once every write chained so far has run (tests, shutdown).
     QCoro::Task<> drain();
 
@@ -138,7 +142,6 @@ private:
     // Takes the pending repeat count of `txnId` out of the bookkeeping: the count and the
     // time of the latest repeat.
     std::pair<qint64, std::optional<qint64>> takeRepeats(const QString& txnId);
-    void forgetPollState(const QString& txnId);
 
     data::PaymentLogRepository repository_;
     std::map<QString, Chain> pendingWrites_;

@@ -67,12 +67,16 @@ struct CardFlowState {
     // payment stays open.
     Observable<QString> cardProblem;
 
-    // Before each transaction: no status, no terminal message, no problem.
+    // Before each transaction: no status, no terminal message, no problem, and no surcharge (a
+    // terminal names one only when it adds it, so the last transaction's never carries over).
     void clearForTransaction()
     {
         cardStatus.set({});
         terminalMessage.set({});
         cardProblem.set({});
+        cardSurchargeAmount.set(0.0);
+        terminalReceipt.set({});  // a signature slip never prints the last card's receipt
+        terminalReceiptWidth.set(0);
     }
 };
 

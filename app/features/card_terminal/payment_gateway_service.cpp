@@ -65,9 +65,10 @@ QCoro::Task<bool> PaymentGatewayService::abortAdyenPayment()
 
 namespace {
 
-// The Adyen verdict reported to the back office, with its step in the payment log.
-QCoro::Task<> reportAdyenVerdict(paymentlog::PaymentLogService* paymentLog, nlohmann::ordered_json body, QString txnId,
-                                 QString orderId, QString terminalId)
+// The Adyen verdict reported to the back office through the front's report, with its step in
+// the payment log. No busy indicator: the payment screen records the card meanwhile.
+QCoro::Task<> reportAdyenVerdict(PaymentGatewayService* front, paymentlog::PaymentLogService* paymentLog, nlohmann::ordered_json body,
+                                 QString txnId, QString orderId, QString terminalId)
 {
     TerminalStep s;
     s.gateway = PaymentGateway::adyen;
@@ -76,20 +77,14 @@ QCoro::Task<> reportAdyenVerdict(paymentlog::PaymentLogService* paymentLog, nloh
     s.orderId = orderId;
     s.terminalId = terminalId;
     s.requestPayload = QString::fromStdString(body.dump());
-    try {
-        const ApiResponse answer = co_await OrderSyncApi::updateCardTransaction(nullptr, body, false);
-        s.event = answer.statusCode == 200 ? PaymentLogEvent::response : PaymentLogEvent::error;
-        s.httpStatus = answer.statusCode;
-        s.resultText = answer.message;
-        if (answer.statusCode != 200)
-            s.failureReason = QStringLiteral("Terminal answered but our server was not updated: %1 %2")
-                                  .arg(answer.statusCode)
-                                  .arg(answer.message);
-    } catch (const std::exception& e) {
-        s.event = PaymentLogEvent::error;
-        s.failureReason = QStringLiteral("Terminal answered but our server was not updated: ") + QString::fromUtf8(e.what());
-        AppErrors::report(e, QStringLiteral("PaymentGatewayService.updateTransaction"), ErrorSeverity::recoverable);
-    }
+    const ApiResponse answer = co_await front->updateTransaction(nullptr, body, false);
+    s.event = answer.statusCode == 200 ? PaymentLogEvent::response : PaymentLogEvent::error;
+    s.httpStatus = answer.statusCode;
+    s.resultText = answer.message;
+    if (answer.statusCode != 200)
+        s.failureReason = QStringLiteral("Terminal answered but our server was not updated: %1 %2")
+                              .arg(answer.statusCode)
+                              .arg(answer.message);
     co_await logTerminalStep(paymentLog, std::move(s));
 }
 
@@ -107,7 +102,7 @@ QCoro::Task<> PaymentGatewayService::getAdyenPaymentStatus(QWidget* context)
             body["requestData"] = outcome.requestText.toStdString();
             body["responseData"] = outcome.responseText.toStdString();
             // Not awaited: the poll does not wait for the back office.
-            reportAdyenVerdict(paymentLog_, std::move(body), state_.cardTxnId.get(), state_.cardOrderId.get(),
+            reportAdyenVerdict(this, paymentLog_, std::move(body), state_.cardTxnId.get(), state_.cardOrderId.get(),
                                state_.terminalSerial.get());
         }
     } catch (const std::exception& e) {
@@ -115,13 +110,16 @@ QCoro::Task<> PaymentGatewayService::getAdyenPaymentStatus(QWidget* context)
     }
 }
 
-QCoro::Task<> PaymentGatewayService::updateTransaction(QWidget* context, nlohmann::ordered_json body)
+QCoro::Task<ApiResponse> PaymentGatewayService::updateTransaction(QWidget* context, nlohmann::ordered_json body, bool showBusy)
 {
+    QString thrown;
     try {
-        co_await OrderSyncApi::updateCardTransaction(context, std::move(body), true);
+        co_return co_await OrderSyncApi::updateCardTransaction(context, std::move(body), showBusy);
     } catch (const std::exception& e) {
+        thrown = QString::fromUtf8(e.what());
         AppErrors::report(e, QStringLiteral("PaymentGatewayService.updateTransaction"), ErrorSeverity::recoverable);
     }
+    co_return ApiResponse::failure(-1, thrown);
 }
 
 QString PaymentGatewayService::generateServiceId() { return AdyenTerminalClient::generateServiceId(); }

@@ -8,6 +8,7 @@
 // stored payment-log row and gives the terminal's verdict: each has the shape of recovery's
 // `cardrecovery::TerminalStatusQuery`.
 
+#include "core/network/api_response.h"
 #include "domain/entities/payment/card_details_model.h"
 #include "features/card_terminal/terminal_outcome.h"
 #include "features/card_terminal/windcave_response.h"
@@ -75,8 +76,9 @@ public:
     QCoro::Task<> getAdyenPaymentStatus(QWidget* context);
 
     // Posts {"txnReferenceId", "paymentStatus", "requestData", "responseData"} to the back
-    // office's update-transaction endpoint with the busy indicator. Completes normally always.
-    QCoro::Task<> updateTransaction(QWidget* context, nlohmann::ordered_json body);
+    // office's update-transaction endpoint (the busy indicator shows unless told otherwise);
+    // the answer, or a failure answer when the call threw (reported). Never throws.
+    QCoro::Task<ApiResponse> updateTransaction(QWidget* context, nlohmann::ordered_json body, bool showBusy = true);
 
     // Ten characters of A-Z and 0-9 (the Adyen payment request's ServiceID).
     static QString generateServiceId();

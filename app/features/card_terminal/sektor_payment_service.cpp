@@ -66,8 +66,7 @@ QCoro::Task<SektorTrust> SektorTrust::configured()
 
 SectorPaymentService::SectorPaymentService(QString ip, int port, std::shared_ptr<paymentlog::PaymentLogContext> logContext,
                                            std::optional<SektorTrust> trust, IdleLockService* idleLock)
-    : ip_(std::move(ip)), port_(port), log_(std::move(logContext)), trust_(std::move(trust)),
-      http_(std::make_unique<QNetworkAccessManager>()), idleLock_(idleLock)
+    : ip_(std::move(ip)), port_(port), log_(std::move(logContext)), trust_(std::move(trust)), idleLock_(idleLock)
 {
     if (!log_)
         log_ = std::make_shared<paymentlog::PaymentLogContext>();
@@ -75,9 +74,17 @@ SectorPaymentService::SectorPaymentService(QString ip, int port, std::shared_ptr
         log_->correlationId = newCorrelationId();
     if (log_->terminalId.isEmpty())
         log_->terminalId = terminalKey();
+    http_ = makeClient();
+}
+
+SectorPaymentService::~SectorPaymentService() = default;
+
+std::unique_ptr<QNetworkAccessManager> SectorPaymentService::makeClient()
+{
+    auto client = std::make_unique<QNetworkAccessManager>();
     // A pinned certificate stands for the terminal whatever host name it carries: the one error
     // waived is the name mismatch of a certificate that is byte for byte one of the trust's.
-    QObject::connect(http_.get(), &QNetworkAccessManager::sslErrors, http_.get(),
+    QObject::connect(client.get(), &QNetworkAccessManager::sslErrors, client.get(),
                      [this](QNetworkReply* reply, const QList<QSslError>& errors) {
                          QList<QSslError> waived;
                          for (const QSslError& e : errors) {
@@ -88,9 +95,8 @@ SectorPaymentService::SectorPaymentService(QString ip, int port, std::shared_ptr
                          if (!waived.isEmpty())
                              reply->ignoreSslErrors(waived);
                      });
+    return client;
 }
-
-SectorPaymentService::~SectorPaymentService() = default;
 
 QString SectorPaymentService::newCorrelationId()
 {
@@ -136,7 +142,7 @@ void SectorPaymentService::setSession(const QString& sessionId)
 }
 
 QCoro::Task<SectorPaymentService::Call> SectorPaymentService::send(QByteArray method, QString url, QByteArray body,
-                                                                     qint64 timeoutMs, bool jsonOnly)
+                                                                     qint64 timeoutMs, bool jsonOnly, QNetworkAccessManager* client)
 {
     Call call;
     if (disposed_) {
@@ -153,7 +159,7 @@ QCoro::Task<SectorPaymentService::Call> SectorPaymentService::send(QByteArray me
         headers.append(qMakePair(QByteArrayLiteral("Connection"), QByteArrayLiteral("keep-alive")));
     }
     const qint64 started = Clock::instance().monotonicMs();
-    call.outcome = co_await httpExchange(*http_, method, url, headers, body, timeoutMs, tlsConfiguration());
+    call.outcome = co_await httpExchange(client ? *client : *http_, method, url, headers, body, timeoutMs, tlsConfiguration());
     call.durationMs = Clock::instance().monotonicMs() - started;
     co_return call;
 }
@@ -300,10 +306,27 @@ QCoro::Task<PaxResult<TransactionResponse>> SectorPaymentService::sendTransactio
         step.requestPayload = request;
         co_await writeStep(log_, step);
     }
-    const Call call = co_await send("POST", url, QByteArray::fromStdString(body.dump()), kTransactionTimeoutMs, true);
-    // The answer ends the session whatever it says (a cancel meanwhile does not cut it off).
+    // A client of its own, so that an accepted cancel can end this request alone.
+    activeClient_ = makeClient();
+    QNetworkAccessManager* client = activeClient_.get();
+    const Call call = co_await send("POST", url, QByteArray::fromStdString(body.dump()), kTransactionTimeoutMs, true, client);
+    // The answer ends the session whatever it says.
     if (activeSessionId_ == sessionId)
         activeSessionId_.reset();
+    if (activeClient_.get() == client)
+        activeClient_.release()->deleteLater();  // its reply is still being let go of
+    if (cutOffSessionId_ == sessionId && !call.outcome.answered()) {
+        // Ended by the cancel the terminal accepted: nothing was charged or refunded.
+        cutOffSessionId_.reset();
+        forgetCachedMerchantId();
+        SektorLogStep step{PaymentLogEvent::cancelled, op};
+        step.amount = amount;
+        step.requestPayload = request;
+        step.durationMs = call.durationMs;
+        step.failureReason = QStringLiteral("Transaction failed: cancelled on the terminal");
+        co_await writeStep(log_, step);
+        co_return PaxException{PaxException::Kind::cancelled, QStringLiteral("Transaction failed: cancelled on the terminal"), 0};
+    }
     std::optional<PaxException> failure;
     std::optional<TransactionResponse> answer;
     if (call.disposed)
@@ -317,7 +340,10 @@ QCoro::Task<PaxResult<TransactionResponse>> SectorPaymentService::sendTransactio
         failure = malformed(QStringLiteral("Transaction failed: unreadable terminal answer - the payment's outcome is unknown"));
     if (failure) {
         forgetCachedMerchantId();
-        co_await logFailure(*log_, op, call.durationMs, failure->message, request,
+        // The log names the transaction's failure; the caller gets the terminal's status as it is.
+        const QString logged = failure->kind == PaxException::Kind::http ? QStringLiteral("Transaction failed: ") + failure->message
+                                                                        : failure->message;
+        co_await logFailure(*log_, op, call.durationMs, logged, request,
                             call.outcome.answered() ? std::optional<int>(call.outcome.status) : std::nullopt,
                             cutText(call.outcome.body));
         co_return *failure;
@@ -495,10 +521,15 @@ QCoro::Task<SektorCancelOutcome> SectorPaymentService::cancelInner()
     else if (outcome == SektorCancelOutcome::failed)
         step.failureReason = QStringLiteral("Terminal refused the cancel (HTTP ") + QString::number(call.outcome.status) + QLatin1Char(')');
     co_await writeStep(log_, step);
-    // An accepted cancel ends the session; a transaction still waiting for its answer keeps
-    // waiting, so an approval that was already on its way is not thrown away.
-    if (accepted && activeSessionId_ == sessionId)
+    // An accepted cancel ends the session, and a transaction still waiting for its answer with it.
+    if (accepted && activeSessionId_ == sessionId) {
         activeSessionId_.reset();
+        if (activeClient_) {
+            cutOffSessionId_ = sessionId;
+            for (QNetworkReply* reply : activeClient_->findChildren<QNetworkReply*>())
+                reply->abort();
+        }
+    }
     co_return outcome;
 }
 
@@ -523,9 +554,9 @@ QCoro::Task<PaxResult<MerchantListResponse>> SectorPaymentService::merchantsInne
                             QStringLiteral("SSL Handshake failed - terminal may use self-signed certificate"),
                             QStringLiteral("Connection failed: "));
     else if (call.outcome.status != 200)
-        failure = PaxException{PaxException::Kind::http, QStringLiteral("HTTP ") + QString::number(call.outcome.status) + QStringLiteral(": ") +
-                                                         QString::fromLatin1(call.outcome.body.left(200)),
-                             call.outcome.status};
+        failure = PaxException{PaxException::Kind::http,
+                               QStringLiteral("HTTP ") + QString::number(call.outcome.status) + QStringLiteral(": ") + call.outcome.reasonPhrase,
+                               call.outcome.status};
     else if (const auto json = call.json(); !json || !(answer = MerchantListResponse::fromJson(*json)))
         failure = malformed(QStringLiteral("Connection failed: unreadable merchant list"));
     if (failure) {

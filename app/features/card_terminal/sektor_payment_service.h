@@ -11,8 +11,10 @@
 // call (the trust's own certificates are pinned: a pinned certificate is accepted for the
 // terminal's address even when it names another host, and nothing else is ever waived).
 //
-// Cancelling never cuts off a transaction already sent: an answer that arrives after a cancel
-// still reaches its caller, so an approval is never lost on the till's side.
+// A cancel the terminal accepted ends the session: a purchase with cash-out or a refund still
+// waiting for its answer is cut off at once (it fails as cancelled), so its caller closes its
+// dialog instead of waiting for the terminal or the time-out. A cancel the terminal refused
+// changes nothing: the transaction waits for its answer.
 
 #include "features/card_terminal/sektor_responses.h"
 
@@ -116,7 +118,10 @@ public:
 private:
     struct Call;
     QString buildUrl(const QString& sessionId, const QString& operation) const;
-    QCoro::Task<Call> send(QByteArray method, QString url, QByteArray body, qint64 timeoutMs, bool jsonOnly);
+    // Through `client` (none: the reusable client).
+    QCoro::Task<Call> send(QByteArray method, QString url, QByteArray body, qint64 timeoutMs, bool jsonOnly,
+                           QNetworkAccessManager* client = nullptr);
+    std::unique_ptr<QNetworkAccessManager> makeClient();
     QCoro::Task<PaxResult<TransactionResponse>> sendTransaction(Json body, qint64 amountCents);
     QCoro::Task<PaxResult<QueryTransactionResponse>> purchaseAsyncInner(qint64 amountCents, std::optional<QString> merchantId);
     QCoro::Task<PaxResult<TransactionResponse>> sendTransactionInner(Json body, qint64 amountCents);
@@ -133,6 +138,10 @@ private:
     std::shared_ptr<paymentlog::PaymentLogContext> log_;
     std::optional<SektorTrust> trust_;
     std::unique_ptr<QNetworkAccessManager> http_;
+    // The client of the synchronous transaction waiting for its answer; an accepted cancel
+    // aborts its request.
+    std::unique_ptr<QNetworkAccessManager> activeClient_;
+    std::optional<QString> cutOffSessionId_;  // the session an accepted cancel ended
     IdleLockService* idleLock_ = nullptr;
     std::optional<QString> activeSessionId_;
     std::optional<QString> lastSessionId_;

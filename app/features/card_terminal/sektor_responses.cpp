@@ -83,10 +83,8 @@ std::optional<TransactionResponse> TransactionResponse::fromJson(const Json& ans
     const Json* body = response;
     if (const Json* txn = member(*response, "Transaction"); txn && txn->is_object())
         body = txn;
-    const std::optional<bool> success = flagOf(member(*body, "Success"));
-    if (!success)
-        return std::nullopt;  // no verdict in the answer: unreadable, not a decline
-    t.success = *success;
+    // Only "1" approves: a transaction answer without "Success" has not approved (a decline).
+    t.success = flagOf(member(*body, "Success")).value_or(false);
     t.responseText = textOf(member(*body, "ResponseText"));
     t.txnType = textOf(member(*body, "TxnType"));
     t.lAmount = integerOf(member(*body, "lAmount"));

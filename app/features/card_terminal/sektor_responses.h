@@ -28,7 +28,8 @@ struct PaxException {
         connection,  // the terminal could not be reached or dropped the connection
         http,        // the terminal answered with a status other than 200
         malformed,   // the answer could not be read (truncated, wrong shape)
-        disposed     // the client was closed
+        disposed,    // the client was closed
+        cancelled    // an accepted cancel ended the transaction before the terminal answered it
     };
     Kind kind = Kind::connection;
     QString message;  // shown to staff after "Connection Failed: "

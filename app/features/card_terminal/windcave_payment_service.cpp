@@ -6,6 +6,7 @@
 #include "core/time/clock.h"
 #include "data/api/back_office_api.h"
 #include "domain/entities/payment/wind_cave.h"
+#include "features/card_payment_log/payment_log_service.h"
 #include "features/card_terminal/card_flow_state.h"
 #include "features/card_terminal/terminal_log.h"
 #include "features/card_terminal/terminal_settings.h"
@@ -314,17 +315,18 @@ QCoro::Task<std::optional<WindcaveResponse>> WindcavePaymentService::pollStatus(
         if (state.cardTxnId.get() != txnId)
             co_return answer;
         applyWindcaveStatus(*answer, state);
+        // One verdict for the screen, the log and the back office: the answer's outcome.
         const WindcaveOutcome outcome = windcaveOutcome(*answer);
         const bool decided = outcome == WindcaveOutcome::approved || outcome == WindcaveOutcome::declined;
-        if (decided && answer->result) {
+        if (decided) {
             if (!verdictLoggedTxnIds_.contains(txnId)) {
                 if (verdictLoggedTxnIds_.size() >= kVerdictMemory)
                     verdictLoggedTxnIds_.clear();
                 verdictLoggedTxnIds_.insert(txnId);
                 co_await logVerdict(*answer, state);
             }
-            if (!state.isCardRefund.get())
-                co_await updateTransactionOnServer(context, *answer->result, txnId, state);
+            if (answer->result && !state.isCardRefund.get())
+                co_await updateTransactionOnServer(context, *answer->result, outcome == WindcaveOutcome::approved, txnId, state);
         }
         co_return answer;
     } catch (const std::exception& e) {
@@ -335,7 +337,7 @@ QCoro::Task<std::optional<WindcaveResponse>> WindcavePaymentService::pollStatus(
 
 QCoro::Task<> WindcavePaymentService::logVerdict(const WindcaveResponse& r, CardFlowState& state)
 {
-    const WindcaveResult& res = *r.result;
+    const WindcaveResult res = r.result.value_or(WindcaveResult{});
     PaymentLogEvent event = PaymentLogEvent::declined;
     if (windcaveOutcome(r) == WindcaveOutcome::approved)
         event = PaymentLogEvent::approved;
@@ -351,12 +353,18 @@ QCoro::Task<> WindcavePaymentService::logVerdict(const WindcaveResponse& r, Card
     s.responsePayload = QString::fromUtf8(r.raw);
     s.resultCode = res.rc;
     s.resultText = res.rt;
-    if (event != PaymentLogEvent::approved)
-        s.failureReason = res.rt.isEmpty() ? QStringLiteral("Declined by terminal (RC %1)").arg(res.rc) : res.rt;
+    if (event != PaymentLogEvent::approved) {
+        if (!res.rt.isEmpty())
+            s.failureReason = res.rt;
+        else if (r.result)
+            s.failureReason = QStringLiteral("Declined by terminal (RC %1)").arg(res.rc);
+        else
+            s.failureReason = resultTextOf(r);  // a screen without a result: what the terminal shows
+    }
     co_await logTerminalStep(paymentLog_, std::move(s));
 }
 
-QCoro::Task<> WindcavePaymentService::updateTransactionOnServer(QWidget* context, WindcaveResult res, QString txnId,
+QCoro::Task<> WindcavePaymentService::updateTransactionOnServer(QWidget* context, WindcaveResult res, bool approved, QString txnId,
                                                                 CardFlowState& state)
 {
     nlohmann::ordered_json response = nlohmann::ordered_json::object();
@@ -370,7 +378,7 @@ QCoro::Task<> WindcavePaymentService::updateTransactionOnServer(QWidget* context
     response["amountSurcharge"] = res.amountSurcharge;
     nlohmann::ordered_json body = nlohmann::ordered_json::object();
     body["txnReferenceId"] = txnId.toStdString();
-    body["paymentStatus"] = res.approved ? "Success" : "Failure";
+    body["paymentStatus"] = approved ? "Success" : "Failure";
     body["requestData"] = "";
     body["responseData"] = response.dump();
     if (state.cardTxnId.get() == txnId)
@@ -438,8 +446,13 @@ QCoro::Task<bool> WindcavePaymentService::cancelTransaction(CardFlowState& state
         post.url = state.windcaveUrl.get();
         post.xml = buttonXml(state, QStringLiteral("B2"), label.isEmpty() ? QStringLiteral("CANCEL") : label);
         auto answer = co_await postXml(std::move(post));
-        if (answer)
+        if (answer) {
             applyWindcaveStatus(*answer, state);
+            // The polls after a cancel start their bookkeeping afresh (the purchase's and the
+            // refund's alike): an answer repeating the one before the cancel is written again.
+            if (paymentLog_)
+                paymentLog_->forgetPollState(txnId);
+        }
         co_return answer.has_value();
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("WindcavePaymentService.cancelTransaction"), ErrorSeverity::recoverable);

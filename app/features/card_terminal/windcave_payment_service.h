@@ -80,7 +80,8 @@ private:
     QCoro::Task<std::optional<WindcaveResponse>> sendPayment(Devices devices, CardFlowState& state, double amount,
                                                              bool refund, QString refundedReference);
     QCoro::Task<> logVerdict(const WindcaveResponse& response, CardFlowState& state);
-    QCoro::Task<> updateTransactionOnServer(QWidget* context, WindcaveResult result, QString txnId,
+    // `approved`: the verdict the screen and the log took from the same answer.
+    QCoro::Task<> updateTransactionOnServer(QWidget* context, WindcaveResult result, bool approved, QString txnId,
                                             CardFlowState& state);
 
     QSet<QString> verdictLoggedTxnIds_;

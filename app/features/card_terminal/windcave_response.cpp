@@ -74,10 +74,15 @@ WindcaveOutcome windcaveOutcome(const WindcaveResponse& response)
 {
     if (!response.complete)
         return WindcaveOutcome::running;
-    if (response.reCo.isEmpty())
-        return WindcaveOutcome::undecided;
     const bool resultSaysApproved = response.result && response.result->hasApproved && response.result->approved;
     const bool resultSaysNotApproved = response.result && response.result->hasApproved && !response.result->approved;
+    if (response.reCo.isEmpty()) {
+        if (resultSaysApproved)
+            return WindcaveOutcome::approved;
+        if (resultSaysNotApproved || response.isCancelled())
+            return WindcaveOutcome::declined;
+        return WindcaveOutcome::undecided;
+    }
     if (response.reCo == QStringLiteral("00"))
         return resultSaysNotApproved ? WindcaveOutcome::undecided : WindcaveOutcome::approved;
     return resultSaysApproved ? WindcaveOutcome::undecided : WindcaveOutcome::declined;

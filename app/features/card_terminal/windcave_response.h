@@ -51,10 +51,12 @@ struct WindcaveResponse {
     static std::variant<WindcaveResponse, QString> fromXml(const QByteArray& text);
 };
 
-// What a complete answer decides. Only a consistent answer decides: ReCo "00" with a result
-// that says approved (or no result) approves; another ReCo with a result that does not say
-// approved declines; anything else (still running, no ReCo, ReCo and AP contradicting each
-// other) decides nothing.
+// What a complete answer decides: the one verdict the screen, the payment log and the back
+// office all follow. Only a consistent answer decides: ReCo "00" with a result that says
+// approved (or says nothing) approves; another ReCo with a result that does not say approved
+// declines. Without a ReCo the result's AP decides, and a terminal showing "CANCELLED" has
+// declined. Anything else (still running, ReCo and AP contradicting each other, a complete
+// answer that tells nothing) decides nothing.
 enum class WindcaveOutcome { running, approved, declined, undecided };
 WindcaveOutcome windcaveOutcome(const WindcaveResponse& response);
 

@@ -11,6 +11,7 @@
 #include "shared/ui/toasts.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QSet>
 
 #include <algorithm>
@@ -19,7 +20,26 @@ namespace tabrune {
 
 MenuListController::MenuListController() = default;
 MenuListController::MenuListController(CartPorts ports) : ports_(std::move(ports)) {}
-MenuListController::~MenuListController() = default;
+MenuListController::~MenuListController() { onClose(); }
+
+void MenuListController::onClose() { cancelNoteController.clear(); }
+
+void MenuListController::navigateToPaymentScreen(QString undoSettlement)
+{
+    if (!ports_.payment) {
+        AppErrors::report(QStringLiteral("No payment screen is joined to the cart"), {},
+                          QStringLiteral("MenuListController.navigateToPaymentScreen"), ErrorSeverity::recoverable);
+        return;
+    }
+    ports_.payment->openPaymentScreen(orderId.get(), std::move(undoSettlement));
+}
+
+QCoro::Task<cartport::Json> MenuListController::kdsOrderJson(QString id)
+{
+    if (!ports_.orderSync)
+        throw std::runtime_error("no order sync is joined to the cart");
+    co_return co_await ports_.orderSync->kdsOrderJson(std::move(id));
+}
 
 QCoro::Task<DbStatus> MenuListController::menuItemTap(QWidget* context, MenuItemTap tap, ItemDialogOpener openDialog)
 {
@@ -29,6 +49,14 @@ QCoro::Task<DbStatus> MenuListController::menuItemTap(QWidget* context, MenuItem
     }
     if (orderId.get().isEmpty() && !tap.screenOrderId.isEmpty())
         orderId.set(tap.screenOrderId);
+    // An order another till closed takes no new line; the check tells staff so itself.
+    if (const QString id = orderId.get(); !id.isEmpty() && ports_.orderSync) {
+        const std::weak_ptr<int> alive = lifetime_;
+        const QPointer<QWidget> screen(context);
+        const bool closed = co_await ports_.orderSync->blockIfClosedElsewhere(id);
+        if (closed || alive.expired() || (context && !screen))
+            co_return DbStatus();
+    }
     if (!openDialog) {
         // The item dialog is the one writer of a tapped item; without it nothing is added.
         const QString message = QStringLiteral("No item dialog is joined to the order screen");
@@ -283,7 +311,13 @@ void MenuListController::takeStoredToken(const QString& stored, const QString& i
 QCoro::Task<> MenuListController::getUserDetails(OpenOrderRequest request)
 {
     const QString id = request.orderId;
+    const auto report = [](const QString& why) {
+        AppErrors::report(why, {}, QStringLiteral("MenuListController.getUserDetails"), ErrorSeverity::recoverable);
+    };
     takeEmployeeFromSession();
+    // The discount of the order opened before is not carried into this one.
+    if (ports_.payment)
+        ports_.payment->clearDiscountAmount();
     scrollCartToEnd.set(true);
     isUndoSettlement.set(request.undoSettlement.trimmed().toLower() == QStringLiteral("true"));
     selectedCategoryIndex.set(0);
@@ -298,8 +332,7 @@ QCoro::Task<> MenuListController::getUserDetails(OpenOrderRequest request)
     data::OpenOrderRepository orders(DatabaseHelper::instance());
     auto rows = co_await orders.headerRow(id);
     if (!rows) {
-        AppErrors::report(rows.error().message, {}, QStringLiteral("MenuListController.getUserDetails"),
-                          ErrorSeverity::recoverable);
+        report(rows.error().message);
         co_return;
     }
     if (orderId.get() != id)
@@ -312,15 +345,23 @@ QCoro::Task<> MenuListController::getUserDetails(OpenOrderRequest request)
         const bool dineIn = type == QStringLiteral("DineIn");
         if (dineIn && !table.isEmpty()) {
             auto found = co_await entries.getTableNumberByTableId(table);
-            if (found && *found)
-                number = tableNumberShown(found->value());
             if (orderId.get() != id)
                 co_return;
+            if (!found) {
+                report(found.error().message);
+                co_return;
+            }
+            if (*found)
+                number = tableNumberShown(found->value());
         }
         tableTitle.set(number);
         orderType.set(type);
         serveType.set(type);
         tableUuid.set(table);
+        // An empty column falls back to what the screen opened the order with, never to the
+        // order open before (whose guest would follow onto this order and its kitchen ticket).
+        mobileNumber.set(request.mobileNumber);
+        tableInstruction.set(request.tableInstruction);
         takeOrderRowTexts(row);
     } else {
         tableTitle.set(tableNumberShown(request.tableTitle));
@@ -330,12 +371,19 @@ QCoro::Task<> MenuListController::getUserDetails(OpenOrderRequest request)
     auto token = co_await entries.getTokenNumber(id);
     if (orderId.get() != id)
         co_return;
-    if (token)
-        takeStoredToken(*token, id);
+    if (!token) {
+        report(token.error().message);
+        co_return;
+    }
+    takeStoredToken(*token, id);
+    if (!request.mobileNumber.isEmpty() && ports_.customer)
+        ports_.customer->takeOpenedMobile(request.mobileNumber);
     co_await loadMenuCategoriesFromDb();
     if (orderId.get() != id)
         co_return;
-    (void)(co_await fetchCartData());
+    const DbStatus loaded = co_await fetchCartData();
+    if (!loaded.ok())
+        report(loaded.error().message);
 }
 
 QStringList MenuListController::parseCondimentList(const QVariant& stored)

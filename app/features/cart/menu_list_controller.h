@@ -161,7 +161,15 @@ public:
     // A tap on a menu item: refused with "Add Item is not allowed in Undo Settlement Order" in an
     // order reopened by undoing its settlement; otherwise the item dialog of `openDialog` (none:
     // nothing is added and the failure is reported and answered).
+    // An order closed on another till is refused first (the check shows its own dialog).
     QCoro::Task<DbStatus> menuItemTap(QWidget* context, MenuItemTap tap, ItemDialogOpener openDialog);
+    // Opens the payment screen of the open order with the screen's undo-settlement text.
+    void navigateToPaymentScreen(QString undoSettlement);
+    // The kitchen display document of the open order's lines not yet sent (marks them sent as
+    // it builds); an empty object when there is nothing to send.
+    QCoro::Task<cartport::Json> kdsOrderJson(QString orderId);
+    // Releases what the controller holds for its order screens when the start drops it.
+    void onClose();
     // Loads the opened order's header and its cart; failures are reported, never thrown.
     QCoro::Task<> getUserDetails(OpenOrderRequest request);
     static QStringList parseCondimentList(const QVariant& stored);
@@ -238,6 +246,9 @@ public:
     Observable<QString> currencySymbol;
     Observable<QString> currencyCode;
     Observable<QStringList> dietLabels;
+    // The item dialog's note as last typed: kept between openings (the dialog empties only its
+    // field when it opens); its clear icon shows while this holds text.
+    Observable<QString> noteMirror;
     Observable<QStringList> removedIngredients;
     Observable<double> cartTotal{0.0};
     Observable<int> unitSubdivision{100};

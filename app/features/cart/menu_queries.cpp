@@ -25,15 +25,31 @@ QStringList splitStoredList(const QString& stored)
     return out;
 }
 
+namespace {
+// An item's condiments from its stored text: none, a blank text and a missing item give none.
+QStringList condimentsOf(const std::optional<QString>& stored)
+{
+    if (!stored || stored->trimmed().isEmpty())
+        return {};
+    return splitStoredList(*stored);
+}
+}  // namespace
+
 QCoro::Task<DbResult<QStringList>> MenuQueryService::getCondimentListForItem(QString itemUuid)
 {
     data::CartLookupRepository lookups(DatabaseHelper::instance());
     auto text = co_await lookups.condimentListText(itemUuid);
     if (!text)
         co_return text.error();
-    if (!*text || (*text)->trimmed().isEmpty())
-        co_return QStringList{};
-    co_return splitStoredList(**text);
+    co_return condimentsOf(*text);
+}
+
+DbResult<QStringList> MenuQueryService::getCondimentListForItem(SqliteConnection& c, const QString& itemUuid)
+{
+    auto text = data::CartLookupRepository::condimentListTextIn(c, itemUuid);
+    if (!text)
+        return text.error();
+    return condimentsOf(*text);
 }
 
 QCoro::Task<DbResult<QStringList>> MenuQueryService::getRemoveItemIngredientList(QString itemId)

@@ -3,6 +3,7 @@
 // diet keys, and the kitchen printers of a misc item.
 
 #include "core/database/db_result.h"
+#include "core/database/sqlite_connection.h"
 #include "features/cart/cart_line.h"
 
 #include <QCoro/QCoroTask>
@@ -18,6 +19,8 @@ QStringList splitStoredList(const QString& stored);
 class MenuQueryService {
 public:
     static QCoro::Task<DbResult<QStringList>> getCondimentListForItem(QString itemUuid);
+    // The same inside the caller's job (the kitchen display document reads it so).
+    static DbResult<QStringList> getCondimentListForItem(SqliteConnection& c, const QString& itemUuid);
     static QCoro::Task<DbResult<QStringList>> getRemoveItemIngredientList(QString itemId);
     static QCoro::Task<DbResult<QStringList>> getDietLabelsFromKeys(QStringList keys);
     // The diet keys of an item row's "dietary" text ("[veg, gf]"): the text without its first

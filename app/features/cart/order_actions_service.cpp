@@ -284,7 +284,7 @@ QCoro::Task<> OrderActionsService::payTap(bool onBackPress, QString buttonAction
                     c.clearThirdPartyProvider();
             }
         } else if (payment && c.orderId.get() == id) {
-            payment->openPaymentScreen(id, undoSettlement.value_or(QString()));
+            c.navigateToPaymentScreen(undoSettlement.value_or(QString()));
         }
     }
     if (buttonAction == QStringLiteral("Save")) {
@@ -381,7 +381,7 @@ QCoro::Task<> OrderActionsService::runKitchenRequest(QString orderId, PrintActio
                 co_return;
             const bool kds = c.restaurantDetail.get().kds.value_or(false);
             if (waiting && kds)
-                co_await sendNewItemsToKds(request.orderId, request.log);
+                co_await printKOTAndSendOrderToKds(request.orderId, request.log);
             else
                 recordNotSent(c, request.log, KdsLogMessage::newItems, request.orderId,
                               kds ? KdsLogReason::noUnprintedItems : KdsLogReason::kdsDisabled,
@@ -447,14 +447,14 @@ QCoro::Task<> OrderActionsService::sendAfterPayment(QString orderId)
         co_return;
     const bool kds = c.restaurantDetail.get().kds.value_or(false);
     if (waiting && kds)
-        co_await sendNewItemsToKds(orderId, KdsLogAction::settlement);
+        co_await printKOTAndSendOrderToKds(orderId, KdsLogAction::settlement);
     else
         recordNotSent(c, KdsLogAction::settlement, KdsLogMessage::newItems, orderId,
                       kds ? KdsLogReason::noUnprintedItems : KdsLogReason::kdsDisabled,
                       reloaded ? unsentLines(reloaded->lines) : RowMaps{});
 }
 
-QCoro::Task<> OrderActionsService::sendNewItemsToKds(QString orderId, KdsLogAction log)
+QCoro::Task<> OrderActionsService::printKOTAndSendOrderToKds(QString orderId, KdsLogAction log)
 {
     MenuListController& c = owner_;
     QElapsedTimer whole;
@@ -472,7 +472,7 @@ QCoro::Task<> OrderActionsService::sendNewItemsToKds(QString orderId, KdsLogActi
     std::shared_ptr<bool> alive = d_->alive;
     Json message;
     try {
-        message = co_await sync->kdsOrderJson(orderId);
+        message = co_await c.kdsOrderJson(orderId);
     } catch (const std::exception& error) {
         // The lines stay owed to the displays: a later send or the next start takes them.
         AppErrors::report(error, QStringLiteral("OrderActionsService.printKOTAndSendOrderToKds"), ErrorSeverity::critical, true);
@@ -524,7 +524,7 @@ QCoro::Task<int> OrderActionsService::resumeDisplaySends()
         if (!waiting)
             continue;
         qDebug().noquote() << "[KDS] Resuming the display send of order " + orderId;
-        co_await sendNewItemsToKds(orderId, KdsLogAction::cartPlaceOrder);
+        co_await printKOTAndSendOrderToKds(orderId, KdsLogAction::cartPlaceOrder);
         if (!*alive)
             co_return sent;
         ++sent;
@@ -848,10 +848,20 @@ QCoro::Task<DbResult<Json>> OrderActionsService::buildOrderUpdateMessage(QString
     fixed["customerName"] = c.customerName.get().toStdString();
     fixed["customerMobile"] = c.mobileNumber.get().toStdString();
     fixed["isPrepaid"] = c.isPrePaidOrder();
+    // The update lists the lines in course order, the cancel in the order the table holds them.
     data::OpenOrderRepository orders(DatabaseHelper::instance());
-    auto stored = co_await orders.orderWithLines(orderId, !cancel);
+    auto stored = co_await orders.orderWithLines(orderId, !cancel, !cancel);
     if (!stored)
         co_return stored.error();
+    if (stored->order && orderId != c.orderId.get()) {
+        // Another order than the open one (the one a merge filled): its own guest and payment
+        // rule, never the open order's.
+        const DbRow& row = *stored->order;
+        fixed["customerName"] = row.value(QStringLiteral("customerName")).toString().toStdString();
+        fixed["customerMobile"] = row.value(QStringLiteral("mobileNumber")).toString().toStdString();
+        fixed["isPrepaid"] = MenuListController::isPrePaidOrderType(row.value(QStringLiteral("orderType")).toString(),
+                                                                    c.restaurantDetail.get());
+    }
     OrderMessage built = buildMessage(*stored, orderId, cancel, fixed);
     if (!built.orderFound)
         co_return Json(nullptr);

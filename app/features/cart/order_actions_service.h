@@ -68,7 +68,7 @@ public:
     // display answered 200; otherwise the send is retried by `retryPolicy`. The update and
     // cancel messages are retried the same way (a display that was down hears of the void or
     // the cancel once it is back), until a newer message of that order supersedes them.
-    QCoro::Task<> sendNewItemsToKds(QString orderId, cartport::KdsLogAction log);
+    QCoro::Task<> printKOTAndSendOrderToKds(QString orderId, cartport::KdsLogAction log);
     // Once the displays are known: the open orders whose lines went to the kitchen and not to
     // the displays (a send or its retries cut by the end of the program, or given up) are sent
     // to the displays again, as their next send would have carried them. Nothing when the displays

@@ -186,6 +186,15 @@ public:
     virtual QCoro::Task<bool> settleThirdPartyOrder(QString orderId) = 0;
     // Clears the busy flag of the order screen's pay button.
     virtual void clearPayBusy() = 0;
+    // The payment's discount amount of the order opened before is not carried into this one:
+    // the open order's JSON reads it.
+    virtual void clearDiscountAmount() {}
+    // What the settlements of the open order add up to, as the cart's payment guard read it.
+    virtual void notePaidTotal(QString orderId, double totalPaid)
+    {
+        (void)orderId;
+        (void)totalPaid;
+    }
 };
 
 class OrderCustomerPort {
@@ -194,6 +203,9 @@ public:
     // Gives a new order the customer chosen in the customer form and, for an order that is not
     // dine-in, the chosen address, with how a new delivery order keeps its address for its bill.
     virtual void fillNewOrder(data::OrderEntryContext& context) = 0;
+    // An order opened with a mobile number: the customer form's number field takes it when it
+    // is empty.
+    virtual void takeOpenedMobile(const QString& mobile) { (void)mobile; }
 };
 
 }  // namespace cartport

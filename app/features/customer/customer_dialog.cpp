@@ -868,12 +868,20 @@ QCoro::Task<bool> TakeawayDeliveryPanel::checkout()
         return true;
     };
     if (!phone_) {
-        if (refused(checkoutProblem(form, request_.delivery, request_.detailsRequired)))
+        auto checking = checkoutProblem(form, request_.delivery, request_.detailsRequired);
+        const std::optional<QString> problem = co_await std::move(checking);
+        if (!self)
+            co_return false;
+        if (refused(problem))
             co_return false;
     } else {
         // The phone reads the customer of the typed number back before it looks at the
         // addresses, so a number alone brings the stored name and addresses.
-        if (refused(customerProblem(form, request_.delivery, request_.detailsRequired)))
+        auto checking = customerProblem(form, request_.delivery, request_.detailsRequired);
+        const std::optional<QString> problem = co_await std::move(checking);
+        if (!self)
+            co_return false;
+        if (refused(problem))
             co_return false;
         if (!form.mobileField.text().trimmed().isEmpty()) {
             auto reload = form.loadTypedCustomer();

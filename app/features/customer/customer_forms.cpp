@@ -13,26 +13,30 @@
 
 namespace tabrune {
 
-std::optional<QString> checkoutProblem(const CustomerController& form, bool delivery, bool detailsRequired)
+QCoro::Task<std::optional<QString>> checkoutProblem(const CustomerController& form, bool delivery, bool detailsRequired)
 {
-    if (std::optional<QString> problem = customerProblem(form, delivery, detailsRequired))
-        return problem;
-    return addressProblem(form, delivery, detailsRequired);
+    std::optional<QString> problem = co_await customerProblem(form, delivery, detailsRequired);
+    if (problem)
+        co_return problem;
+    co_return addressProblem(form, delivery, detailsRequired);
 }
 
-std::optional<QString> customerProblem(const CustomerController& form, bool delivery, bool detailsRequired)
+QCoro::Task<std::optional<QString>> customerProblem(const CustomerController& form, bool delivery, bool detailsRequired)
 {
     if (!delivery)
-        return std::nullopt;
+        co_return std::nullopt;
     if (detailsRequired && form.mobileField.text().isEmpty())
-        return QStringLiteral("Please enter number");
+        co_return QStringLiteral("Please enter number");
     if (detailsRequired && form.nameField.text().isEmpty())
-        return QStringLiteral("Please add name");
-    if (!form.emailField.text().isEmpty() && !Utils::isValidEmail1(form.emailField.text()))
-        return QStringLiteral("Please enter valid Email id");
+        co_return QStringLiteral("Please add name");
+    if (const QString email = form.emailField.text(); !email.isEmpty()) {
+        const bool valid = co_await Utils::isValidEmail1(email);
+        if (!valid)
+            co_return QStringLiteral("Please enter valid Email id");
+    }
     if (detailsRequired && form.selectedIsdCode.get().isEmpty())
-        return QStringLiteral("Please select country code");
-    return std::nullopt;
+        co_return QStringLiteral("Please select country code");
+    co_return std::nullopt;
 }
 
 std::optional<QString> addressProblem(const CustomerController& form, bool delivery, bool detailsRequired)

@@ -12,11 +12,12 @@
 namespace tabrune {
 
 // The refusal "Checkout" shows for a delivery (`delivery`) whose details are required, or none.
-// A takeaway has no checks. The e-mail check never waits on the network.
-std::optional<QString> checkoutProblem(const CustomerController& form, bool delivery, bool detailsRequired);
+// A takeaway has no checks. A typed e-mail is checked with the domain's look-up, awaited.
+QCoro::Task<std::optional<QString>> checkoutProblem(const CustomerController& form, bool delivery, bool detailsRequired);
 // The same checks in two halves: the customer's own entries (number, name, e-mail, country
-// code), then the addresses (none saved, none chosen).
-std::optional<QString> customerProblem(const CustomerController& form, bool delivery, bool detailsRequired);
+// code), then the addresses (none saved, none chosen). The form is read again after the e-mail's
+// look-up: its caller keeps it alive across the await.
+QCoro::Task<std::optional<QString>> customerProblem(const CustomerController& form, bool delivery, bool detailsRequired);
 std::optional<QString> addressProblem(const CustomerController& form, bool delivery, bool detailsRequired);
 
 // "Save" of the add-address dialog: the first empty required field's refusal, or the address

@@ -15,6 +15,7 @@ void CustomerOrderPort::fillNewOrder(data::OrderEntryContext& context)
         return;
     if (const std::optional<CustomerModel> customer = form->foundCustomer.get())
         context.customerUuid = customer->uuid.value_or(QString());
+    context.specialInstruction = form->instructionField.text();
     const std::optional<AddressModel> address = form->selectedAddress.get();
     if (address && !address->uuid.value_or(QString()).isEmpty()) {
         context.address = data::SelectedAddress{*address->uuid, address->addressLine1.value_or(QString()),
@@ -28,6 +29,13 @@ void CustomerOrderPort::fillNewOrder(data::OrderEntryContext& context)
                           .saveOrderDeliveryAddress(text, orderId, std::nullopt, Clock::instance().nowMs());
         (void)saving;  // reports its own failures
     };
+}
+
+void CustomerOrderPort::takeOpenedMobile(const QString& mobile)
+{
+    CustomerController* form = form_ ? form_() : nullptr;
+    if (form && form->mobileField.text().isEmpty())
+        form->mobileField.setText(mobile);
 }
 
 }  // namespace tabrune

@@ -16,6 +16,7 @@ public:
     // `form`: the start's customer form (null: none yet; the order gets no customer).
     explicit CustomerOrderPort(std::function<CustomerController*()> form) : form_(std::move(form)) {}
     void fillNewOrder(data::OrderEntryContext& context) override;
+    void takeOpenedMobile(const QString& mobile) override;
 
 private:
     std::function<CustomerController*()> form_;

@@ -2,12 +2,14 @@
 
 #include "core/database/database_helper.h"
 #include "core/errors/app_errors.h"
+#include "core/navigation/navigator.h"
 #include "data/repositories/customer_local_repository.h"
 #include "data/repositories/server_repositories.h"
 #include "shared/ui/toasts.h"
 #include "domain/entities/record/json_field_text.h"
 
 #include <QDebug>
+#include <QPointer>
 
 namespace tabrune {
 
@@ -57,6 +59,12 @@ QCoro::Task<QString> pushAddress(QWidget* context, AddressModel address)
 QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString> foreign, bool bySyncScreen)
 {
     const auto say = [](const QString& line) { qDebug().noquote() << line; };
+    // The pushes show the client's dialogs over the screen on show; without a navigator (no
+    // screen yet) nothing is pushed, and the next upload tries again.
+    Navigator* navigator = Navigator::instance();
+    if (!navigator)
+        co_return;
+    QPointer<QWidget> context(navigator->top() ? navigator->top() : static_cast<QWidget*>(navigator));
     data::CustomerLocalRepository repository(DatabaseHelper::instance());
     auto customers = co_await repository.pendingCustomers();
     if (!customers) {
@@ -76,7 +84,7 @@ QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString
         const QString mobile = customer.mobile.value_or(QString());
         if (customer.firstName.value_or(QString()).trimmed().isEmpty() || mobile.trimmed().isEmpty())
             continue;
-        const QString id = co_await pushCustomer(nullptr, customer);
+        const QString id = co_await pushCustomer(context.data(), customer);
         if (id.isEmpty())
             continue;
         const DbStatus updated = co_await repository.setCustomerId(mobile, customer.isdCode.value_or(QString()), id);
@@ -141,7 +149,7 @@ QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString
         address.userCustomerUuid = customerId;
         if (bySyncScreen)
             say(QStringLiteral("📤 Resolved customer UUID ") + owner + QStringLiteral(" → server ID ") + customerId);
-        const QString id = co_await pushAddress(nullptr, address);
+        const QString id = co_await pushAddress(context.data(), address);
         if (bySyncScreen)
             say(QStringLiteral("syncAddress response: ") + id);
         if (id.isEmpty()) {

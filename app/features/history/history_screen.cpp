@@ -8,6 +8,7 @@
 #include "features/cart/cart_variation_line.h"
 #include "features/cart/item_variation.h"
 #include "features/refund/refund_service.h"
+#include "shared/format/format_utils.h"
 #include "shared/ui/app_color.h"
 #include "features/bill/bill_print_service.h"
 #include "features/bill/bill_settings_source.h"
@@ -1557,16 +1558,18 @@ nlohmann::ordered_json HistoryScreen::sendBillBody(bool byEmail, const QString& 
                 {"email", byEmail ? email.toStdString() : std::string()}};
 }
 
-QString HistoryScreen::sendBillInputError(bool byEmail, const QString& mobile, const QString& email)
+QCoro::Task<QString> HistoryScreen::sendBillInputError(bool byEmail, QString mobile, QString email)
 {
     if (byEmail) {
         if (email.isEmpty())
-            return QStringLiteral("Please enter Email id");
-        if (!Utils::isValidEmail1(email))
-            return QStringLiteral("Please enter valid Email id");
-        return {};
+            co_return QStringLiteral("Please enter Email id");
+        // The address as typed, and its domain looked up (awaited).
+        const bool valid = co_await Utils::isValidEmail1(email);
+        if (!valid)
+            co_return QStringLiteral("Please enter valid Email id");
+        co_return QString();
     }
-    return mobile.trimmed().isEmpty() ? QStringLiteral("Please enter Mobile no.") : QString();
+    co_return mobile.trimmed().isEmpty() ? QStringLiteral("Please enter Mobile no.") : QString();
 }
 
 void HistoryScreen::openSendBill(const QString& orderId)
@@ -1666,15 +1669,10 @@ void HistoryScreen::openSendBill(const QString& orderId)
         if (panel)
             panel->deleteLater();
     });
-    connect(ok, &QPushButton::clicked, sendPanel_, [this, byEmail, email, mobile, isd, orderId] {
+    connect(ok, &QPushButton::clicked, sendPanel_, [this, byEmail, email, mobile, orderId] {
         const bool mail = byEmail->isChecked();
-        const QString error = sendBillInputError(mail, mobile->text(), email->text());
-        if (!error.isEmpty()) {
-            Utils::showToast(error);
-            return;
-        }
-        auto sending = sendBillNow(orderId, sendBillBody(mail, selectedCountryCode_, mobile->text(), email->text()));
-        Q_UNUSED(sending);
+        auto checking = checkAndSendBill(orderId, mail, selectedCountryCode_, mobile->text(), email->text());
+        Q_UNUSED(checking);
     });
     const int w = qMin(width() - 24, qMax(360, width() / 2));
     sendPanel_->setFixedWidth(w);
@@ -1693,6 +1691,27 @@ QCoro::Task<> HistoryScreen::loadCountryCodes()
         co_return;
     self->isdCodes_ = *codes;
     self->selectedCountryCode_ = codes->front();
+}
+
+QCoro::Task<> HistoryScreen::checkAndSendBill(QString orderId, bool byEmail, QString isdCode, QString mobile, QString email)
+{
+    QPointer<HistoryScreen> self(this);
+    QPointer<QFrame> panel(sendPanel_);
+    auto* ok = panel ? panel->findChild<QPushButton*>(QStringLiteral("send-bill-ok")) : nullptr;
+    if (ok)
+        ok->setEnabled(false);  // one check at a time: the e-mail's domain is looked up
+    auto checking = sendBillInputError(byEmail, mobile, email);
+    const QString error = co_await std::move(checking);
+    if (!self || !panel)
+        co_return;
+    if (ok)
+        ok->setEnabled(true);
+    if (!error.isEmpty()) {
+        Utils::showToast(error);
+        co_return;
+    }
+    auto sending = sendBillNow(orderId, sendBillBody(byEmail, isdCode, mobile, email));
+    co_await std::move(sending);
 }
 
 QCoro::Task<> HistoryScreen::sendBillNow(QString orderId, nlohmann::ordered_json body)

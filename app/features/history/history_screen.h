@@ -119,7 +119,7 @@ public:
     static nlohmann::ordered_json sendBillBody(bool byEmail, const QString& isdCode, const QString& mobile,
                                                const QString& email);
     // What "Ok" of the send-bill panel refuses, or empty.
-    static QString sendBillInputError(bool byEmail, const QString& mobile, const QString& email);
+    static QCoro::Task<QString> sendBillInputError(bool byEmail, QString mobile, QString email);
     // Whether the selected order's action bar offers "Refund" now.
     bool canShowRefundButton() const;
     // Opens the refund dialog of the selected order; null (and a toast) when there is nothing to
@@ -164,6 +164,8 @@ private:
     // Print KOT: the selected order's kitchen tickets again, by the batches it was sent to the
     // kitchen in ("RePrint KOT"); all its lines at once when none has a punch time.
     QCoro::Task<> printSelectedKot();
+    // "Ok" of the send-bill panel: the entry checked (the e-mail's domain awaited), then sent.
+    QCoro::Task<> checkAndSendBill(QString orderId, bool byEmail, QString isdCode, QString mobile, QString email);
     QCoro::Task<> sendBillNow(QString orderId, nlohmann::ordered_json body);
     // The calling codes the till stores, the first of them the send-bill panel's choice.
     QCoro::Task<> loadCountryCodes();

@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QIcon>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,6 +80,25 @@ QWidget* HomeOrderList::section(const QString& title, int count, QWidget* conten
     v->addWidget(content);
     return box;
 }
+
+namespace {
+
+// A badge over an order card: a small circle of `color` with a white 18-pixel icon and a soft
+// shadow.
+QPushButton* badge(const char* iconName, const QString& color, QWidget* card)
+{
+    auto* b = flatButton(QString(), card, QStringLiteral("QPushButton { background: %1; border: none; border-radius: 14px; }").arg(color));
+    b->setIcon(QIcon(assets::tinted(assets::icon(iconName), QSize(18, 18), Qt::white)));
+    b->setIconSize(QSize(18, 18));
+    auto* shadow = new QGraphicsDropShadowEffect(b);
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 1);
+    shadow->setColor(QColor(0, 0, 0, 90));
+    b->setGraphicsEffect(shadow);
+    return b;
+}
+
+}  // namespace
 
 QWidget* HomeOrderList::orderCard(const OrderRow& order, QSize size)
 {
@@ -152,9 +173,7 @@ QWidget* HomeOrderList::orderCard(const OrderRow& order, QSize size)
     // may take part in a merge). The phone's tiles only open their order.
     if (!actions_.phone()) {
         if (actions_.offersDelete(order)) {
-            auto* del = flatButton(QStringLiteral("✕"), card,
-                                   QStringLiteral("QPushButton { background: #E53935; color: white; border: none; "
-                                                  "border-radius: 14px; font-weight: bold; font-size: 14px; }"));
+            auto* del = badge("delete", QStringLiteral("#E53935"), card);
             del->setObjectName(QStringLiteral("cardDelete"));
             del->setAccessibleName(QStringLiteral("Delete order"));
             del->setToolTip(home::deleteTitle(order));
@@ -170,10 +189,7 @@ QWidget* HomeOrderList::orderCard(const OrderRow& order, QSize size)
         }
         if (MergeOrderDialog::canMergeOrder(order, services_.menu.restaurantDetail.get(),
                                             services_.tables.paidOrderIds.get().contains(cardText(order, "orderId")))) {
-            auto* merge = flatButton(QStringLiteral("⇄"), card,
-                                     QStringLiteral("QPushButton { background: %1; color: white; border: none; "
-                                                    "border-radius: 14px; font-weight: bold; font-size: 15px; }")
-                                         .arg(AppColor::css(AppColor::mainColor())));
+            auto* merge = badge("merge", AppColor::css(AppColor::mainColor()), card);
             merge->setObjectName(QStringLiteral("cardMerge"));
             merge->setAccessibleName(QStringLiteral("Merge order"));
             merge->setFixedSize(28, 28);

@@ -19,6 +19,7 @@
 #include "shared/ui/dimen.h"
 #include "shared/ui/text_builders.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/toasts.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -221,7 +223,7 @@ HomeScreen::HomeScreen(Options options, HomeServices services, QWidget* parent)
     tables_->selectedFloorUuid.listen(this, [this](const auto&) { rebuild(); });
     tables_->openOrders.listen(this, [this](const auto&) { rebuildList(); });
     tables_->scheduledOrders.listen(this, [this](const auto&) { rebuildList(); });
-    requests_->pendingByTable.listen(this, [this](const auto&) { rebuildCanvas(); });
+    requests_->requestsByTable.listen(this, [this](const auto&) { rebuildCanvas(); });
     menu_->restaurantDetail.listen(this, [this](const auto&) { rebuildHeaderButtons(); });
     menu_->tillName.listen(this, [this](const auto&) { rebuildHeaderButtons(); });
     connect(opening_, &OrderOpening::orderEntryClosed, this, [this] {
@@ -386,6 +388,7 @@ void HomeScreen::rebuildHeaderButtons()
         b->setMinimumHeight(h);
         connect(b, &QPushButton::clicked, this, std::move(tap));
         headerButtons_->addWidget(b);
+        return b;
     };
     const bool quick = QuickOrderService::canRaise(*menu_);
     if (options_.phone) {
@@ -418,13 +421,18 @@ void HomeScreen::rebuildHeaderButtons()
     if (detail.delivery.value_or(false) && (!captain || detail.allowCaptainDeliveryPostpaid))
         add(QStringLiteral("Delivery Order"), QStringLiteral("deliveryOrder"),
             [this] { opening_->quickOrder(QStringLiteral("HomeDelivery")); });
-    if (!captain)
-        add(QStringLiteral("Cash Drawer"), QStringLiteral("cashDrawer"), [this] {
+    if (!captain) {
+        QPushButton* drawer = add(QStringLiteral("Cash Drawer"), QStringLiteral("cashDrawer"), [this] {
             if (services_.openCashDrawer)
                 services_.openCashDrawer();
             else
                 Utils::showToast(QStringLiteral("Cash drawer not available"));
         });
+        // A till before its label.
+        const int px = std::max(16, height() > 0 ? int(height() * 0.025) : 18);
+        drawer->setIcon(QIcon(assets::tinted(assets::icon("drawer_cash"), QSize(px, px), AppColor::mainColor())));
+        drawer->setIconSize(QSize(px, px));
+    }
     fitHeaderButtons(headerButtons_, headerButtonRoom());
 }
 
@@ -723,7 +731,7 @@ void HomeScreen::openSwitchDialog(const QString& orderId, const QString& current
     actions_->openSwitchDialog(orderId, currentTableId);
 }
 
-QCoro::Task<> HomeScreen::showOrderItems(QString orderId) { return actions_->showOrderItems(std::move(orderId)); }
+QCoro::Task<> HomeScreen::getOrderItemList(QString orderId) { return actions_->getOrderItemList(std::move(orderId)); }
 
 QCoro::Task<TableSwitchOutcome> HomeScreen::confirmSwitch(QString orderId, QString currentTableId, FloorTableList target)
 {

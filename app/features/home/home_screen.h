@@ -77,7 +77,7 @@ public:
     QCoro::Task<> openTableOrders(tables::FloorTableList table);
     void openSwitchDialog(const QString& orderId, const QString& currentTableId);
     // The live lines of an order with their kitchen state ("Item Details").
-    QCoro::Task<> showOrderItems(QString orderId);
+    QCoro::Task<> getOrderItemList(QString orderId);
     // After the confirmation: moves the order and refreshes this screen (no new screen).
     QCoro::Task<TableSwitchOutcome> confirmSwitch(QString orderId, QString currentTableId, tables::FloorTableList target);
     QCoro::Task<> showRaiseMenu(tables::FloorTableList table, QPoint globalPos);

@@ -467,9 +467,13 @@ QCoro::Task<MergeResult> MergeOrderDialog::applyMerge(QWidget* context, QList<QV
     const QStringList both{targetId, sourceId};
     auto print = actions.printUpdateKotForOrders(both);
     co_await std::move(print);
+    // The order that received the lines tells its kitchen displays of them; the source too when
+    // placed lines stay there as voids, so that the kitchen strikes them and cooks them once.
+    auto update = actions.sendOrderUpdateToKds(targetId, cartport::KdsLogAction::orderMerge);
+    co_await std::move(update);
     if (merged->voidedInSource) {
-        auto update = actions.sendOrderUpdateToKds(sourceId, cartport::KdsLogAction::orderMerge);
-        co_await std::move(update);
+        auto voided = actions.sendOrderUpdateToKds(sourceId, cartport::KdsLogAction::orderMerge);
+        co_await std::move(voided);
     }
     const std::shared_ptr<cartport::OrderSyncPort> sync = menu.ports().orderSync;
     menu.movedToOrderIds.insert(targetId);

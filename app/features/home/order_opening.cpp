@@ -85,6 +85,7 @@ bool OrderOpening::startTab(const FloorTableList& table, const QString& name, co
     bool ok = false;
     const int guests = covers.trimmed().toInt(&ok);
     services_.menu.orderType.set(QStringLiteral("DineIn"));
+    services_.menu.serveType.set(QStringLiteral("DineIn"));
     services_.menu.orderId.set(newOrderId());
     services_.menu.openedOrderId.set(QString());
     services_.menu.isUndoSettlement.set(false);
@@ -123,8 +124,13 @@ void OrderOpening::quickOrder(const QString& orderType, bool askCustomerFirst)
         Utils::showToast1(QStringLiteral("Please create default table"));
         return;
     }
-    if (!orderType.isEmpty())
+    if (!orderType.isEmpty()) {
         services_.menu.orderType.set(orderType);
+        services_.menu.serveType.set(orderType);
+        qDebug().noquote() << QStringLiteral("✅ Found tableId: ") + services_.menu.defaultTableUuid.get();
+    }
+    // A new order carries no surcharge of the order before it.
+    services_.menu.cartSurchargeTotal.set(0.0);
     const bool delivery = orderType == QLatin1String("HomeDelivery");
     if (delivery || askCustomerFirst) {
         // The customer first; closing the form opens nothing.
@@ -229,6 +235,7 @@ QCoro::Task<> OrderOpening::thirdPartyOrderTap()
     menu->thirdPartyProviderUuid.set(choice->uuid);
     menu->thirdPartyProviderName.set(choice->title);
     menu->orderType.set(choice->orderType);
+    menu->serveType.set(choice->orderType);
     auto loaded = menu->loadThirdPartyMenu(choice->uuid);
     (void)co_await std::move(loaded);
     if (!self)
@@ -239,6 +246,8 @@ QCoro::Task<> OrderOpening::thirdPartyOrderTap()
     menu->customerName.set(QString());
     menu->covers.set(QString());
     menu->mobileNumber.set(QString());
+    menu->cookingInstruction.set(QString());
+    menu->tableInstruction.set(QString());
     menu->isOrderScheduled.set(false);
     qDebug().noquote() << QStringLiteral("🛵 third-party order: provider=\"%1\" type=%2 orderId=%3")
                               .arg(choice->title, choice->orderType, menu->orderId.get());
@@ -256,13 +265,18 @@ QCoro::Task<bool> OrderOpening::openOrder(OrderRow order)
     if (!self)
         co_return false;
     navigating_ = false;
+    // Every value of the order's header is the opened order's own: nothing of the tab opened
+    // before (its mobile number, its table instruction) is carried over.
     services_.menu.orderType.set(orderText(order, "orderType"));
+    services_.menu.serveType.set(orderText(order, "orderType"));
     services_.menu.tokenNumber.set(QString());
     services_.menu.orderId.set(orderText(order, "orderId"));
     services_.menu.openedOrderId.set(orderText(order, "orderId"));
     services_.menu.customerName.set(orderText(order, "customerName"));
     services_.menu.covers.set(orderText(order, "covers"));
     services_.menu.cookingInstruction.set(orderText(order, "cookingInstruction"));
+    services_.menu.mobileNumber.set(orderText(order, "mobileNumber"));
+    services_.menu.tableInstruction.set(orderText(order, "tableInstruction"));
     services_.menu.tableUuid.set(orderText(order, "tableUuid"));
     // The phone's order list of a table names that table; the other openings name none.
     services_.menu.tableTitle.set(orderText(order, "_tableLabel"));
@@ -280,6 +294,9 @@ void OrderOpening::openScheduled(const OrderRow& order)
     services_.menu.customerName.set(orderText(order, "customerName"));
     services_.menu.covers.set(orderText(order, "covers"));
     services_.menu.cookingInstruction.set(orderText(order, "cookingInstruction"));
+    // Opened without a mobile number or a table instruction: none of the tab before stays.
+    services_.menu.mobileNumber.set(QString());
+    services_.menu.tableInstruction.set(QString());
     services_.menu.tableUuid.set(orderText(order, "tableUuid"));
     services_.menu.tableTitle.set(QString());
     pushOrderEntry();

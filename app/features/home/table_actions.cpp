@@ -82,6 +82,37 @@ private:
     QString whole_;
 };
 
+// A panel with a badge whose centre sits on the panel's upper right corner; the holder leaves
+// room for the badge's outer half and keeps it there whatever size the panel takes.
+class CornerBadgeHolder : public QWidget {
+public:
+    static constexpr int kInset = 15;  // half the badge
+    using QWidget::QWidget;
+    void setBadge(QWidget* badge)
+    {
+        badge_ = badge;
+        badge_->setParent(this);
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    void place()
+    {
+        if (!badge_)
+            return;
+        badge_->move(width() - badge_->width(), 0);
+        badge_->raise();
+    }
+    QPointer<QWidget> badge_;
+};
+
 }  // namespace
 
 TableActions::TableActions(HomeServices services, bool phone, QWidget* screen, OrderOpening& opening, HomeLoading& loading)
@@ -131,8 +162,7 @@ QCoro::Task<> TableActions::refreshAfterDeletion()
 void TableActions::tableTapped(const FloorTableList& table)
 {
     if (!services_.menu.restaurantDetail.get().dineIn.value_or(false)) {
-        AppDialog::open(new QLabel(QStringLiteral("Dine-in is not enabled for this restaurant.")), screen_,
-                        QStringLiteral("Dine In"));
+        Utils::showCommonDialog(screen_);
         return;
     }
     services_.menu.orderType.set(QStringLiteral("DineIn"));
@@ -341,115 +371,17 @@ QCoro::Task<> TableActions::openTableOrders(FloorTableList table)
     v->setSpacing(8);
     QPointer<TableActions> self(this);
     const QString tableNumber = table.tableNumber.value_or(QString());
+    // The panels stand for orders of the table; the cart's total is that of the lines it holds.
+    if (!phone_)
+        services_.menu.updateCartTotal();
     for (const OrderRow& order : orders) {
         if (phone_) {
             v->addWidget(phoneOrderCard(order, tableNumber, tableId, body));
             v->addSpacing(16);
             continue;
         }
-        auto* row = new QFrame(body);
-        row->setObjectName(QStringLiteral("orderPanel"));
-        row->setStyleSheet(QStringLiteral("#orderPanel { background: #FAFAFA; border-radius: 8px; border-left: 2px solid %1; }")
-                               .arg(AppColor::css(AppColor::mainColor())));
-        // The order's lines above, its status and actions below: nothing is cut on a narrow screen.
-        auto* column = new QVBoxLayout(row);
-        column->setContentsMargins(10, 8, 10, 8);
-        column->setSpacing(6);
-        auto* label = new QLabel(row);
-        label->setObjectName(QStringLiteral("orderPanelText"));
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setText(home::orderPanelLines(order, services_.menu.currencySymbol.get()).join(QLatin1Char('\n')));
-        label->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: bold; color: #212121; border: none;"));
-        column->addWidget(label);
-        auto* h = new QHBoxLayout;
-        h->setSpacing(6);
-        column->addLayout(h);
-        auto* status = new QLabel(rowText(order, "orderStatus").isEmpty() ? QStringLiteral("N/A") : rowText(order, "orderStatus"), row);
-        status->setStyleSheet(QStringLiteral("color: #2E7D32; font-weight: bold; font-size: 14px; border: 1px solid #BDBDBD; "
-                                             "border-radius: 6px; padding: 4px 8px;"));
-        status->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        const QString coverCount = rowText(order, "covers").trimmed();
-        if (!coverCount.isEmpty()) {
-            // The guests of the tab, beside its status.
-            auto* coverBox = new QFrame(row);
-            coverBox->setObjectName(QStringLiteral("panelCovers"));
-            coverBox->setAccessibleName(QStringLiteral("Covers %1").arg(coverCount));
-            auto* coverRow = new QHBoxLayout(coverBox);
-            coverRow->setContentsMargins(8, 4, 8, 4);
-            coverRow->setSpacing(4);
-            auto* icon = new QLabel(coverBox);
-            icon->setPixmap(home::coverIcon(16));
-            icon->setFixedSize(16, 16);
-            icon->setStyleSheet(QStringLiteral("border: none;"));
-            coverRow->addWidget(icon);
-            auto* count = new QLabel(coverCount, coverBox);
-            count->setObjectName(QStringLiteral("panelCoverCount"));
-            count->setTextFormat(Qt::PlainText);
-            count->setStyleSheet(QStringLiteral("color: #212121; font-weight: bold; font-size: 14px; border: none;"));
-            coverRow->addWidget(count);
-            coverBox->setStyleSheet(QStringLiteral("#panelCovers { border: 1px solid #BDBDBD; border-radius: 6px; }"));
-            coverBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-            h->addWidget(coverBox);
-        }
-        h->addWidget(status);
-        h->addStretch(1);
-        auto* open = flatButton(QStringLiteral("Open"), row, mainButtonStyle());
-        open->setMinimumHeight(48);
-        auto* move = flatButton(QStringLiteral("Switch Table"), row, greyButtonStyle());
-        move->setMinimumHeight(48);
-        auto* items = flatButton(QStringLiteral("Items"), row, greyButtonStyle());
-        items->setMinimumHeight(48);
-        // The lines of an order that has none to show are not offered.
-        items->setVisible(home::deleteTitle(order) != QLatin1String("Delete this order? No items available."));
-        if (phone_ || width() < 900) {
-            // Narrow: the actions take a row of their own under the status.
-            auto* actions = new QHBoxLayout;
-            actions->setSpacing(6);
-            const QString tight = QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 8px; "
-                                                 "font-weight: bold; font-size: 15px; padding: 8px 4px; }");
-            move->setStyleSheet(tight.arg(QStringLiteral("#757575")));
-            items->setStyleSheet(tight.arg(QStringLiteral("#757575")));
-            open->setStyleSheet(tight.arg(AppColor::css(AppColor::mainColor())));
-            for (QPushButton* b : {move, items, open})
-                b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-            actions->addWidget(move, 2);
-            actions->addWidget(items, 1);
-            actions->addWidget(open, 1);
-            column->addLayout(actions);
-        } else {
-            h->addWidget(move);
-            h->addWidget(items);
-            h->addWidget(open);
-        }
-        if (offersDelete(order)) {
-            auto* del = flatButton(QStringLiteral("✕"), row,
-                                   QStringLiteral("QPushButton { background: #E53935; color: white; border: none; "
-                                                  "border-radius: 16px; font-weight: bold; font-size: 15px; }"));
-            del->setObjectName(QStringLiteral("panelDelete"));
-            del->setAccessibleName(QStringLiteral("Delete order"));
-            del->setFixedSize(32, 32);
-            h->insertWidget(0, del);
-            deleteOnTap(del, order, body);
-        }
-        const QString itemsOf = rowText(order, "orderId");
-        connect(items, &QPushButton::clicked, body, [self, itemsOf] {
-            if (self) {
-                auto flow = self->showOrderItems(itemsOf);
-                Q_UNUSED(flow);
-            }
-        });
-        v->addWidget(row);
-        connect(open, &QPushButton::clicked, body, [self, order, body, tableNumber] {
-            DialogRoute::popTop(body);
-            if (self)
-                self->openFromTable(order, tableNumber);
-        });
-        const QString orderId = rowText(order, "orderId");
-        connect(move, &QPushButton::clicked, body, [self, orderId, tableId] {
-            if (self)
-                self->openSwitchDialog(orderId, tableId);
-        });
+        v->addWidget(orderInfoWidget(order, tableNumber, tableId, body));
+        v->addSpacing(16);
     }
     if (services_.menu.restaurantDetail.get().allowMultipleOrdersPerTable) {
         auto* add = flatButton(QStringLiteral("Add New Order"), body, mainButtonStyle());
@@ -469,7 +401,8 @@ QCoro::Task<> TableActions::openTableOrders(FloorTableList table)
         options.bodyPadding = QMargins(10, 12, 10, 12);
         options.maxHeight = std::max(320, int(screen_->height() * 0.65) + 120);
     } else {
-        options.minWidth = std::min(std::max(320, int(width() * 0.42)), std::max(320, width() - 40));
+        // A little wider than the list's 42 %: an order's time, status and actions stay whole.
+        options.minWidth = std::min(std::max(320, int(width() * 0.48)), std::max(320, width() - 40));
         options.maxWidth = std::max(options.minWidth.value_or(320), int(width() * 0.5));
     }
     AppDialog::open(body, screen_, QStringLiteral("Select Order"), options);
@@ -484,6 +417,162 @@ void TableActions::openFromTable(const OrderRow& order, const QString& tableNumb
         opened.insert(QStringLiteral("_tableLabel"), tableNumber);
     auto flow = opening_.openOrder(opened);
     Q_UNUSED(flow);
+}
+
+QWidget* TableActions::orderInfoWidget(const OrderRow& order, const QString& tableNumber, const QString& tableId,
+                                      QWidget* body)
+{
+    const QSize screenSize = screen_->size();
+    const int textPx = std::max(13, int(screenSize.width() * 0.01));
+    const QString main = AppColor::css(AppColor::mainColor());
+    // The panel and, over its upper right corner, the delete badge.
+    auto* holder = new CornerBadgeHolder(body);
+    holder->setObjectName(QStringLiteral("orderInfoPanel"));
+    auto* stack = new QGridLayout(holder);
+    stack->setContentsMargins(0, CornerBadgeHolder::kInset, CornerBadgeHolder::kInset, 0);
+    auto* card = new QFrame(holder);
+    card->setObjectName(QStringLiteral("orderPanel"));
+    card->setStyleSheet(QStringLiteral("#orderPanel { background: #FAFAFA; border-radius: 8px; border-left: 2px solid %1; }").arg(main));
+    stack->addWidget(card, 0, 0);
+    auto* halves = new QHBoxLayout(card);
+    halves->setContentsMargins(10, 8, 18, 8);
+    halves->setSpacing(10);
+
+    // Left: one line each, cut with an ellipsis.
+    auto* left = new QWidget(card);
+    auto* lines = new QVBoxLayout(left);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    for (const QString& text : home::orderPanelLines(order, services_.menu.currencySymbol.get())) {
+        // The ids are cut with an ellipsis; the time and the amount are never cut (the time
+        // takes a second line where the panel is narrow).
+        const bool cut = !text.startsWith(QLatin1String("Time:")) && !text.startsWith(QLatin1String("Amount:"));
+        QLabel* l = cut ? new ElidingLabel(text, left) : new QLabel(text, left);
+        l->setObjectName(QStringLiteral("panelLine"));
+        if (!cut) {
+            l->setTextFormat(Qt::PlainText);
+            l->setAccessibleName(text);
+            l->setWordWrap(true);
+        }
+        QFont f = l->font();
+        f.setPixelSize(textPx);
+        f.setBold(true);
+        l->setFont(f);
+        l->setStyleSheet(QStringLiteral("color: #212121; background: transparent;"));
+        lines->addWidget(l);
+    }
+    lines->addStretch(1);
+    halves->addWidget(left, 1);
+
+    // Right: three equal cells (empty, covers, status) above the buttons.
+    auto* right = new QWidget(card);
+    auto* column = new QVBoxLayout(right);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* cells = new QHBoxLayout;
+    cells->setSpacing(6);
+    const QString framed = QStringLiteral("border: 1px solid #BDBDBD; border-radius: 6px; background: transparent;");
+    // The first cell is empty: it gives the status its room where the panel is narrow.
+    cells->addStretch(0);
+    auto* coverBox = new QFrame(right);
+    coverBox->setObjectName(QStringLiteral("panelCovers"));
+    coverBox->setFixedHeight(30);
+    const QString covers = rowText(order, "covers").trimmed();
+    if (!covers.isEmpty()) {
+        coverBox->setAccessibleName(QStringLiteral("Covers %1").arg(covers));
+        coverBox->setStyleSheet(QStringLiteral("#panelCovers { %1 }").arg(framed));
+        auto* coverRow = new QHBoxLayout(coverBox);
+        coverRow->setContentsMargins(6, 0, 6, 0);
+        coverRow->setSpacing(4);
+        auto* icon = new QLabel(coverBox);
+        icon->setPixmap(home::coverIcon(16));
+        icon->setFixedSize(16, 16);
+        icon->setStyleSheet(QStringLiteral("border: none;"));
+        coverRow->addWidget(icon);
+        auto* count = new QLabel(covers, coverBox);
+        count->setObjectName(QStringLiteral("panelCoverCount"));
+        count->setTextFormat(Qt::PlainText);
+        count->setStyleSheet(QStringLiteral("color: #212121; font-weight: bold; font-size: 14px; border: none;"));
+        coverRow->addWidget(count, 1);
+    }
+    coverBox->setMinimumWidth(60);
+    cells->addWidget(coverBox, 0);
+    const QString statusText = rowText(order, "orderStatus").isEmpty() ? QStringLiteral("N/A") : rowText(order, "orderStatus");
+    auto* status = new ElidingLabel(statusText, right);
+    status->setObjectName(QStringLiteral("panelStatus"));
+    status->setAlignment(Qt::AlignCenter);
+    status->setFixedHeight(30);
+    status->setStyleSheet(QStringLiteral("#panelStatus { color: #2E7D32; font-weight: bold; font-size: 14px; %1 padding: 0 4px; }")
+                              .arg(framed));
+    status->ensurePolished();  // measured in the type of its style sheet
+    status->setMinimumWidth(std::min(status->fontMetrics().horizontalAdvance(statusText) + 16, 120));
+    cells->addWidget(status, 1);
+    column->addLayout(cells);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    actions->addStretch(1);
+    auto* move = flatButton(QStringLiteral("Switch Table"), right,
+                            QStringLiteral("QPushButton { background: #212121; color: white; border: none; border-radius: 6px; "
+                                           "font-weight: bold; font-size: 14px; padding: 0 8px; }"));
+    move->setObjectName(QStringLiteral("panelSwitch"));
+    move->setMinimumSize(std::max(96, int(screenSize.width() * 0.075)), std::max(44, int(screenSize.height() * 0.035)));
+    actions->addWidget(move);
+    auto circle = [&](const char* iconName, const QString& color, const QString& name, const QString& accessible) {
+        auto* b = flatButton(QString(), right,
+                             QStringLiteral("QPushButton { background: %1; border: none; border-radius: 22px; }").arg(color));
+        b->setObjectName(name);
+        b->setAccessibleName(accessible);
+        b->setToolTip(accessible);
+        b->setFixedSize(44, 44);
+        b->setIcon(QIcon(assets::tinted(assets::icon(iconName), QSize(24, 24), Qt::white)));
+        b->setIconSize(QSize(24, 24));
+        actions->addWidget(b);
+        return b;
+    };
+    // An order worth nothing has no lines to show.
+    QPushButton* info = home::isZeroOrder(order)
+                            ? nullptr
+                            : circle("info", QStringLiteral("#212121"), QStringLiteral("panelInfo"), QStringLiteral("Item Details"));
+    QPushButton* open = circle("chevron_right", main, QStringLiteral("panelOpen"), QStringLiteral("Open order"));
+    column->addLayout(actions);
+    column->addStretch(1);
+    halves->addWidget(right, 0);
+
+    if (offersDelete(order)) {
+        auto* del = flatButton(QString(), holder, QStringLiteral("QPushButton { background: #E53935; border: none; border-radius: 15px; }"));
+        del->setObjectName(QStringLiteral("panelDelete"));
+        del->setAccessibleName(QStringLiteral("Delete order"));
+        del->setToolTip(QStringLiteral("Delete order"));
+        del->setFixedSize(30, 30);
+        del->setIcon(QIcon(assets::tinted(assets::icon("delete"), QSize(18, 18), Qt::white)));
+        del->setIconSize(QSize(18, 18));
+        // On the panel's corner, its centre on the corner: the holder keeps it there.
+        holder->setBadge(del);
+        deleteOnTap(del, order, body);
+    }
+
+    QPointer<TableActions> self(this);
+    const QString orderId = rowText(order, "orderId");
+    connect(move, &QPushButton::clicked, body, [self, orderId, tableId] {
+        if (!self)
+            return;
+        self->services_.tables.selectedTableUuid.set(QString());
+        self->openSwitchDialog(orderId, tableId);  // over the order list, which stays open
+    });
+    if (info)
+        connect(info, &QPushButton::clicked, body, [self, orderId] {
+            if (self) {
+                auto flow = self->getOrderItemList(orderId);
+                Q_UNUSED(flow);
+            }
+        });
+    connect(open, &QPushButton::clicked, body, [self, order, body, tableNumber] {
+        DialogRoute::popTop(body);
+        if (self)
+            self->openFromTable(order, tableNumber);
+    });
+    return holder;
 }
 
 QWidget* TableActions::phoneOrderCard(const OrderRow& order, const QString& tableNumber, const QString& tableId, QWidget* body)
@@ -658,7 +747,7 @@ void TableActions::connectPhoneCard(const PhoneCardButtons& buttons, const Order
     if (buttons.info)
         connect(buttons.info, &QPushButton::clicked, body, [self, orderId] {
             if (self) {
-                auto flow = self->showOrderItems(orderId);
+                auto flow = self->getOrderItemList(orderId);
                 Q_UNUSED(flow);
             }
         });
@@ -706,7 +795,7 @@ void TableActions::deleteOnTap(QPushButton* del, const OrderRow& order, QWidget*
     });
 }
 
-QCoro::Task<> TableActions::showOrderItems(QString orderId)
+QCoro::Task<> TableActions::getOrderItemList(QString orderId)
 {
     QPointer<TableActions> self(this);
     auto read = co_await services_.tables.orderItems(orderId);
@@ -894,7 +983,7 @@ QCoro::Task<> TableActions::showRaiseMenu(FloorTableList table, QPoint globalPos
         byType[r.requestType] = r;  // the newer one of a type wins
     const QString number = table.tableNumber.value_or(QString());
     const std::optional<home::RaiseMenuChoice> choice =
-        co_await home::RaiseRequestMenu::show(screen_, globalPos, byType, number, services_.requests.types.get());
+        co_await home::RaiseRequestMenu::show(screen_, globalPos, byType, number, services_.requests.requestTypes.get());
     if (!choice || !self || !self->screen_)
         co_return;
     if (!choice->pending) {

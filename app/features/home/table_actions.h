@@ -42,7 +42,7 @@ public:
     QCoro::Task<> openTableOrders(tables::FloorTableList table);
     void openSwitchDialog(const QString& orderId, const QString& currentTableId);
     // The live lines of an order with their kitchen state ("Item Details").
-    QCoro::Task<> showOrderItems(QString orderId);
+    QCoro::Task<> getOrderItemList(QString orderId);
     // After the confirmation: moves the order and refreshes the screen (no new screen).
     QCoro::Task<TableSwitchOutcome> confirmSwitch(QString orderId, QString currentTableId, tables::FloorTableList target);
     QCoro::Task<> showRaiseMenu(tables::FloorTableList table, QPoint globalPos);
@@ -63,6 +63,11 @@ private:
     // Opens an order of a table's list: no surcharge carried over, the table's number as the
     // cart's title.
     void openFromTable(const OrderRow& order, const QString& tableNumber);
+    // The till's panel of one order in "Select Order": its ids, time and amount on the left; on
+    // the right its covers and status above "Switch Table", the lines (an information icon, not
+    // for an order worth nothing) and open (a forward arrow); the delete badge over its upper
+    // right corner (with the delete right).
+    QWidget* orderInfoWidget(const OrderRow& order, const QString& tableNumber, const QString& tableId, QWidget* body);
     // The phone's card of one order in "Select Order": ids, time and amount on the left; covers,
     // status, "Switch Table", the lines (not for a zero order) and open on the right; the delete
     // button over its corner for a zero order (with the delete right). Light red for a zero order.

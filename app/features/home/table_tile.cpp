@@ -169,7 +169,7 @@ void FloorCanvas::setFloor(const std::optional<FloorDetailBean>& floor, const Cu
             auto* tile = new TableTile(table, phone_, this);
             if (requests)
                 tile->setRequests(requests->pendingFor(table.tableId.value_or(QString()), table.uuid.value_or(QString())),
-                                  requests->types.get());
+                                  requests->requestTypes.get());
             connect(tile, &QAbstractButton::clicked, this, [this, tile] { Q_EMIT tileTapped(tile->table()); });
             connect(tile, &TableTile::longPressed, this,
                     [this, tile](QPoint pos) { Q_EMIT tileLongPressed(tile->table(), pos); });

@@ -3,6 +3,8 @@
 #include "data/repositories/order_store_support.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/item_entry/dialog_parts.h"
+#include "features/item_entry/item_dialog_sections.h"
+#include "shared/ui/dimen.h"
 #include "features/cart/menu_queries.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/input_builders.h"
@@ -33,34 +35,6 @@ public:
 };
 
 QString money2(double value) { return money::fixed(value, 2, money::Rounding::decimal); }
-
-QStringList removableIngredients(const DbRow& item)
-{
-    const QString text = item.value(QStringLiteral("removeItemIngredientList")).toString().trimmed();
-    if (text.startsWith(QLatin1Char('[')) && text.contains(QLatin1Char('"'))) {
-        auto names = uuidsOfColumn(text);
-        return names ? *names : QStringList();
-    }
-    return ingredientNames(text);
-}
-
-QWidget* tagRow(const QString& label, const QStringList& tags, int columns)
-{
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(sectionLabel(label));
-    QList<QWidget*> chips;
-    for (const QString& tag : tags) {
-        auto* chipLabel = new QLabel(tag);
-        chipLabel->setAlignment(Qt::AlignCenter);
-        chipLabel->setMinimumHeight(36);
-        chipLabel->setStyleSheet(QStringLiteral("background:#F1F1F1;border-radius:16px;padding:4px 10px;font-size:14px;"));
-        chips << chipLabel;
-    }
-    column->addWidget(chipGrid(chips, columns));
-    return box;
-}
 
 }  // namespace
 
@@ -133,161 +107,54 @@ void ItemDialog::rebuildBody()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     const DbRow& item = draft_.prepared.item;
+    // The till's sections are 55 % of the screen wide (the note 56 %); the phone's take the
+    // dialog's width.
+    const int width = phone_ ? 0 : static_cast<int>(Dimen::dynamicScreenWidth() * 0.55);
+    const int noteWidth = phone_ ? 0 : static_cast<int>(Dimen::dynamicScreenWidth() * 0.56);
     const int columns = phone_ ? 2 : 4;
+    MenuItemWidgets widgets(controller_);
 
-    const QString description = item.value(QStringLiteral("description")).toString().trimmed();
-    if (!phone_ && !description.isEmpty() && description.compare(QLatin1String("null"), Qt::CaseInsensitive) != 0) {
-        column->addWidget(sectionLabel(QStringLiteral("Description")));
-        auto* text = new QLabel(description);
-        text->setWordWrap(true);
-        text->setStyleSheet(QStringLiteral("border:1px solid #BDBDBD;border-radius:6px;padding:8px;font-size:14px;"));
-        column->addWidget(text);
-    }
+    if (!phone_)
+        if (QWidget* description = ItemDialogWidgetsExt::itemDescription(item.value(QStringLiteral("description")), width))
+            column->addWidget(description);
 
     note_ = new QLineEdit(draft_.note);
-    note_->setObjectName(QStringLiteral("noteField"));
-    note_->setPlaceholderText(QStringLiteral("Optional Note"));
-    note_->setClearButtonEnabled(true);
-    note_->setMaxLength(200);
-    note_->setMinimumHeight(48);
-    note_->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid #363636;border-radius:6px;padding:0 10px;font-size:16px;}"));
     connect(note_, &QLineEdit::textChanged, this, [this](const QString& text) { draft_.note = text; });
-    column->addWidget(note_);
+    column->addWidget(phone_ ? ItemDialogWidgetsExt::optionalMobileNote(controller_, note_)
+                             : ItemDialogWidgetsExt::optionalNote(controller_, note_, noteWidth));
 
-    column->addWidget(itemQTY());
+    column->addWidget(phone_ ? widgets.itemMobileQTY(draft_) : widgets.itemQTY(draft_, width));
 
-    if (!controller_.dietLabels.get().isEmpty())
-        column->addWidget(tagRow(QStringLiteral("Dietary Tags:"), controller_.dietLabels.get(), columns));
-    const QStringList condimentList = splitStoredList(item.value(QStringLiteral("condimentList")).toString());
-    if (!condimentList.isEmpty())
-        column->addWidget(tagRow(QStringLiteral("Condiments:"), condimentList, columns));
-    if (QWidget* ingredients = ingredientChips())
-        column->addWidget(ingredients);
-    if (QWidget* variations = variationChips())
-        column->addWidget(variations);
+    if (QWidget* dietary = phone_ ? ItemDialogWidgetsExt::dietaryMobileList(controller_)
+                                  : ItemDialogWidgetsExt::dietaryList(controller_, width))
+        column->addWidget(dietary);
+    const QStringList condiments = MenuListController::parseCondimentList(item.value(QStringLiteral("condimentList")).toVariant());
+    if (QWidget* condimentSection = phone_ ? ItemDialogWidgetsExt::condimentMobileListFunction(condiments)
+                                           : ItemDialogWidgetsExt::condimentListFunction(condiments, width))
+        column->addWidget(condimentSection);
+    if (item.contains(QStringLiteral("removeItemIngredientList"))) {
+        auto* ingredients = new RemoveIngredientsWidget(item.value(QStringLiteral("removeItemIngredientList")),
+                                                        &draft_.removedIngredients, [] {}, width, columns);
+        if (ingredients->isEmpty())
+            ingredients->deleteLater();
+        else
+            column->addWidget(ingredients);
+    }
+    if (draft_.variation.hasVariations()) {
+        QPointer<ItemDialog> self(this);
+        column->addWidget(new ItemVariationSelector(draft_.variation, controller_.currencySymbol.get(), width, 6,
+                                                    [self](int index) {
+                                                        if (self) {
+                                                            auto task = self->pickVariation(index);
+                                                            (void)task;
+                                                        }
+                                                    },
+                                                    columns));
+    }
     if (QWidget* groups = optionGroups())
         column->addWidget(groups);
     column->addStretch(1);
     body_->addWidget(bodyContent_);
-}
-
-QWidget* ItemDialog::itemQTY()
-{
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    const auto& store = controller_.restaurantDetail.get();
-    const bool dineInOrder = controller_.orderType.get() == QLatin1String("DineIn");
-    if (!phone_) {
-        layout->addWidget(sectionLabel(QStringLiteral("T/A:")));
-        auto tab = [&](const QString& text, bool chosen) {
-            auto* label = new QLabel(text);
-            label->setAlignment(Qt::AlignCenter);
-            label->setMinimumHeight(40);
-            label->setStyleSheet(chosen ? QStringLiteral("background:#212121;color:white;border-radius:6px;padding:0 10px;")
-                                        : QStringLiteral("background:#EEEEEE;color:#212121;border-radius:6px;padding:0 10px;"));
-            layout->addWidget(label);
-        };
-        if (store.dineIn.value_or(false) && draft_.dineInFlag && hasPriceFor(draft_.prepared.item, QStringLiteral("DineIn")))
-            tab(QStringLiteral("Have Here"), draft_.dineInFlag);
-        if (draft_.takeawayFlag && store.takeaway.value_or(false))
-            tab(QStringLiteral("Takeaway"), draft_.takeawayFlag);
-        if (draft_.serveType == QLatin1String("HomeDelivery") && store.delivery.value_or(false))
-            tab(QStringLiteral("Home Delivery"), !draft_.dineInFlag && !draft_.takeawayFlag);
-    }
-    auto* pack = new QCheckBox(dineInOrder ? QStringLiteral("Pack Item: ") : QStringLiteral("Dine-In Item"));
-    pack->setObjectName(QStringLiteral("packCheck"));
-    pack->setMinimumHeight(48);
-    pack->setChecked(dineInOrder ? draft_.pack : !draft_.pack);
-    connect(pack, &QCheckBox::toggled, this, [this, dineInOrder](bool ticked) {
-        draft_.pack = dineInOrder ? ticked : !ticked;
-        qDebug().noquote() << "CHANGED pack:" << draft_.pack;
-    });
-    layout->addWidget(pack);
-    layout->addStretch(1);
-    auto* minus = secondaryButton(QStringLiteral("−"));
-    minus->setObjectName(QStringLiteral("minusButton"));
-    minus->setAccessibleName(QStringLiteral("Less"));
-    minus->setFixedSize(52, 52);
-    quantity_ = new QLabel(QString::number(draft_.quantity));
-    quantity_->setObjectName(QStringLiteral("quantityLabel"));
-    quantity_->setMinimumWidth(48);
-    quantity_->setAlignment(Qt::AlignCenter);
-    quantity_->setStyleSheet(QStringLiteral("font-size:20px;font-weight:700;"));
-    auto* plus = secondaryButton(QStringLiteral("+"));
-    plus->setObjectName(QStringLiteral("plusButton"));
-    plus->setAccessibleName(QStringLiteral("More"));
-    plus->setFixedSize(52, 52);
-    connect(minus, &QPushButton::clicked, this, [this] {
-        if (draft_.quantity > kMinQuantity)
-            --draft_.quantity;
-        quantity_->setText(QString::number(draft_.quantity));
-    });
-    connect(plus, &QPushButton::clicked, this, [this] {
-        if (draft_.quantity < kMaxQuantity)
-            ++draft_.quantity;
-        quantity_->setText(QString::number(draft_.quantity));
-    });
-    layout->addWidget(minus);
-    layout->addWidget(quantity_);
-    layout->addWidget(plus);
-    return row;
-}
-
-QWidget* ItemDialog::ingredientChips()
-{
-    const QStringList names = removableIngredients(draft_.prepared.item);
-    if (names.isEmpty())
-        return nullptr;
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(sectionLabel(QStringLiteral("Remove Ingredients:")));
-    QList<QWidget*> chips;
-    for (const QString& name : names) {
-        auto* button = chip(name, {}, draft_.removedIngredients.contains(name));
-        connect(button, &QPushButton::clicked, this, [this, button, name] {
-            if (draft_.removedIngredients.contains(name))
-                draft_.removedIngredients.removeAll(name);
-            else
-                draft_.removedIngredients << name;
-            setChipChecked(button, draft_.removedIngredients.contains(name));
-        });
-        chips << button;
-    }
-    column->addWidget(chipGrid(chips, phone_ ? 2 : 4));
-    return box;
-}
-
-QWidget* ItemDialog::variationChips()
-{
-    if (!draft_.variation.hasVariations())
-        return nullptr;
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 6, 0, 6);
-    const auto& variations = draft_.variation.variations();
-    column->addWidget(sectionLabel(draft_.variation.label() +
-                                   (variations.size() >= 2 ? QStringLiteral(" (Select one)") : QString())));
-    QList<QWidget*> chips;
-    for (int i = 0; i < static_cast<int>(variations.size()); ++i) {
-        const ItemVariation& v = variations[i];
-        auto* button = chip(v.title, QStringLiteral("+") + controller_.currencySymbol.get() + money2(v.price),
-                            draft_.variation.chosen() == std::optional<int>(i));
-        button->setObjectName(QStringLiteral("variation-%1").arg(i));
-        connect(button, &QPushButton::clicked, this, [this, i] {
-            if (draft_.variation.chosen() == std::optional<int>(i)) {
-                rebuildBody();
-                return;
-            }
-            auto task = pickVariation(i);
-            (void)task;
-        });
-        chips << button;
-    }
-    column->addWidget(chipGrid(chips, phone_ ? 2 : 4));
-    return box;
 }
 
 QCoro::Task<> ItemDialog::pickVariation(int index)
@@ -393,11 +260,10 @@ DialogRoute* ItemDialog::open(QWidget* context, ItemDialog* panel)
 
 namespace {
 
-// Prepares the item's options and shows the add dialog on the layout given.
-QCoro::Task<> openAddDialog(QPointer<QWidget> screen, MenuListController& controller, DbRow item, ItemHeader header, bool phone)
+// Shows the add dialog of a prepared item on the layout given.
+QCoro::Task<> openAddDialog(QPointer<QWidget> screen, MenuListController& controller, PreparedItem prepared, ItemHeader header,
+                            bool phone)
 {
-    PreparedItem prepared = co_await prepareItem(
-        controller, item, phone ? QStringLiteral("update_item_dialog") : QStringLiteral("mobile_item_dialog"));
     if (!screen)
         co_return;
     qDebug().noquote() << "[ITEM_DIALOG] open:" << prepared.title;
@@ -406,12 +272,20 @@ QCoro::Task<> openAddDialog(QPointer<QWidget> screen, MenuListController& contro
     co_await DialogRoute::answer(route);
 }
 
+DbRow rowOf(const RowMap& item)
+{
+    DbRow row;
+    for (auto it = item.constBegin(); it != item.constEnd(); ++it)
+        row.set(it.key(), DbValue::fromVariant(it.value()));
+    return row;
+}
+
 }  // namespace
 
-QCoro::Task<> ItemDialog::showItemDialog(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header)
+QCoro::Task<> MobileItemDialog::menuItemTap(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header)
 {
     if (isPhoneWindow(context)) {
-        co_await MobileItemDialog::showMobileItemDialog(context, controller, std::move(item), std::move(header));
+        co_await UpdateItemDialog::menuMobileItemTap(context, controller, std::move(item), std::move(header));
         co_return;
     }
     if (gDialogOpen)
@@ -421,26 +295,40 @@ QCoro::Task<> ItemDialog::showItemDialog(QWidget* context, MenuListController& c
     const bool closed = co_await closedElsewhere(controller, controller.orderId.get());
     if (closed || !screen)
         co_return;
-    co_await openAddDialog(screen, controller, std::move(item), std::move(header), false);
+    PreparedItem prepared = co_await prepareItem(controller, item, QStringLiteral("mobile_item_dialog"));
+    if (!screen)
+        co_return;
+    co_await ItemDialog::showItemDialog(screen, controller, std::move(prepared), std::move(header));
 }
 
-QCoro::Task<> MobileItemDialog::showMobileItemDialog(QWidget* context, MenuListController& controller, DbRow item,
-                                                     ItemHeader header)
+QCoro::Task<> MobileItemDialog::menuItemTap(QWidget* context, MenuListController& controller, RowMap item, ItemHeader header)
+{
+    co_await menuItemTap(context, controller, rowOf(item), std::move(header));
+}
+
+QCoro::Task<> ItemDialog::showItemDialog(QWidget* context, MenuListController& controller, PreparedItem prepared,
+                                         ItemHeader header)
+{
+    co_await openAddDialog(QPointer<QWidget>(context), controller, std::move(prepared), std::move(header), false);
+}
+
+QCoro::Task<> UpdateItemDialog::menuMobileItemTap(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header)
 {
     // The phone asks nothing about an order closed on another till before the dialog.
     if (gDialogOpen)
         co_return;
     OpenGuard guard;
     QPointer<QWidget> screen(context);
-    co_await openAddDialog(screen, controller, std::move(item), std::move(header), true);
+    PreparedItem prepared = co_await prepareItem(controller, item, QStringLiteral("update_item_dialog"));
+    if (!screen)
+        co_return;
+    co_await MobileItemDialog::showMobileItemDialog(screen, controller, std::move(prepared), std::move(header));
 }
 
-QCoro::Task<> ItemDialog::showItemDialog(QWidget* context, MenuListController& controller, RowMap item, ItemHeader header)
+QCoro::Task<> MobileItemDialog::showMobileItemDialog(QWidget* context, MenuListController& controller, PreparedItem prepared,
+                                                     ItemHeader header)
 {
-    DbRow row;
-    for (auto it = item.constBegin(); it != item.constEnd(); ++it)
-        row.set(it.key(), DbValue::fromVariant(it.value()));
-    co_await showItemDialog(context, controller, std::move(row), std::move(header));
+    co_await openAddDialog(QPointer<QWidget>(context), controller, std::move(prepared), std::move(header), true);
 }
 
 QCoro::Task<> UpdateItemDialog::updateItemDialog(QWidget* context, MenuListController& controller, qint64 itemId)
@@ -449,7 +337,7 @@ QCoro::Task<> UpdateItemDialog::updateItemDialog(QWidget* context, MenuListContr
         co_return;
     OpenGuard guard;
     QPointer<QWidget> screen(context);
-    auto draft = co_await editDraft(controller, itemId);
+    auto draft = co_await MobileItemDialog::cartItemTap(controller, itemId);
     if (!screen)
         co_return;
     if (!draft) {

@@ -4,7 +4,8 @@
 // running price in its header. In add mode its button stores a line (merged into an equal
 // unplaced one on the till); in edit mode it rewrites the stored line it was opened for.
 //
-// The order screens open it with `ItemDialog::showItemDialog` (a tap on an item card) and
+// The order screens open it with `MobileItemDialog::menuItemTap` (a tap on an item card of the
+// till), `UpdateItemDialog::menuMobileItemTap` (of the phone) and
 // `UpdateItemDialog::updateItemDialog` (a tap on an unplaced cart line).
 
 #include "features/item_entry/item_entry_service.h"
@@ -28,11 +29,10 @@ class ItemDialog : public QWidget {
 public:
     enum class Mode { add, edit };
 
-    // Opens the item dialog for a menu item row of the open order and completes when it has
-    // closed. A tap while an item dialog is open or being prepared does nothing.
-    static QCoro::Task<> showItemDialog(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header);
-    // The same for an item row of the controller's menu lists.
-    static QCoro::Task<> showItemDialog(QWidget* context, MenuListController& controller, RowMap item, ItemHeader header);
+    // Opens the till's item dialog for a prepared item of the open order and completes when it
+    // has closed.
+    static QCoro::Task<> showItemDialog(QWidget* context, MenuListController& controller, PreparedItem prepared,
+                                        ItemHeader header);
     // Shows a panel as an item-entry dialog over `context` and returns its route.
     static DialogRoute* open(QWidget* context, ItemDialog* panel);
 
@@ -52,11 +52,7 @@ Q_SIGNALS:
 private:
     void rebuildBody();
     void refreshPrice();
-    // The quantity and serve-type row.
-    QWidget* itemQTY();
     QWidget* optionGroups();
-    QWidget* variationChips();
-    QWidget* ingredientChips();
     void tapOption(int group, qint64 optionId);
     QCoro::Task<> pickVariation(int index);
 
@@ -72,20 +68,6 @@ private:
     QLineEdit* note_ = nullptr;
     QVBoxLayout* body_ = nullptr;
     QWidget* bodyContent_ = nullptr;
-    QLabel* quantity_ = nullptr;
-};
-
-// The phone's road into the item dialog (`ItemDialog::showItemDialog` takes it on the phone).
-class MobileItemDialog {
-public:
-    static QCoro::Task<> showMobileItemDialog(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header);
-};
-
-// The edit road of the item dialog.
-class UpdateItemDialog {
-public:
-    // Opens the edit dialog of a stored unplaced line and completes when it has closed.
-    static QCoro::Task<> updateItemDialog(QWidget* context, MenuListController& controller, qint64 itemId);
 };
 
 }  // namespace tabrune::item_entry

@@ -1,6 +1,7 @@
 #include "features/item_entry/item_entry_service.h"
 
 #include "features/cart/menu_queries.h"
+#include "features/item_entry/item_dialog_sections.h"
 
 #include "core/database/storage_failure.h"
 #include "core/errors/app_errors.h"
@@ -69,7 +70,7 @@ double ItemDraft::shownPrice() const
     return centRound(unitPrice + variation.price() + options.chosenPrice());
 }
 
-QCoro::Task<std::vector<OptionGroup>> loadOptionGroups(QStringList customizationUuids)
+QCoro::Task<std::vector<OptionGroup>> MobileItemDialog::setActiveModifications(QStringList customizationUuids)
 {
     if (customizationUuids.isEmpty())
         co_return std::vector<OptionGroup>();
@@ -115,7 +116,7 @@ QCoro::Task<PreparedItem> prepareItem(MenuListController& controller, DbRow item
     if (ItemVariationSelection::itemHasVariations(item))
         customizations = ItemVariationSelection::openingCustomizations(item);
     prepared.taxUuids = readUuids(item, "taxUuids", sourcePrefix + QStringLiteral(".parseItemTaxUuids")).join(QStringLiteral(", "));
-    prepared.groups = co_await loadOptionGroups(customizations);
+    prepared.groups = co_await MobileItemDialog::setActiveModifications(customizations);
     // The dialog's "Dietary Tags:" are this item's: an item without any shows none.
     controller.dietLabels.set(co_await MenuQueryService::dietLabelsOfItem(item.value(QStringLiteral("dietary")).toString()));
     co_return prepared;
@@ -128,13 +129,20 @@ ItemDraft openingDraft(MenuListController& controller, PreparedItem prepared)
     draft.serveType = orderType;
     draft.dineInFlag = orderType == QLatin1String("DineIn");
     draft.takeawayFlag = orderType == QLatin1String("TakeAway");
-    draft.unitPrice = priceForServeType(prepared.item, draft.serveType);
+    draft.unitPrice = ItemDialogWidgetsExt::updatePrice(controller, prepared.item, draft.serveType);
     draft.variation = ItemVariationSelection::fromItem(prepared.item);
     draft.options = OptionSelection(prepared.groups);
     draft.pack = orderType != QLatin1String("DineIn");
     if (orderType == QLatin1String("DineIn") && !hasPriceFor(prepared.item, QStringLiteral("DineIn")) &&
         hasPriceFor(prepared.item, QStringLiteral("TakeAway")))
         draft.pack = true;
+    // The controller keeps what the dialog opened with until the next dialog opens: the misc
+    // dialog offers its pack box by the dine-in flag the item dialog left.
+    controller.serveType.set(draft.serveType);
+    controller.haveHereSelected.set(draft.dineInFlag);
+    controller.takeawaySelected.set(draft.takeawayFlag);
+    controller.isPack.set(draft.pack);
+    controller.quantity.set(1);
     draft.prepared = std::move(prepared);
     return draft;
 }
@@ -143,7 +151,7 @@ QCoro::Task<> chooseVariation(ItemDraft& draft, int index)
 {
     draft.variation.select(index);
     const QStringList uuids = draft.variation.customizationUuids();
-    auto groups = co_await loadOptionGroups(uuids);
+    auto groups = co_await MobileItemDialog::setActiveModifications(uuids);
     draft.prepared.groups = groups;
     draft.options = OptionSelection(std::move(groups));
 }
@@ -158,11 +166,14 @@ std::optional<QString> checkDraft(const ItemDraft& draft)
         return draft.variation.missingSelectionMessage();
     if (auto message = draft.options.checkForAdd())
         return message;
-    if (draft.quantity < kMinQuantity || draft.quantity > kMaxQuantity)
+    if (draft.quantity < kMinQuantity)
         return QStringLiteral("Enter valid Item Quantity");
-    // A price read from a damaged menu row stores nothing.
-    if (const double amount = draft.amount(); !std::isfinite(amount) || amount < 0.0 || amount > kMaxLineAmount)
+    // The quantity has no limit of its own; a line's amount stays within what the money helper
+    // holds to the cent (a price read from a damaged menu row stores nothing either).
+    if (const double amount = draft.amount(); !std::isfinite(amount) || amount < 0.0)
         return QStringLiteral("Enter a valid price");
+    else if (amount > kMaxLineAmount)
+        return draft.quantity > 1 ? QStringLiteral("Enter valid Item Quantity") : QStringLiteral("Enter a valid price");
     return std::nullopt;
 }
 
@@ -215,6 +226,10 @@ QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft dra
         request.context.scheduledAtMs = controller.scheduleDateTime.get()->toMSecsSinceEpoch();
     if (const auto customer = controller.ports().customer)
         customer->fillNewOrder(request.context);
+    // A new order without a cooking instruction takes the special instruction of the customer
+    // form (typed in the takeaway or delivery dialog before the order had a row).
+    if (controller.cookingInstruction.get().isEmpty() && !request.context.specialInstruction.isEmpty())
+        request.order.cookingInstruction = request.context.specialInstruction;
 
     NewOrderLine& line = request.line;
     line.orderId = orderId;
@@ -275,7 +290,7 @@ QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft dra
     co_return EntryOutcome{true, {}};
 }
 
-QCoro::Task<std::optional<ItemDraft>> editDraft(MenuListController& controller, qint64 itemId)
+QCoro::Task<std::optional<ItemDraft>> MobileItemDialog::cartItemTap(MenuListController& controller, qint64 itemId)
 {
     CartLineRepository store(DatabaseHelper::instance());
     auto line = co_await store.getItemUuidById(itemId);
@@ -294,7 +309,7 @@ QCoro::Task<std::optional<ItemDraft>> editDraft(MenuListController& controller, 
     ItemVariationSelection variation = ItemVariationSelection::fromItem(prepared.item, row);
     if (variation.hasVariations())
         customizations = variation.customizationUuids();
-    prepared.groups = co_await loadOptionGroups(customizations);
+    prepared.groups = co_await MobileItemDialog::setActiveModifications(customizations);
     controller.dietLabels.set(co_await MenuQueryService::dietLabelsOfItem(prepared.item.value(QStringLiteral("dietary")).toString()));
     auto stored = co_await store.lineOptions(itemId);
 
@@ -303,14 +318,17 @@ QCoro::Task<std::optional<ItemDraft>> editDraft(MenuListController& controller, 
     draft.dineInFlag = draft.serveType == QLatin1String("DineIn");
     draft.takeawayFlag = draft.serveType == QLatin1String("TakeAway");
     // The price shown is the one an update stores: the item's price for the serve type.
-    draft.unitPrice = priceForServeType(prepared.item, draft.serveType);
+    draft.unitPrice = ItemDialogWidgetsExt::updatePrice(controller, prepared.item, draft.serveType);
     draft.variation = variation;
     draft.options = OptionSelection(prepared.groups);
     draft.options.chooseStored(stored ? *stored : std::vector<DbRow>());
     draft.pack = row.value(QStringLiteral("pack")).toString() == QLatin1String("true");
     draft.quantity = row.contains(QStringLiteral("quantity")) ? std::max<qint64>(1, wholeOf(row.value(QStringLiteral("quantity")), 1)) : 1;
     draft.note = row.value(QStringLiteral("itemSpecialInstruction")).toString();
-    draft.removedIngredients = ingredientNames(row.value(QStringLiteral("removeItemIngredientList")).toString());
+    // The line's removed ingredients as the cart keeps them for an edit.
+    auto removed = co_await MenuQueryService::getRemoveItemIngredientList(QString::number(itemId));
+    draft.removedIngredients = removed ? *removed : QStringList{};
+    controller.removedIngredients.set(draft.removedIngredients);
     draft.prepared = std::move(prepared);
     co_return draft;
 }
@@ -366,7 +384,7 @@ std::variant<MiscValues, QString> checkMiscEntry(const MiscEntry& entry)
     const QString qtyText = entry.quantityText.trimmed();
     bool qtyOk = false;
     const qint64 quantity = qtyText.toLongLong(&qtyOk);
-    if (qtyText.isEmpty() || !qtyOk || quantity < kMinQuantity || quantity > kMaxQuantity)
+    if (qtyText.isEmpty() || !qtyOk || quantity < kMinQuantity || quantity > kMaxMiscQuantity)
         return QStringLiteral("Enter valid Item Quantity");
     return MiscValues{price, quantity};
 }

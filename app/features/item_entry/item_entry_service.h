@@ -9,6 +9,7 @@
 #include "features/cart/menu_list_controller.h"
 
 #include <QCoro/QCoroTask>
+#include <QWidget>
 
 #include <variant>
 
@@ -68,8 +69,6 @@ struct EntryOutcome {
     QString message;   // the refusal or failure to show when not done
 };
 
-// Loads the option groups of these customisations.
-QCoro::Task<std::vector<OptionGroup>> loadOptionGroups(QStringList customizationUuids);
 
 // Prepares a menu item for its dialog (category titles, taxes, the groups of its opening
 // variation or its own customisations). Unreadable uuid lists are reported under `sourcePrefix`
@@ -85,10 +84,38 @@ QCoro::Task<> chooseVariation(ItemDraft& draft, int index);
 // check fails; a storing failure leaves the order as it was.
 QCoro::Task<EntryOutcome> addDraft(MenuListController& controller, ItemDraft draft, ItemHeader header, bool phone);
 
-// The draft of a stored unplaced line (its options, variation, quantity, note, pack flag and
-// removed ingredients), priced at the serve type's price that an update stores.
-QCoro::Task<std::optional<ItemDraft>> editDraft(MenuListController& controller, qint64 itemId);
 QCoro::Task<EntryOutcome> updateLine(MenuListController& controller, qint64 itemId, ItemDraft draft);
+
+// The roads into the item dialogs: the till's (and the cart line's) preparations, the phone's
+// dialog. Their dialogs are in item_dialog.cpp, their reads here.
+class MobileItemDialog {
+public:
+    // A tap on an item card of the till, after the order screen's checks: asks whether another
+    // till closed the order, prepares the item (its reports tagged "mobile_item_dialog") and
+    // opens `ItemDialog::showItemDialog` (on a phone window the phone's road). Completes when
+    // the dialog has closed; a tap while an item dialog is open or being prepared does nothing.
+    static QCoro::Task<> menuItemTap(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header);
+    static QCoro::Task<> menuItemTap(QWidget* context, MenuListController& controller, RowMap item, ItemHeader header);
+    // The phone's item dialog for a prepared item; completes when it has closed.
+    static QCoro::Task<> showMobileItemDialog(QWidget* context, MenuListController& controller, PreparedItem prepared,
+                                              ItemHeader header);
+    // The option groups of these customisations, in their order (a uuid without options gives
+    // none, one listed twice gives its group twice).
+    static QCoro::Task<std::vector<OptionGroup>> setActiveModifications(QStringList customizationUuids);
+    // A tap on an unplaced cart line: the draft of the stored line (its options, variation,
+    // quantity, note, pack flag and removed ingredients), priced at the serve type's price that
+    // an update stores; none when the line or its menu item is gone.
+    static QCoro::Task<std::optional<ItemDraft>> cartItemTap(MenuListController& controller, qint64 itemId);
+};
+
+class UpdateItemDialog {
+public:
+    // Opens the edit dialog of a stored unplaced line and completes when it has closed.
+    static QCoro::Task<> updateItemDialog(QWidget* context, MenuListController& controller, qint64 itemId);
+    // A tap on an item card of the phone: no question about another till; its reports are tagged
+    // "update_item_dialog"; opens `MobileItemDialog::showMobileItemDialog`.
+    static QCoro::Task<> menuMobileItemTap(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header);
+};
 
 // The miscellaneous item's fields as typed.
 struct MiscEntry {

@@ -4,6 +4,7 @@
 #include "data/repositories/cart_lookup_repository.h"
 #include "data/repositories/order_store_support.h"
 #include "features/item_entry/dialog_parts.h"
+#include "features/item_entry/item_dialog_sections.h"
 #include "shared/ui/input_builders.h"
 #include "shared/ui/toasts.h"
 
@@ -25,26 +26,55 @@ namespace tabrune::item_entry {
 
 namespace {
 
-QLineEdit* field(const QString& hint, const QString& text, bool phone)
+QLineEdit* miscField(const QString& hint, const QString& text, int textSize)
 {
     auto* edit = new QLineEdit(text);
     edit->setPlaceholderText(hint);
     edit->setAccessibleName(hint);
     edit->setMinimumHeight(48);
+    if (hint == QLatin1String("Enter Price"))
+        edit->setMaxLength(14);
     edit->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:1px solid #363636;border-radius:6px;"
                                        "padding:0 10px;font-size:%1px;}")
-                            .arg(phone ? 14 : 16));
+                            .arg(textSize));
     return edit;
+}
+
+QLabel* miscLabel(const QString& text, int textSize)
+{
+    auto* l = new QLabel(text);
+    l->setStyleSheet(QStringLiteral("font-weight:700;font-size:%1px;").arg(textSize));
+    return l;
+}
+
+QLineEdit* field(const QString& hint, const QString& text, bool phone)
+{
+    return phone ? MiscDialogWidgets::buildMobileInputField(hint, text) : MiscDialogWidgets::buildInputField(hint, text);
 }
 
 QLabel* label(const QString& text, bool phone)
 {
-    auto* l = new QLabel(text);
-    l->setStyleSheet(QStringLiteral("font-weight:700;font-size:%1px;").arg(phone ? 13 : 20));
-    return l;
+    return phone ? MiscDialogWidgets::buildMobileLabel(text) : MiscDialogWidgets::buildLabel(text);
 }
 
 }  // namespace
+
+// The confirm of a dialog that may have closed meanwhile (its parameter lives in the frame).
+static QCoro::Task<> confirmIfShown(QPointer<MiscItemDialog> dialog)
+{
+    if (dialog)
+        co_await dialog->confirm();
+}
+
+QLineEdit* MiscDialogWidgets::buildInputField(const QString& hint, const QString& text) { return miscField(hint, text, 16); }
+QLineEdit* MiscDialogWidgets::buildMobileInputField(const QString& hint, const QString& text) { return miscField(hint, text, 14); }
+QLabel* MiscDialogWidgets::buildLabel(const QString& text) { return miscLabel(text, 20); }
+QLabel* MiscDialogWidgets::buildMobileLabel(const QString& text) { return miscLabel(text, 13); }
+
+QWidget* MiscDialogWidgets::buildDialogHeader(std::function<void()> onClose)
+{
+    return dialogHeader(new QLabel(QStringLiteral("MISC")), std::move(onClose));
+}
 
 // ---- tax choice ----
 
@@ -110,7 +140,7 @@ MiscItemDialog::MiscItemDialog(MenuListController& controller, MiscEntry entry, 
     setStyleSheet(QStringLiteral("#itemEntrySurface{background:white;border-radius:12px;}"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 12);
-    column->addWidget(dialogHeader(new QLabel(QStringLiteral("MISC")), [this] {
+    column->addWidget(MiscDialogWidgets::buildDialogHeader([this] {
         Utils::keyWordFoucus(this);
         Q_EMIT closeRequested();
     }));
@@ -154,7 +184,6 @@ MiscItemDialog::MiscItemDialog(MenuListController& controller, MiscEntry entry, 
     priceRow->addWidget(label(QStringLiteral("Quantity*"), phone_), 0, phone_ ? 1 : 2);
     price_ = field(QStringLiteral("Enter Price"), entry.priceText, phone_);
     price_->setObjectName(QStringLiteral("miscPrice"));
-    price_->setMaxLength(14);
     price_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     price_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*\\.?[0-9]*$")), price_));
     priceRow->addWidget(price_, 1, 0);
@@ -166,7 +195,7 @@ MiscItemDialog::MiscItemDialog(MenuListController& controller, MiscEntry entry, 
                                  .arg(phone_ ? 14 : 16));
     connect(taxField_, &QPushButton::clicked, this, [this] {
         Utils::keyWordFoucus(this);
-        openTaxChoice();
+        showTaxMultiSelectDialog();
     });
     priceRow->addWidget(taxField_, phone_ ? 3 : 1, phone_ ? 0 : 1, 1, phone_ ? 2 : 1);
     quantity_ = field(QStringLiteral("Enter quantity"), entry.quantityText.isEmpty() ? QStringLiteral("1") : entry.quantityText,
@@ -195,13 +224,16 @@ MiscItemDialog::MiscItemDialog(MenuListController& controller, MiscEntry entry, 
     body->addWidget(instruction_);
     body->addStretch(1);
 
-    confirm_ = primaryButton(update_ ? QStringLiteral("Update") : QStringLiteral("Add"));
-    confirm_->setObjectName(QStringLiteral("confirmButton"));
+    // The confirm keeps a second tap from storing a second line while the first one stores.
+    MenuItemWidgets widgets(controller_);
+    QPointer<MiscItemDialog> self(this);
+    auto confirmAction = [self] { return confirmIfShown(self); };
+    confirm_ = phone_ ? widgets.buildMobileAddButton(confirmAction)
+                      : widgets.buildAddButton(update_ ? QStringLiteral("Update") : QStringLiteral("Add"), confirmAction);
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(16, 8, 16, 0);
     footer->addWidget(confirm_);
     column->addLayout(footer);
-    connect(confirm_, &QPushButton::clicked, this, [this] { confirm(); });
 
     if (taxes_.isEmpty() && controller_.taxList.get().size() == 1)
         taxes_ = controller_.taxList.get();
@@ -282,7 +314,7 @@ void MiscItemDialog::rebuildPrinters()
     printerBox_->addWidget(printerContent_);
 }
 
-void MiscItemDialog::openTaxChoice()
+void MiscItemDialog::showTaxMultiSelectDialog()
 {
     auto* panel = new TaxChoicePanel(controller_.taxList.get(), taxes_);
     QPointer<DialogRoute> route = DialogRoute::open(this, panel, dialogOptions(this, 0.3, 0.7, 0.8, false));
@@ -306,7 +338,6 @@ QCoro::Task<> MiscItemDialog::confirm()
     if (busy_)
         co_return;
     busy_ = true;
-    confirm_->setText(QStringLiteral("…"));
     QPointer<MiscItemDialog> self(this);
     MenuListController& controller = controller_;
     const MiscEntry typed = entry();
@@ -316,7 +347,6 @@ QCoro::Task<> MiscItemDialog::confirm()
     if (!self)
         co_return;
     busy_ = false;
-    confirm_->setText(update_ ? QStringLiteral("Update") : QStringLiteral("Add"));
     if (!outcome.done) {
         Utils::showToast1(outcome.message);
         co_return;

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -18,6 +20,18 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace tabrune::item_entry {
+
+// The fields and labels of the misc dialogs: single-line, white, outlined fields (text 16 on the
+// till, 14 on the phone; "Enter Price" takes at most 14 characters) and bold labels (20 and 13).
+class MiscDialogWidgets {
+public:
+    static QLineEdit* buildInputField(const QString& hint, const QString& text = {});
+    static QLineEdit* buildMobileInputField(const QString& hint, const QString& text = {});
+    static QLabel* buildLabel(const QString& text);
+    static QLabel* buildMobileLabel(const QString& text);
+    // "MISC" and the close icon.
+    static QWidget* buildDialogHeader(std::function<void()> onClose);
+};
 
 class MiscItemDialog : public QWidget {
     Q_OBJECT
@@ -32,6 +46,9 @@ public:
     MiscEntry entry() const;
     void setPrinters(const MiscPrinterSelection& printers);
     QCoro::Task<> confirm();
+    // The "Select Taxes" dialog over this one: "Add" keeps the ticked taxes ("Select the Tax"
+    // for none), "Cancel" the ones chosen before.
+    void showTaxMultiSelectDialog();
 
 Q_SIGNALS:
     void stored();
@@ -44,7 +61,6 @@ private:
                                         QString localItemId, bool phone);
     void refreshTaxField();
     void rebuildPrinters();
-    void openTaxChoice();
 
     MenuListController& controller_;
     ItemHeader header_;

@@ -47,7 +47,7 @@ bool matches(const MoveTarget& t, const QString& search)
 
 }  // namespace
 
-MoveItemPanel::MoveItemPanel(const QString& lineText, const QString& priceText, std::vector<MoveTarget> targets, bool phone)
+MoveItemDialog::MoveItemDialog(const QString& lineText, const QString& priceText, std::vector<MoveTarget> targets, bool phone)
     : targets_(std::move(targets)), phone_(phone)
 {
     setObjectName(QStringLiteral("itemEntrySurface"));
@@ -111,19 +111,19 @@ MoveItemPanel::MoveItemPanel(const QString& lineText, const QString& priceText, 
     rebuildGrid();
 }
 
-void MoveItemPanel::setSearch(const QString& text)
+void MoveItemDialog::setSearch(const QString& text)
 {
     searchField_->setText(text);
 }
 
-void MoveItemPanel::choose(const QString& orderId)
+void MoveItemDialog::choose(const QString& orderId)
 {
     chosen_ = orderId;
     move_->setEnabled(!chosen_.isEmpty());
     rebuildGrid();
 }
 
-int MoveItemPanel::shownCount() const
+int MoveItemDialog::shownCount() const
 {
     int count = 0;
     for (const MoveTarget& t : targets_)
@@ -131,7 +131,7 @@ int MoveItemPanel::shownCount() const
     return count;
 }
 
-void MoveItemPanel::rebuildGrid()
+void MoveItemDialog::rebuildGrid()
 {
     if (grid_) {
         grid_->hide();
@@ -197,8 +197,8 @@ QCoro::Task<bool> moveItem(MenuListController& controller, QString sourceOrderId
     co_return true;
 }
 
-QCoro::Task<> openMoveItemDialog(QWidget* context, MenuListController& controller, qint64 itemId,
-                                 MovedLineFollowUp followUp)
+QCoro::Task<> MoveItemDialog::show(QWidget* context, MenuListController& controller, qint64 itemId,
+                                   MovedLineFollowUp followUp)
 {
     QPointer<QWidget> screen(context);
     const QString source = controller.orderId.get();
@@ -239,13 +239,13 @@ QCoro::Task<> openMoveItemDialog(QWidget* context, MenuListController& controlle
     const QString priceText = controller.currencySymbol.get() +
                               money::fixed(data::numberOf(row.value(QStringLiteral("itemTotalPrice")), 0.0), 2,
                                            money::Rounding::decimal);
-    auto* panel = new MoveItemPanel(lineText, priceText, std::move(*targets), isPhoneWindow(screen));
+    auto* panel = new MoveItemDialog(lineText, priceText, std::move(*targets), isPhoneWindow(screen));
     QPointer<DialogRoute> route = openSizedDialog(screen, panel, dialogOptions(screen, 0.65, 0.75, 0.9, false));
-    QObject::connect(panel, &MoveItemPanel::cancelled, route, [route] {
+    QObject::connect(panel, &MoveItemDialog::cancelled, route, [route] {
         if (route)
             route->dismiss();
     });
-    QObject::connect(panel, &MoveItemPanel::moveRequested, route, [route](const QString& target) {
+    QObject::connect(panel, &MoveItemDialog::moveRequested, route, [route](const QString& target) {
         if (route)
             route->closeWith(target);
     });

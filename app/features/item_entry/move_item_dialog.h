@@ -23,20 +23,21 @@ namespace tabrune::item_entry {
 using MovedLineFollowUp =
     std::function<void(MenuListController&, QString sourceOrderId, QString targetOrderId, bool voidedInSource)>;
 
-// Opens the move dialog for the stored line `itemId` of the open order; completes when the
-// dialog has closed and any move has run (then `followUp`, when given). Says "No other open
-// orders available" when there is no order to move to.
-QCoro::Task<> openMoveItemDialog(QWidget* context, MenuListController& controller, qint64 itemId,
-                                 MovedLineFollowUp followUp);
-
 // Runs a move and tells the user how it went ("Item moved successfully" or the failure).
 QCoro::Task<bool> moveItem(MenuListController& controller, QString sourceOrderId, qint64 itemId, QString targetOrderId,
                            MovedLineFollowUp followUp);
 
-class MoveItemPanel : public QWidget {
+// The move dialog, one for each move.
+class MoveItemDialog : public QWidget {
     Q_OBJECT
 public:
-    MoveItemPanel(const QString& lineText, const QString& priceText, std::vector<MoveTarget> targets, bool phone);
+    // Opens the move dialog for the stored line `itemId` of the open order; completes when the
+    // dialog has closed and any move has run (then `followUp`, when given). Says "No other open
+    // orders available" when there is no order to move to.
+    static QCoro::Task<> show(QWidget* context, MenuListController& controller, qint64 itemId, MovedLineFollowUp followUp);
+    using QWidget::show;
+
+    MoveItemDialog(const QString& lineText, const QString& priceText, std::vector<MoveTarget> targets, bool phone);
     QString chosenTarget() const { return chosen_; }
     void setSearch(const QString& text);
     void choose(const QString& orderId);

@@ -17,9 +17,10 @@
 
 namespace tabrune::item_entry {
 
-// Quantities an item dialog accepts.
+// Quantities the item dialogs accept: at least one; a menu item's quantity has no limit of its
+// own (its line's amount is bounded), a misc item's field takes four digits.
 inline constexpr qint64 kMinQuantity = 1;
-inline constexpr qint64 kMaxQuantity = 9999;
+inline constexpr qint64 kMaxMiscQuantity = 9999;
 
 struct OptionChoice {
     qint64 id = 0;           // the option row's id (made up from its position when it has none)
@@ -73,6 +74,9 @@ public:
     // without an id chooses by title (the first such option of a single-choice group).
     void chooseStored(const std::vector<DbRow>& storedOptions);
 
+    // A tap on an option by its group's rule: a single-choice group moves its choice (a tap on
+    // the chosen option clears it only when the group has no minimum), a multiple or fixed
+    // choice group turns the option on (up to its maximum) or off.
     OptionTap tap(int group, qint64 optionId);
     bool isChosen(int group, qint64 optionId) const;
     int chosenCount(int group) const;

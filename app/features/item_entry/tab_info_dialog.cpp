@@ -1,4 +1,5 @@
 #include "features/item_entry/tab_info_dialog.h"
+#include "features/item_entry/item_dialog_sections.h"
 
 #include "core/database/database_helper.h"
 #include "core/errors/app_errors.h"
@@ -548,7 +549,7 @@ QCoro::Task<> TabInfoDialog::show(QString confirmText, QWidget* context, TextCon
     co_await DialogRoute::answer(route);
 }
 
-QCoro::Task<bool> infoSetOkTap(MenuListController& controller, QPointer<QWidget> dialog, TextController& tabNameField,
+QCoro::Task<bool> ItemDialogWidgetsExt::infoSetOkTap(MenuListController& controller, QPointer<QWidget> dialog, TextController& tabNameField,
                                TextController& coversField, TextController& cookingField, TextController& tableField,
                                TextController& mobileField)
 {
@@ -586,7 +587,7 @@ QCoro::Task<> InfoSetDialog::infoSetDialog(QWidget* context, TextController& tab
         MenuListController* c = controller;
         TextController *n = name, *cv = coversText, *ck = cooking, *t = table, *m = mobile;
         const std::function<void()> after = onConfirmed;
-        const bool written = co_await infoSetOkTap(*c, dialog, *n, *cv, *ck, *t, *m);
+        const bool written = co_await ItemDialogWidgetsExt::infoSetOkTap(*c, dialog, *n, *cv, *ck, *t, *m);
         if (written && after)
             after();
     };

@@ -127,11 +127,6 @@ private:
     CustomerController& customers_;
 };
 
-// The update of the tab information dialog: refuses covers "0" (and texts that are no whole
-// number) with "Enter Valid Cover" over the dialog, which stays open; otherwise writes the
-// fields into the open order and the controller and closes the dialog. True when written.
-QCoro::Task<bool> infoSetOkTap(MenuListController& controller, QPointer<QWidget> dialog, TextController& tabNameField,
-                               TextController& coversField, TextController& cookingField, TextController& tableField,
-                               TextController& mobileField);
+
 
 }  // namespace tabrune::item_entry

@@ -46,7 +46,7 @@ QCoro::Task<KdsCheck> KdsDeviceProbe::check(QString ip)
 }
 
 KdsScan::KdsScan(MenuListController& cart, std::function<std::optional<QString>()> ownAddress)
-    : cart_(cart), ownAddress_(std::move(ownAddress))
+    : cart_(cart), cartAlive_(cart.liveness()), ownAddress_(std::move(ownAddress))
 {
 }
 KdsScan::~KdsScan() = default;
@@ -95,15 +95,20 @@ QCoro::Task<> KdsScan::scanForKDSDevices()
             found << ip;
     }
     qDebug().noquote() << QStringLiteral("[KDS-SCAN] Scan done. hostsAlive=%1 found=%2").arg(open.size()).arg(found.size());
-    MenuListController& menu = cart_;
-    if (!found.isEmpty())
-        menu.kdsDevices.set(found);
-    kdsDevices.set(menu.kdsDevices.get());
+    // The sweep takes seconds: the session whose cart started it may have ended meanwhile.
+    if (!cartAlive_.expired()) {
+        MenuListController& menu = cart_;
+        if (!found.isEmpty())
+            menu.kdsDevices.set(found);
+        kdsDevices.set(menu.kdsDevices.get());
+    }
     scanning.set(false);
 }
 
 QCoro::Task<bool> KdsScan::checkIfKDSDevice(QString ip)
 {
+    // Read before the wait: the cart may be gone when the answer comes.
+    const QString own = cartAlive_.expired() ? QString() : ownRestaurantUuid(cart_);
     HeaderList headers;
     headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
     const HttpOutcome out = co_await httpExchange(network_, "GET", checkUrl(ip), headers, {}, kCheckTimeoutMs);
@@ -135,7 +140,6 @@ QCoro::Task<bool> KdsScan::checkIfKDSDevice(QString ip)
         qDebug().noquote() << QStringLiteral("[KDS-SCAN] %1 rejected: type is POS, not KDS").arg(ip);
         co_return false;
     }
-    const QString own = ownRestaurantUuid(cart_);
     const QString theirs = text("restaurantUuid");
     if (!own.isEmpty() && !theirs.isEmpty() && theirs != own) {
         qDebug().noquote() << QStringLiteral("[KDS-SCAN] KDS at %1 has different restaurant (%2 vs %3), skipping").arg(ip, theirs, own);

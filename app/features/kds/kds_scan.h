@@ -69,6 +69,7 @@ public:
 
 private:
     MenuListController& cart_;
+    std::weak_ptr<int> cartAlive_;  // the scan outlives the screen that started it, maybe the cart
     std::function<std::optional<QString>()> ownAddress_;
     QNetworkAccessManager network_;
 };

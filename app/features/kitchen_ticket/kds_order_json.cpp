@@ -7,6 +7,7 @@
 #include "data/repositories/order_rows_repository.h"
 #include "domain/entities/money/order_totals.h"
 #include "features/cart/item_variation.h"
+#include "features/cart/menu_queries.h"
 
 namespace tabrune::kitchen {
 
@@ -96,15 +97,11 @@ DbResult<KdsDocument> buildKdsOrderJson(SqliteConnection& c, const QString& id, 
         const Json prep = *preparation ? Json(**preparation) : Json(nullptr);
         const QString itemUuid = line.value(col(oi::itemUuid)).toString();
         if (!itemUuid.isEmpty()) {
-            auto item = data::itemKitchenRow(c, itemUuid);
-            if (!item)
-                return item.error();
-            if (item->has_value()) {
-                QString list = (*item)->value(QStringLiteral("condimentList")).toString();
-                for (QString name : list.remove(QLatin1Char('[')).remove(QLatin1Char(']')).split(QLatin1Char(',')))
-                    if (!(name = name.trimmed()).isEmpty())
-                        condiments.push_back(s(name));
-            }
+            auto names = MenuQueryService::getCondimentListForItem(c, itemUuid);
+            if (!names)
+                return names.error();
+            for (const QString& name : *names)
+                condiments.push_back(s(name));
         }
 
         // The line's share of the subtotal: its stored price (whole quantity, options included);

@@ -173,10 +173,11 @@ QCoro::Task<> LockImagesService::getEmployeeLockImagesList()
             const std::optional<QString> path = co_await std::move(download);
             if (!*alive)
                 co_return;
+            // The card names the picture saved on the till (or the one kept from before).
             if (path)
-                card.characterImageUrl = *path;
+                card = card.copyWith([&path](LockCharDetails& c) { c.characterImageUrl = *path; });
             else if (card.characterSeq && previous.contains(*card.characterSeq))
-                card.characterImageUrl = previous.value(*card.characterSeq);
+                card = card.copyWith([&](LockCharDetails& c) { c.characterImageUrl = previous.value(*card.characterSeq); });
         }
         data::CustomerStore store = store_;  // outlives the service while the write runs
         auto write = store.insertTableEmployeeLockImages(cards);

@@ -7,12 +7,15 @@
 #include "features/cart/menu_list_controller.h"
 #include "features/order_sync/order_sync_worker.h"
 #include "features/till_sync/master_pos.h"
+#include "shared/ui/app_color.h"
 #include "shared/ui/app_dialog.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/toasts.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -47,7 +50,6 @@ constexpr LogColumn kOutboxColumns[] = {{"Order", 4}, {"Order Type", 3}, {"Waiti
 constexpr int kOutboxRowHeight = 56;
 constexpr int kOutboxCardHeight = 84;
 const QColor kOutboxDark(0x21, 0x21, 0x21);
-const QColor kOutboxOpen(0x15, 0x65, 0xC0);
 
 bool isOutboxTime(const QString& value)
 {
@@ -104,8 +106,10 @@ OrderOutboxScreen::OrderOutboxScreen(OrderOutboxSource source, QWidget* parent) 
     strip->addWidget(lastRun_, 1);
     progress_ = new QLabel;
     strip->addWidget(progress_);
-    upload_ = new QPushButton(QStringLiteral("☁ Upload now"));
+    upload_ = new QPushButton(QStringLiteral("Upload now"));
     upload_->setObjectName(QStringLiteral("upload-now"));
+    upload_->setIcon(QIcon(assets::tinted(assets::icon("cloud_upload"), QSize(20, 20), AppColor::mainColor())));
+    upload_->setIconSize(QSize(20, 20));
     upload_->setMinimumHeight(44);
     connect(upload_, &QPushButton::clicked, this, [this] { uploadNow(); });
     strip->addWidget(upload_);
@@ -221,7 +225,7 @@ QWidget* OrderOutboxScreen::rowWidget(const DbRow& row, bool narrow) const
                           money::fixed(ok ? amount : 0, 2, money::Rounding::decimal);
     const auto failure = failures_.find(text(row, "orderId"));
     const bool refused = failure != failures_.end() && failure->kind != OrderSyncFailureKind::transport;
-    const QColor stateColour = refused ? LogColours::red() : isFinished(row) ? kOutboxDark : kOutboxOpen;
+    const QColor stateColour = refused ? LogColours::red() : isFinished(row) ? kOutboxDark : AppColor::mainColor();
     auto cell = [](QLabel* label, const char* name) {
         label->setObjectName(QString::fromLatin1(name));
         return label;
@@ -267,7 +271,8 @@ void OrderOutboxScreen::showRows()
                        : total >= 1  ? AppString::outboxUploadingProgress(worker->drainDone.get(), total)
                                      : QStringLiteral("%1 waiting").arg(rows_.size()));
     upload_->setEnabled(!uploading_ && !rows_.empty());
-    upload_->setText(uploading_ ? QStringLiteral("… Upload now") : QStringLiteral("☁ Upload now"));
+    // While the upload started here runs, the icon gives way to a small ring.
+    upload_->setIcon(QIcon(assets::tinted(assets::icon(uploading_ ? "circle" : "cloud_upload"), QSize(20, 20), AppColor::mainColor())));
     offline_->setVisible(!rows_.empty() && !till_sync::MasterPos::canSyncNow());
     const bool none = rows_.empty();
     const bool small = narrow();

@@ -85,6 +85,30 @@ Drawer::Drawer(DrawerServices services, QWidget* context, QWidget* parent)
 {
     setObjectName(QStringLiteral("navigation-drawer"));
     build();
+    if (services_.follow)
+        services_.follow(this, [this] { rebuildSoon(); });
+}
+
+void Drawer::rebuildSoon()
+{
+    if (rebuildDue_)
+        return;
+    rebuildDue_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            rebuildDue_ = false;
+            if (isClosing())
+                return;
+            // The old panel's widgets go after this turn (a tap may be on one of them).
+            for (QWidget* child : panel()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                child->hide();
+                child->deleteLater();
+            }
+            delete panel()->layout();
+            build();
+        },
+        Qt::QueuedConnection);
 }
 
 void Drawer::build()

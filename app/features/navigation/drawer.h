@@ -76,6 +76,9 @@ struct DrawerServices {
     // The brand's logo file as stored at sign-in ("File: '...'" forms allowed), or empty.
     std::function<QString()> brandLogoPath;
     QString version;
+    // Calls `changed` (for as long as `owner` lives) whenever what the panel shows changes: the
+    // store's flags, the menu-sync mark, the customer requests, the staff list or the logo.
+    std::function<void(QObject* owner, std::function<void()> changed)> follow;
 };
 
 // The panel, a sheet from the left; opened over a window by `openDrawer`. It closes on the
@@ -91,6 +94,9 @@ public:
 
 private:
     void build();
+    // Builds the panel again, once per turn of the event loop however many values changed.
+    void rebuildSoon();
+    bool rebuildDue_ = false;
 
     DrawerServices services_;
     QPointer<QWidget> context_;

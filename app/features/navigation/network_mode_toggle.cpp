@@ -227,7 +227,7 @@ void NetworkModeToggle::showAutoDialog(const QString& title, const QString& mess
     text->setStyleSheet(QStringLiteral("font-size: 15px; color: #212121;"));
     AppDialogOptions options;
     options.actions << AppDialogAction::closeWith(QStringLiteral("OK"), true);
-    options.maxWidth = std::max(360, context->window()->width() * 40 / 100);
+    options.maxWidth = std::max(360, context->window()->width() * 36 / 100);
     DialogRoute* route = AppDialog::open(text, context, title, options);
     state.shown = route;
     QObject::connect(route, &DialogRoute::finished, route, [] {

@@ -21,12 +21,24 @@ bool undoBlocked(const CartActionContext& context)
     return true;
 }
 
+// The payment guard's total goes to the payment state ("has payment").
+std::function<void(double)> paidTotalNote(MenuListController& menu)
+{
+    const std::shared_ptr<cartport::PaymentPort> port = menu.ports().payment;
+    const QString orderId = menu.orderId.get();
+    if (!port)
+        return {};
+    return [port, orderId](double total) { port->notePaidTotal(orderId, total); };
+}
+
 QCoro::Task<> logProcess(MenuListController& menu)
 {
     if (menu.isUndoSettlement.get())
         co_return;
     data::OrderEntryRepository entries(DatabaseHelper::instance());
-    auto log = entries.insertOrderStatusLog(menu.orderId.get(), QStringLiteral("orderProcess"), true);
+    // Nothing is logged for a visit that added no item.
+    auto log = entries.insertOrderStatusLog(menu.orderId.get(), QStringLiteral("orderProcess"),
+                                            !menu.addedItemTitles.get().isEmpty());
     const DbStatus logged = co_await std::move(log);
     if (!logged)
         AppErrors::report(logged.error().message, QString(), QStringLiteral("OrderEntry.insertOrderStatusLog"), ErrorSeverity::recoverable);
@@ -56,7 +68,7 @@ QCoro::Task<> lineFirstAction(CartActionContext context, RowMap line)
     MenuListController& menu = context.services->menu;
     const bool placed = isPlacedItem(line);
     menu.scrollCartToEnd.set(!placed);
-    auto guard = isLinePaidFor(menu.orderId.get(), line);
+    auto guard = isLinePaidFor(menu.orderId.get(), line, paidTotalNote(menu));
     const DbResult<bool> paid = co_await std::move(guard);
     if (!paid) {
         Utils::showErrorToast(paid.error().message);
@@ -71,12 +83,17 @@ QCoro::Task<> lineFirstAction(CartActionContext context, RowMap line)
         if (!DrawerAccess::currentAllowsAction(ActionPermission::voidItem))
             co_return;
         Utils::showToast1(QStringLiteral("item marked void"));
-        if (!context.phone)
-            context.services->actions.placedLineVoided = true;
+        // The services outlive the screen; the flag belongs to the till screen's visit.
+        OrderActionState* actions = &context.services->actions;
         auto run = voidLine(menu, line);
         const DbStatus done = co_await std::move(run);
-        if (!done)
+        if (!done) {
             AppErrors::report(done.error().message, QString(), QStringLiteral("MenuScreen.voidLine"), ErrorSeverity::recoverable);
+            Utils::showErrorToast(done.error().message);
+        } else if (!context.phone) {
+            // Only a void that was stored is synced when the screen closes.
+            actions->placedLineVoided = true;
+        }
     } else {
         auto run = deleteLine(menu, line);
         const DbStatus done = co_await std::move(run);
@@ -91,9 +108,14 @@ QCoro::Task<> lineMove(CartActionContext context, RowMap line)
 {
     if (undoBlocked(context) || isVoided(line))
         co_return;
-    auto guard = isLinePaidFor(context.services->menu.orderId.get(), line);
+    auto guard = isLinePaidFor(context.services->menu.orderId.get(), line, paidTotalNote(context.services->menu));
     const DbResult<bool> paid = co_await std::move(guard);
-    if (paid && *paid) {
+    if (!paid) {
+        // Without the order's payments the line may be one a payment covers: it stays.
+        Utils::showErrorToast(paid.error().message);
+        co_return;
+    }
+    if (*paid) {
         Utils::showToast1(QStringLiteral("Cannot move: payment already made for this item."));
         co_return;
     }

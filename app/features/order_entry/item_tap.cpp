@@ -24,7 +24,7 @@ item_entry::ItemHeader headerOf(const PlainItemContext& c)
 
 QCoro::Task<DbStatus> openItemDialogForTap(MenuListController* menu, QWidget* context, RowMap item, PlainItemContext itemContext)
 {
-    auto open = item_entry::ItemDialog::showItemDialog(context, *menu, std::move(item), headerOf(itemContext));
+    auto open = item_entry::MobileItemDialog::menuItemTap(context, *menu, std::move(item), headerOf(itemContext));
     co_await std::move(open);
     co_return DbStatus();
 }

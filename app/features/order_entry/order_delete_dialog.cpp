@@ -7,6 +7,7 @@
 #include "features/access/drawer_access.h"
 #include "features/cart/menu_list_controller.h"
 #include "features/tables/table_controller.h"
+#include "shared/ui/common_dialogs.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/button_builders.h"
 #include "shared/ui/dialog_panel.h"
@@ -196,61 +197,29 @@ DialogRoute* OrderDeleteService::showDeleteConfirmation(QWidget* screen, MenuLis
     }
     qDebug().noquote() << QStringLiteral("[ORDER-DELETE] orderId=") + orderId;
     qDebug().noquote() << QStringLiteral("[ORDER-DELETE] dialogTitle=") + options.title;
+    // One titled box serves every screen.
+    qDebug().noquote() << QStringLiteral("[ORDER-DELETE] usePOSDialog1=true, removeFromList=%1")
+                              .arg(options.removeFromList ? QStringLiteral("true") : QStringLiteral("false"));
     MenuListController& menu = cart;
     menu.cancelNoteController.clear();
     auto state = std::make_shared<DeletionState>();
     auto routeHolder = std::make_shared<QPointer<DialogRoute>>();
 
-    const QSize size = Dimen::screenOf(screen);
-    const int room = std::max(1, size.width() - 80);
-    const int width = std::min(room, std::max(320, static_cast<int>(size.width() * 0.30)));
-    auto* panel = new DialogPanel;
-    panel->setObjectName(QStringLiteral("deleteOrderDialog"));
-    panel->setMinimumHeight(static_cast<int>(size.height() * 0.28));
-    auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->setSpacing(14);
-    auto* title = Utils::addBoldText(options.title, QColor::fromRgba(AppColor::darkText), 20,
-                                     {.startPadding = 0});
-    title->setObjectName(QStringLiteral("boxTitle"));
-    title->setWeight(QFont::Bold);
-    column->addWidget(title);
-    column->addWidget(Utils::customTextField(&menu.cancelNoteController, QColor(0xF2, 0xF2, 0xF2), width - 48));
-    column->addStretch(1);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addStretch(1);
-    const QColor grey = QColor::fromRgba(AppColor::lightGrey);
-    FilledButton* cancel = Utils::customElevatedButton(
-        [routeHolder, state] {
+    // The shared deletion box: "Delete Order", the cancellation note bound to the cart's note
+    // field, "Cancel" and "OK"; OK spins while the deletion runs, which nothing can close.
+    DialogRoute* route = Utils::showCommonPOSDialog(
+        screen, &menu.cancelNoteController,
+        [routeHolder, state](DialogRoute&) {
             if (*routeHolder && !state->running)
                 (*routeHolder)->dismiss();
         },
-        QStringLiteral("Cancel"), QColor::fromRgba(AppColor::darkText), 0, {.borderColor = grey, .buttonColor = grey});
-    cancel->setObjectName(QStringLiteral("deleteOrderCancel"));
-    FilledButton* ok = Utils::customElevatedButton(
-        [routeHolder, state, cart = &cart, orderId, options] {
+        [routeHolder, state, cart = &cart, orderId, options](DialogRoute&) {
             if (!*routeHolder || state->running)
                 return;
             state->running = true;
             auto task = deleteFromBox(state, *routeHolder, cart, orderId, options);
             Q_UNUSED(task);
-        },
-        QStringLiteral("OK"), QColor(Qt::white), 0);
-    ok->setObjectName(QStringLiteral("deleteOrderOk"));
-    for (FilledButton* button : {cancel, ok}) {
-        button->setMinimumWidth(110);
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        row->addWidget(button);
-    }
-    column->addLayout(row);
-
-    DialogRoute::Options routeOptions;
-    routeOptions.barrierDismissible = true;
-    routeOptions.canPop = true;
-    routeOptions.minWidth = width;
-    routeOptions.maxWidth = width;
-    DialogRoute* route = DialogRoute::open(screen, panel, routeOptions);
+        });
     *routeHolder = route;
     return route;
 }

@@ -75,6 +75,14 @@ bool isItemAvailableForOrderType(const RowMap& item, const QString& orderType)
     return true;
 }
 
+bool isItemAvailableOnPhone(const RowMap& item, const QString& orderType)
+{
+    if (orderType == kTakeAway || orderType == kDineIn || orderType == kDelivery)
+        return isItemAvailableForOrderType(item, orderType);
+    const QString prices = textOf(item.value(QStringLiteral("availabilityPrices")));
+    return !prices.isEmpty() && readCell(prices).has_value();
+}
+
 GridShape tabletGridShape(std::optional<qint64> tileCount)
 {
     const qint64 count = tileCount.value_or(4);
@@ -92,16 +100,25 @@ GridShape phoneGridShape(std::optional<qint64> tileCount)
     return shape;
 }
 
-QStringList customizationUuids(const RowMap& item)
+QStringList customizationUuids(const RowMap& item, bool* unreadable)
 {
+    if (unreadable)
+        *unreadable = false;
     QStringList uuids;
-    const QVariant value = item.value(QStringLiteral("itemCustomizationUuids"));
-    const auto json = readCell(textOf(value));
-    if (!json || !json->is_array())
+    const QString text = textOf(item.value(QStringLiteral("itemCustomizationUuids")));
+    if (text.trimmed().isEmpty())
         return {};
+    const auto json = readCell(text);
+    const auto failed = [unreadable] {
+        if (unreadable)
+            *unreadable = true;
+        return QStringList();
+    };
+    if (!json || !json->is_array())
+        return failed();
     for (const Json& entry : *json) {
         if (!entry.is_object() || !entry.contains("uuid"))
-            return {};
+            return failed();
         const Json& uuid = entry["uuid"];
         uuids << records::jsonFieldText(uuid);
     }

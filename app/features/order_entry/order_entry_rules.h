@@ -22,6 +22,9 @@ using RowMaps = QList<QVariantMap>;
 // HomeDelivery price; any other type sells every item whose prices read as an object. A price
 // of 0 counts, a null one does not. Decoded price texts are kept for the process.
 bool isItemAvailableForOrderType(const RowMap& item, const QString& orderType);
+// The phone's rule, decided on the spot: the same, except that for any other order type a price
+// text that reads as JSON of any kind sells the item.
+bool isItemAvailableOnPhone(const RowMap& item, const QString& orderType);
 
 struct GridShape {
     int columns = 4;
@@ -33,8 +36,8 @@ GridShape tabletGridShape(std::optional<qint64> tileCount);
 GridShape phoneGridShape(std::optional<qint64> tileCount);
 
 // The option-group uuids of an item row ("itemCustomizationUuids", a JSON array of objects with
-// "uuid"); empty on any failure.
-QStringList customizationUuids(const RowMap& item);
+// "uuid"); empty on any failure, which sets `unreadable` (an empty text is no failure).
+QStringList customizationUuids(const RowMap& item, bool* unreadable = nullptr);
 
 // A sticker shows its first 16 characters and "..." when longer.
 QString stickerText(const QString& sticker);

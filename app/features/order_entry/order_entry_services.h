@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace tabrune {
 class CustomerController;
@@ -103,6 +104,9 @@ struct OrderEntryServices {
     // The brand's icon picture the category tiles show, in its stored text form. Empty: the
     // edition's logo.
     std::function<QString()> brandImage;
+    // Each order screen, as it starts, looks for the restaurant's kitchen displays on the LAN
+    // (its lines go to the displays found); the scan lives as long as the answer. Empty: none.
+    std::function<std::shared_ptr<void>()> startDisplayScan;
     // "Delete" of an order with nothing live: the confirmation and the order's deletion.
     std::function<void(QWidget* screen)> deleteOrder;
     // The close routine after the screen's own checks (clean-up, tickets, syncs); true when the

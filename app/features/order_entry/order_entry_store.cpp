@@ -231,7 +231,7 @@ data::TabInfoValues tabInfoShown(const std::optional<records::OrderInfoModel>& s
     return shown;
 }
 
-QCoro::Task<DbResult<bool>> isLinePaidFor(QString orderId, RowMap line)
+QCoro::Task<DbResult<bool>> isLinePaidFor(QString orderId, RowMap line, std::function<void(double)> totalPaid)
 {
     if (orderId.isEmpty())
         co_return false;
@@ -248,6 +248,8 @@ QCoro::Task<DbResult<bool>> isLinePaidFor(QString orderId, RowMap line)
         paid += r.value(col(BS::amount)).toDouble();
         latest = std::max(latest, r.value(col(BS::createdAt)).toInt());
     }
+    if (totalPaid)
+        totalPaid(paid);
     co_return paid > 0 && since < latest;
 }
 
@@ -411,6 +413,38 @@ QCoro::Task<DbStatus> loadPhoneOrderSchedule(MenuListController& menu, QString o
         menu.scheduleDateTime.set(chosenTime);
         menu.isOrderScheduled.set(true);
         co_return co_await storeScheduleChoice(orderId, true, chosenTime);
+    }
+    co_return DbStatus();
+}
+
+QCoro::Task<DbStatus> loadCartPageSchedule(MenuListController& menu, QString orderId)
+{
+    const std::optional<QDateTime> chosenTime = menu.scheduleDateTime.get();
+    const bool chosen = menu.scheduleChosen.get();
+    menu.scheduleDateTime.set(std::nullopt);
+    const ScheduleRead rows = co_await readScheduleRow(menu, orderId);
+    if (!rows.status || !rows.current)
+        co_return rows.status;
+    bool timeRead = false;
+    if (rows.row) {
+        const DbRow& row = *rows.row;
+        menu.isOrderScheduled.set(row.value(col(OT::isOrderSchedule)).toString() == QLatin1String("true"));
+        bool ok = false;
+        const QString stamp = row.value(col(OT::scheduleDateTimestamp)).toString().trimmed();
+        const qint64 at = stamp.toLongLong(&ok);
+        if (!stamp.isEmpty() && ok) {
+            menu.scheduleDateTime.set(QDateTime::fromMSecsSinceEpoch(at));
+            timeRead = true;
+        }
+    }
+    if (!menu.restaurantDetail.get().scheduleOrder.value_or(false)) {
+        menu.isOrderScheduled.set(false);
+        menu.scheduleDateTime.set(std::nullopt);
+        co_return DbStatus();
+    }
+    if (!timeRead && chosen && chosenTime) {
+        menu.scheduleDateTime.set(chosenTime);
+        menu.isOrderScheduled.set(true);
     }
     co_return DbStatus();
 }

@@ -48,8 +48,9 @@ data::TabInfoValues tabInfoShown(const std::optional<records::OrderInfoModel>& s
                                  const data::TabInfoValues& screen);
 
 // Whether a payment already covers the line: something was paid and the line is older than
-// the latest settlement.
-QCoro::Task<DbResult<bool>> isLinePaidFor(QString orderId, RowMap line);
+// the latest settlement. `totalPaid` hears what the order's settlements add up to (the payment
+// state's "has payment" follows it).
+QCoro::Task<DbResult<bool>> isLinePaidFor(QString orderId, RowMap line, std::function<void(double)> totalPaid = {});
 
 // Deletes an unplaced line with its options and taxes, and stores the order's totals again
 // from the lines that remain (so the line's tax leaves the total with it). Refuses a placed line.
@@ -80,6 +81,10 @@ QCoro::Task<DbStatus> loadOrderSchedule(MenuListController& menu, QString orderI
 // screen chose for this order wins and is written back ticked. The store's schedule setting
 // is not asked and the chosen flag stays as it was.
 QCoro::Task<DbStatus> loadPhoneOrderSchedule(MenuListController& menu, QString orderId);
+// The phone cart page's, which writes nothing: the row's tick and any whole-number time; in a
+// store that schedules orders a time the tables screen chose comes back when the row holds none;
+// in a store that does not, no tick and no time.
+QCoro::Task<DbStatus> loadCartPageSchedule(MenuListController& menu, QString orderId);
 
 // Opens an order in the controller through the cart's own opening (header, categories, cart);
 // the cart shows as loading until its lines (none for a new order) are in.

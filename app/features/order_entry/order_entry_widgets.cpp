@@ -6,6 +6,7 @@
 #include "domain/entities/money/decimal_rounding.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
+#include "shared/ui/button_builders.h"
 #include "shared/ui/dimen.h"
 #include "shared/ui/network_image_cache.h"
 
@@ -464,7 +465,28 @@ void MenuArea::showMessage(const QString& text)
     content_ = content;
 }
 
-void MenuArea::addGrid(QVBoxLayout* column, const RowMaps& rows, GridShape shape)
+void MenuArea::showLoading()
+{
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* spinner = new BusySpinner(AppColor::mainColor(), 4);
+    spinner->setObjectName(QStringLiteral("menuLoading"));
+    spinner->setFixedSize(40, 40);
+    column->addStretch(1);
+    column->addWidget(spinner, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    setWidget(content);
+    content_ = content;
+}
+
+bool MenuArea::isShowingLoading() const { return content_ && content_->findChild<BusySpinner*>(QStringLiteral("menuLoading")); }
+
+bool MenuArea::availableFor(const RowMap& item, const QString& orderType) const
+{
+    return phone_ ? isItemAvailableOnPhone(item, orderType) : isItemAvailableForOrderType(item, orderType);
+}
+
+void MenuArea::addGrid(QVBoxLayout* column, const RowMaps& rows, GridShape shape, bool reportUnreadable, const QString& untitled)
 {
     auto* grid = new QGridLayout;
     const int gap = phone_ ? 3 : 6;
@@ -474,7 +496,17 @@ void MenuArea::addGrid(QVBoxLayout* column, const RowMaps& rows, GridShape shape
         grid->setColumnStretch(c, 1);
     int i = 0;
     for (const RowMap& row : rows) {
-        auto* card = new ItemCard(row, !customizationUuids(row).isEmpty());
+        bool unreadable = false;
+        const bool hasOptions = !customizationUuids(row, &unreadable).isEmpty();
+        if (unreadable && reportUnreadable)
+            AppErrors::report(QStringLiteral("itemCustomizationUuids is not a JSON list of groups: ") +
+                                  row.value(QStringLiteral("itemCustomizationUuids")).toString(),
+                              {}, QStringLiteral("MenuScreenMobile.parseItemCustomizationUuids"), ErrorSeverity::recoverable);
+        auto* card = new ItemCard(row, hasOptions);
+        if (card->text().isEmpty() && !untitled.isEmpty()) {
+            card->setText(untitled);
+            card->setAccessibleName(untitled);
+        }
         card->setRatio(shape.ratio);
         card->setShowImage(showImages_, phone_);
         card->setObjectName(QStringLiteral("itemCard"));
@@ -498,7 +530,7 @@ void MenuArea::showCategory(const RowMaps& rows, const QString& orderType, GridS
     // Groups by header title in the order of their first row, then by the first row's sortOrder.
     std::vector<std::pair<QString, RowMaps>> groups;
     for (const RowMap& row : rows) {
-        if (!isItemAvailableForOrderType(row, orderType))
+        if (!availableFor(row, orderType))
             continue;
         QString header = row.value(QStringLiteral("headerTitle")).toString();
         if (header.isEmpty())
@@ -537,7 +569,7 @@ void MenuArea::showResults(const RowMaps& rows, const QString& orderType, GridSh
 {
     RowMaps shown;
     for (const RowMap& row : rows)
-        if (isItemAvailableForOrderType(row, orderType))
+        if (availableFor(row, orderType))
             shown << row;
     if (shown.isEmpty()) {
         showMessage(QStringLiteral("No item found"));
@@ -546,7 +578,8 @@ void MenuArea::showResults(const RowMaps& rows, const QString& orderType, GridSh
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(6, 4, 10, 6);
-    addGrid(column, shown, shape);
+    // A found item without a title shows as "Unknown Item".
+    addGrid(column, shown, shape, phone_, QStringLiteral("Unknown Item"));
     column->addStretch(1);
     setWidget(content);
     content_ = content;
@@ -710,6 +743,11 @@ CartLineList::CartLineList(CartLineRow::Options options, QWidget* parent) : QScr
     empty_ = label(QStringLiteral("Your cart is empty"), kGrey, 16);
     empty_->setAlignment(Qt::AlignCenter);
     column_->addWidget(empty_, 1);
+    loading_ = new BusySpinner(AppColor::mainColor(), 4);
+    loading_->setObjectName(QStringLiteral("cartLoading"));
+    loading_->setFixedSize(40, 40);
+    loading_->hide();
+    column_->addWidget(loading_, 0, Qt::AlignHCenter);
     column_->addStretch(1);
     content_->setStyleSheet(QStringLiteral("#cartContent{background:#E0E0E0;}"));
     setWidget(content_);
@@ -723,6 +761,16 @@ CartLineList::CartLineList(CartLineRow::Options options, QWidget* parent) : QScr
 }
 
 QString CartLineList::emptyText() const { return empty_->isVisible() ? empty_->text() : QString(); }
+
+bool CartLineList::isShowingLoading() const { return !loading_->isHidden(); }
+
+void CartLineList::setOptions(CartLineRow::Options options)
+{
+    if (options == options_)
+        return;
+    options_ = options;
+    optionsChanged_ = true;
+}
 
 CartLineRow* CartLineList::makeRow(const RowMap& line)
 {
@@ -749,9 +797,12 @@ CartLineRow* CartLineList::makeRow(const RowMap& line)
 
 void CartLineList::setLines(const RowMaps& lines, bool loading)
 {
-    // Keeps each row whose line is unchanged; rebuilds the others.
+    // Keeps each row whose line is unchanged; rebuilds the others (all of them when the
+    // options changed: a void right granted or taken shows at once).
+    const bool rebuildAll = optionsChanged_;
+    optionsChanged_ = false;
     for (int i = 0; i < lines.size(); ++i) {
-        if (i < rows_.size() && rows_[i]->line() == lines[i])
+        if (!rebuildAll && i < rows_.size() && rows_[i]->line() == lines[i])
             continue;
         keepAtEnd_ = false;
         CartLineRow* row = makeRow(lines[i]);
@@ -775,8 +826,9 @@ void CartLineList::setLines(const RowMaps& lines, bool loading)
         row->hide();
         row->deleteLater();
     }
-    empty_->setVisible(lines.isEmpty());
-    empty_->setText(loading ? QStringLiteral("Loading…") : QStringLiteral("Your cart is empty"));
+    // An empty cart shows a progress indicator while it loads, then "Your cart is empty".
+    empty_->setVisible(lines.isEmpty() && !loading);
+    loading_->setVisible(lines.isEmpty() && loading);
 }
 
 void CartLineList::scrollToEnd()

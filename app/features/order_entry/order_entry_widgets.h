@@ -59,6 +59,22 @@ private:
     QString brandImage_;
 };
 
+// The till's category tile (the category column) and the phone's (the category strip, wider).
+class CustomContainer : public CategoryTile {
+public:
+    CustomContainer(const QString& title, bool isSelected, QWidget* parent = nullptr)
+        : CategoryTile(title, isSelected, false, parent)
+    {
+    }
+};
+class CustomMobileContainer : public CategoryTile {
+public:
+    CustomMobileContainer(const QString& title, bool isSelected, QWidget* parent = nullptr)
+        : CategoryTile(title, isSelected, true, parent)
+    {
+    }
+};
+
 // One menu item on the edition's card picture: the title in at most two lines (elided), "*"
 // when it has options, the sticker badge at its top left, and, where the store shows pictures,
 // the item's picture from its address at the left (an empty box while it loads or when it
@@ -107,13 +123,20 @@ public:
     void showCategory(const RowMaps& rows, const QString& orderType, GridShape shape);
     void showResults(const RowMaps& rows, const QString& orderType, GridShape shape);
     void showMessage(const QString& text);
+    // A progress indicator (the menu is still loading).
+    void showLoading();
+    bool isShowingLoading() const;
     QList<ItemCard*> cards() const;
     std::function<void(const RowMap& item)> onItemTap;
     // The store's setting: the cards show their items' pictures.
     void setShowImages(bool show) { showImages_ = show; }
 
 private:
-    void addGrid(QVBoxLayout* column, const RowMaps& rows, GridShape shape);
+    // `reportUnreadable`: an option list that cannot be read is reported (the phone's results);
+    // `untitled`: what a card of a row without a title shows.
+    void addGrid(QVBoxLayout* column, const RowMaps& rows, GridShape shape, bool reportUnreadable = false,
+                 const QString& untitled = QString());
+    bool availableFor(const RowMap& item, const QString& orderType) const;
     QWidget* content_ = nullptr;
     bool phone_;
     bool showImages_ = false;
@@ -128,6 +151,7 @@ public:
         bool canVoid = true;  // the void-item right, for placed lines
         QString currency;
         QString orderType;
+        bool operator==(const Options&) const = default;
     };
     CartLineRow(const RowMap& line, Options options, QWidget* parent = nullptr);
     const RowMap& line() const { return line_; }
@@ -161,10 +185,15 @@ class CartLineList : public QScrollArea {
     Q_OBJECT
 public:
     CartLineList(CartLineRow::Options options, QWidget* parent = nullptr);
-    void setOptions(CartLineRow::Options options) { options_ = options; }
+    // Rows built with other options (another employee's rights, another order type) are built
+    // again by the next `setLines`.
+    void setOptions(CartLineRow::Options options);
     void setLines(const RowMaps& lines, bool loading);
     QList<CartLineRow*> rows() const { return rows_; }
+    // "Your cart is empty" when the cart is empty and not loading; empty otherwise.
     QString emptyText() const;
+    // The progress indicator of a cart that is still loading.
+    bool isShowingLoading() const;
     void scrollToEnd();
     std::function<void(CartLineRow*)> onTap;
     std::function<void(CartLineRow*)> onFirstAction;
@@ -176,7 +205,9 @@ private:
     QWidget* content_;
     QVBoxLayout* column_;
     QLabel* empty_;
+    QWidget* loading_;
     QList<CartLineRow*> rows_;
+    bool optionsChanged_ = false;
     // Set by scrollToEnd: the list stays at its end while the layout settles the new rows.
     bool keepAtEnd_ = false;
 };

@@ -17,6 +17,7 @@
 #include "features/order_entry/order_dialogs.h"
 #include "features/order_entry/order_entry_widgets.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/button_builders.h"
 #include "shared/ui/dimen.h"
 #include "shared/ui/toasts.h"
 
@@ -153,6 +154,19 @@ QCoro::Task<> openAndLoad(MenuListController* menu, OrderEntryArgs args, OrderLa
     menu->isLoading.set(false);
 }
 
+// A button whose action is being started: a small progress indicator in place of its text.
+QPushButton* busyButton(QPushButton* button)
+{
+    button->setText(QString());
+    auto* inside = new QHBoxLayout(button);
+    inside->setContentsMargins(0, 0, 0, 0);
+    auto* spinner = new BusySpinner(Qt::white, 2);
+    spinner->setObjectName(QStringLiteral("orderButtonBusy"));
+    spinner->setFixedSize(22, 22);
+    inside->addWidget(spinner, 0, Qt::AlignCenter);
+    return button;
+}
+
 // Drops the cart's order when it never got a line nor a payment, on its own: the screen that
 // asked may be gone before the database has answered. Nothing is said either way (the order is
 // empty).
@@ -167,7 +181,7 @@ QCoro::Task<> dropEmptyOrder(MenuListController& cart)
 
 // ======================= the screen and its layouts =======================
 
-OrderScreen::OrderScreen(OrderEntryServices& services, OrderEntryArgs args, OrderLayout layout, QWidget* parent)
+MenuScreen::MenuScreen(OrderEntryServices& services, OrderEntryArgs args, OrderLayout layout, QWidget* parent)
     : QWidget(parent), services_(services), args_(std::move(args)), layout_(layout), menu_(services.menu)
 {
     setAutoFillBackground(true);
@@ -178,6 +192,8 @@ OrderScreen::OrderScreen(OrderEntryServices& services, OrderEntryArgs args, Orde
     switch (layout_) {
     case OrderLayout::tablet: {
         setObjectName(QStringLiteral("MenuScreen"));
+        // The relative sizes of the order screens and their dialogs follow the window of now.
+        Dimen::record(nullptr);
         menu_.movedToOrderIds.clear();
         services_.actions.placedLineVoided = false;
         searchDebounce_.setSingleShot(true);
@@ -232,7 +248,7 @@ OrderScreen::OrderScreen(OrderEntryServices& services, OrderEntryArgs args, Orde
             cartArgs.tableNumber = args_.tableNumber;
             cartArgs.tableUuid = args_.tableUuid;
             cartArgs.userUuid = args_.userUuid;
-            auto* cart = new OrderScreen(services_, cartArgs, OrderLayout::phoneCart);
+            auto* cart = new CartMobileScreen(services_, cartArgs);
             if (Navigator* nav = Navigator::instance())
                 nav->push(cart, QStringLiteral("CartMobileScreen"));
         });
@@ -248,6 +264,10 @@ OrderScreen::OrderScreen(OrderEntryServices& services, OrderEntryArgs args, Orde
 
     // What each part shows follows the controller's values.
     if (menuArea_) {
+        menu_.isLoading.listen(this, [this](bool) {
+            rebuildCategories();
+            refreshMenuArea();
+        });
         menu_.categoryList.listen(this, [this](const auto&) { rebuildCategories(); });
         menu_.selectedCategoryIndex.listen(this, [this](int) { rebuildCategories(); });
         menu_.selectedCategoryUuid.listen(this, [this](const QString&) { refreshMenuArea(); });
@@ -286,6 +306,8 @@ OrderScreen::OrderScreen(OrderEntryServices& services, OrderEntryArgs args, Orde
                                            &menu_.thirdPartyProviderUuid, &menu_.thirdPartyProviderName})
             value->listen(this, [this](const QString&) { refreshHeader(); });
         services_.actions.busy.listen(this, [this](bool) { refreshFooter(); });
+        // Another employee signed in: the lines' actions follow their rights.
+        menu_.employeeUuid.listen(this, [this](const QString&) { refreshCart(); });
         // Only the Schedule box follows these (a full footer rebuild would move the cart list).
         auto schedule = [this] {
             totals_->setSchedule(menu_.restaurantDetail.get().scheduleOrder.value_or(false), menu_.isOrderScheduled.get());
@@ -312,6 +334,7 @@ OrderScreen::OrderScreen(OrderEntryServices& services, OrderEntryArgs args, Orde
         menu_.cartTaxTotal.listen(this, [this](double) { refreshPhoneCart(); });
         menu_.cartSurchargeTotal.listen(this, [this](double) { refreshPhoneCart(); });
         services_.actions.busy.listen(this, [this](bool) { refreshPhoneCart(); });
+        menu_.employeeUuid.listen(this, [this](const QString&) { refreshPhoneCart(); });
         for (Observable<QString>* value : {&menu_.orderType, &menu_.tokenNumber, &menu_.customerName, &menu_.tableTitle})
             value->listen(this, [this](const QString&) { refreshPhoneCart(); });
         menu_.isOrderScheduled.listen(this, [this](bool) { refreshPhoneCart(); });
@@ -323,9 +346,10 @@ OrderScreen::OrderScreen(OrderEntryServices& services, OrderEntryArgs args, Orde
         QTimer::singleShot(0, this, [this] { start(); });
 }
 
-OrderScreen::~OrderScreen()
+MenuScreen::~MenuScreen()
 {
-    if (layout_ != OrderLayout::tablet)
+    // The cart page leaves the cart to the menu page below it.
+    if (layout_ == OrderLayout::phoneCart)
         return;
     // The next screen starts from an empty cart (unless the controller has gone meanwhile).
     const std::weak_ptr<int> alive = menu_.liveness();
@@ -341,8 +365,11 @@ OrderScreen::~OrderScreen()
     });
 }
 
-QCoro::Task<> OrderScreen::start()
+QCoro::Task<> MenuScreen::start()
 {
+    // The kitchen displays are looked for beside the opening, not waited for.
+    if (services_.startDisplayScan && !displayScan_)
+        displayScan_ = services_.startDisplayScan();
     if (layout_ != OrderLayout::phoneCart) {
         co_await openAndLoad(&menu_, args_, layout_);
         co_return;
@@ -352,22 +379,30 @@ QCoro::Task<> OrderScreen::start()
     opening.customerName = args_.customerName;
     opening.tableUuid = args_.tableUuid;
     opening.tableTitle = args_.tableNumber;
+    QPointer<MenuScreen> self(this);
+    MenuListController* menu = &menu_;
+    const QString orderId = args_.orderId;
     auto open = openOrder(menu_, opening);
     co_await std::move(open);
+    if (!self)
+        co_return;
+    // The cart page's own schedule load writes nothing.
+    auto schedule = loadCartPageSchedule(*menu, orderId);
+    co_await std::move(schedule);
 }
 
-bool OrderScreen::prePaid() const
+bool MenuScreen::prePaid() const
 {
     const auto& detail = menu_.restaurantDetail.get();
     return isPrePaidOrder(menu_.orderType.get(), {detail.dineInPostPaid, detail.takeAwayPostPaid, detail.deliveryPostPaid});
 }
 
-void OrderScreen::popIfOnTop()
+void MenuScreen::popIfOnTop()
 {
     if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == this)
         nav->pop();
 }
-QWidget* OrderScreen::buildTopBar()
+QWidget* MenuScreen::buildTopBar()
 {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("menuTopBar"));
@@ -398,7 +433,8 @@ QWidget* OrderScreen::buildTopBar()
     clear_->hide();
     left->addWidget(clear_);
     row->addLayout(left, 1);
-    connect(search_, &QLineEdit::textChanged, this, &OrderScreen::onSearchChanged);
+    connect(search_, &QLineEdit::textChanged, this, &MenuScreen::onSearchChanged);
+    search_->installEventFilter(this);  // its focus leaving is logged
     connect(clear_, &QToolButton::clicked, this, [this] {
         searchDebounce_.stop();
         menu_.selectedCategoryIndex.set(0);
@@ -433,14 +469,14 @@ QWidget* OrderScreen::buildTopBar()
     rightBox->setFixedWidth(std::max(360, sw(0.30)));
     right->setContentsMargins(0, 0, 0, 0);
     row->addWidget(rightBox);
-    connect(tabName_, &QPushButton::clicked, this, &OrderScreen::tapTabName);
-    connect(editButton_, &QPushButton::clicked, this, &OrderScreen::tapEdit);
-    connect(tokenChip_, &QPushButton::clicked, this, &OrderScreen::tapTokenChip);
+    connect(tabName_, &QPushButton::clicked, this, &MenuScreen::tapTabName);
+    connect(editButton_, &QPushButton::clicked, this, &MenuScreen::tapEdit);
+    connect(tokenChip_, &QPushButton::clicked, this, &MenuScreen::tapTokenChip);
     connect(close, &QToolButton::clicked, this, [this] { closeMenu(); });
     return bar;
 }
 
-QWidget* OrderScreen::buildCartPanel()
+QWidget* MenuScreen::buildCartPanel()
 {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("cartPanel"));
@@ -465,7 +501,7 @@ QWidget* OrderScreen::buildCartPanel()
     stripRow->addSpacing(18);
     stripRow->addWidget(strip_, 1);
     stripRow->addWidget(stripEdit_);
-    connect(strip, &QPushButton::clicked, this, &OrderScreen::tapOrderStrip);
+    connect(strip, &QPushButton::clicked, this, &MenuScreen::tapOrderStrip);
     column->addWidget(strip);
 
     column->addWidget(buildCartList(), 1);
@@ -491,7 +527,7 @@ QWidget* OrderScreen::buildCartPanel()
     return panel;
 }
 
-CartLineList* OrderScreen::buildCartList()
+CartLineList* MenuScreen::buildCartList()
 {
     CartLineRow::Options options;
     options.phone = isPhone();
@@ -510,7 +546,7 @@ CartLineList* OrderScreen::buildCartList()
     return cartList_;
 }
 
-CartLineRow::Options OrderScreen::cartLineOptions() const
+CartLineRow::Options MenuScreen::cartLineOptions() const
 {
     CartLineRow::Options options;
     options.phone = isPhone();
@@ -520,14 +556,14 @@ CartLineRow::Options OrderScreen::cartLineOptions() const
     return options;
 }
 
-CartActionContext OrderScreen::actionContext()
+CartActionContext MenuScreen::actionContext()
 {
     if (isPhone())
         return {&services_, this, {}, true};
     return {&services_, this, args_.undoSettlement, false};
 }
 
-QString OrderScreen::currentTableUuid() const
+QString MenuScreen::currentTableUuid() const
 {
     if (!menu_.tokenNumber.get().trimmed().isEmpty())
         return {};
@@ -538,7 +574,7 @@ QString OrderScreen::currentTableUuid() const
     return args_.tableUuid;
 }
 
-PlainItemContext OrderScreen::itemContext() const
+PlainItemContext MenuScreen::itemContext() const
 {
     bool ok = false;
     const qint64 covers = menu_.covers.get().toLongLong(&ok);
@@ -553,7 +589,7 @@ PlainItemContext OrderScreen::itemContext() const
     return c;
 }
 
-void OrderScreen::rebuildCategories()
+void MenuScreen::rebuildCategories()
 {
     // A column beside the items on the tablet, a strip above them on the phone.
     const bool phone = isPhone();
@@ -563,24 +599,38 @@ void OrderScreen::rebuildCategories()
     line->setSpacing(6);
     const Qt::Alignment place = phone ? Qt::Alignment() : Qt::AlignHCenter;
     const QString brandImage = services_.brandImage ? services_.brandImage() : QString();
+    // A spinner while the categories of the opening are still coming.
+    if (menu_.isLoading.get() && menu_.categoryList.get().isEmpty()) {
+        auto* spinner = new BusySpinner(AppColor::mainColor(), 4);
+        spinner->setObjectName(QStringLiteral("categoriesLoading"));
+        spinner->setFixedSize(36, 36);
+        line->addWidget(spinner, 0, Qt::AlignCenter);
+        line->addStretch(1);
+        categoryScroll_->setWidget(content);
+        return;
+    }
     for (const auto& [index, category] : sortedCategories(menu_)) {
-        auto* tile = new CategoryTile(category.title.value_or(QString()), menu_.selectedCategoryIndex.get() == index, phone);
+        const QString title = category.title.value_or(QString());
+        const bool selected = menu_.selectedCategoryIndex.get() == index;
+        CategoryTile* tile = phone ? static_cast<CategoryTile*>(new CustomMobileContainer(title, selected))
+                                   : new CustomContainer(title, selected);
         tile->setObjectName(QStringLiteral("categoryTile"));
         tile->setBrandImage(brandImage);
         const int at = index;
         connect(tile, &QAbstractButton::clicked, this, [this, at] { tapCategory(at); });
         line->addWidget(tile, 0, place);
     }
-    auto* misc = new CategoryTile(QStringLiteral("MISC"), false, phone);
+    CategoryTile* misc = phone ? static_cast<CategoryTile*>(new CustomMobileContainer(QStringLiteral("MISC"), false))
+                               : new CustomContainer(QStringLiteral("MISC"), false);
     if (!phone)
         misc->setObjectName(QStringLiteral("miscTile"));
-    connect(misc, &QAbstractButton::clicked, this, &OrderScreen::onMiscTap);
+    connect(misc, &QAbstractButton::clicked, this, &MenuScreen::onMiscTap);
     line->addWidget(misc, 0, place);
     line->addStretch(1);
     categoryScroll_->setWidget(content);
 }
 
-void OrderScreen::tapCategory(int index)
+void MenuScreen::tapCategory(int index)
 {
     if (isPhone()) {
         selectCategory(menu_, index);
@@ -593,7 +643,7 @@ void OrderScreen::tapCategory(int index)
     selectCategory(menu_, index);
 }
 
-void OrderScreen::refreshMenuArea()
+void MenuScreen::refreshMenuArea()
 {
     menuArea_->setShowImages(menu_.restaurantDetail.get().showImage.value_or(false));
     if (layout_ == OrderLayout::phoneMenu) {
@@ -623,17 +673,25 @@ void OrderScreen::refreshMenuArea()
     if (!builder)
         return;
     const GridShape shape = tabletGridShape(menu_.restaurantDetail.get().posItemTileNumberCount);
+    // No category chosen yet: a spinner while the menu loads.
+    const auto waiting = [this] {
+        loadedCategory_.clear();
+        if (menu_.isLoading.get())
+            menuArea_->showLoading();
+        else
+            menuArea_->showMessage(QString());
+    };
     if (!menu_.searchText.get().isEmpty()) {
         loadedCategory_.clear();
         if (menu_.selectedCategoryUuid.get().isEmpty())
-            menuArea_->showMessage(QString());
+            waiting();
         else
             menuArea_->showResults(menu_.searchResults.get(), menu_.orderType.get(), shape);
         return;
     }
     const QString uuid = menu_.selectedCategoryUuid.get();
     if (uuid.isEmpty()) {
-        menuArea_->showMessage(QString());
+        waiting();
         return;
     }
     // One query per category and menu size: other rebuilds keep the grid.
@@ -646,18 +704,26 @@ void OrderScreen::refreshMenuArea()
     menuArea_->showCategory(categoryRows_, menu_.orderType.get(), shape);
 }
 
-void OrderScreen::onSearchChanged(const QString& text)
+void MenuScreen::onSearchChanged(const QString& text)
 {
+    qDebug().noquote() << QStringLiteral("[SEARCH_KB] onChanged \"%1\" focus=%2").arg(text).arg(search_ && search_->hasFocus());
     menu_.selectedCategoryIndex.set(text.isEmpty() ? 0 : -1);
     menu_.searchText.set(text.toLower());
     searchDebounce_.start();
 }
 
-void OrderScreen::onItemTap(const RowMap& item)
+void MenuScreen::onItemTap(const RowMap& item)
 {
     MenuItemTap tap;
     tap.item = item;
     tap.undoSettlement = args_.undoSettlement == QLatin1String("true");
+    if (isPhone()) {
+        qDebug().noquote() << "dietaryLabels: " + item.value(QStringLiteral("dietary")).toString();
+        qDebug().noquote() << "condimentList: " + item.value(QStringLiteral("condimentList")).toString();
+        qDebug().noquote() << "UNDO SETTLE FLAG: " + args_.undoSettlement;
+    } else {
+        qDebug().noquote() << "datata = " + customizationUuids(item).join(QStringLiteral(", "));
+    }
     if (isPhone()) {
         // The phone page carries the header it was opened with.
         tap.header.userUuid = args_.userUuid;
@@ -673,16 +739,16 @@ void OrderScreen::onItemTap(const RowMap& item)
     services_.tapItem(this, std::move(tap));  // not awaited: the dialog answers later
 }
 
-void OrderScreen::onMiscTap()
+void MenuScreen::onMiscTap()
 {
     auto opening = openMisc();  // not awaited
     Q_UNUSED(opening);
 }
 
-QCoro::Task<> OrderScreen::openMisc()
+QCoro::Task<> MenuScreen::openMisc()
 {
     // A new misc line starts unpacked, on the store's taxes as stored now, with none chosen.
-    QPointer<OrderScreen> self(this);
+    QPointer<MenuScreen> self(this);
     menu_.isPack.set(false);
     auto loading = menu_.loadTaxes();
     const DbStatus loaded = co_await std::move(loading);
@@ -695,14 +761,14 @@ QCoro::Task<> OrderScreen::openMisc()
         open(this);
 }
 
-void OrderScreen::refreshCart()
+void MenuScreen::refreshCart()
 {
     const RowMaps& lines = menu_.cartItems.get();
     cartList_->setOptions(cartLineOptions());
     cartList_->setLines(lines, menu_.isCartLoading.get());
     // Scrolled once the reload has ended, so that the lines it brings are the ones shown.
     if (menu_.scrollCartToEnd.get() && !lines.isEmpty() && !menu_.isCartLoading.get()) {
-        QPointer<OrderScreen> self(this);
+        QPointer<MenuScreen> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self) {
                 self->cartList_->scrollToEnd();
@@ -713,7 +779,7 @@ void OrderScreen::refreshCart()
     refreshFooter();
 }
 
-void OrderScreen::refreshFooter()
+void MenuScreen::refreshFooter()
 {
     const RowMaps& lines = menu_.cartItems.get();
     const QString currency = menu_.currencySymbol.get();
@@ -748,13 +814,13 @@ void OrderScreen::refreshFooter()
     }
 }
 
-void OrderScreen::showTaxInfo()
+void MenuScreen::showTaxInfo()
 {
     auto show = TaxInfoDialog::show(this, menu_.orderId.get(), menu_.currencySymbol.get());
     Q_UNUSED(show);
 }
 
-void OrderScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveText, const QString& payText, bool busy)
+void MenuScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveText, const QString& payText, bool busy)
 {
     auto* layout = static_cast<QHBoxLayout*>(buttonRow_->layout());
     // The old buttons go after the event that may be running in one of them.
@@ -784,7 +850,9 @@ void OrderScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveTex
         break;
     }
     case ButtonLayout::saveOnly: {
-        QPushButton* save = actionButton(busy ? QStringLiteral("…") : saveText, AppColor::mainColor());
+        QPushButton* save = actionButton(saveText, AppColor::mainColor());
+        if (busy)
+            busyButton(save);
         save->setObjectName(QStringLiteral("saveOrder"));
         connect(save, &QPushButton::clicked, this, [this] { pressTabletSave(); });
         layout->addWidget(save);
@@ -793,7 +861,9 @@ void OrderScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveTex
     case ButtonLayout::saveAndPay: {
         QPushButton* save = actionButton(saveText, AppColor::mainColor());
         save->setObjectName(QStringLiteral("saveOrder"));
-        QPushButton* pay = actionButton(busy ? QStringLiteral("…") : payText, kDark);
+        QPushButton* pay = actionButton(payText, kDark);
+        if (busy)
+            busyButton(pay);
         pay->setObjectName(QStringLiteral("payOrder"));
         connect(save, &QPushButton::clicked, this, [this] { pressTabletSave(); });
         connect(pay, &QPushButton::clicked, this, [this] { pressTabletPay(); });
@@ -802,7 +872,9 @@ void OrderScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveTex
         break;
     }
     case ButtonLayout::payOnly: {
-        QPushButton* pay = actionButton(busy ? QStringLiteral("…") : payText, AppColor::mainColor());
+        QPushButton* pay = actionButton(payText, AppColor::mainColor());
+        if (busy)
+            busyButton(pay);
         pay->setObjectName(QStringLiteral("payOrder"));
         connect(pay, &QPushButton::clicked, this, [this] { pressTabletPay(); });
         layout->addWidget(pay);
@@ -811,7 +883,7 @@ void OrderScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveTex
     }
 }
 
-QList<QPushButton*> OrderScreen::orderButtons() const
+QList<QPushButton*> MenuScreen::orderButtons() const
 {
     if (layout_ == OrderLayout::tablet)
         return buttonRow_->findChildren<QPushButton*>();
@@ -823,11 +895,11 @@ QList<QPushButton*> OrderScreen::orderButtons() const
     return shown;
 }
 
-QString OrderScreen::kotNoteText() const { return !kotNote_ || kotNote_->isHidden() ? QString() : kotNote_->text(); }
+QString MenuScreen::kotNoteText() const { return !kotNote_ || kotNote_->isHidden() ? QString() : kotNote_->text(); }
 
-QCoro::Task<> OrderScreen::pressTabletSave()
+QCoro::Task<> MenuScreen::pressTabletSave()
 {
-    QPointer<OrderScreen> self(this);
+    QPointer<MenuScreen> self(this);
     auto save = saveOrderAction(actionContext());
     const SaveOutcome outcome = co_await std::move(save);
     if (outcome != SaveOutcome::saved || !self)
@@ -838,13 +910,13 @@ QCoro::Task<> OrderScreen::pressTabletSave()
         nav->pop();
 }
 
-QCoro::Task<> OrderScreen::pressTabletPay()
+QCoro::Task<> MenuScreen::pressTabletPay()
 {
     auto pay = payOrderAction(actionContext(), prePaid(), !menu_.thirdPartyProviderUuid.get().isEmpty());
     co_await std::move(pay);
 }
 
-void OrderScreen::refreshHeader()
+void MenuScreen::refreshHeader()
 {
     const QString type = menu_.orderType.get();
     const bool platform = !menu_.thirdPartyProviderUuid.get().isEmpty();
@@ -870,28 +942,28 @@ void OrderScreen::refreshHeader()
     tokenChip_->setVisible(!(ownDelivery && menu_.tokenNumber.get().isEmpty()));
 }
 
-QString OrderScreen::stripTitle() const { return strip_ ? strip_->text() : QString(); }
-QString OrderScreen::tokenChip() const { return !tokenChip_ || tokenChip_->isHidden() ? QString() : tokenChip_->toolTip(); }
-QString OrderScreen::tabName() const { return tabName_ ? tabName_->text() : QString(); }
+QString MenuScreen::stripTitle() const { return strip_ ? strip_->text() : QString(); }
+QString MenuScreen::tokenChip() const { return !tokenChip_ || tokenChip_->isHidden() ? QString() : tokenChip_->toolTip(); }
+QString MenuScreen::tabName() const { return tabName_ ? tabName_->text() : QString(); }
 
-void OrderScreen::tapOrderStrip()
+void MenuScreen::tapOrderStrip()
 {
     const QString type = menu_.orderType.get();
     if (type == QLatin1String("HomeDelivery") || !menu_.thirdPartyProviderUuid.get().isEmpty())
         return;
-    QPointer<OrderScreen> self(this);
+    QPointer<MenuScreen> self(this);
     showOrderTypeChooser(this, offeredOrderTypes(menu_), type, [self](QString chosen) {
         if (self)
             self->chooseOrderType(chosen);
     });
 }
 
-QCoro::Task<> OrderScreen::chooseOrderType(QString type)
+QCoro::Task<> MenuScreen::chooseOrderType(QString type)
 {
     if (type == menu_.orderType.get())
         co_return;
     const bool wasPrePaid = prePaid();
-    QPointer<OrderScreen> self(this);
+    QPointer<MenuScreen> self(this);
     const auto refused = [](const DbStatus& status) {
         AppErrors::report(status.error().message, QString(), QStringLiteral("MenuScreen._onOrderTypeChosen"), ErrorSeverity::recoverable);
         Utils::showErrorToast(QStringLiteral("The order type could not be saved: ") + status.error().message);
@@ -913,16 +985,16 @@ QCoro::Task<> OrderScreen::chooseOrderType(QString type)
     co_await services_.syncDetails(wasPrePaid);
 }
 
-QCoro::Task<> OrderScreen::syncEdit()
+QCoro::Task<> MenuScreen::syncEdit()
 {
     co_await services_.syncDetails(prePaid());
 }
 
-void OrderScreen::tapTabName()
+void MenuScreen::tapTabName()
 {
     if (menu_.orderType.get() == QLatin1String("HomeDelivery") && menu_.thirdPartyProviderUuid.get().isEmpty())
         return;
-    QPointer<OrderScreen> self(this);
+    QPointer<MenuScreen> self(this);
     MenuListController* menu = &menu_;
     CustomerController* customers = &services_.customers;
     showTabNameDialog(this, menu_.customerName.get(), [self, menu, customers](QString name) -> QCoro::Task<DbStatus> {
@@ -936,18 +1008,18 @@ void OrderScreen::tapTabName()
     });
 }
 
-void OrderScreen::tapTokenChip()
+void MenuScreen::tapTokenChip()
 {
     if (menu_.orderType.get() == QLatin1String("HomeDelivery") && menu_.thirdPartyProviderUuid.get().isEmpty())
         return;
-    QPointer<OrderScreen> self(this);
+    QPointer<MenuScreen> self(this);
     showTokenOrTableDialog(this, services_, [self]() -> QCoro::Task<> {
         if (self)
             co_await self->syncEdit();
     });
 }
 
-void OrderScreen::tapEdit()
+void MenuScreen::tapEdit()
 {
     const QString type = menu_.orderType.get();
     if (type == QLatin1String("DineIn")) {
@@ -958,7 +1030,27 @@ void OrderScreen::tapEdit()
     }
 }
 
-void OrderScreen::keyPressEvent(QKeyEvent* event)
+void MenuScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (layout_ != OrderLayout::tablet)
+        return;
+    ++buildCount_;
+    qDebug().noquote() << QStringLiteral("[SEARCH_KB] build() #%1 %2x%3 keyboard=0 focus=%4")
+                              .arg(buildCount_)
+                              .arg(width())
+                              .arg(height())
+                              .arg(search_ && search_->hasFocus());
+}
+
+bool MenuScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == search_ && event->type() == QEvent::FocusOut)
+        qDebug().noquote() << "[SEARCH_KB] the search field lost the focus";
+    return QWidget::eventFilter(watched, event);
+}
+
+void MenuScreen::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Escape && event->key() != Qt::Key_Back) {
         QWidget::keyPressEvent(event);
@@ -976,12 +1068,12 @@ void OrderScreen::keyPressEvent(QKeyEvent* event)
     }
 }
 
-QCoro::Task<> OrderScreen::closeMenu()
+QCoro::Task<> MenuScreen::closeMenu()
 {
     if (closing_)
         co_return;
     closing_ = true;
-    QPointer<OrderScreen> self(this);
+    QPointer<MenuScreen> self(this);
     MenuListController* menu = &menu_;
     qDebug().noquote() << "Close tapped, orderType=" << menu->orderType.get() << ", isPrePaid=" << menu->isPrePaidOrder();
     // An order left with no live line is offered for deletion instead; the screen stays.
@@ -1021,7 +1113,7 @@ QCoro::Task<> OrderScreen::closeMenu()
 
 // ======================= the phone layout =======================
 
-QWidget* OrderScreen::buildPhoneMenuBar()
+QWidget* MenuScreen::buildPhoneMenuBar()
 {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("menuMobileBar"));
@@ -1043,20 +1135,34 @@ QWidget* OrderScreen::buildPhoneMenuBar()
     top->addWidget(tokenChip_);
     barColumn->addLayout(top);
     search_ = searchBox(bar);
-    barColumn->addWidget(search_);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setSpacing(4);
+    searchRow->addWidget(search_, 1);
+    clear_ = iconButton(QStringLiteral("\u2715"), QStringLiteral("Clear search"));
+    clear_->setStyleSheet(QStringLiteral("QToolButton{border:none;color:white;font-size:14px;font-weight:bold;}"
+                                         "QToolButton{background:#C62828;border-radius:14px;margin:10px;}"));
+    clear_->hide();
+    searchRow->addWidget(clear_);
+    barColumn->addLayout(searchRow);
 
-    connect(backButton, &QToolButton::clicked, this, &OrderScreen::back);
+    connect(backButton, &QToolButton::clicked, this, &MenuScreen::back);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         menu_.selectedCategoryIndex.set(text.isEmpty() ? 0 : -1);
         menu_.searchText.set(text.toLower());
         menu_.searchMenuItems();
     });
-    connect(editButton_, &QPushButton::clicked, this, &OrderScreen::openTabInfoOnPhone);
+    connect(clear_, &QToolButton::clicked, this, [this] {
+        menu_.selectedCategoryIndex.set(0);
+        search_->clear();
+        menu_.searchText.set({});
+        Utils::keyWordFoucus(this);
+    });
+    connect(editButton_, &QPushButton::clicked, this, &MenuScreen::openTabInfoOnPhone);
     connect(tokenChip_, &QPushButton::clicked, this, [this] { showCounterOrderDialog(this, menu_); });
     return bar;
 }
 
-void OrderScreen::buildPhoneCartPage(QVBoxLayout* column)
+void MenuScreen::buildPhoneCartPage(QVBoxLayout* column)
 {
     auto* bar = new QWidget;
     bar->setObjectName(QStringLiteral("cartMobileBar"));
@@ -1070,7 +1176,7 @@ void OrderScreen::buildPhoneCartPage(QVBoxLayout* column)
     title->setStyleSheet(QStringLiteral("color:white;font-size:20px;font-weight:bold;"));
     top->addWidget(title, 1);
     column->addWidget(bar);
-    connect(backButton, &QToolButton::clicked, this, &OrderScreen::popIfOnTop);
+    connect(backButton, &QToolButton::clicked, this, &MenuScreen::popIfOnTop);
 
     auto* tabBar = new QWidget;
     auto* tabRow = new QHBoxLayout(tabBar);
@@ -1085,7 +1191,7 @@ void OrderScreen::buildPhoneCartPage(QVBoxLayout* column)
     tokenChip_->setObjectName(QStringLiteral("cartTokenChip"));
     tabRow->addWidget(tokenChip_);
     column->addWidget(tabBar);
-    connect(editButton_, &QPushButton::clicked, this, &OrderScreen::openTabInfoOnPhone);
+    connect(editButton_, &QPushButton::clicked, this, &MenuScreen::openTabInfoOnPhone);
     connect(tokenChip_, &QPushButton::clicked, this, [this] { showCounterOrderDialog(this, menu_); });
 
     strip_ = new QLabel;
@@ -1111,6 +1217,16 @@ void OrderScreen::buildPhoneCartPage(QVBoxLayout* column)
     first_->setObjectName(QStringLiteral("cartFirst"));
     pay_ = actionButton(QStringLiteral("Pay"), kDark);
     pay_->setObjectName(QStringLiteral("cartPay"));
+    {
+        // While a payment starts the label gives way to a progress indicator.
+        auto* inside = new QHBoxLayout(pay_);
+        inside->setContentsMargins(0, 0, 0, 0);
+        auto* spinner = new BusySpinner(Qt::white, 2);
+        spinner->setObjectName(QStringLiteral("orderButtonBusy"));
+        spinner->setFixedSize(22, 22);
+        spinner->hide();
+        inside->addWidget(spinner, 0, Qt::AlignCenter);
+    }
     closeTab_ = actionButton(QStringLiteral("Close Tab"), QColor(0x61, 0x61, 0x61));
     closeTab_->setObjectName(QStringLiteral("cartCloseTab"));
     buttons->addWidget(first_, 1);
@@ -1127,7 +1243,7 @@ void OrderScreen::buildPhoneCartPage(QVBoxLayout* column)
     connect(closeTab_, &QPushButton::clicked, this, [this] { pressCloseTab(); });
 }
 
-void OrderScreen::openTabInfoOnPhone()
+void MenuScreen::openTabInfoOnPhone()
 {
     if (menu_.orderType.get() != QLatin1String("DineIn")) {
         Utils::showToast1(QStringLiteral("Please Select Dine In order"));
@@ -1137,11 +1253,11 @@ void OrderScreen::openTabInfoOnPhone()
     Q_UNUSED(open);
 }
 
-QCoro::Task<> OrderScreen::openTabInfo()
+QCoro::Task<> MenuScreen::openTabInfo()
 {
     if (!services_.openTabInfo)
         co_return;
-    QPointer<OrderScreen> self(this);
+    QPointer<MenuScreen> self(this);
     auto stored = co_await getOrderInfo(menu_.orderId.get());
     if (!stored) {
         AppErrors::report(stored.error().message, QString(), QStringLiteral("MenuScreen.getOrderInfo"), ErrorSeverity::recoverable);
@@ -1158,7 +1274,7 @@ QCoro::Task<> OrderScreen::openTabInfo()
     services_.openTabInfo(this, tabInfoShown(*stored, menu_, screen), layout_ == OrderLayout::tablet);
 }
 
-void OrderScreen::refreshPhoneBar()
+void MenuScreen::refreshPhoneBar()
 {
     const int count = static_cast<int>(menu_.cartItems.get().size());
     cartBar_->setVisible(count > 0);
@@ -1173,7 +1289,7 @@ void OrderScreen::refreshPhoneBar()
                                   .arg(AppColor::css(token.isEmpty() ? kDark : AppColor::mainColor())));
 }
 
-void OrderScreen::refreshPhoneCart()
+void MenuScreen::refreshPhoneCart()
 {
     const RowMaps& lines = menu_.cartItems.get();
     cartList_->setOptions(cartLineOptions());
@@ -1202,11 +1318,14 @@ void OrderScreen::refreshPhoneCart()
     first_->setStyleSheet(actionButton(QString(), lines.isEmpty() ? QColor(0xD3, 0x2F, 0x2F) : AppColor::mainColor())->styleSheet());
     pay_->setVisible(!lines.isEmpty());
     const bool busy = services_.actions.busy.get();
+    pay_->setText(busy ? QString() : QStringLiteral("Pay"));
+    if (auto* spinner = pay_->findChild<QWidget*>(QStringLiteral("orderButtonBusy")))
+        spinner->setVisible(busy);
     for (QPushButton* b : orderButtons())
         b->setEnabled(!busy);
 }
 
-QCoro::Task<> OrderScreen::pressSave()
+QCoro::Task<> MenuScreen::pressSave()
 {
     if (layout_ == OrderLayout::tablet)
         co_await pressTabletSave();
@@ -1214,7 +1333,7 @@ QCoro::Task<> OrderScreen::pressSave()
         co_await pressPhoneSave();
 }
 
-QCoro::Task<> OrderScreen::pressPay()
+QCoro::Task<> MenuScreen::pressPay()
 {
     if (layout_ == OrderLayout::tablet) {
         co_await pressTabletPay();
@@ -1224,7 +1343,7 @@ QCoro::Task<> OrderScreen::pressPay()
     co_await std::move(pay);
 }
 
-QCoro::Task<> OrderScreen::pressPhoneSave()
+QCoro::Task<> MenuScreen::pressPhoneSave()
 {
     OrderActionState& state = services_.actions;
     if (state.busy.get())
@@ -1246,9 +1365,9 @@ QCoro::Task<> OrderScreen::pressPhoneSave()
         Utils::showToast(QStringLiteral("Internet connection is not available. The order will sync when online."));
 }
 
-QCoro::Task<> OrderScreen::pressCloseTab()
+QCoro::Task<> MenuScreen::pressCloseTab()
 {
-    QPointer<OrderScreen> self(this);
+    QPointer<MenuScreen> self(this);
     if (!menu_.cartItems.get().isEmpty()) {
         auto save = saveOrderAction(actionContext());
         const SaveOutcome outcome = co_await std::move(save);
@@ -1259,7 +1378,7 @@ QCoro::Task<> OrderScreen::pressCloseTab()
         self->popIfOnTop();
 }
 
-void OrderScreen::pressDelete()
+void MenuScreen::pressDelete()
 {
     // Drops an order that never got a line nor a payment, with its own rows, in one job.
     auto dropping = dropEmptyOrder(menu_);  // not awaited
@@ -1267,7 +1386,7 @@ void OrderScreen::pressDelete()
     popIfOnTop();
 }
 
-void OrderScreen::back()
+void MenuScreen::back()
 {
     if (!menu_.cartItems.get().isEmpty())
         services_.save(args_.undoSettlement);  // not awaited
@@ -1295,7 +1414,9 @@ void registerOrderEntryScreens(std::shared_ptr<OrderEntryServices> services)
         args.userUuid = menu.employeeUuid.get();
         if (menu.orderType.get().isEmpty())
             menu.orderType.set(QStringLiteral("TakeAway"));
-        return new OrderScreen(*from, args, layout);
+        if (layout == OrderLayout::phoneMenu)
+            return new MenuMobileScreen(*from, args);
+        return new MenuScreen(*from, args, layout);
     };
     RouteRegistry::setFactory(routes::orderEntry, [make] { return make(OrderLayout::tablet); });
     RouteRegistry::setFactory(routes::orderEntryMobile, [make] { return make(OrderLayout::phoneMenu); });

@@ -40,11 +40,11 @@ enum class OrderLayout {
     phoneCart,  // the phone's cart page, pushed over its menu page
 };
 
-class OrderScreen : public QWidget {
+class MenuScreen : public QWidget {
     Q_OBJECT
 public:
-    OrderScreen(OrderEntryServices& services, OrderEntryArgs args, OrderLayout layout, QWidget* parent = nullptr);
-    ~OrderScreen() override;
+    MenuScreen(OrderEntryServices& services, OrderEntryArgs args, OrderLayout layout, QWidget* parent = nullptr);
+    ~MenuScreen() override;
 
     OrderLayout layout() const { return layout_; }
     bool isPhone() const { return layout_ != OrderLayout::tablet; }
@@ -88,6 +88,8 @@ protected:
     // The back key (Escape on a keyboard): the till screen runs its close routine and never
     // leaves by itself; the phone pages go back as their back button does.
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildTopBar();
@@ -155,6 +157,25 @@ private:
     QString loadedOrderType_;
     int loadedMenuSize_ = -1;
     RowMaps categoryRows_;
+    // The screen's search for kitchen displays, while it runs.
+    std::shared_ptr<void> displayScan_;
+    int buildCount_ = 0;
+};
+
+// The phone's menu page and its cart page: the order screen in those layouts.
+class MenuMobileScreen : public MenuScreen {
+public:
+    MenuMobileScreen(OrderEntryServices& services, OrderEntryArgs args, QWidget* parent = nullptr)
+        : MenuScreen(services, std::move(args), OrderLayout::phoneMenu, parent)
+    {
+    }
+};
+class CartMobileScreen : public MenuScreen {
+public:
+    CartMobileScreen(OrderEntryServices& services, OrderEntryArgs args, QWidget* parent = nullptr)
+        : MenuScreen(services, std::move(args), OrderLayout::phoneCart, parent)
+    {
+    }
 };
 
 // The order screen's routes (an empty order opened by name, for the start and tests): the tablet

@@ -45,7 +45,7 @@ void ClosedElsewhereNotes::note(const QString& localOrderId, const QString& back
     }
 }
 
-QCoro::Task<> ClosedElsewhereNotes::noteByBackendIds(QList<QPair<QString, QString>> idsAndStatuses)
+QCoro::Task<> ClosedElsewhereNotes::noteRemoteCloseByBackendIds(QList<QPair<QString, QString>> idsAndStatuses)
 {
     QStringList ids;
     QHash<QString, QString> statusOf;
@@ -68,7 +68,7 @@ QCoro::Task<> ClosedElsewhereNotes::noteByBackendIds(QList<QPair<QString, QStrin
         note(it.key(), it->backendOrderId, it->orderStatus, statusOf.value(it->backendOrderId));
 }
 
-QCoro::Task<> ClosedElsewhereNotes::noteByLocalId(QString localOrderId, QString serverStatus)
+QCoro::Task<> ClosedElsewhereNotes::noteRemoteCloseByLocalId(QString localOrderId, QString serverStatus)
 {
     auto found = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).orderIdentityAndStatus(localOrderId);
     if (!found) {

@@ -34,9 +34,9 @@ public:
     void note(const QString& localOrderId, const QString& backendOrderId, const QString& localStatus,
               const QString& serverStatus);
     // Notes every listed order (server id, server status) this till holds.
-    QCoro::Task<> noteByBackendIds(QList<QPair<QString, QString>> idsAndStatuses);
+    QCoro::Task<> noteRemoteCloseByBackendIds(QList<QPair<QString, QString>> idsAndStatuses);
     // Notes one order by its local id (nothing when the till does not hold it).
-    QCoro::Task<> noteByLocalId(QString localOrderId, QString serverStatus);
+    QCoro::Task<> noteRemoteCloseByLocalId(QString localOrderId, QString serverStatus);
     // True when a screen must not go on with the order: it is noted, shown on a screen and its
     // row is gone (the dialog is shown). A row that exists again drops the note.
     QCoro::Task<bool> blockIfClosedElsewhere(QString localOrderId);

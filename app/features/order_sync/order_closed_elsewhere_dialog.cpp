@@ -52,7 +52,10 @@ QCoro::Task<> OrderClosedElsewhereDialog::show(RemotelyClosedOrder note, QWidget
     if (showing || !openOrderIds.contains(note.localOrderId) || !context)
         co_return;
     showing = true;
-    auto* body = new QLabel(message(note));
+    // Centred, with a line height of 1.4.
+    auto* body = new QLabel(QStringLiteral("<div style=\"line-height: 140%;\">%1</div>")
+                                .arg(message(note).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))));
+    body->setTextFormat(Qt::RichText);
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);
     QFont font = body->font();

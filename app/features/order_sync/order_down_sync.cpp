@@ -34,7 +34,7 @@ namespace {
 using records::order::ItemRequestList;
 using records::order::OrderDetails;
 
-const QString kSource = QStringLiteral("OrderDownSync.fetchOne");
+const QString kSource = QStringLiteral("AppController.fetchOne");
 
 data::OrderDownSyncRepository downSyncRows() { return data::OrderDownSyncRepository(DatabaseHelper::instance()); }
 
@@ -113,7 +113,7 @@ QCoro::Task<> markDownSyncResolved(QString localOrderId)
 
 QCoro::Task<> reloadOpenCart(QString localOrderId)
 {
-    MenuListController* menu = OrderDownSync::openCart();
+    MenuListController* menu = AppController::openCart();
     if (!menu || localOrderId.isEmpty() || menu->orderId.get() != localOrderId)
         co_return;
     auto reloaded = co_await menu->fetchCartData();
@@ -151,7 +151,7 @@ QCoro::Task<DbStatus> storeOnce(OrderDetails copy, data::OrderStoreContext store
         if (!exists)
             co_return exists.error();
         if (*exists) {
-            if (MenuListController* open = OrderDownSync::openCart(); open && open->orderId.get() == id) {
+            if (MenuListController* open = AppController::openCart(); open && open->orderId.get() == id) {
                 qDebug().noquote() << "[ORDER-FLOW] BULK DOWN-SYNC MERGE — order" << id
                                    << "is currently active. Merging live, no rebuild.";
                 merge = true;
@@ -180,7 +180,7 @@ QCoro::Task<DbStatus> storeOnce(OrderDetails copy, data::OrderStoreContext store
         }
     }
     if (merge) {
-        const DbStatus merged = co_await OrderDownSync::mergeServerCopyIntoActiveOrder(copy, !keepHeader);
+        const DbStatus merged = co_await AppController::mergeServerCopyIntoActiveOrder(copy, !keepHeader);
         if (!merged)
             co_return merged;
         QStringList confirmed;
@@ -213,7 +213,7 @@ QCoro::Task<DbStatus> storeOnce(OrderDetails copy, data::OrderStoreContext store
 
 // ---- header of a merge ----------------------------------------------------------------------
 
-DbValues OrderDownSync::headerPatch(const OrderDetails& copy, const std::optional<QString>& localOrderType,
+DbValues AppController::headerPatch(const OrderDetails& copy, const std::optional<QString>& localOrderType,
                                     bool applyOrderFields)
 {
     DbValues h;
@@ -260,7 +260,7 @@ DbValues OrderDownSync::headerPatch(const OrderDetails& copy, const std::optiona
     return h;
 }
 
-QCoro::Task<DbStatus> OrderDownSync::mergeServerCopyIntoActiveOrder(OrderDetails copy, bool applyOrderFields)
+QCoro::Task<DbStatus> AppController::mergeServerCopyIntoActiveOrder(OrderDetails copy, bool applyOrderFields)
 {
     const QString id = text(copy.localOrderId);
     if (id.isEmpty())
@@ -291,7 +291,7 @@ QCoro::Task<DbStatus> OrderDownSync::mergeServerCopyIntoActiveOrder(OrderDetails
         co_return recalculated;
     qDebug().noquote() << "[ORDER-FLOW] Active order merged: fields=" << header.columns().join(QStringLiteral(","))
                        << "inserted=" << merged->inserted << "updated=" << merged->updated;
-    MenuListController* open = OrderDownSync::openCart();
+    MenuListController* open = AppController::openCart();
     if (open && open->orderId.get() == id) {
         MenuListController& menu = *open;
         for (const char* column : {"customerName", "mobileNumber", "tokenNumber", "tableUuid"}) {
@@ -308,8 +308,10 @@ QCoro::Task<DbStatus> OrderDownSync::mergeServerCopyIntoActiveOrder(OrderDetails
             else
                 menu.tableUuid.set(value);
         }
-        if (typeChanged)
+        if (typeChanged) {
             menu.orderType.set(newType);
+            menu.serveType.set(newType);
+        }
         if (merged->inserted > 0 || merged->updated > 0 || merged->paymentsChanged || typeChanged)
             co_await reloadOpenCart(id);
     }
@@ -320,7 +322,7 @@ QCoro::Task<DbStatus> OrderDownSync::mergeServerCopyIntoActiveOrder(OrderDetails
 
 // ---- bulk down-sync -------------------------------------------------------------------------
 
-QCoro::Task<bool> OrderDownSync::storeDownSyncedOrder(Json element)
+QCoro::Task<bool> AppController::storeDownSyncedOrder(Json element)
 {
     QString error = QStringLiteral("not an order object");
     std::optional<OrderDetails> copy;
@@ -371,7 +373,7 @@ QCoro::Task<bool> OrderDownSync::storeDownSyncedOrder(Json element)
     co_return false;
 }
 
-QCoro::Task<bool> OrderDownSync::orderDetailList(QPointer<QWidget> context, QStringList ids, Json body, qint64 startMs)
+QCoro::Task<bool> AppController::orderDetailList(QPointer<QWidget> context, QStringList ids, Json body, qint64 startMs)
 {
     try {
         qDebug().noquote() << "[ORDER-FLOW] down-sync of" << ids.size() << "order(s)";
@@ -408,7 +410,7 @@ QCoro::Task<bool> OrderDownSync::orderDetailList(QPointer<QWidget> context, QStr
 
 // ---- forced replacement -----------------------------------------------------------------------
 
-QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId, ClosedElsewhereNotes& closedElsewhere)
+QCoro::Task<bool> AppController::forceOrderReplace(QString serverOrderId, ClosedElsewhereNotes& closedElsewhere)
 {
     try {
         const ApiResponse answer = co_await OrderSyncApi::getOrderForDownSync(nullptr, serverOrderId);
@@ -448,7 +450,7 @@ QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId, Closed
                 co_return false;
             }
             qDebug().noquote() << "ForceOrderUpdated:" << serverOrderId << "is" << status << "— deleting locally.";
-            co_await closedElsewhere.noteByLocalId(localId, status);
+            co_await closedElsewhere.noteRemoteCloseByLocalId(localId, status);
             // The back office holds every tender of it: the day's closing still counts those taken here.
             auto deleted = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).removeUploadedOrder(localId);
             if (!deleted)
@@ -476,9 +478,9 @@ QCoro::Task<bool> OrderDownSync::forceOrderReplace(QString serverOrderId, Closed
 
 // ---- conflict follow-up -------------------------------------------------------------------------
 
-void OrderDownSync::forgetConflictReuploads() { conflictReuploads().clear(); }
+void AppController::forgetConflictReuploads() { conflictReuploads().clear(); }
 
-QCoro::Task<> OrderDownSync::reuploadAfterConflict(QString localOrderId)
+QCoro::Task<> AppController::reuploadAfterConflict(QString localOrderId)
 {
     if (localOrderId.isEmpty())
         co_return;
@@ -514,7 +516,7 @@ QCoro::Task<> OrderDownSync::reuploadAfterConflict(QString localOrderId)
     }
 }
 
-QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> context, QString serverOrderId)
+QCoro::Task<DownSyncOneOutcome> AppController::fetchOne(QPointer<QWidget> context, QString serverOrderId)
 {
     if (serverOrderId.trimmed().isEmpty())
         co_return DownSyncOneOutcome::notFound;
@@ -668,7 +670,7 @@ QCoro::Task<DownSyncOneOutcome> OrderDownSync::fetchOne(QPointer<QWidget> contex
     co_return DownSyncOneOutcome::stored;
 }
 
-Observable<int>& OrderDownSync::storedRevision()
+Observable<int>& AppController::storedRevision()
 {
     static Observable<int> revision(0);
     return revision;
@@ -688,7 +690,7 @@ QCoro::Task<> refreshTables(QPointer<TableController> tables)
 
 }  // namespace
 
-void OrderDownSync::refreshTablesOnStore(TableController& tables)
+void AppController::refreshTablesOnStore(TableController& tables)
 {
     QPointer<TableController> shown(&tables);
     storedRevision().listen(&tables, [shown](int) {
@@ -697,7 +699,7 @@ void OrderDownSync::refreshTablesOnStore(TableController& tables)
     });
 }
 
-QCoro::Task<> OrderDownSync::fetchAndStore(QPointer<QWidget> context, QString serverOrderId)
+QCoro::Task<> AppController::orderDetail(QPointer<QWidget> context, QString serverOrderId)
 {
     OrderDownSyncQueue::Job job = [context, serverOrderId]() -> QCoro::Task<> {
         try {
@@ -737,7 +739,7 @@ QCoro::Task<QStringList> DownSyncOrderStore::withUnsentWork(QStringList backendI
 
 QCoro::Task<> DownSyncOrderStore::noteRemoteClose(QList<QPair<QString, QString>> idsAndStatuses)
 {
-    co_await closedElsewhere_.noteByBackendIds(idsAndStatuses);
+    co_await closedElsewhere_.noteRemoteCloseByBackendIds(idsAndStatuses);
 }
 
 QCoro::Task<> DownSyncOrderStore::deleteOrders(QStringList backendIds)
@@ -779,7 +781,7 @@ QCoro::Task<QStringList> DownSyncOrderStore::closeByLocalIds(QList<QPair<QString
             kept << localId;
             continue;
         }
-        co_await closedElsewhere_.noteByLocalId(localId, status);
+        co_await closedElsewhere_.noteRemoteCloseByLocalId(localId, status);
         const DbStatus deleted = co_await data::OrderDeletionRepository(DatabaseHelper::instance()).deleteEntireOrder(localId);
         if (!deleted)
             AppErrors::report(deleted.error().message, QString(), QStringLiteral("DownSyncOrderStore.closeByLocalIds"),
@@ -790,12 +792,12 @@ QCoro::Task<QStringList> DownSyncOrderStore::closeByLocalIds(QList<QPair<QString
 
 QCoro::Task<bool> DownSyncOrderStore::downloadAndStore(QStringList backendIds, nlohmann::ordered_json body, qint64 startMs)
 {
-    co_return co_await OrderDownSync::orderDetailList(QPointer<QWidget>(), backendIds, body, startMs);
+    co_return co_await AppController::orderDetailList(QPointer<QWidget>(), backendIds, body, startMs);
 }
 
 QCoro::Task<> DownSyncOrderStore::refreshAfterSync()
 {
-    const MenuListController* open = OrderDownSync::openCart();
+    const MenuListController* open = AppController::openCart();
     const QString openId = open ? open->orderId.get() : QString();
     co_await reloadOpenCart(openId);
     if (refreshScreens_)

@@ -1,5 +1,7 @@
 #pragma once
-// Brings orders changed elsewhere from the back office into the till.
+// The till's order controller (`AppController`, static operations): brings orders changed
+// elsewhere from the back office into the till. Its notes of orders closed elsewhere, with the
+// notice the screens show, are kept by `ClosedElsewhereNotes`.
 //
 // - The bulk down-sync (`orderDetailList`) downloads the listed orders and stores each: merged
 //   line by line into an order that is open here or ahead of the server's copy, otherwise
@@ -12,7 +14,7 @@
 //   never deleted, so a payment taken only on this till survives. A copy the server reports
 //   closed deletes the local order unless it still holds a payment the server lacks, and is
 //   noted for the closed-elsewhere dialog (`ClosedElsewhereNotes`).
-// - The conflict follow-up (`fetchOne`) merges the server's settlements, adds the server's lines
+// - The conflict follow-up (`orderDetail`, queued; `fetchOne` runs it) merges the server's settlements, adds the server's lines
 //   this till lacks (matched by their local line id, never by menu item) and uploads the order
 //   again when this till holds payments the server's copy lacks (at most 3 times in 120 s).
 // A download the back office refuses is shown to staff as an error toast with its message.
@@ -46,7 +48,7 @@ class ClosedElsewhereNotes;
 
 enum class DownSyncOneOutcome { stored, notFound, unreadable, failed };
 
-class OrderDownSync {
+class AppController {
 public:
     using Json = nlohmann::ordered_json;
 
@@ -63,7 +65,7 @@ public:
     // The conflict follow-up for the order with this back-office id.
     static QCoro::Task<DownSyncOneOutcome> fetchOne(QPointer<QWidget> context, QString serverOrderId);
     // The same without an answer, queued on the order down-sync queue (what an upload conflict starts).
-    static QCoro::Task<> fetchAndStore(QPointer<QWidget> context, QString serverOrderId);
+    static QCoro::Task<> orderDetail(QPointer<QWidget> context, QString serverOrderId);
 
     // Downloads the orders of `body` ({"orderIds": [...]}) and stores each; true when all were
     // stored and the cut-off moved to `startMs` - 60000.

@@ -13,6 +13,7 @@
 #include "features/order_sync/order_down_sync.h"
 #include "domain/entities/record/json_field_text.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 
 #include <array>
@@ -106,6 +107,24 @@ Copy copyOf(const Json& data)
     return c;
 }
 
+// One line for the debug log: the order's ids, states, total and payments.
+QString statusSummary(const Json& order)
+{
+    if (!order.is_object())
+        return QStringLiteral("no order in payload");
+    const auto value = [&order](const char* key) { return textOf(order, key); };
+    QStringList payments;
+    if (order.contains("orderBillSettlementList") && order["orderBillSettlementList"].is_array())
+        for (const Json& p : order["orderBillSettlementList"])
+            payments << textOf(p, "seqId") + QLatin1Char(':') + textOf(p, "settlementSection") + QLatin1Char('/') +
+                            textOf(p, "settlementType") + QLatin1Char('/') + textOf(p, "amount") + QLatin1Char('/') +
+                            textOf(p, "paymentStatus");
+    return QStringLiteral("localOrderId=%1 orderId=%2 orderStatus=%3 paymentStatus=%4 orderTotal=%5 payments(%6)=[%7]")
+        .arg(value("localOrderId"), value("orderId"), value("orderStatus"), value("paymentStatus"), value("orderTotal"))
+        .arg(payments.size())
+        .arg(payments.join(QStringLiteral(", ")));
+}
+
 }  // namespace
 
 Observable<int>& OrderSyncService::orderIdsRevision()
@@ -128,7 +147,6 @@ std::optional<QString> OrderSyncService::missingSyncTimeServerId(const QString& 
 QCoro::Task<ApiResponse> OrderSyncService::sendWithRetryUsing(Send send, QString label)
 {
     static constexpr std::array<qint64, 3> kWaits{1000, 2000, 4000};
-    (void)label;
     ApiResponse answer = co_await send(true);
     int attempts = 1;
     int timeouts = answer.isTimeout ? 1 : 0;
@@ -153,11 +171,18 @@ QCoro::Task<ApiResponse> OrderSyncService::sendWithRetryUsing(Send send, QString
                     break;
                 }
             }
-            if (!back)
+            if (!back) {
+                qDebug().noquote() << QStringLiteral("[ORDER-FLOW] orderSync %1: still no network — leaving it for the drain / Sync Device")
+                                          .arg(label);
                 co_return answer;
+            }
         } else {
             co_await Clock::instance().delay(kWaits[static_cast<size_t>(attempts - 1)]);
         }
+        const QString reason = answer.isTimeout        ? QStringLiteral("timed out")
+                               : answer.isNetworkError ? QStringLiteral("connection failed")
+                                                       : QStringLiteral("server %1").arg(answer.statusCode);
+        qDebug().noquote() << QStringLiteral("[ORDER-FLOW] orderSync %1: %2 — retry %3/3").arg(label, reason).arg(attempts + 1);
         ++attempts;
         answer = co_await send(false);
         if (answer.isTimeout)
@@ -191,15 +216,10 @@ QCoro::Task<bool> OrderSyncService::orderSync(QWidget* context, Json order, QStr
     co_return result.accepted();
 }
 
-std::function<QCoro::Task<>()>& OrderSyncService::beforeUpload()
-{
-    static std::function<QCoro::Task<>()> hook;
-    return hook;
-}
-
 QCoro::Task<> OrderSyncService::pushPendingCustomers()
 {
-    if (const std::function<QCoro::Task<>()> first = beforeUpload()) {
+    // A copy: the link may end while the step runs.
+    if (const std::function<QCoro::Task<>()> first = Link::current().beforeUpload) {
         auto pushing = first();
         co_await std::move(pushing);
     }
@@ -215,9 +235,17 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
     SyncJsonLogService::recordInLinked(subject.localOrderId.isEmpty() ? QStringLiteral("orderSync • (no order id)")
                                                                : QStringLiteral("orderSync • ") + subject.localOrderId,
                                 order);
+    qDebug().noquote() << QStringLiteral("[ORDER-FLOW] OrderSyncService.orderSync START, orderId=") + serverOrderId;
+    qDebug().noquote() << QStringLiteral("[ORDER-FLOW] OrderSyncService request body length=%1").arg(body.size());
+    qDebug().noquote() << QStringLiteral("[ORDER-STATUS] SENT ") + statusSummary(order);
     QPointer<QWidget> guard(context);
     Send send = [guard, body](bool) { return SyncRepository::syncOrder(guard.data(), body); };
     const ApiResponse answer = co_await sendWithRetryUsing(std::move(send), subject.localOrderId);
+    qDebug().noquote() << QStringLiteral("[ORDER-FLOW] OrderSyncService response: success=%1, errorCode=%2, message=%3")
+                              .arg(answer.status ? QStringLiteral("true") : QStringLiteral("false"))
+                              .arg(answer.statusCode)
+                              .arg(answer.message);
+    qDebug().noquote() << QStringLiteral("[ORDER-STATUS] RECEIVED errorCode=%1 ").arg(answer.statusCode) + statusSummary(answer.data);
 
     UploadResult result;
     result.answer = answer;
@@ -229,6 +257,8 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
         const Copy copy = copyOf(answer.data);
         const QString localId = copy.localOrderId.isEmpty() ? subject.localOrderId : copy.localOrderId;
         result.localOrderId = localId;
+        qDebug().noquote() << QStringLiteral("[ORDER-FLOW] accepted: orderId=%1 fyInvoiceNumber=%2 orderSyncedDateTimestamp=%3")
+                                  .arg(copy.orderId, copy.fyInvoiceNumber.value_or(QString()), copy.syncedAt.value_or(QString()));
         // Arguments built first: GCC 12 mishandles temporaries inside an awaited expression.
         std::optional<QString> serverId;
         if (!copy.orderId.isEmpty())
@@ -276,7 +306,7 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
             fetch = copy.orderId;
         if (!fetch.isEmpty()) {
             // Not awaited: the back office's copy is fetched and stored on the order down-sync queue.
-            auto started = OrderDownSync::fetchAndStore(guard, fetch);
+            auto started = AppController::orderDetail(guard, fetch);
             (void)started;
         }
         co_return result;
@@ -294,6 +324,7 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
         result.outcome = UploadOutcome::refused;
     }
     const QString reason = message.isEmpty() ? fallback : message;
+    qDebug().noquote() << QStringLiteral("ORDER SYNC ERROR RESPONSE>> ") + message;
     auto logged = logFailure(kind, answer.statusCode, reason, subject.localOrderId, subject.orderId, QString(), subject, body);
     co_await std::move(logged);
     co_return result;

@@ -7,6 +7,7 @@
 // A request that was not sent because the till may not reach the back office is refused like any
 // other answer: its row carries error code -2 and the client's "Offline - request not sent".
 
+#include "core/lifecycle/scoped_link.h"
 #include "core/network/api_response.h"
 #include "core/reactive/observable.h"
 
@@ -56,11 +57,19 @@ public:
     // Raised by one after every write of the assigned fields.
     static Observable<int>& orderIdsRevision();
 
-    // Runs before every order upload: the start pushes the customers and addresses made on this
-    // till first, so that an uploaded order names customers the back office knows. Empty: none.
-    static std::function<QCoro::Task<>()>& beforeUpload();
-    // Runs that step on its own; the kitchen-display send takes it too, so the display's
-    // customer is one the back office knows when the order follows.
+    // What an upload asks of the areas above the order sync; the start builds the `Link` with
+    // it once for the process (a test builds its own in its scope). With none linked nothing
+    // runs before an upload.
+    struct Neighbours {
+        // Runs before every order upload: pushes the customers and addresses made on this till
+        // first (leaving those taken from other tills to them), so that an uploaded order names
+        // customers the back office knows.
+        std::function<QCoro::Task<>()> beforeUpload;
+    };
+    using Link = ScopedLink<Neighbours>;
+
+    // Runs the linked step before an upload on its own; the kitchen-display send takes it too,
+    // so the display's customer is one the back office knows when the order follows.
     static QCoro::Task<> pushPendingCustomers();
 
     static constexpr const char* kConflictMessage = "Invalid Sync Time Provided, Please Resolve Order Conflict";

@@ -12,6 +12,8 @@
 #include "features/order_sync/order_sync_service.h"
 #include "features/order_sync/stored_order_json.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -67,8 +69,14 @@ void OrderSyncWorker::start()
         // Re-armed on the next pass of the event loop, not inside the firing timer's own call.
         QMetaObject::invokeMethod(this, [this] { restartTimer(); }, Qt::QueuedConnection);
     });
-    if (NetworkGate* gate = NetworkGate::instance())
-        gateConnection_ = gate->isOpen.listen(this, [this](const bool& open) {
+    // A cycle whenever the back office can be reached again: on a slave till when its master can
+    // carry the calls again, otherwise when the network gate opens.
+    Observable<bool>* reachable = neighbours_.reachable;
+    if (!reachable)
+        if (NetworkGate* gate = NetworkGate::instance())
+            reachable = &gate->isOpen;
+    if (reachable)
+        gateConnection_ = reachable->listen(this, [this](const bool& open) {
             if (open) {
                 auto started = kick(false);
                 (void)started;
@@ -167,6 +175,7 @@ QCoro::Task<> OrderSyncWorker::cycle(bool force)
         }
         const bool everyFinished = std::exchange(everyFinishedPending_, false);
         if (pendingCount.get() > 0 && workerLinkUp()) {
+            qDebug().noquote() << QStringLiteral("[ORDER-OUTBOX] cycle: %1 waiting").arg(pendingCount.get());
             if (everyFinished)
                 co_await drainEveryFinished();
             else
@@ -358,6 +367,7 @@ QCoro::Task<> OrderSyncWorker::uploadOpen(bool force)
         } catch (const std::exception& e) {
             AppErrors::report(e, QStringLiteral("OrderSettlementService.uploadOpenOrder"), ErrorSeverity::recoverable);
         }
+        qDebug().noquote() << QStringLiteral("[ORDER-OUTBOX] open order %1 uploaded=%2").arg(id, accepted ? "true" : "false");
         if (accepted) {
             auto stamped = co_await data::OrderOutboxRepository(DatabaseHelper::instance())
                                .acknowledgeLines(id, Clock::instance().nowMs(), *mark);

@@ -49,6 +49,9 @@ public:
         // start gives the realtime events' one, which lives as long as the process). None: the
         // rows are removed at once.
         OrderDownSyncQueue* downloads = nullptr;
+        // Turns true whenever background work may talk to the back office again (the start
+        // gives the master till's rule); a cycle follows. None: the network gate's opening.
+        Observable<bool>* reachable = nullptr;
     };
 
     OrderSyncWorker() : OrderSyncWorker(Neighbours{}) {}

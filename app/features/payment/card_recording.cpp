@@ -50,7 +50,7 @@ QCoro::Task<CardRecordOutcome> recordWith(PaymentController& pc, CardRecordReque
         pc.calcAmount.set(request.amountDue);
     pc.card.txnReferenceId.set(request.txnReference);
     pc.card.cardSurchargeAmount.set(request.surchargeAmount);
-    const settlement::RecordResult result = co_await pc.paymentRecord().updatePaymentRecord(tenderOf(request));
+    const settlement::RecordResult result = co_await pc.paymentRecord().updatePaymentRecord1(tenderOf(request));
     outcome.recorded = !result.rows.empty() || result.repeat;
     if (!outcome.recorded)
         outcome.error = result.refusal.isEmpty() ? QStringLiteral("nothing was recorded") : result.refusal;
@@ -94,7 +94,8 @@ QCoro::Task<CardRecordOutcome> recordCardTender(PaymentController& payments, Car
             // The payment screen shows another order (or none): a controller of its own, so
             // the open order's balance and section stay as they are.
             auto own = std::make_unique<PaymentController>(shared.gateway.clients(), shared.billPrint, shared.notice,
-                                                           [source = &shared] { return source->cart(); }, shared.printQueue);
+                                                           [source = &shared] { return source->cart(); }, shared.printQueue,
+                                                           shared.quickOrderMenu);
             own->paymentIndex.set(request.section == Section::partial || request.section == Section::advance
                                       ? request.section
                                       : static_cast<int>(Section::remainder));

@@ -53,4 +53,12 @@ QCoro::Task<bool> CartPaymentPort::settleThirdPartyOrder(QString orderId)
 
 void CartPaymentPort::clearPayBusy() { orderButtonsBusy_.set(false); }
 
+void CartPaymentPort::clearDiscountAmount() { pc_.couponDiscountAmount.set(0.0); }
+
+void CartPaymentPort::notePaidTotal(QString orderId, double totalPaid)
+{
+    (void)orderId;
+    pc_.hasPayment.set(totalPaid > 0);
+}
+
 }  // namespace tabrune::payment

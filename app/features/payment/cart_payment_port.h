@@ -34,10 +34,13 @@ public:
     QCoro::Task<> refreshRemainingAmount(QString orderId) override;
     // Opens the payment screen for the order.
     void openPaymentScreen(QString orderId, QString undoSettlement) override;
+    void clearDiscountAmount() override;
     // An outside delivery provider's order: settled for its balance as an "Other" tender named
     // after the provider; true when it is fully paid.
     QCoro::Task<bool> settleThirdPartyOrder(QString orderId) override;
     void clearPayBusy() override;
+    // The payment state's "has payment": whether the order's settlements add up to more than 0.
+    void notePaidTotal(QString orderId, double totalPaid) override;
 
 private:
     Observable<bool>& orderButtonsBusy_;

@@ -316,6 +316,11 @@ QWidget* CouponPanel::card(const CouponCard& c, bool applied)
             footer->addWidget(apply);
         }
     } else {
+        auto* mark = new QLabel;
+        mark->setObjectName(QStringLiteral("couponReasonMark"));
+        mark->setPixmap(assets::tinted(assets::icon("info"), {16, 16}, AppColor::mainColor()));
+        mark->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+        footer->addWidget(mark, 0, Qt::AlignTop);
         auto* reason = couponText(c.reason.value_or(QString()), 13, AppColor::mainColor(), false,
                             QStringLiteral("couponReason"));
         reason->setWordWrap(true);

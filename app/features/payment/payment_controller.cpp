@@ -4,8 +4,8 @@ namespace tabrune::payment {
 
 PaymentController::PaymentController(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
                                      settlement::Notice notice, std::function<MenuListController*()> cart,
-                                     kitchen::PrintQueueManager* printQueue)
-    : PaymentState(terminals, std::move(billPrint), std::move(notice), std::move(cart), printQueue)
+                                     kitchen::PrintQueueManager* printQueue, settlement::QuickOrderMenu quickOrderMenu)
+    : PaymentState(terminals, std::move(billPrint), std::move(notice), std::move(cart), printQueue, std::move(quickOrderMenu))
 {
 }
 PaymentController::~PaymentController() = default;

@@ -13,7 +13,7 @@ class PaymentController : public PaymentState {
 public:
     PaymentController(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
                       settlement::Notice notice = settlement::Notice(), std::function<MenuListController*()> cart = {},
-                      kitchen::PrintQueueManager* printQueue = nullptr);
+                      kitchen::PrintQueueManager* printQueue = nullptr, settlement::QuickOrderMenu quickOrderMenu = {});
     ~PaymentController();
 };
 

@@ -98,7 +98,15 @@ QCoro::Task<> PaymentNavigationService::navigateToVoucherScreen()
     vc.billTotal.set(remaining);
     vc.chargeAmount.set(args.amountDue);
     vc.chargeLineIds.set(args.lineIds);
-    auto opening = pc.dispatch().runSlot(QStringLiteral("Account"), QStringLiteral("Account"), args);
+    auto opening = navigateToWelComeScreen(args);
+    co_await std::move(opening);
+}
+
+QCoro::Task<> PaymentNavigationService::navigateToWelComeScreen(settlement::DispatchArgs args)
+{
+    // The accounts screen opens for the amount (and the lines) to charge, through the "Account"
+    // slot the accounts screens set.
+    auto opening = pc_.dispatch().runSlot(QStringLiteral("Account"), QStringLiteral("Account"), args);
     co_await std::move(opening);
 }
 

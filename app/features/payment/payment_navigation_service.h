@@ -13,6 +13,8 @@
 // Nothing left to charge takes the till home. The split shares and the lines leave the payment
 // only once the charge is written (a cancelled charge changes nothing).
 
+#include "features/settlement/payment_dispatch_service.h"
+
 #include <QCoro/QCoroTask>
 
 namespace tabrune::payment {
@@ -24,6 +26,8 @@ public:
     explicit PaymentNavigationService(PaymentState& controller) : pc_(controller) {}
 
     QCoro::Task<> navigateToVoucherScreen();
+    // Opens the accounts screen to charge `args` (its amount, its section's shares or lines).
+    QCoro::Task<> navigateToWelComeScreen(settlement::DispatchArgs args);
 
     static constexpr const char* kItemsTooMuch = "Items total bill cannot be greater Order total bill";
     static constexpr const char* kNoItems = "Items are not selected";

@@ -88,9 +88,11 @@ QPushButton* pill(const QString& text, const QColor& fill, const QString& name)
     return b;
 }
 
+}  // namespace
+
 // The signature of the order's live lines: a change of any line's id, quantity, price or
 // surcharge, or of the lines themselves, changes it.
-QString itemsSignature(const RowMaps& lines)
+QString PaymentScreen::paymentBillItemsSignature(const QList<QVariantMap>& lines)
 {
     QStringList parts;
     for (const QVariantMap& line : lines) {
@@ -106,6 +108,8 @@ QString itemsSignature(const RowMaps& lines)
     return parts.join(QLatin1Char(','));
 }
 
+namespace {
+QString itemsSignature(const RowMaps& lines) { return PaymentScreen::paymentBillItemsSignature(lines); }
 }  // namespace
 
 PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, bool isAccountPayment, bool loadOrder,
@@ -115,7 +119,7 @@ PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, boo
 {
     setObjectName(QStringLiteral("PaymentScreen"));
     PaymentController& pc = pc_;
-    pc.resetForScreen(isAccountPayment_);
+    pc.insertOrderLogs(isAccountPayment_);
     pc.orderId.set(isAccountPayment_ ? QString() : orderId_);
     pc.isPayTapRunning.set(false);
     installSektorCardSlot(this, pc_);
@@ -422,7 +426,10 @@ QCoro::Task<> PaymentScreen::reopenAfterAccountPayment()
     Navigator* nav = Navigator::instance();
     if (!nav || nav->top() != this)
         co_return;
-    nav->replaceTop(new PaymentScreen(pc_, id, false, loadOrder_, gate_), Navigator::routeOf(this));
+    auto* next = new PaymentScreen(pc_, id, false, loadOrder_, gate_);
+    if (undoSettlement_)
+        next->setUndoSettlement(*undoSettlement_);
+    nav->replaceTop(next, Navigator::routeOf(this));
 }
 
 QCoro::Task<> PaymentScreen::reloadBillIfItemsChanged()
@@ -833,8 +840,7 @@ QWidget* PaymentScreen::buildRightPanel()
                 return;
             }
             refreshSections();  // the tab shows the chosen section until the choice is made
-            const MenuListController* cart = pc_.cart();
-            auto chosen = chooseSection(pc_, section, isAccountPayment_, cart && cart->isUndoSettlement.get(),
+            auto chosen = chooseSection(pc_, section, isAccountPayment_, isUndoSettlement(),
                                         isAccountPayment_ ? QString() : orderId_);
             (void)chosen;
         });
@@ -1298,14 +1304,23 @@ QCoro::Task<> PaymentScreen::clearBalance(double amount)
     co_await std::move(dispatched);
 }
 
+bool PaymentScreen::isUndoSettlement() const
+{
+    if (undoSettlement_)
+        return undoSettlement_->trimmed().toLower() == QLatin1String("true");
+    const MenuListController* cart = pc_.cart();
+    return cart && cart->isUndoSettlement.get();
+}
+
 void openPaymentScreen(PaymentController& controller, const QString& orderId, const QString& undoSettlement,
                        cashup::CashUpPaymentGate* gate)
 {
-    (void)undoSettlement;  // the Split and Items sections read it; they join later
     Navigator* nav = Navigator::instance();
     if (!nav)
         return;
-    nav->push(new PaymentScreen(controller, orderId, false, true, gate), routes::payment);
+    auto* screen = new PaymentScreen(controller, orderId, false, true, gate);
+    screen->setUndoSettlement(undoSettlement);
+    nav->push(screen, routes::payment);
 }
 
 void registerPaymentScreens(PaymentController& controller, cashup::CashUpPaymentGate* gate)

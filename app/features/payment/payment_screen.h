@@ -8,8 +8,12 @@
 // closed (a till stopped between the last tender and the closing). While open it follows the
 // order's lines (400 ms after the last change) and settlements merged from elsewhere.
 
+#include <QList>
 #include <QPointer>
+#include <QVariantMap>
 #include <QString>
+
+#include <optional>
 #include <QWidget>
 
 #include <QCoro/QCoroTask>
@@ -47,6 +51,10 @@ public:
                   cashup::CashUpPaymentGate* gate = nullptr, QWidget* parent = nullptr);
     ~PaymentScreen() override;
 
+    // The undo-settlement text the order screen opened this screen with ("true": the order's
+    // settlement was undone and is being redone); without one the cart's flag decides.
+    void setUndoSettlement(QString undoSettlement) { undoSettlement_ = std::move(undoSettlement); }
+    bool isUndoSettlement() const;
     QString orderId() const { return orderId_; }
     // The order this screen shows for its whole life; none on an account payment.
     QString shownOrderId() const { return isAccountPayment_ ? QString() : orderId_; }
@@ -64,6 +72,9 @@ public:
     bool isCheckingCashUp() const { return checkingCashUp_; }
     // Completes when the opening (loading and healing) has finished.
     QCoro::Task<> opened();
+    // The signature of a line list's live lines (their id, quantity, price and surcharge, in
+    // order): the bill is rebuilt only when it changes.
+    static QString paymentBillItemsSignature(const QList<QVariantMap>& lines);
 
 Q_SIGNALS:
     void openFinished();
@@ -125,6 +136,7 @@ private:
     void setPaymentRunning(bool running);
 
     PaymentController& pc_;
+    std::optional<QString> undoSettlement_;
     QString orderId_;
     bool isAccountPayment_;
     bool loadOrder_;

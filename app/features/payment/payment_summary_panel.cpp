@@ -8,8 +8,12 @@
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/payment/payment_controller.h"
 #include "features/settlement/notice.h"
+#include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -78,18 +82,34 @@ QString tenderColor(const QString& type)
     return QLatin1String(kAmber);
 }
 
-QString tenderGlyph(const QString& type)
+// The tender's icon: banknotes, a card, a wallet, a gift card or a receipt.
+const char* tenderIcon(const QString& type)
 {
     if (type == QLatin1String("Cash"))
-        return QStringLiteral("$");
+        return "drawer_cash";
     if (type == QLatin1String("Card"))
-        return QStringLiteral("▭");
+        return "card";
     if (type == QLatin1String("Account"))
-        return QStringLiteral("◧");
+        return "wallet";
     if (type == QLatin1String("Complementary"))
-        return QStringLiteral("✦");
-    return QStringLiteral("≡");
+        return "gift";
+    return "receipt";
 }
+
+// A tender row: its print link is the icon and "Print Receipt" from 320 logical pixels wide,
+// the icon alone on a narrower row.
+class TenderRow : public QWidget {
+public:
+    QPushButton* print = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (print)
+            print->setText(width() >= 320 ? QStringLiteral("Print Receipt") : QString());
+    }
+};
 
 }  // namespace
 
@@ -133,15 +153,18 @@ void PaymentSummaryPanel::setSummary(const PaymentSummary& summary, const QStrin
         tenderLayout->addWidget(none);
     }
     for (const PaymentTenderLine& line : summary.lines) {
-        auto* row = new QWidget;
+        auto* row = new TenderRow;
         row->setObjectName(QStringLiteral("tenderRow"));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 4, 0, 4);
-        QLabel* badge = text(tenderGlyph(line.settlementType), base + 2, QStringLiteral("white"), true);
+        const QColor tint(tenderColor(line.settlementType));
+        const int side = compact_ ? 30 : 36;
+        auto* badge = new QLabel;
+        badge->setObjectName(QStringLiteral("tenderBadge"));
         badge->setAlignment(Qt::AlignCenter);
-        badge->setFixedSize(compact_ ? 30 : 36, compact_ ? 30 : 36);
-        badge->setStyleSheet(QStringLiteral("background: %1; color: white; border-radius: 6px; font-weight: bold;")
-                                 .arg(tenderColor(line.settlementType)));
+        badge->setFixedSize(side, side);
+        badge->setPixmap(assets::tinted(assets::icon(tenderIcon(line.settlementType)), {side * 2 / 3, side * 2 / 3}, tint));
+        badge->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,31); border-radius: 6px;").arg(tint.red()).arg(tint.green()).arg(tint.blue()));
         h->addWidget(badge);
         auto* middle = new QVBoxLayout;
         middle->addWidget(text(line.label, base, QStringLiteral("#212121"), true));
@@ -166,11 +189,16 @@ void PaymentSummaryPanel::setSummary(const PaymentSummary& summary, const QStrin
         }
         h->addLayout(right);
         if (line.paid) {
-            auto* print = new QPushButton(compact_ ? QStringLiteral("Print") : QStringLiteral("Print Receipt"));
+            auto* print = new QPushButton(QStringLiteral("Print Receipt"));
             print->setObjectName(QStringLiteral("printReceipt"));
+            print->setToolTip(QStringLiteral("Print Receipt"));
             print->setMinimumHeight(40);
             print->setCursor(Qt::PointingHandCursor);
-            print->setStyleSheet(QStringLiteral("QPushButton { border: none; font-weight: bold; color: #C1251C; background: transparent; }"));
+            print->setIcon(QIcon(assets::tinted(assets::icon("drawer_printer"), {20, 20}, AppColor::mainColor())));
+            print->setIconSize({20, 20});
+            print->setStyleSheet(QStringLiteral("QPushButton { border: none; font-weight: bold; color: %1; background: transparent; }")
+                                     .arg(AppColor::mainColor().name()));
+            row->print = print;
             const PaymentTenderLine copy = line;
             connect(print, &QPushButton::clicked, this, [this, copy] {
                 if (onPrint)

@@ -130,6 +130,8 @@ QCoro::Task<> SektorCardFlow::runAttempt()
         co_return;
     }
     const PaxResult<TransactionResponse> answer = co_await client_->purchaseAndCash(purchaseCents_, cashOutCents_, merchant.value());
+    if (!answer && answer.failure().kind == PaxException::Kind::cancelled)
+        co_return;  // the cancel the terminal accepted ended it, and closes the dialog
     if (!answer) {
         if (answer.failure().outcomeUnknown())
             uncertainSession_ = client_->lastSessionId();

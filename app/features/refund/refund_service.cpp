@@ -665,6 +665,13 @@ QCoro::Task<RefundOutcome> RefundService::sektor(QPointer<QWidget> context, Refu
     const auto answer = co_await client->refund(cents, merchant.value(), record.refundTxnId);
     dialog.close();
     cancelTerminal_ = nullptr;
+    if (!answer && answer.failure().kind == card_terminal::sektor::PaxException::Kind::cancelled) {
+        // The terminal accepted the operator's cancel: nothing was refunded.
+        const QString arg49_ = QStringLiteral("refundCancelled");
+        const QString arg50_ = userCancelNote(kSektorName);
+        const QString arg51_ = QStringLiteral("Refund Cancelled");
+        co_return co_await ended(record, RefundStatus::cancelled, arg49_, arg50_, arg51_);
+    }
     if (!answer) {
         if (answer.failure().outcomeUnknown()) {
             {

@@ -22,17 +22,12 @@ QCoro::Task<DbResult<PaidItemUnits>> BillSettlementService::getPaidItemUnits(QSt
     auto rows = co_await data::runJob(helper_, job);
     if (!rows)
         co_return rows.error();
+    QList<std::pair<QStringList, QMap<QString, int>>> read;
+    for (const DbRow& row : *rows)
+        read.push_back({PaymentTenderLine::parseItemIds(row.value(QStringLiteral("localOrderItemIds")).toString()),
+                        ItemQuantityShare::parse(row.value(QStringLiteral("localOrderItemQuantities")).toString())});
     PaidItemUnits paid;
-    for (const DbRow& row : *rows) {
-        const QStringList ids = PaymentTenderLine::parseItemIds(row.value(QStringLiteral("localOrderItemIds")).toString());
-        const QMap<QString, int> counts = ItemQuantityShare::parse(row.value(QStringLiteral("localOrderItemQuantities")).toString());
-        for (const QString& id : ids) {
-            if (counts.contains(id))
-                paid.units[id] += counts.value(id);
-            else if (!paid.whole.contains(id))
-                paid.whole << id;
-        }
-    }
+    std::tie(paid.units, paid.whole) = ItemQuantityShare::paidUnits(read);
     co_return paid;
 }
 

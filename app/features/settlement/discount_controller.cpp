@@ -86,7 +86,7 @@ QCoro::Task<> DiscountController::recompute(QString orderId)
     co_await pc_.remaining().getRemainingAmount(orderId);
 }
 
-QCoro::Task<bool> DiscountController::store(QString orderId)
+QCoro::Task<bool> DiscountController::updateCouponDetails(QString orderId)
 {
     data::OrderDiscount d;
     d.couponCodeUuid = pc_.couponCodeUuid.get();
@@ -129,7 +129,7 @@ QCoro::Task<bool> DiscountController::applyCoupon(DbRow coupon, bool adjusted)
         co_return false;
     }
     if (!adjusted)
-        co_await clearCoupon(false, true);
+        co_await removeCoupon2();  // the coupon before gives back what it took (in memory only)
     const double minimum = CouponRules::num(coupon.value(QStringLiteral("minOrderValue")));
     const double r = pc_.remainingAmount.get();
     if (CouponRules::belowMinimum(r, minimum)) {
@@ -166,7 +166,7 @@ QCoro::Task<bool> DiscountController::applyCoupon(DbRow coupon, bool adjusted)
         pc_.discountApplied.set(true);
         pc_.discountPreset.set(QString());
     }
-    co_return co_await store(orderId);
+    co_return co_await updateCouponDetails(orderId);
 }
 
 QCoro::Task<bool> DiscountController::applyDiscount(double amount, double amountDue)
@@ -197,7 +197,7 @@ QCoro::Task<bool> DiscountController::applyDiscount(double amount, double amount
     pc_.couponDiscountAmount.set(a);
     pc_.discountApplied.set(true);
     pc_.calcAmount.set(a);
-    co_return co_await store(orderId);
+    co_return co_await updateCouponDetails(orderId);
 }
 
 QCoro::Task<bool> DiscountController::clearCoupon(bool forceClear, bool quickRevert)

@@ -37,6 +37,11 @@ public:
     // before the coupon (the first step of applying another).
     QCoro::Task<bool> clearCoupon(bool forceClear = false, bool quickRevert = false);
     QCoro::Task<bool> removeCoupon1() { return clearCoupon(true, false); }
+    QCoro::Task<bool> removeCoupon2() { return clearCoupon(false, true); }
+    // Writes the order's coupon columns from the state (refused once the order has a
+    // settlement: the state goes back to what the order stores), then reloads the cart and the
+    // amount due. Answers whether it was stored.
+    QCoro::Task<bool> updateCouponDetails(QString orderId);
     // The payment screen's removal of a discount or coupon ("… Discount Removed" /
     // "… Coupon Removed"); refused with "Cannot remove discount after payment has been made".
     QCoro::Task<bool> clearDiscountCoupon();
@@ -54,7 +59,6 @@ public:
 
 private:
     QString openOrderId() const;
-    QCoro::Task<bool> store(QString orderId);
     QCoro::Task<> recompute(QString orderId);
     void clearFields();
 

@@ -88,15 +88,22 @@ double tenderAmountOf(const CashTender& plan)
 }
 
 // The tender's rows, one per share (`n`): each share but the last in whole minor units, the last
-// what the others leave; one row is the tender itself.
-QList<double> rowAmountsOf(const CashTender& plan, int n, int subdivision, double amount)
+// what the others leave; one row is the tender itself. A split tender other than cash gives each
+// share the amount per record of the ticked shares (`perRecord`, cut to whole minor units);
+// cash shares what the rounding charged.
+QList<double> rowAmountsOf(const CashTender& plan, int n, int subdivision, double amount, double perRecord)
 {
     if (n == 1)
         return {tenderAmountOf(plan)};
     const bool cash = !plan.plainAmount.has_value();
     const int sMinor = cash ? plan.subdivision : subdivision;
     const qint64 tenderMinor = cash ? plan.charged : CashRoundingService::toMinorUnits(amount, sMinor);
-    const qint64 share = tenderMinor / n;
+    qint64 share = tenderMinor / n;
+    if (!cash) {
+        const qint64 perRecordMinor = money::scaled(perRecord, CashRoundingService::safeSubdivision(sMinor), money::Rounding::cut);
+        if (perRecordMinor >= 0 && perRecordMinor * n <= tenderMinor)
+            share = perRecordMinor;
+    }
     QList<double> rows;
     for (int i = 0; i < n - 1; ++i)
         rows << CashRoundingService::toUnits(share, sMinor);
@@ -237,8 +244,13 @@ QCoro::Task<bool> PaymentRecordService::moveBalance(Moved m)
     else if (m.section <= Section::remainder)
         pc_.settlement().announcePaymentLeft(m.isCardFlow);
 
-    if (m.section == Section::split && !cleared)
+    // The order keeps how many shares its split has: those paid and those left (none once the
+    // bill is cleared).
+    if (m.section == Section::split) {
+        if (cleared)
+            pc_.splitSharesLeft.set(0);
         co_await pc_.persistSplitCount(m.orderId);
+    }
     co_return cleared;
 }
 
@@ -296,7 +308,8 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
     QMap<QString, int> itemUnits;
     if (section == Section::items)
         itemUnits = pc_.itemWiseTenderQuantities(r.lineIds);
-    const TenderWrite w = tenderWriteOf(pc_, r, section, plan, rowAmountsOf(plan, n, pc_.subdivision(), r.amount), itemUnits);
+    const double perRecord = section == Section::split ? pc_.splitTenderPerRecord() : r.amount;
+    const TenderWrite w = tenderWriteOf(pc_, r, section, plan, rowAmountsOf(plan, n, pc_.subdivision(), r.amount, perRecord), itemUnits);
     const double tenderAmount = tenderAmountOf(plan);
 
     const QString orderId = r.orderId;

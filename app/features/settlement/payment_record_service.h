@@ -64,6 +64,16 @@ public:
     PaymentRecordService(payment::PaymentState& controller, OrderUpload upload);
 
     QCoro::Task<RecordResult> updatePaymentRecord(TenderRequest request);
+    // The card flow's form: a tender the terminal approved, without a complimentary head or note
+    // and without another type's name.
+    QCoro::Task<RecordResult> updatePaymentRecord1(TenderRequest request)
+    {
+        request.isCardFlow = true;
+        request.complementaryHead.clear();
+        request.complementaryNote.clear();
+        request.otherSettlementType.reset();
+        return updatePaymentRecord(std::move(request));
+    }
     // Before a tender other than a card approval: a card payment of the order cut short earlier
     // is settled with its terminal first. The refusal shown to staff while one is unknown or was
     // just recovered (the balance read again); none when the tender may go on.

@@ -22,9 +22,9 @@ namespace tabrune::payment {
 
 PaymentState::PaymentState(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
                            settlement::Notice notice, std::function<MenuListController*()> cart,
-                           kitchen::PrintQueueManager* printQueue)
+                           kitchen::PrintQueueManager* printQueue, settlement::QuickOrderMenu quickOrderMenu)
     : gateway(card, terminals), billPrint(std::move(billPrint)), notice(std::move(notice)), printQueue(printQueue),
-      cart_(std::move(cart))
+      quickOrderMenu(std::move(quickOrderMenu)), cart_(std::move(cart))
 {
 }
 PaymentState::~PaymentState() = default;
@@ -95,7 +95,7 @@ QCoro::Task<> PaymentState::loadPaymentLabels()
         selectedPaymentLabel = labels.isEmpty() ? std::nullopt : std::optional<QString>(labels.first());
 }
 
-void PaymentState::resetForScreen(bool isAccountPayment)
+void PaymentState::insertOrderLogs(bool isAccountPayment)
 {
     paymentIndex.set(Section::remainder);
     splitSharesLeft.set(1);
@@ -129,6 +129,7 @@ void PaymentState::resetForScreen(bool isAccountPayment)
     discountApplied.set(false);
     discountPreset.set(QString());
     couponDiscountAmount.set(0.0);
+    card.cardSurchargeAmount.set(0.0);
 }
 
 settlement::RemainingAmountService& PaymentState::remaining()

@@ -19,6 +19,7 @@
 #include "features/settlement/interrupted_cards.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/payment_summary.h"
+#include "features/settlement/post_settlement_navigator.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -63,10 +64,12 @@ public:
     // told (a toast). `cart`: the cart and menu controller of the running start (the open order
     // and the store's settings; the payment state outlives a start, so it asks each time).
     // `printQueue`: the start's print queue, which takes the part-payment receipts and shows the
-    // order's kitchen-ticket log (null: a till without; no receipt is printed).
+    // order's kitchen-ticket log (null: a till without; no receipt is printed). `quickOrderMenu`:
+    // the start's way to a fresh quick order over the home screen after a sale, for a store
+    // that leads there (empty: the home screen alone).
     PaymentState(card_terminal::TerminalClients terminals, std::shared_ptr<BillPrintPort> billPrint,
                  settlement::Notice notice = settlement::Notice(), std::function<MenuListController*()> cart = {},
-                 kitchen::PrintQueueManager* printQueue = nullptr);
+                 kitchen::PrintQueueManager* printQueue = nullptr, settlement::QuickOrderMenu quickOrderMenu = {});
     ~PaymentState();
     PaymentState(const PaymentState&) = delete;
     PaymentState& operator=(const PaymentState&) = delete;
@@ -214,13 +217,17 @@ public:
     const settlement::Notice notice;
     // The print queue, given when the state is built (null: none).
     kitchen::PrintQueueManager* const printQueue;
+    // The way to a fresh quick order after a sale, given when the state is built (empty: none).
+    const settlement::QuickOrderMenu quickOrderMenu;
 
     // Keypad: 0 to 9 a digit, -1 the point. At most one point and two decimals.
     void calculations(int key);
     void clearKeypad();
     bool isConfirmedAdvance(double amount) const;
-    // Resets the per-screen state when a payment screen opens (no database work).
-    void resetForScreen(bool isAccountPayment);
+    // Resets the per-screen state when a payment screen opens: the sections, the split and the
+    // item selection, the keypad, the discount and the card's surcharge (no database work, and,
+    // whatever its name says, no log).
+    void insertOrderLogs(bool isAccountPayment);
 
     settlement::RemainingAmountService& remaining();
     settlement::PaymentRecordService& paymentRecord();

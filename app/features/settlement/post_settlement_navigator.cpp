@@ -34,7 +34,7 @@ namespace {
 // The finished order's screens go: the stack holds the home screen again, never a growing pile
 // of earlier sales (the home screen of the till's size: the phone home on a phone-sized window),
 // with the employee sign-in over it for `pin`.
-void replaceScreensBy(Navigator& nav, PostSettlementScreen to)
+void replaceScreensBy(Navigator& nav, PostSettlementScreen to, const QuickOrderMenu& quickOrderMenu)
 {
     const QString homeRoute = nav.layout() == LayoutKind::Phone ? routes::homeMobile : routes::home;
     QWidget* home = RouteRegistry::create(homeRoute);
@@ -44,13 +44,13 @@ void replaceScreensBy(Navigator& nav, PostSettlementScreen to)
         if (QWidget* welcome = RouteRegistry::create(routes::welcome))
             nav.push(welcome, routes::welcome);
     }
-    if (to == PostSettlementScreen::menu && home && PostSettlementNavigator::quickOrderMenu)
-        (void)PostSettlementNavigator::quickOrderMenu(home);  // home alone when none is raised
+    if (to == PostSettlementScreen::menu && home && quickOrderMenu)
+        (void)quickOrderMenu(home);  // home alone when none is raised
 }
 
 }  // namespace
 
-void PostSettlementNavigator::afterPlaceOrder(const MenuListController* cart)
+void PostSettlementNavigator::afterPlaceOrder(const MenuListController* cart, const QuickOrderMenu& quickOrderMenu)
 {
     Navigator* nav = Navigator::instance();
     if (!nav)
@@ -59,7 +59,7 @@ void PostSettlementNavigator::afterPlaceOrder(const MenuListController* cart)
     // Back to the tables screen below (a fresh quick order over it for "menu"), or the employee
     // sign-in over a fresh one.
     if (to == PostSettlementScreen::pin) {
-        replaceScreensBy(*nav, to);
+        replaceScreensBy(*nav, to, quickOrderMenu);
         return;
     }
     nav->pop();
@@ -72,7 +72,7 @@ void PostSettlementNavigator::leave(payment::PaymentState& pc, bool cashOut)
     Navigator* nav = Navigator::instance();
     const double change = pc.changeDue.get();
     if (nav)
-        replaceScreensBy(*nav, current(pc));
+        replaceScreensBy(*nav, current(pc), pc.quickOrderMenu);
     pc.changeDue.set(0.0);
     if (cashOut && change > 0)
         showCashChangeDialog(nav ? nav->top() : nullptr, pc.moneyText(change));

@@ -19,6 +19,12 @@ namespace tabrune::settlement {
 
 enum class PostSettlementScreen { home, pin, menu };
 
+// The start's way to a fresh quick order in the order entry over the home screen `home`; false,
+// and nothing opened, when the till raises no quick orders or the store has no quick-order
+// table. Closing that order entry refreshes the home screen. Handed to the payment state when it
+// is built and to the order screens' wiring (the home screens come after the settlement).
+using QuickOrderMenu = std::function<bool(QWidget* home)>;
+
 class PostSettlementNavigator {
 public:
     // "pinscreen" (any case, blanks around) gives pin, "menu" menu, anything else home.
@@ -26,18 +32,15 @@ public:
     // Where the store's setting of the running start's cart in `pc` leads (home without a cart).
     static PostSettlementScreen current(const payment::PaymentState& pc);
     // Replaces the screens by the destination: the home screen, with the employee sign-in over
-    // it for "pin" or a fresh quick order over it for "menu" (home alone when the till raises no
-    // quick order). With `cashOut` and change due, the change dialog shows over the new screen
-    // and the change due is cleared.
+    // it for "pin" or a fresh quick order over it for "menu" (through the state's
+    // `quickOrderMenu`; home alone when the till raises no quick order or the state has no way to
+    // one). With `cashOut` and change due, the change dialog shows over the new screen and the
+    // change due is cleared.
     static void leave(payment::PaymentState& state, bool cashOut = false);
     // After "Save" placed the order of `cart` (its screen on top): back to the screen below, a
-    // fresh quick order over it for "menu", or, for the pin screen, the employee sign-in over
-    // the home screen.
-    static void afterPlaceOrder(const MenuListController* cart);
-    // The start's way to a fresh quick order in the order entry over the home screen `home`;
-    // false, and nothing opened, when the till raises no quick orders or the store has no
-    // quick-order table. Closing that order entry refreshes the home screen.
-    static inline std::function<bool(QWidget* home)> quickOrderMenu;
+    // fresh quick order over it for "menu" (through `quickOrderMenu`; empty: none), or, for the
+    // pin screen, the employee sign-in over the home screen.
+    static void afterPlaceOrder(const MenuListController* cart, const QuickOrderMenu& quickOrderMenu);
     // "Cash Change": "Return " + the amount (`amountText`, with the store's currency) + " to
     // customer", one "OK".
     static void showCashChangeDialog(QWidget* context, const QString& amountText, std::function<void()> onOk = {});

@@ -163,11 +163,14 @@ QCoro::Task<> PaymentState::restoreSplitCount(QString orderId)
     if (stored < 1 || paid < 1)
         co_return;
     const int left = static_cast<int>(std::max<qint64>(1, stored - paid));
+    // The shares are worked out again from what is due now: shares paid elsewhere may have left
+    // the count as it was (another till changed it and paid), and a basis frozen before would
+    // share the balance wrongly.
+    unlockSplitBasis();
     if (splitSharesLeft.get() == left)
         co_return;  // already in line: the shares ticked now stay ticked
     qDebug().noquote() << QStringLiteral("[SPLIT] restoring splitCount=%1 paid=%2 left=%3").arg(stored).arg(paid).arg(left);
     splitSharesLeft.set(left);
-    unlockSplitBasis();
     splitSelectedCount.set(1);
     selectAmount();
 }

@@ -171,13 +171,36 @@ QMap<QString, int> ItemQuantityShare::parse(const QString& value)
     return units;
 }
 
+QList<QVariantMap> ItemQuantityShare::toList(const QMap<QString, int>& units)
+{
+    QList<QVariantMap> list;
+    for (auto it = units.constBegin(); it != units.constEnd(); ++it)
+        if (!it.key().isEmpty() && it.value() > 0)
+            list.push_back({{QStringLiteral("localOrderItemId"), it.key()}, {QStringLiteral("quantity"), it.value()}});
+    return list;
+}
+
 QString ItemQuantityShare::encode(const QMap<QString, int>& units)
 {
     Json list = Json::array();
-    for (auto it = units.constBegin(); it != units.constEnd(); ++it)
-        if (!it.key().isEmpty() && it.value() > 0)
-            list.push_back(Json{{"localOrderItemId", it.key().toStdString()}, {"quantity", it.value()}});
+    for (const QVariantMap& entry : toList(units))
+        list.push_back(Json{{"localOrderItemId", entry.value(QStringLiteral("localOrderItemId")).toString().toStdString()},
+                            {"quantity", entry.value(QStringLiteral("quantity")).toInt()}});
     return list.empty() ? QString() : QString::fromStdString(list.dump());
+}
+
+std::pair<QMap<QString, int>, QStringList> ItemQuantityShare::paidUnits(const QList<std::pair<QStringList, QMap<QString, int>>>& rows)
+{
+    QMap<QString, int> units;
+    QStringList whole;
+    for (const auto& [ids, counts] : rows)
+        for (const QString& id : ids) {
+            if (counts.contains(id))
+                units[id] += counts.value(id);
+            else if (!whole.contains(id))
+                whole << id;
+        }
+    return {units, whole};
 }
 
 double ItemQuantityShare::portion(int paidUnits, int selectedUnits, int quantity, double amount)

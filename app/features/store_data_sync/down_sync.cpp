@@ -18,6 +18,7 @@
 #include "features/cart/menu_list_controller.h"
 #include "features/lock/lock_images_service.h"
 #include "features/cart/menu_remote_sync.h"
+#include "features/customer/customer_controller.h"
 #include "features/store_data_sync/delivery_provider_sync.h"
 #include "features/store_data_sync/menu_storage.h"
 #include "shared/ui/toasts.h"
@@ -157,23 +158,22 @@ QCoro::Task<StepDownload> downloadTableList(QWidget* context, SharedState)
     co_return documentDownload(col::table_List::table, col::table_List::jsonTableData, dumpJson(answer.data));
 }
 
-QCoro::Task<StepDownload> downloadTextList(QWidget* context, bool isdCodes)
+QCoro::Task<StepDownload> downloadTextList(QWidget* context, bool isdCodes, CustomerController* customers)
 {
-    auto asking = isdCodes ? CustomerRepository::fetchIsdList(context)
-                           : CustomerRepository::fetchTokenPrefixList(context);
-    const ApiResponse answer = co_await std::move(asking);
-    const QString what = isdCodes ? QStringLiteral("Country codes") : QStringLiteral("Token prefixes");
-    if (answer.statusCode != 200 || !answer.data.is_array())
-        co_return StepDownload::failed(answerError(what, answer));
-    Json texts = Json::array();
-    for (const Json& entry : answer.data) {
-        if (!entry.is_string())
-            co_return StepDownload::failed(answerError(what, answer));
-        texts.push_back(entry);
+    // Without the till's form a form of its own stores the list (its lists are not shown).
+    std::unique_ptr<CustomerController> scratch;
+    if (!customers) {
+        scratch = std::make_unique<CustomerController>();
+        customers = scratch.get();
     }
-    if (isdCodes)
-        co_return documentDownload(col::isdCode::table, col::isdCode::isdCodeList, dumpJson(texts));
-    co_return documentDownload(col::tokenPrefix::table, col::tokenPrefix::tokenPrefixList, dumpJson(texts));
+    const QString what = isdCodes ? QStringLiteral("Country codes") : QStringLiteral("Token prefixes");
+    auto asking = isdCodes ? customers->getIsdList(context) : customers->getTokenPrefixList(context);
+    const DbResult<bool> got = co_await std::move(asking);
+    if (!got)
+        co_return StepDownload::failed(what + QStringLiteral(": ") + got.error().message);
+    if (!*got)
+        co_return StepDownload::failed(what + QStringLiteral(": the back office gave no list"));
+    co_return StepDownload{};  // stored already
 }
 
 // Category icons are kept in the images folder under names starting with this.
@@ -413,14 +413,16 @@ DownSyncStep DownSync::tableListStep()
             [](QWidget* c, SharedState s) { return downloadTableList(c, std::move(s)); }};
 }
 
-DownSyncStep DownSync::isdCodeStep()
+DownSyncStep DownSync::isdCodeStep(CustomerController* customers)
 {
-    return {QStringLiteral("storeIsdCode"), 2, [](QWidget* c, SharedState) { return downloadTextList(c, true); }};
+    return {QStringLiteral("storeIsdCode"), 2,
+            [customers](QWidget* c, SharedState) { return downloadTextList(c, true, customers); }};
 }
 
-DownSyncStep DownSync::tokenPrefixStep()
+DownSyncStep DownSync::tokenPrefixStep(CustomerController* customers)
 {
-    return {QStringLiteral("storeTokenPrefix"), 2, [](QWidget* c, SharedState) { return downloadTextList(c, false); }};
+    return {QStringLiteral("storeTokenPrefix"), 2,
+            [customers](QWidget* c, SharedState) { return downloadTextList(c, false, customers); }};
 }
 
 DownSyncStep DownSync::deliveryProviderStep()
@@ -465,10 +467,13 @@ DownSyncStep DownSync::liveOrderStep(std::shared_ptr<ServerOrderStore> store)
             [store](QWidget* c, SharedState) { return downloadLiveOrders(c, store); }};
 }
 
-std::vector<DownSyncStep> DownSync::fullSyncSteps(std::shared_ptr<ServerOrderStore> store, MenuListController* cart)
+std::vector<DownSyncStep> DownSync::fullSyncSteps(std::shared_ptr<ServerOrderStore> store, MenuListController* cart,
+                                                 CustomerController* customers)
 {
-    std::vector<DownSyncStep> steps{restaurantDetailStep(), employeeListStep(), menuStep(cart),          tableListStep(),
-                                    isdCodeStep(),          tokenPrefixStep(),  deliveryProviderStep()};
+    std::vector<DownSyncStep> steps{restaurantDetailStep(),        employeeListStep(),
+                                    menuStep(cart),                tableListStep(),
+                                    isdCodeStep(customers),        tokenPrefixStep(customers),
+                                    deliveryProviderStep()};
     for (const DownSyncStep& step : masterDataSteps())
         steps.push_back(step);
     // The live orders need an order store: the one given, else the realtime events' one.

@@ -24,6 +24,7 @@
 namespace tabrune {
 
 class DatabaseHelper;
+class CustomerController;
 class MenuListController;
 class ServerOrderStore;
 
@@ -91,9 +92,11 @@ public:
     static QStringList fullSyncStageTexts();
     // The steps of a full sync; the live orders go to `orderStore`, else to the realtime
     // events' order store (no live-order step without either).
-    // A new menu restarts the open order's serial number of `cart` (none: nothing to restart).
+    // A new menu restarts the open order's serial number of `cart` (none: nothing to restart);
+    // the country codes and token prefixes go into the lists of `customers` (none: stored only).
     static std::vector<DownSyncStep> fullSyncSteps(std::shared_ptr<ServerOrderStore> orderStore = nullptr,
-                                                   MenuListController* cart = nullptr);
+                                                   MenuListController* cart = nullptr,
+                                                   CustomerController* customers = nullptr);
     // The steps of the menu-only refresh (one stage, "Fetching menu...").
     static std::vector<DownSyncStep> menuSyncSteps(MenuListController* cart = nullptr);
     // The master-data lists of the catalog area (printers, complimentary heads, dietary tags,
@@ -122,8 +125,11 @@ public:
     static DownSyncStep employeeListStep();
     static DownSyncStep menuStep(MenuListController* cart = nullptr);
     static DownSyncStep tableListStep();
-    static DownSyncStep isdCodeStep();
-    static DownSyncStep tokenPrefixStep();
+    // The customer form's two code lists, downloaded and stored by the form's own operations
+    // (`CustomerController::getIsdList`, `getTokenPrefixList`) as the step runs: a short list
+    // of their own, stored outside the sync's one transaction.
+    static DownSyncStep isdCodeStep(CustomerController* customers = nullptr);
+    static DownSyncStep tokenPrefixStep(CustomerController* customers = nullptr);
     static DownSyncStep deliveryProviderStep();
 };
 

@@ -438,7 +438,7 @@ QCoro::Task<> SyncScreen::downSyncApiCall()
         co_return;
     }
     MenuListController* cart = services_.cart;  // the start owns it, as the state above
-    std::vector<sync::DownSyncStep> steps = sync::DownSync::fullSyncSteps(services_.orderStore, cart);
+    std::vector<sync::DownSyncStep> steps = sync::DownSync::fullSyncSteps(services_.orderStore, cart, services_.customers);
     auto running = sync::DownSync::run(self.data(), std::move(steps), sync::DownSync::fullSyncStageTexts(), stagesOn(state),
                                        &DatabaseHelper::instance());
     const sync::DownSyncOutcome outcome = co_await std::move(running);

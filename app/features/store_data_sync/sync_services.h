@@ -11,6 +11,7 @@ namespace tabrune {
 
 class IdleLockService;
 class MenuListController;
+class CustomerController;
 class ServerOrderStore;
 class SyncController;
 
@@ -26,6 +27,9 @@ struct SyncServices {
     // The start's cart and menu controller: a sync reloads what it holds of the store and
     // restarts its open order's serial after a new menu (nothing without it).
     MenuListController* cart = nullptr;
+    // The order screens' customer form: the full sync's country codes and token prefixes go into
+    // its lists as they are stored (none: they are stored only).
+    CustomerController* customers = nullptr;
     // Whether a sync screen starts its run by itself once shown. The till's screens do; the
     // gallery and the tests that only look at a screen turn it off.
     bool startsByItself = true;

@@ -9,14 +9,19 @@
 #include "shared/pricing/cart_calculator.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
+#include "shared/ui/network_image_cache.h"
 #include "shared/ui/toasts.h"
 
 #include <QCheckBox>
 #include <QDateTime>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScroller>
@@ -75,6 +80,70 @@ QWidget* switchRow(const QString& title, const QString& explanation, QCheckBox* 
     line->addWidget(box, 0, Qt::AlignVCenter);
     return row;
 }
+
+// The store's icon: 80 by 80 with corners rounded by 8, decoded at 240 by 240 and faded in over
+// 200 ms; empty while it loads, a grey "image not supported" picture when it cannot be had.
+class StoreIcon final : public QLabel {
+public:
+    explicit StoreIcon(QString url) : url_(std::move(url))
+    {
+        setObjectName(QStringLiteral("store-icon"));
+        setFixedSize(80, 80);
+        setAlignment(Qt::AlignCenter);
+        if (NetworkImageCache::isWebAddress(url_)) {
+            connect(&NetworkImageCache::instance(), &NetworkImageCache::arrived, this, [this](const QString& url) {
+                if (url == url_)
+                    show(true);
+            });
+        }
+        show(false);
+    }
+private:
+    void show(bool arrived)
+    {
+        QImage picture;
+        bool settled = true;
+        if (NetworkImageCache::isWebAddress(url_)) {
+            picture = NetworkImageCache::instance().image(url_, QSize(240, 240));
+            settled = NetworkImageCache::instance().settled(url_, QSize(240, 240));
+        } else {
+            picture.load(url_);  // a picture the till saved
+        }
+        setProperty("state", !picture.isNull() ? QStringLiteral("shown") : settled ? QStringLiteral("failed") : QStringLiteral("loading"));
+        if (!picture.isNull()) {
+            setPixmap(rounded(QPixmap::fromImage(picture).scaled(size() * devicePixelRatioF(), Qt::KeepAspectRatioByExpanding,
+                                                                   Qt::SmoothTransformation)));
+            if (arrived) {
+                auto* fade = new QGraphicsOpacityEffect(this);
+                setGraphicsEffect(fade);
+                auto* in = new QPropertyAnimation(fade, "opacity", this);
+                in->setDuration(200);
+                in->setStartValue(0.0);
+                in->setEndValue(1.0);
+                in->start(QAbstractAnimation::DeleteWhenStopped);
+            }
+        } else if (settled) {
+            setPixmap(assets::tinted(assets::icon("image_not_supported"), QSize(40, 40), QColor(0x9E, 0x9E, 0x9E)));
+        } else {
+            setPixmap(QPixmap());  // an empty box while it loads
+        }
+    }
+    QPixmap rounded(const QPixmap& source) const
+    {
+        QPixmap out(source.size());
+        out.setDevicePixelRatio(devicePixelRatioF());
+        out.fill(Qt::transparent);
+        QPainter painter(&out);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size())), 8, 8);
+        painter.setClipPath(clip);
+        painter.drawPixmap(QRectF(QPointF(0, 0), QSizeF(size())), source, QRectF(source.rect()));
+        return out;
+    }
+
+    QString url_;
+};
 
 // Writes a setting; on a failure the switch goes back and staff are told.
 QCoro::Task<> writeSetting(QPointer<QCheckBox> box, TillSetting setting, bool value)
@@ -275,6 +344,8 @@ EmployeeDetailsInfo::EmployeeDetailsInfo(const StoreInfoServices& services, QWid
         label->setAlignment(Qt::AlignCenter);
         column->addWidget(label);
     };
+    if (detail && !detail->iconImageUrl.value_or(QString()).isEmpty())
+        column->addWidget(new StoreIcon(*detail->iconImageUrl), 0, Qt::AlignHCenter);
     if (detail && !detail->restaurantTitle.value_or(QString()).isEmpty())
         centred(text(*detail->restaurantTitle, 22, true));
     if (detail) {

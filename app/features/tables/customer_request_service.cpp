@@ -55,7 +55,7 @@ QCoro::Task<ApiResponse> CustomerRequestService::send(std::function<QCoro::Task<
 
 QList<CustomerRequest> CustomerRequestService::pendingFor(const QString& tableId, const QString& tableUuid) const
 {
-    const auto& map = pendingByTable.get();
+    const auto& map = requestsByTable.get();
     if (!tableId.isEmpty() && map.contains(tableId))
         return map.value(tableId);
     if (!tableUuid.isEmpty())
@@ -87,8 +87,8 @@ QCoro::Task<DbStatus> CustomerRequestService::load()
     QList<CustomerRequestType> kinds;
     for (const DbRow& row : read->types)
         kinds.push_back({cell(row, kind::key).trimmed(), cell(row, kind::label).trimmed(), cell(row, kind::icon).trimmed()});
-    pendingByTable.set(byTable);
-    types.set(kinds);
+    requestsByTable.set(byTable);
+    requestTypes.set(kinds);
     co_return DbStatus::success();
 }
 
@@ -120,6 +120,8 @@ QCoro::Task<DbStatus> CustomerRequestService::apply(Json request)
                           ErrorSeverity::recoverable);
         co_return done;
     }
+    qDebug().noquote() << QStringLiteral("[CUSTOMER-REQUEST] %1 table=%2 status=%3 id=%4")
+                              .arg(textOf(request, "requestType"), textOf(request, "tableNumber"), status, id);
     co_return co_await load();
 }
 
@@ -249,7 +251,7 @@ QCoro::Task<> CustomerRequestService::fetchAndStoreTypes(QWidget* context)
             co_return;
         }
         if (self)
-            types.set(kinds);
+            requestTypes.set(kinds);
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("CustomerRequestService.fetchAndStoreTypes"), ErrorSeverity::recoverable);
     }

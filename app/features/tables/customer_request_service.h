@@ -58,8 +58,8 @@ public:
     // `helper`: the database, else the process's one (looked up at each use).
     explicit CustomerRequestService(DatabaseHelper* helper = nullptr, Links links = {});
 
-    Observable<QMap<QString, QList<CustomerRequest>>> pendingByTable;  // oldest first per table
-    Observable<QList<CustomerRequestType>> types;                       // in sort order
+    Observable<QMap<QString, QList<CustomerRequest>>> requestsByTable;  // oldest first per table
+    Observable<QList<CustomerRequestType>> requestTypes;                       // in sort order
 
     // The pending requests of a table: under its tableId, else under its uuid.
     QList<CustomerRequest> pendingFor(const QString& tableId, const QString& tableUuid) const;

@@ -24,9 +24,12 @@ bool QuickOrderService::seed(TableController& tables, MenuListController& menu, 
     menu.customerName.set(QString());
     menu.mobileNumber.set(QString());
     menu.covers.set(QString());
+    menu.cookingInstruction.set(QString());
+    menu.tableInstruction.set(QString());
     menu.isOrderScheduled.set(false);
     menu.clearThirdPartyProvider();
     menu.orderType.set(menu.defaultOrderType());
+    menu.serveType.set(menu.orderType.get());
     menu.tableTitle.set(QString());
     menu.tableUuid.set(QString());
     return true;

@@ -129,6 +129,7 @@ QCoro::Task<QList<FloorDetailBean>> TableDataService::getTableListData(bool keep
             owner_.selectedFloorUuid.set(QString());
         else if (owner_.selectedFloorUuid.get().isEmpty())
             owner_.selectedFloorUuid.set(visible.front().uuid.value_or(QString()));
+        qDebug().noquote() << QStringLiteral("Updated floor selection UUID: ") + owner_.selectedFloorUuid.get();
     }
     co_return visible;
 }

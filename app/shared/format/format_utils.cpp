@@ -1,5 +1,6 @@
 #include "shared/format/format_utils.h"
 
+#include "core/network/host_lookup.h"
 #include "core/time/clock.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "shared/ui/app_color.h"
@@ -111,14 +112,17 @@ bool emailValidation(const QString& text, QWidget* context)
     return pattern.match(text).hasMatch();
 }
 
-bool isValidEmail1(const QString& text)
+QCoro::Task<bool> isValidEmail1(QString text)
 {
     static const QRegularExpression pattern(
         QStringLiteral("^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\\.[a-zA-Z]{2,}$"));
     if (!pattern.match(text).hasMatch())
-        return false;
+        co_return false;
     const QStringList parts = text.split(QLatin1Char('@'));
-    return parts.size() == 2 && !parts[1].isEmpty();
+    if (parts.size() != 2 || parts[1].isEmpty())
+        co_return false;
+    const QList<QHostAddress> found = co_await HostLookup::instance().addresses(parts[1]);
+    co_return !found.isEmpty() && !found.first().isNull();
 }
 
 QString amountText(double amount)

@@ -7,6 +7,7 @@
 
 #include "domain/entities/record/json_value.h"
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
@@ -45,9 +46,10 @@ QString generateRandomHex();
 // otherwise answers whether the untrimmed text begins with an address.
 bool emailValidation(const QString& text, QWidget* context);
 // The strict check: the whole text is an address with a top-level domain of two letters or
-// more, and exactly one "@" with a domain after it. The syntax alone decides: no name
-// look-up, so the answer never waits on the network.
-bool isValidEmail1(const QString& text);
+// more, exactly one "@" with a domain after it, and a domain the name service resolves to an
+// address (`HostLookup`, awaited: the screen never waits on it). False without a look-up when
+// the text is no address; false when the domain does not resolve or the look-up fails.
+QCoro::Task<bool> isValidEmail1(QString text);
 
 // Two decimals of an amount for display and tickets, ties away from zero on the shortest
 // decimal form ("12.35" for 12.345); "0.00" for NaN and infinities.

@@ -27,6 +27,7 @@ struct BoxButton {
     QString label;
     DialogCallback onPressed;
     bool primary = true;  // main colour; otherwise light grey with dark text
+    QString name;         // the button's object name (callers find it by it), when given
 };
 
 struct BoxSpec {
@@ -79,6 +80,8 @@ DialogRoute* openBox(QWidget* context, BoxSpec spec)
                     onPressed(**routeHolder);
             },
             button.label, text, 0, {.borderColor = fill, .buttonColor = fill});
+        if (!button.name.isEmpty())
+            widget->setObjectName(button.name);
         widget->setMinimumWidth(110);
         widget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         row->addWidget(widget);
@@ -175,8 +178,8 @@ DialogRoute* showCommonPOSDialog(QWidget* context, TextController* cancelNote, D
     QWidget* note = customTextField(cancelNote, QColor(0xF2, 0xF2, 0xF2), fieldWidth);
     return openBox(context, {.title = QStringLiteral("Delete Order"),
                              .content = note,
-                             .buttons = {{QStringLiteral("Cancel"), std::move(onCancel), false},
-                                         {QStringLiteral("OK"), std::move(onOk)}},
+                             .buttons = {{QStringLiteral("Cancel"), std::move(onCancel), false, QStringLiteral("deleteOrderCancel")},
+                                         {QStringLiteral("OK"), std::move(onOk), true, QStringLiteral("deleteOrderOk")}},
                              .widthFraction = 0.30,
                              .heightFraction = 0.28,
                              .barrierDismissible = true,

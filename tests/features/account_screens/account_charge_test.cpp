@@ -8,6 +8,8 @@
 #include "features/print_queue/print_queue_manager.h"
 
 #include "core/navigation/navigator.h"
+#include "core/navigation/route_names.h"
+#include "core/navigation/route_registry.h"
 #include "data/accounts/account_charge.h"
 #include "data/repositories/db_jobs.h"
 #include "features/account_screens/account_charge_service.h"
@@ -28,6 +30,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QLocale>
+#include <QPointer>
 
 using namespace tabrune;
 using namespace tabrune::account_screens;
@@ -159,6 +162,8 @@ TEST_F(AccountChargeTest, TheWholeBillChargedOnceWithItsSettlementAndLedgerRowAn
     EXPECT_EQ(scalar("SELECT settlementType FROM OrderBillSettlement WHERE orderId = 'a1'").toString(), "Account");
     EXPECT_DOUBLE_EQ(scalar("SELECT amount FROM OrderBillSettlement WHERE orderId = 'a1'").toDouble(), 12.34);
     EXPECT_EQ(scalar("SELECT accountId FROM OrderBillSettlement WHERE orderId = 'a1'").toString(), "acc-1");
+    // Owed on the account, not paid: it counts as paid by its type.
+    EXPECT_EQ(scalar("SELECT paymentStatus FROM OrderBillSettlement WHERE orderId = 'a1'").toString(), "Pending");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM accountTransactionTable WHERE localAccountId = 'acc-1'").toInt(), 1);
     EXPECT_EQ(scalar("SELECT transactionType FROM accountTransactionTable WHERE localAccountId = 'acc-1'").toString(), "LESS");
     EXPECT_EQ(scalar("SELECT localAccountTransactionId FROM accountTransactionTable WHERE localAccountId = 'acc-1'").toString(),
@@ -167,6 +172,98 @@ TEST_F(AccountChargeTest, TheWholeBillChargedOnceWithItsSettlementAndLedgerRowAn
     EXPECT_EQ(scalar("SELECT syncStatus FROM accountTable WHERE localAccountId = 'acc-1'").toString(), "PENDING");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM accountOrderTable WHERE orderID = 'a1'").toInt(), 1);
     EXPECT_DOUBLE_EQ(scalar("SELECT paidAmount FROM accountOrderTable WHERE orderID = 'a1'").toDouble(), 12.34);
+}
+
+// A line's chosen options show under it on the charge, priced as stored, and travel with the
+// account's record of the order; an option text that cannot be read charges the line without
+// options.
+TEST_F(AccountChargeTest, TheChargedLinesCarryTheirOptions)
+{
+    order("a5", "Ordered");
+    line("a5", 1, "L1", 10.00, 0.0, {{"itemTitle", "Flat White"}});
+    line("a5", 2, "L2", 5.00, 0.0, {{"itemTitle", "Scone"}});
+    insert("ItemCustomizationTable", {{"itemId", qint64(1)}, {"localItemId", "L1"},
+                                      {"optionItems", R"([{"title":"Oat milk","price":0.8}])"}});
+    insert("ItemCustomizationTable", {{"itemId", qint64(2)}, {"localItemId", "L2"}, {"optionItems", "[{broken"}});
+    account("acc-5", "ACTIVE", 100.0, 0.0);
+    AccountsScreen* screen = chargeFromPaymentScreen("a5", "acc-5");
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->findChild<QWidget*>("chargeLineOption") != nullptr; }));
+    const QStringList texts = [&] {
+        QStringList out;
+        for (auto* l : screen->findChild<QWidget*>("chargeLineOption")->findChildren<QLabel*>())
+            out << l->text();
+        return out;
+    }();
+    EXPECT_TRUE(texts.contains("Oat milk")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.last().endsWith("0.8")) << texts.join('|').toStdString();  // the store's currency, the price as stored
+    screen->assignTap();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+    button(topDialog(), "Confirm Charge")->click();
+    // The charge runs to its end (the order closed) before the record is read.
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'a5'").toString() == "Delivered"; }));
+    EXPECT_TRUE(tabrune::test::drainPosted());
+    const QString record = scalar("SELECT orderJSON FROM accountOrderTable WHERE orderID = 'a5'").toString();
+    EXPECT_TRUE(record.contains(R"("customizations":[{"title":"Oat milk","price":0.8}])")) << record.toStdString();
+    EXPECT_TRUE(record.contains(R"("customizations":[])")) << record.toStdString();  // the unreadable options
+}
+
+// An order without lines is not charged: "Cart is empty" before anything is asked, and an order
+// whose lines went while the charge was being confirmed gets "Order has no items to assign"
+// with nothing written.
+TEST_F(AccountChargeTest, AnOrderWithoutLinesIsNotCharged)
+{
+    order("a6", "Ordered");
+    line("a6", 1, "L1", 10.00, 0.0);
+    account("acc-6", "ACTIVE", 100.0, 0.0);
+    AccountsScreen* screen = chargeFromPaymentScreen("a6", "acc-6");
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->findChild<QWidget*>("row-chargeLine") != nullptr; }));
+    screen->assignTap();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+    exec("DELETE FROM OrderItemTable WHERE orderId = 'a6'");
+    button(topDialog(), "Confirm Charge")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return notices.contains("Order has no items to assign"); })) << notices.join('|').toStdString();
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'a6'").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM accountTransactionTable WHERE localAccountId = 'acc-6'").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM accountOrderTable WHERE orderID = 'a6'").toInt(), 0);
+    QCoro::waitFor(screen->reload());  // the screen reads the order's lines again: none
+    notices.clear();
+    screen->assignTap();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return notices.contains("Cart is empty"); })) << notices.join('|').toStdString();
+    EXPECT_EQ(topDialog(), nullptr);
+}
+
+// The screens go while a confirmed charge is written (a sign-out replaces them): the charge
+// closes the order all the same, and the flow builds no home screen over whatever the till
+// shows by then.
+TEST_F(AccountChargeTest, AChargeWhoseScreenWentMeanwhileLeadsNowhere)
+{
+    int homesBuilt = 0;
+    RouteRegistry::setFactory(routes::home, [&homesBuilt] {
+        ++homesBuilt;
+        return new QWidget;
+    });
+    order("a7", "Ordered");
+    line("a7", 1, "L1", 10.00, 2.34);
+    account("acc-7", "ACTIVE", 100.0, 0.0);
+    QPointer<AccountsScreen> screen = chargeFromPaymentScreen("a7", "acc-7");
+    ASSERT_FALSE(screen.isNull());
+    screen->assignTap();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
+    button(topDialog(), "Confirm Charge")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil(
+        [&] { return scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'a7' AND settlementType = 'Account'").toInt() == 1; }));
+    auto* signIn = new QWidget;
+    navigator->pushAndClear(signIn, QStringLiteral("LoginScreen"));
+    for (QWidget* gone : window->findChildren<QWidget*>(QStringLiteral("PaymentScreen")))
+        delete gone;
+    delete screen.data();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'a7'").toString() == "Delivered"; }));
+    EXPECT_TRUE(tabrune::test::drainPosted());
+    EXPECT_EQ(homesBuilt, 0);
+    EXPECT_EQ(navigator->top(), signIn);
+    RouteRegistry::setFactory(routes::home, nullptr);
 }
 
 // Charging from the payment screen: the chosen account offers its statement as when browsing, and
@@ -496,6 +593,24 @@ TEST_F(AccountChargeTest, TheTopBarShowsTheWholeTitleBesideBothButtonsOnEveryWin
 
 // The search field filters through the accounts controller: its text lower-cased, its matches
 // listed; blank text, or text that finds nothing, lists every account.
+// Each opening of the Accounts screen starts without a search: an earlier opening's search (the
+// accounts controller is the till's) filters nothing of the new list.
+TEST_F(AccountChargeTest, AnotherOpeningListsEveryAccountWhateverTheLastSearch)
+{
+    for (const auto& [id, name] : {std::pair{"acc-g", "Golf Club"}, std::pair{"acc-c", "Cafe"}})
+        insert("accountTable", {{"localAccountId", id}, {"accountId", ""}, {"name", name}, {"accountType", "Customer"},
+                                {"accountLimit", 10.0}, {"usedLimit", 0.0}, {"discountValue", 0.0}, {"accountStatus", "ACTIVE"},
+                                {"syncStatus", "SYNCED"}, {"createdOn", "1700000000000"}, {"modifiedOn", "1700000000000"}});
+    AccountsScreen* first = browse();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return first->shownIds().size() == 2; }));
+    first->setSearch(QStringLiteral("golf"));
+    ASSERT_EQ(first->shownIds(), QStringList{"acc-g"});
+    navigator->pop();
+    AccountsScreen* again = browse();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return again->shownIds().size() == 2; })) << again->shownIds().join(',').toStdString();
+    EXPECT_TRUE(pc().accounts().searchText.get().isEmpty());
+}
+
 TEST_F(AccountChargeTest, TheSearchListsTheControllersMatches)
 {
     for (const auto& [id, name] : {std::pair{"acc-g", "Golf Club"}, std::pair{"acc-h", "CLUBHOUSE"}, std::pair{"acc-c", "Cafe"}})

@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormCase{"Ana", "ana@x.io", "1234567", "0", "100", false, {}, ""},
                       FormCase{"Ana", "ana@x.io", "", "0", "100.01", false, {"discount"}, "Enter a discount between 0 and 100%."},
                       FormCase{"Ana", "not-an-address", "", "5", "0", false, {"email"}, "Enter a valid email address, like name@example.com."},
+                      // The form's check is the permissive one: a one-letter top-level domain passes.
+                      FormCase{"Ana", "ana@x.c", "", "5", "0", false, {}, ""},
                       FormCase{"Ana", "ana@x.io", "", "5", "0", true, {"email"}, "This email is already used by another account."},
                       FormCase{"😀 Café", "ana@x.io", "", "-1", "x", false, {"limit", "discount"}, "Enter a credit limit of 0 or more."}));
 

@@ -79,6 +79,8 @@ private:
             return std::nullopt;
         const QString session = QString::fromUtf8(parts[3]);
         const QString op = QString::fromUtf8(parts[4]);
+        if (op == QLatin1String("transaction"))
+            sessions.insert(session);  // a silent transaction's session can still be cancelled
         if (silent.contains(op))
             return ScriptedResponse::stalled();
         auto reply = [&](const Json& response) {

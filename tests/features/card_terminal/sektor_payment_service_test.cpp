@@ -178,8 +178,8 @@ TEST_F(SektorClientTest, SynchronousAnswersOfEachKind)
         {"error form", {}, Json{{"ErrMessage", "Card read error"}, {"Suggestion", "Retry"}, {"StatusCode", "E12"}}, true, false, "ERROR", ""},
         {"truncated", R"({"SessionId":"x","Response":{"Transaction":{"Success":"1","lAuth)", {}, false, false, "ERROR",
          "Transaction failed: unreadable terminal answer - the payment's outcome is unknown"},
-        {"no verdict", {}, Json{{"Transaction", Json{{"ResponseText", "??"}}}}, false, false, "ERROR",
-         "Transaction failed: unreadable terminal answer - the payment's outcome is unknown"},
+        // Only "Success" "1" approves: an answer without the key has declined.
+        {"no Success key", {}, Json{{"Transaction", Json{{"ResponseText", "??"}}}}, true, false, "DECLINED", ""},
         {"not an object", R"([1,2,3])", {}, false, false, "ERROR", "Transaction failed: unreadable terminal answer - the payment's outcome is unknown"},
     };
     for (const Case& k : cases) {
@@ -304,9 +304,11 @@ TEST_F(SektorClientTest, CancelOutcomes)
     EXPECT_EQ(runPast(next.cancelTransaction(), terminal.server.requests().size() + 1, 15'000), SektorCancelOutcome::failed);
 }
 
-TEST_F(SektorClientTest, AnApprovalOnItsWaySurvivesAnAcceptedCancel)
+// A cancel the terminal accepts ends a purchase with cash-out (or a refund) still waiting for its
+// answer at once: it fails as cancelled, the idle-lock hold goes, the log row ends CANCELLED and
+// the terminal's late answer changes nothing.
+TEST_F(SektorClientTest, AnAcceptedCancelEndsTheTransactionStillWaiting)
 {
-    // The terminal answers the sale only after the cancel was accepted.
     terminal.syncTransaction = SektorFakeTerminal::transaction(true, "APPROVED");
     SectorPaymentService& c = make();
     terminal.server.handleUnmatched([&](const tabrune::test::RecordedRequest& r) -> std::optional<tabrune::test::ScriptedResponse> {
@@ -326,12 +328,33 @@ TEST_F(SektorClientTest, AnApprovalOnItsWaySurvivesAnAcceptedCancel)
     auto sale = tabrune::test::start(c.purchaseAndCash(1000, 500, std::nullopt));
     ASSERT_TRUE(terminal.server.waitForRequests(1));
     EXPECT_EQ(run(c.cancelTransaction()), SektorCancelOutcome::accepted);
-    EXPECT_FALSE(sale.done());
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return sale.done(); }));  // no time passed on the till's clock
+    ASSERT_FALSE(sale.result().ok());
+    EXPECT_EQ(sale.result().failure().kind, PaxException::Kind::cancelled);
+    EXPECT_FALSE(sale.result().failure().outcomeUnknown());
+    EXPECT_EQ(idleLock.holdCount(), 0);
+    EXPECT_TRUE(waitForLog("CANCELLED"));
     clock.advance(30'000);
-    ASSERT_TRUE(tabrune::test::waitUntil([&] { return sale.done(); }));
-    ASSERT_TRUE(sale.result().ok()) << sale.result().failure().message.toStdString();
-    EXPECT_TRUE(sale.result()->success);
-    EXPECT_TRUE(waitForLog("APPROVED"));  // an approval outranks the cancel in the log
+    EXPECT_TRUE(tabrune::test::drainPosted());
+    EXPECT_TRUE(waitForLog("CANCELLED"));
+}
+
+// An answer other than 200: the merchant list names the status and its reason phrase; a
+// transaction fails with the status, logged as the transaction's failure.
+TEST_F(SektorClientTest, HttpFailuresNameTheStatus)
+{
+    terminal.server.handleUnmatched([](const tabrune::test::RecordedRequest&) {
+        return std::optional<tabrune::test::ScriptedResponse>(tabrune::test::ScriptedResponse::json(503, R"({"busy":true})"));
+    });
+    SectorPaymentService& c = make();
+    const auto merchants = run(c.getMerchants());
+    ASSERT_FALSE(merchants.ok());
+    EXPECT_EQ(merchants.failure().message, "HTTP 503: Service Unavailable");
+    const auto sale = run(c.purchaseAndCash(1000, 500, QStringLiteral("M1")));
+    ASSERT_FALSE(sale.ok());
+    EXPECT_EQ(sale.failure().message, "HTTP 503");
+    EXPECT_TRUE(waitForLog("ERROR"));
+    EXPECT_TRUE(cell(logRow(), "Steps").contains(QStringLiteral("Transaction failed: HTTP 503"))) << cell(logRow(), "Steps").toStdString();
 }
 
 TEST_F(SektorClientTest, QueryAnswersAreReadLeniently)

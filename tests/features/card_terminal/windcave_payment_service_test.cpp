@@ -143,6 +143,58 @@ TEST_F(WindcaveTest, CompleteAnswersDecideOnlyWhenTheyAgreeWithThemselves)
     }
 }
 
+// The screen, the payment log and the back office take one verdict from one answer: ReCo "00"
+// without an AP approves all three; without a ReCo the AP decides, and a terminal showing
+// "CANCELLED" has declined.
+TEST_F(WindcaveTest, TheScreenTheLogAndTheBackOfficeTakeOneVerdict)
+{
+    auto answer = [](const QString& reCo, const QString& ap, const QString& dl2) {
+        return screen(QStringLiteral("<Complete>1</Complete>%1<DL1>DONE</DL1><DL2>%2</DL2><B1 en=\"0\"></B1><B2 en=\"0\"></B2>"
+                                     "<Result><RC>%3</RC><RT></RT>%4<TR>WC-REF-9</TR><AmtA>1250</AmtA></Result>")
+                          .arg(reCo.isEmpty() ? QString() : QStringLiteral("<ReCo>%1</ReCo>").arg(reCo), dl2, reCo,
+                               ap.isEmpty() ? QString() : QStringLiteral("<AP>%1</AP>").arg(ap)));
+    };
+    struct Case {
+        QByteArray answer;
+        QString status;
+        QString logged;
+        const char* reported;
+    } cases[] = {
+        {answer("00", "", "THANK YOU"), "APPROVED", "PURCHASE:APPROVED", "Success"},
+        {answer("", "1", "THANK YOU"), "APPROVED", "PURCHASE:APPROVED", "Success"},
+        {answer("", "0", "DECLINED"), "DECLINED", "PURCHASE:DECLINED", "Failure"},
+        {answer("", "", "CANCELLED"), "DECLINED", "PURCHASE:CANCELLED", "Failure"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        const QString txn = QStringLiteral("TXN-V%1").arg(++i);
+        state.cardTxnId.set(txn);
+        state.cardStatus.set({});
+        ASSERT_TRUE(poll(c.answer).has_value());
+        EXPECT_EQ(state.cardStatus.get(), c.status);
+        ASSERT_TRUE(test::waitUntil([&] { return steps(txn).contains(c.logged); })) << steps(txn).join(", ").toStdString();
+        ASSERT_EQ(backOffice.count("POST", kUpdatePath), i);
+        const auto report = readBoundedJson(backOffice.server().requestsTo("POST", kUpdatePath).last().body);
+        ASSERT_TRUE(report.ok());
+        EXPECT_EQ((*report)["paymentStatus"], c.reported);
+    }
+}
+
+// A cancel starts the polls' bookkeeping afresh: the first answer after it is written, also
+// when it repeats the one before the cancel.
+TEST_F(WindcaveTest, ThePollsAfterACancelAreWrittenAfresh)
+{
+    startPurchase();
+    ASSERT_TRUE(poll(running()).has_value());
+    terminal.queue("POST", "/pos", xml(running(QStringLiteral("CANCELLING"))));
+    EXPECT_TRUE(run(front.cancelWindCaveTransaction()));
+    ASSERT_TRUE(poll(running()).has_value());
+    QCoro::waitFor(paymentLog.drain());
+    EXPECT_EQ(steps("TXN-1234"), (QStringList{"TXN_ID:INITIATED", "PURCHASE:REQUEST", "PURCHASE:RESPONSE", "STATUS:RESPONSE",
+                                              "CANCEL:REQUEST", "CANCEL:RESPONSE", "STATUS:RESPONSE"}));
+}
+
 TEST_F(WindcaveTest, CancelPressesB2AndALaterApprovalStillCounts)
 {
     startPurchase();
@@ -234,6 +286,11 @@ TEST_F(WindcaveTest, ReceiptAndSurchargeReachTheState)
     // Without AmtS the surcharge stays.
     ASSERT_TRUE(poll(running()).has_value());
     EXPECT_DOUBLE_EQ(state.cardSurchargeAmount.get(), 1.5);
+    // The next card transaction starts without it (an EFTPOS card after a surcharged credit card
+    // carries no card fee).
+    TerminalSettings::fill(state, dev, QString());
+    EXPECT_DOUBLE_EQ(state.cardSurchargeAmount.get(), 0.0);
+    EXPECT_TRUE(state.terminalReceipt.get().isEmpty());  // nor the last card's receipt on its signature slip
 }
 
 TEST_F(WindcaveTest, ARefundCarriesItsIdsAndIsNeverReported)

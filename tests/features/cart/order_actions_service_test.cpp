@@ -45,7 +45,7 @@ TEST_F(CartActionsTest, TheSameItemTwiceIsOneLineAnotherInstructionCaseIsAnother
 TEST_F(CartActionsTest, BadQuantitiesAndPricesAreRefusedAndNothingIsWrittenHalf)
 {
     openOrder(QStringLiteral("o-2"));
-    for (qint64 q : {qint64(0), qint64(-3), qint64(10000), qint64(1) << 40}) {
+    for (qint64 q : {qint64(0), qint64(-3), qint64(1000000000), qint64(1) << 40}) {
         auto r = add(QStringLiteral("latte"), q, 4.5);
         ASSERT_FALSE(r.ok()) << q;
         EXPECT_EQ(r.message, QStringLiteral("Enter valid Item Quantity"));
@@ -64,7 +64,7 @@ TEST_F(CartActionsTest, BadQuantitiesAndPricesAreRefusedAndNothingIsWrittenHalf)
     EXPECT_FALSE(merged.ok());
     EXPECT_EQ(lines(QStringLiteral("o-2"))[0].value(QStringLiteral("quantity")).toInt(), 2) << "merge rolled back";
     // The quantity changes through the line's edit dialog.
-    auto edit = QCoro::waitFor(item_entry::editDraft(*cart, id));
+    auto edit = QCoro::waitFor(item_entry::MobileItemDialog::cartItemTap(*cart, id));
     ASSERT_TRUE(edit);
     edit->quantity = 0;
     EXPECT_FALSE(QCoro::waitFor(item_entry::updateLine(*cart, id, *edit)).done);

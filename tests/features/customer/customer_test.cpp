@@ -4,6 +4,8 @@
 #include "features/customer/customer_sync_service.h"
 #include "shared/format/format_utils.h"
 #include "features/cart/cart_fakes.h"
+#include "support/host_table.h"
+#include "support/navigator_window.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,8 @@ TEST_F(CustomerTest, PendingCustomersArePushedBeforeTheirAddressesAndARefusalSta
                            BackOfficeStandIn::envelope("srv-77"));
     backOffice.server().queue("POST", "/pos/v1/restaurant-employee/sync-customer-address-list",
                               BackOfficeStandIn::envelope(nullptr, 5, "Address refused"));
+    Navigator* navigator = nullptr;
+    const auto window = navigatorWindow(navigator);  // the pushes' dialogs show over its screen
     QCoro::waitFor(CustomerSyncService::syncPendingCustomersAndAddresses());
     auto customerRows = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("CustomerDetails")));
     EXPECT_EQ(customerRows->front().value(QStringLiteral("customerId")).toString(), QStringLiteral("srv-77"));
@@ -110,6 +114,31 @@ TEST_F(CustomerTest, PendingCustomersArePushedBeforeTheirAddressesAndARefusalSta
     const auto pushed = backOffice.server().requestsTo("POST", "/pos/v1/restaurant-employee/sync-customer-address-list");
     ASSERT_EQ(pushed.size(), 1);
     EXPECT_TRUE(pushed[0].body.contains("srv-77")) << "the address names its customer's back-office id";
+}
+
+// A customer stored without a country code (NULL) gets the back office's id like any other, so it
+// is pushed once; with no screen to show the pushes over, nothing is pushed yet.
+TEST_F(CustomerTest, ACustomerWithoutACountryCodeGetsItsBackOfficeIdOnceAScreenIsThere)
+{
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                                   QStringLiteral("CustomerDetails"),
+                                   DbValues({{QStringLiteral("customerId"), QString()},
+                                             {QStringLiteral("customerUUId"), QStringLiteral("cust-null-isd")},
+                                             {QStringLiteral("isdCode"), DbValue()},
+                                             {QStringLiteral("mobile"), QStringLiteral("0213334444")},
+                                             {QStringLiteral("firstName"), QStringLiteral("Rangi")}})))
+                    .ok());
+    backOffice.server().on("POST", "/pos/v1/restaurant-employee/sync-customer-list", BackOfficeStandIn::envelope("srv-5"));
+    QCoro::waitFor(CustomerSyncService::syncPendingCustomersAndAddresses());
+    EXPECT_EQ(backOffice.server().count("POST", "/pos/v1/restaurant-employee/sync-customer-list"), 0) << "no screen yet";
+    Navigator* navigator = nullptr;
+    const auto window = navigatorWindow(navigator);
+    QCoro::waitFor(CustomerSyncService::syncPendingCustomersAndAddresses());
+    QCoro::waitFor(CustomerSyncService::syncPendingCustomersAndAddresses());
+    EXPECT_EQ(backOffice.server().count("POST", "/pos/v1/restaurant-employee/sync-customer-list"), 1) << "pushed once";
+    auto rows = QCoro::waitFor(DatabaseHelper::instance().query(QStringLiteral("CustomerDetails")));
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(rows->front().value(QStringLiteral("customerId")).toString(), QStringLiteral("srv-5"));
 }
 
 // A code list the back office gives that cannot be stored is the caller's error, not a plain
@@ -219,20 +248,23 @@ TEST_F(CustomerTest, AnAddressIsSavedOnlyWithItsRequiredFieldsAndThenSelected)
     EXPECT_EQ(stamped->front().value(QStringLiteral("createdAtTimeStamp")).toString(), QString::number(seconds));
     EXPECT_TRUE(customers->addressLine1Field.text().isEmpty());
     EXPECT_EQ(rowCount(QStringLiteral("CustomerAddress")), 1);
-    EXPECT_FALSE((checkoutProblem(*customers, true, true)).has_value());
+    EXPECT_FALSE((QCoro::waitFor(checkoutProblem(*customers, true, true))).has_value());
     customers->emailField.setText(QStringLiteral("no-at-sign"));
-    EXPECT_EQ(checkoutProblem(*customers, true, false), QStringLiteral("Please enter valid Email id"));
-    EXPECT_FALSE((checkoutProblem(*customers, false, true)).has_value());
+    EXPECT_EQ(QCoro::waitFor(checkoutProblem(*customers, true, false)), QStringLiteral("Please enter valid Email id"));
+    EXPECT_FALSE((QCoro::waitFor(checkoutProblem(*customers, false, true))).has_value());
+    // A well-formed address whose domain does not resolve is refused; once it resolves it passes.
+    HostTable names;
+    customers->emailField.setText(QStringLiteral("ana@beach-cafe.example"));
+    EXPECT_EQ(QCoro::waitFor(checkoutProblem(*customers, true, false)), QStringLiteral("Please enter valid Email id"));
+    names.resolve(QStringLiteral("beach-cafe.example"), QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE((QCoro::waitFor(checkoutProblem(*customers, true, false))).has_value());
 }
 
-TEST(CustomerInput, NumbersAndMailAreCheckedWithoutTheNetwork)
+TEST(CustomerInput, NumbersAreCheckedWithoutTheNetwork)
 {
     EXPECT_EQ(mobileNumberProblem(QStringLiteral("123456")), QStringLiteral("Number must be at least 7 digits"));
     EXPECT_FALSE((mobileNumberProblem(QStringLiteral("1234567"))).has_value());
     EXPECT_EQ(mobileNumberProblem(QString(16, QLatin1Char('1'))), QStringLiteral("Number must not exceed 15 digits"));
-    EXPECT_TRUE(Utils::isValidEmail1(QStringLiteral("ana@example.co.nz")));
-    EXPECT_FALSE(Utils::isValidEmail1(QStringLiteral("ana.example.nz")));
-    EXPECT_FALSE(Utils::isValidEmail1(QStringLiteral("ana@localhost")));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "shared/ui/text_builders.h"
 #include "support/manual_clock.h"
 #include "support/report_capture.h"
+#include "support/host_table.h"
 #include "support/scripted_http_server.h"
 #include "support/local_back_office.h"
 #include "tools/back_office/http_client.h"
@@ -403,10 +404,16 @@ TEST(HistorySendBill, PrefillChecksAndBody)
     EXPECT_EQ(p.mobile, "123456789012345");
     EXPECT_TRUE(HistoryScreen::prefillOf(OrderDetailModel{}).byEmail);
 
-    EXPECT_EQ(HistoryScreen::sendBillInputError(true, {}, {}), "Please enter Email id");
-    EXPECT_EQ(HistoryScreen::sendBillInputError(true, {}, QStringLiteral(" a@b.co")), "Please enter valid Email id");
-    EXPECT_EQ(HistoryScreen::sendBillInputError(true, {}, QStringLiteral("a@b.co")), "");
-    EXPECT_EQ(HistoryScreen::sendBillInputError(false, QStringLiteral("  "), {}), "Please enter Mobile no.");
+    const auto refusal = [](bool byEmail, QString mobile, QString email) {
+        return QCoro::waitFor(HistoryScreen::sendBillInputError(byEmail, std::move(mobile), std::move(email)));
+    };
+    test::HostTable names;
+    names.resolve(QStringLiteral("b.co"), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(refusal(true, {}, {}), "Please enter Email id");
+    EXPECT_EQ(refusal(true, {}, QStringLiteral(" a@b.co")), "Please enter valid Email id");
+    EXPECT_EQ(refusal(true, {}, QStringLiteral("a@b.co")), "");
+    EXPECT_EQ(refusal(true, {}, QStringLiteral("a@unknown-domain.co")), "Please enter valid Email id");  // does not resolve
+    EXPECT_EQ(refusal(false, QStringLiteral("  "), {}), "Please enter Mobile no.");
     EXPECT_EQ(HistoryScreen::sendBillBody(false, QStringLiteral("+64"), QStringLiteral(" 0412 "), QStringLiteral("x")).dump(),
               R"({"isdCode":"+64","mobile":"0412","email":""})");
     EXPECT_EQ(HistoryScreen::sendBillBody(true, QStringLiteral("+64"), QStringLiteral("0412"), QStringLiteral("a@b.co")).dump(),
@@ -1358,6 +1365,8 @@ TEST_F(History, SendingABillShowsTheProgressUntilTheAnswer)
         return nullptr;
     }();
     ASSERT_NE(email, nullptr);
+    test::HostTable names;
+    names.resolve(QStringLiteral("example.com"), QStringLiteral("127.0.0.1"));
     email->setText(QStringLiteral("sam@example.com"));
     ok->click();
     DialogRoute* progress = DialogRoute::topmost(screen.get());

@@ -475,8 +475,8 @@ TEST_F(Home, ATablesOrdersAreAllThatHoldItNewestFirstWithoutTheTillsOwnCancellat
     QTest::mouseClick(tile(QStringLiteral("1")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("tableOrdersDialog")); }));
     QStringList shownIds;
-    for (auto* text : dialog()->findChildren<QLabel*>(QStringLiteral("orderPanelText")))
-        shownIds << text->text().section(QLatin1Char('\n'), 0, 0);
+    for (auto* panel : dialog()->findChildren<QWidget*>(QStringLiteral("orderInfoPanel")))
+        shownIds << panel->findChildren<QLabel*>(QStringLiteral("panelLine")).value(0)->accessibleName();
     EXPECT_EQ(shownIds, (QStringList{QStringLiteral("POS Order Id: S-NEW"), QStringLiteral("POS Order Id: S-ADMIN")}));
     // Only the order that knows its guests shows them.
     const auto coverCounts = dialog()->findChildren<QLabel*>(QStringLiteral("panelCoverCount"));
@@ -488,7 +488,7 @@ TEST_F(Home, ATablesOrdersAreAllThatHoldItNewestFirstWithoutTheTillsOwnCancellat
     // Opened from the list: the table's number is the cart's title, no surcharge carried over.
     menu.tableTitle.set(QString());
     menu.cartSurchargeTotal.set(2.5);
-    QTest::mouseClick(button(dialog(), QStringLiteral("Open")), Qt::LeftButton);
+    QTest::mouseClick(dialog()->findChild<QPushButton*>(QStringLiteral("panelOpen")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() == routes::orderEntry; }));
     EXPECT_EQ(menu.orderId.get(), QStringLiteral("o-new"));
     EXPECT_EQ(menu.tableTitle.get(), QStringLiteral("1"));
@@ -548,7 +548,7 @@ TEST_F(Home, ItemDetailsListTheLinesWithTheirOptionTitlesInAScrollingList)
                                                          "(1, 'A', ?), (1, 'A', '[{\"title\":\"Ignored\"}]'), (2, 'B', '[oops')"),
                                           {QStringLiteral(R"([{"title":"Cheese"},{"title":""},{"price":1},{"title":"No onion"}])")}))
                     .ok());
-    auto showing = screen->showOrderItems(QStringLiteral("o1"));
+    auto showing = screen->getOrderItemList(QStringLiteral("o1"));
     ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("orderItemsDialog")); }));
     QWidget* body = dialog()->findChild<QWidget*>(QStringLiteral("orderItemsDialog"));
     EXPECT_EQ(body->width(), int(window->width() * 0.4));
@@ -559,4 +559,72 @@ TEST_F(Home, ItemDetailsListTheLinesWithTheirOptionTitlesInAScrollingList)
         texts << l->text();
     EXPECT_EQ(texts, (QStringList{"Burger", "Ready", "• Cheese", "• No onion", "Chips", "Pending"}));
     DialogRoute::popTop(body);
+}
+
+// A table's order on the till: its panel carries the lines (an information icon), open (a forward
+// arrow) and the delete badge, and opening it gives the cart that order's own header, never the
+// mobile number or table instruction of the tab opened before.
+TEST_F(Home, AnOrderPanelOpensTheOrderWithItsOwnHeaderOnly)
+{
+    insertOrder(QStringLiteral("o-full"), QStringLiteral("t1"), QStringLiteral("Preparing"), QStringLiteral("2000"));
+    insertOrder(QStringLiteral("o-zero"), QStringLiteral("t1"), QStringLiteral("Preparing"), QStringLiteral("1000"));
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                   QStringLiteral("UPDATE OrderTable SET orderType = 'TakeAway', orderTotal = CASE orderId "
+                                                  "WHEN 'o-full' THEN 12.5 ELSE 0 END"),
+                                   {}))
+                    .ok());
+    refresh();
+    Session::instance().employeeUuid = QStringLiteral("mgr");
+    test::logins().current().employees.set({records::staff::RestaurentEmployeList::fromJson(
+        Json{{"uuid", "mgr"}, {"drawerAccess", Json::array({"deleteOrder"})}})});
+    auto& menu = tabrune::test::cart();
+    // The tab opened before left its header in the cart.
+    menu.mobileNumber.set(QStringLiteral("0211234567"));
+    menu.tableInstruction.set(QStringLiteral("By the window"));
+    menu.serveType.set(QStringLiteral("DineIn"));
+    controller.selectedTableUuid.set(QStringLiteral("t-old"));
+    QTest::mouseClick(tile(QStringLiteral("1")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("tableOrdersDialog")); }));
+    QWidget* list = dialog();
+    const auto panels = list->findChildren<QWidget*>(QStringLiteral("orderInfoPanel"));
+    ASSERT_EQ(panels.size(), 2);
+    for (const QString& text : {QStringLiteral("Open"), QStringLiteral("Items"), QStringLiteral("✕")})
+        EXPECT_EQ(button(list, text), nullptr) << text.toStdString();
+    EXPECT_EQ(list->findChildren<QPushButton*>(QStringLiteral("panelOpen")).size(), 2);
+    EXPECT_EQ(panels[0]->findChildren<QPushButton*>(QStringLiteral("panelInfo")).size(), 1) << "the order with lines";
+    EXPECT_EQ(panels[1]->findChildren<QPushButton*>(QStringLiteral("panelInfo")).size(), 0) << "an order worth nothing";
+    for (QWidget* panel : panels) {
+        auto* badge = panel->findChild<QPushButton*>(QStringLiteral("panelDelete"));
+        ASSERT_NE(badge, nullptr);
+        EXPECT_FALSE(badge->icon().isNull());
+        // Its centre on the panel's upper right corner.
+        const QRect card = panel->findChild<QWidget*>(QStringLiteral("orderPanel"))->geometry();
+        EXPECT_NEAR(badge->geometry().center().x(), card.right(), 2);
+        EXPECT_NEAR(badge->geometry().center().y(), card.top(), 2);
+    }
+    // "Switch Table" forgets a target chosen before.
+    QTest::mouseClick(panels[0]->findChild<QPushButton*>(QStringLiteral("panelSwitch")), Qt::LeftButton);
+    EXPECT_TRUE(controller.selectedTableUuid.get().isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("switchTableDialog")); }));
+    DialogRoute::popTop(window.get());
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() == list; }));
+
+    QTest::mouseClick(panels[0]->findChild<QPushButton*>(QStringLiteral("panelOpen")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return navigator->top() && navigator->top()->objectName() == routes::orderEntry; }));
+    EXPECT_EQ(menu.orderId.get(), QStringLiteral("o-full"));
+    EXPECT_TRUE(menu.mobileNumber.get().isEmpty());
+    EXPECT_TRUE(menu.tableInstruction.get().isEmpty());
+    EXPECT_EQ(menu.orderType.get(), QStringLiteral("TakeAway"));
+    EXPECT_EQ(menu.serveType.get(), QStringLiteral("TakeAway"));
+    navigator->pop();
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->navigating(); }));
+
+    // An order that has them opens with its own.
+    OrderRow own{{QStringLiteral("orderId"), QStringLiteral("o-full")},
+                 {QStringLiteral("orderType"), QStringLiteral("DineIn")},
+                 {QStringLiteral("mobileNumber"), QStringLiteral("0277654321")},
+                 {QStringLiteral("tableInstruction"), QStringLiteral("High chair")}};
+    ASSERT_TRUE(QCoro::waitFor(screen->openOrder(own)));
+    EXPECT_EQ(menu.mobileNumber.get(), QStringLiteral("0277654321"));
+    EXPECT_EQ(menu.tableInstruction.get(), QStringLiteral("High chair"));
 }

@@ -68,6 +68,23 @@ public:
     }
 };
 
+// The kitchen displays' link, keeping each message posted with the display it went to.
+class RecordingDisplays final : public cartport::KitchenDisplayPort {
+public:
+    QList<cartport::Json> posted;
+    QCoro::Task<cartport::KdsDeviceResult> postToDevice(QString address, cartport::Json message, cartport::KdsSendContext) override
+    {
+        posted << message;
+        co_return cartport::KdsDeviceResult{address, 200};
+    }
+    QCoro::Task<std::optional<cartport::Json>> withoutKdsExcluded(cartport::Json message, cartport::KdsSendContext) override
+    {
+        co_return message;
+    }
+    void recordNotSent(cartport::KdsNotSent) override {}
+    void showSendResult(const QList<cartport::KdsDeviceResult>&) override {}
+};
+
 class OrderTools : public TablesFixture {
 protected:
     void SetUp() override
@@ -76,6 +93,7 @@ protected:
         sync = std::make_shared<CountingSync>();
         CartPorts ports;
         ports.orderSync = sync;
+        ports.kitchenDisplay = displays;
         cart = &test::installCart(ports);
         records::venue::RestaurentDetailModel detail;
         detail.dineIn = true;
@@ -177,6 +195,7 @@ protected:
     data::CartLineRepository repository{DatabaseHelper::instance()};
     CustomerController customers;  // the order's customer form, as the start builds it
     CustomerRequestService requests;
+    std::shared_ptr<RecordingDisplays> displays = std::make_shared<RecordingDisplays>();
     std::shared_ptr<CountingSync> sync;
     MenuListController* cart = nullptr;  // the cart as the start builds it (with the counting sync)
     std::unique_ptr<QWidget> window;
@@ -352,6 +371,35 @@ TEST_F(OrderTools, AfterTheMergeEachOrderIsUploadedOnceAndAnEmptiedOrderIsClosed
     }
 }
 
+// The order that received the lines tells its kitchen displays of them with its own guest; the
+// source, whose placed lines stay as voids, tells them which to strike.
+TEST_F(OrderTools, AMergeSendsTheReceivingOrderToTheDisplaysWithItsOwnGuest)
+{
+    order(QStringLiteral("src"), QStringLiteral("DineIn"));
+    order(QStringLiteral("dst"), QStringLiteral("DineIn"));
+    exec(QStringLiteral("UPDATE OrderTable SET customerName = 'Ngaio', mobileNumber = '0211' WHERE orderId = 'dst'"));
+    cart->orderId.set(QStringLiteral("other-open-order"));
+    cart->customerName.set(QStringLiteral("Someone Else"));
+    cart->mobileNumber.set(QStringLiteral("0999"));
+    cart->kdsDevices.set({QStringLiteral("http://127.0.0.1:1")});
+    const qint64 a = line(QStringLiteral("src"), QStringLiteral("a"), QStringLiteral("Steak"), true);
+    line(QStringLiteral("src"), QStringLiteral("b"), QStringLiteral("Chips"), true);
+    const MergeResult result = QCoro::waitFor(MergeOrderDialog::applyMerge(
+        window.get(), {{{QStringLiteral("itemId"), a}}}, QStringLiteral("src"), QStringLiteral("dst"), tabrune::test::cart(), controller));
+    ASSERT_TRUE(result.merged);
+    ASSERT_EQ(displays->posted.size(), 2);
+    const cartport::Json& received = displays->posted[0];
+    EXPECT_EQ(received["orderId"], "dst");
+    EXPECT_EQ(received["customerName"], "Ngaio");
+    EXPECT_EQ(received["customerMobile"], "0211");
+    ASSERT_EQ(received["itemRequestList"].size(), 1u);
+    EXPECT_EQ(received["itemRequestList"][0]["title"], "Steak");
+    const cartport::Json& left = displays->posted[1];
+    EXPECT_EQ(left["orderId"], "src");
+    ASSERT_EQ(left["itemRequestList"].size(), 2u);
+    EXPECT_EQ(left["itemRequestList"][0]["deleteFlag"], "true") << "the moved line is struck where it was";
+}
+
 // The emptied order cannot be removed: the merge stops there, staff are shown the failure and
 // no success is toasted; the order stays on the till.
 TEST_F(OrderTools, AnEmptiedOrderThatCannotBeRemovedEndsTheMergeWithAShownFailure)
@@ -459,7 +507,28 @@ TEST_F(OrderTools, OnlyStaffWithTheDeleteRightCanDeleteAnOrderOnAnyScreen)
     }
 }
 
-TEST_F(OrderTools, TheHomeCardDeletesWithItsTitleTakesTheOrderOffTheListAndReadsTheListsAgain)
+// A table tapped in a store without dine-in opens no order: the notice to contact the admin.
+TEST_F(OrderTools, ATableTappedWithoutDineInShowsTheAdministratorNotice)
+{
+    records::venue::RestaurentDetailModel detail = cart->restaurantDetail.get();
+    detail.dineIn = false;
+    cart->restaurantDetail.set(detail);
+    HomeScreen* screen = new HomeScreen(HomeScreen::Options{.phone = false, .startOnShow = false},
+                                        test::homeServicesFor(controller, requests, customers));
+    navigator->push(screen, routes::home);
+    QCoreApplication::processEvents();
+    screen->actions().tableTapped(tables::FloorTableList{});
+    QWidget* box = DialogRoute::topmost(window.get());
+    ASSERT_NE(box, nullptr);
+    auto* title = box->findChild<TextBox*>(QStringLiteral("boxTitle"));
+    auto* text = box->findChild<TextBox*>(QStringLiteral("boxText"));
+    ASSERT_TRUE(title && text);
+    EXPECT_EQ(title->text(), QStringLiteral("TabRune"));
+    EXPECT_EQ(text->text(), QStringLiteral("Please contact administrator"));
+    EXPECT_EQ(cart->orderType.get(), QString()) << "no order type is chosen";
+}
+
+TEST_F(OrderTools, TheHomeCardDeletesTakesTheOrderOffTheListAndReadsTheListsAgain)
 {
     order(QStringLiteral("o-1"), QStringLiteral("DineIn"), QStringLiteral("Preparing"), QStringLiteral("2000"));
     order(QStringLiteral("o-2"), QStringLiteral("DineIn"));
@@ -480,7 +549,7 @@ TEST_F(OrderTools, TheHomeCardDeletesWithItsTitleTakesTheOrderOffTheListAndReads
     ASSERT_NE(box, nullptr);
     auto* title = box->findChild<TextBox*>(QStringLiteral("boxTitle"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), QStringLiteral("Delete this order? No items available."));
+    EXPECT_EQ(title->text(), QStringLiteral("Delete Order")) << "the shared deletion box's own title";
     QTest::mouseClick(button(box, QStringLiteral("OK")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return sync->cancelled == QStringList{QStringLiteral("o-1")}; }));
     EXPECT_EQ(controller.openOrders.get().size(), 1) << "off the list at once";

@@ -231,17 +231,21 @@ TEST_F(CartLineStoreTest, ANewOrderTakesTheCustomerAndTheChosenAddressOfTheCusto
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderDeliveryAddress")).toInt(), 1);
 }
 
-TEST_F(CartLineStoreTest, AQuantityOutsideItsLimitsStoresNothing)
+// A quantity has no limit of its own: none is refused, and so is one whose line amount would
+// leave what the money helper holds to the cent; 10,000 coffees are a line like any other.
+TEST_F(CartLineStoreTest, AQuantityOfNoneOrBeyondWhatALineAmountHoldsStoresNothing)
 {
     addCoffee();
     openOrder(QStringLiteral("order-1"));
-    for (qint64 quantity : {qint64(0), qint64(10000)}) {
+    for (qint64 quantity : {qint64(0), qint64(1000000000)}) {
         EntryOutcome outcome = QCoro::waitFor(addDraft(controller(), coffeeDraft(quantity), ItemHeader{}, false));
         EXPECT_FALSE(outcome.done);
         EXPECT_EQ(outcome.message, QStringLiteral("Enter valid Item Quantity"));
     }
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderItemTable")).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderTable")).toInt(), 0);
+    EXPECT_TRUE(QCoro::waitFor(addDraft(controller(), coffeeDraft(10000), ItemHeader{}, false)).done);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT quantity FROM OrderItemTable")).toInt(), 10000);
 }
 
 TEST_F(CartLineStoreTest, ThePhoneRefusesADeliveredOrder)
@@ -279,7 +283,7 @@ TEST_F(CartLineStoreTest, EditingALineStoresTheServeTypePriceAndMovesTheSubTotal
     ASSERT_TRUE(QCoro::waitFor(addDraft(controller(), coffeeDraft(3), ItemHeader{}, false)).done);
     const qint64 itemId = scalar(QStringLiteral("SELECT itemId FROM OrderItemTable")).toInt();
     controller().serveType.set(QStringLiteral("TakeAway"));
-    auto draft = QCoro::waitFor(editDraft(controller(), itemId));
+    auto draft = QCoro::waitFor(MobileItemDialog::cartItemTap(controller(), itemId));
     ASSERT_TRUE(draft);
     EXPECT_DOUBLE_EQ(draft->unitPrice, 4.5);
     EXPECT_EQ(draft->quantity, 3);

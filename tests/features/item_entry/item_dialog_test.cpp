@@ -252,14 +252,15 @@ TEST_F(ItemDialogTest, AFullStorageOnAddSaysSoAndThatNothingWasLost)
     }
 }
 
-TEST_F(ItemDialogTest, TheQuantityStaysBetweenOneAndItsLimit)
+TEST_F(ItemDialogTest, TheQuantityStopsAtOneAndHasNoUpperLimit)
 {
     ItemDraft draft = draftWithGroups();
-    draft.quantity = kMaxQuantity;
+    draft.quantity = 9999;
     auto* panel = new ItemDialog(controller(), draft, ItemDialog::Mode::add, true);
     ItemDialog::open(&window, panel);
     button(panel, QStringLiteral("plusButton"))->click();
-    EXPECT_EQ(panel->draft().quantity, kMaxQuantity);
+    EXPECT_EQ(panel->draft().quantity, 10000);
+    EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("quantityLabel"))->text(), QStringLiteral("10000"));
     auto* one = new ItemDialog(controller(), draftWithGroups(), ItemDialog::Mode::add, true);
     ItemDialog::open(&window, one);
     button(one, QStringLiteral("minusButton"))->click();
@@ -277,7 +278,7 @@ TEST_F(ItemDialogTest, TheMoveDialogFiltersAndKeepsItsChoice)
     targets[1].displayCustomer = QStringLiteral("Ann");
     targets[2].orderId = QStringLiteral("c");
     targets[2].orderNum = QStringLiteral("16");
-    auto* panel = new MoveItemPanel(QStringLiteral("Tea x1"), QStringLiteral("$3.00"), targets, false);
+    auto* panel = new MoveItemDialog(QStringLiteral("Tea x1"), QStringLiteral("$3.00"), targets, false);
     DialogRoute::open(&window, panel, {});
     auto* move = panel->findChild<QPushButton*>(QStringLiteral("moveButton"));
     EXPECT_FALSE(move->isEnabled());
@@ -288,7 +289,7 @@ TEST_F(ItemDialogTest, TheMoveDialogFiltersAndKeepsItsChoice)
     panel->setSearch(QStringLiteral("zzz"));
     EXPECT_EQ(panel->shownCount(), 0);
     QString requested;
-    QObject::connect(panel, &MoveItemPanel::moveRequested, panel, [&](const QString& id) { requested = id; });
+    QObject::connect(panel, &MoveItemDialog::moveRequested, panel, [&](const QString& id) { requested = id; });
     move->click();
     EXPECT_EQ(requested, QStringLiteral("b"));
 }

@@ -50,6 +50,7 @@ OptionGroup group(const QString& title, const QString& type, qint64 min, qint64 
 struct TapCase {
     const char* name;
     const char* type;
+    qint64 minimum;
     qint64 maximum;
     std::vector<qint64> taps;     // option ids tapped in turn
     std::vector<qint64> chosen;   // what is chosen afterwards
@@ -61,7 +62,7 @@ class OptionTapRules : public ::testing::TestWithParam<TapCase> {};
 TEST_P(OptionTapRules, FollowTheGroupType)
 {
     const TapCase& c = GetParam();
-    OptionSelection selection({group(QStringLiteral("Sides"), QString::fromLatin1(c.type), 0, c.maximum, 4)});
+    OptionSelection selection({group(QStringLiteral("Sides"), QString::fromLatin1(c.type), c.minimum, c.maximum, 4)});
     OptionTap last;
     for (qint64 id : c.taps)
         last = selection.tap(0, id);
@@ -76,19 +77,21 @@ TEST_P(OptionTapRules, FollowTheGroupType)
 INSTANTIATE_TEST_SUITE_P(
     Cases, OptionTapRules,
     ::testing::Values(
-        TapCase{"single_moves_the_choice", "SingleSelection", 5, {1, 3}, {3}, ""},
-        TapCase{"single_tap_on_chosen_keeps_it", "SingleSelection", 5, {2, 2}, {2}, ""},
-        TapCase{"multi_up_to_its_maximum", "MultiSelection", 2, {1, 2}, {1, 2}, ""},
-        TapCase{"multi_refuses_a_third", "MultiSelection", 2, {1, 2, 3}, {1, 2},
+        TapCase{"single_moves_the_choice", "SingleSelection", 1, 5, {1, 3}, {3}, ""},
+        TapCase{"single_tap_on_chosen_keeps_it", "SingleSelection", 1, 5, {2, 2}, {2}, ""},
+        TapCase{"optional_single_tap_on_chosen_clears_it", "SingleSelection", 0, 1, {2, 2}, {}, ""},
+        TapCase{"optional_single_cleared_then_chosen_again", "SingleSelection", 0, 1, {2, 2, 4}, {4}, ""},
+        TapCase{"multi_up_to_its_maximum", "MultiSelection", 0, 2, {1, 2}, {1, 2}, ""},
+        TapCase{"multi_refuses_a_third", "MultiSelection", 0, 2, {1, 2, 3}, {1, 2},
                 "You can select only 2 options. Unselect one first."},
-        TapCase{"multi_unselect_then_choose", "MultiSelection", 2, {1, 2, 1, 3}, {2, 3}, ""},
-        TapCase{"multi_without_maximum_has_no_limit", "MultiSelection", 0, {1, 2, 3, 4}, {1, 2, 3, 4}, ""},
-        TapCase{"fixed_up_to_its_number", "FixedSelection", 2, {4, 1}, {1, 4}, ""},
-        TapCase{"fixed_refuses_one_more", "FixedSelection", 2, {1, 2, 3}, {1, 2},
+        TapCase{"multi_unselect_then_choose", "MultiSelection", 0, 2, {1, 2, 1, 3}, {2, 3}, ""},
+        TapCase{"multi_without_maximum_has_no_limit", "MultiSelection", 0, 0, {1, 2, 3, 4}, {1, 2, 3, 4}, ""},
+        TapCase{"fixed_up_to_its_number", "FixedSelection", 0, 2, {4, 1}, {1, 4}, ""},
+        TapCase{"fixed_refuses_one_more", "FixedSelection", 0, 2, {1, 2, 3}, {1, 2},
                 "You can select only 2 options. Unselect one first."},
-        TapCase{"fixed_zero_takes_nothing", "FixedSelection", 0, {1}, {},
+        TapCase{"fixed_zero_takes_nothing", "FixedSelection", 0, 0, {1}, {},
                 "You can select only 0 options. Unselect one first."},
-        TapCase{"unknown_type_ignores_taps", "Whatever", 5, {1, 2}, {}, ""}),
+        TapCase{"unknown_type_ignores_taps", "Whatever", 0, 5, {1, 2}, {}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct CheckCase {
@@ -155,7 +158,7 @@ TEST(OptionSelectionTest, ASingleGroupOpensOnItsFirstActiveOptionAndMovesThePric
     std::vector<DbRow> rows = {optionRow(1, QStringLiteral("g"), QStringLiteral("Small"), 0.0, 0, 1),
                                optionRow(2, QStringLiteral("g"), QStringLiteral("Large"), 1.5, 1, 2),
                                optionRow(3, QStringLiteral("g"), QStringLiteral("Huge"), 2.25, 1, 3)};
-    QHash<QString, DbRow> details{{QStringLiteral("g"), detail(QStringLiteral("Size"), QStringLiteral("SingleSelection"), 0, 1)}};
+    QHash<QString, DbRow> details{{QStringLiteral("g"), detail(QStringLiteral("Size"), QStringLiteral("SingleSelection"), 1, 1)}};
     OptionSelection selection(buildOptionGroups(rows, {QStringLiteral("g")}, details));
     EXPECT_TRUE(selection.isChosen(0, 2));
     EXPECT_DOUBLE_EQ(selection.chosenPrice(), 1.5);

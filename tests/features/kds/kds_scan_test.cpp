@@ -9,6 +9,7 @@
 #include "support/scripted_http_server.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,30 @@ TEST_F(KdsScanTest, ARunOutlivesItsWatchWithoutTouchingIt)
         clock.advance(KdsDeviceProbe::kTimeoutMs);  // the probe's time-out, on the till's clock
         return run.done();
     }));
+}
+
+// The scan started by a screen runs on after it, maybe after the session's cart: an answer that
+// comes once the cart is gone is weighed without reading it.
+TEST_F(KdsScanTest, ACheckWhoseCartEndsWhileItWaitsFinishesWithoutTouchingIt)
+{
+    QTcpServer display;  // answers only when the test says
+    ASSERT_TRUE(display.listen(QHostAddress::LocalHost));
+    KdsScan::port = display.serverPort();
+    auto session = std::make_unique<MenuListController>();
+    RestaurentDetailModel detail;
+    detail.uuid = QStringLiteral("rest-1");
+    session->restaurantDetail.set(detail);
+    KdsScan scan(*session, &loopback);
+    auto checked = start(scan.checkIfKDSDevice(QStringLiteral("127.0.0.1")));
+    ASSERT_TRUE(waitUntil([&] { return display.hasPendingConnections(); }));
+    QTcpSocket* socket = display.nextPendingConnection();
+    ASSERT_TRUE(waitUntil([&] { return socket->bytesAvailable() > 0; }));
+    session.reset();
+    const QByteArray body = R"({"status":"KDS_DEVICE","restaurantUuid":"rest-1"})";
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    ASSERT_TRUE(waitUntil([&] { return checked.done(); }));
+    EXPECT_TRUE(checked.result());
 }
 
 }  // namespace

@@ -116,6 +116,33 @@ TEST_F(DrawerTest, TheCustomerRequestBadgeAndTheMarks)
     drawer->close();
 }
 
+// An open drawer follows what it shows: a customer request that arrives, a store that starts
+// taking bookings.
+TEST_F(DrawerTest, AnOpenDrawerShowsWhatChangesWhileItIsOpen)
+{
+    employee(kAllRights);
+    Observable<int> requests{0};
+    Observable<bool> bookings{false};
+    DrawerServices services;
+    services.state = [&] { return DrawerState{true, bookings.get(), false, requests.get()}; };
+    services.follow = [&](QObject* owner, std::function<void()> changed) {
+        requests.listen(owner, [changed](const int&) { changed(); });
+        bookings.listen(owner, [changed](const bool&) { changed(); });
+    };
+    Drawer* drawer = openDrawer(screen, services);
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(drawer->findChild<QLabel*>(QStringLiteral("drawer-request-badge")), nullptr);
+    EXPECT_FALSE(drawer->entries().contains(DrawerEntry::reservation));
+    requests.set(3);
+    bookings.set(true);
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* badge = drawer->findChild<QLabel*>(QStringLiteral("drawer-request-badge"));
+        return badge && badge->isVisible() && badge->text() == QStringLiteral("3");
+    }));
+    EXPECT_TRUE(drawer->entries().contains(DrawerEntry::reservation));
+    drawer->close();
+}
+
 TEST_F(DrawerTest, HighlightsTheEntryOfTheScreenItOpenedOverAndNoneOverAnotherScreen)
 {
     employee(kAllRights);

@@ -61,7 +61,7 @@ protected:
         test::logins().current().employees.set({});
         test::OrderEntryFixture::TearDown();
     }
-    OrderScreen* openTill()
+    MenuScreen* openTill()
     {
         // Staff who may delete orders, unless the test signed in someone of its own.
         if (test::logins().current().employees.get().isEmpty()) {
@@ -82,7 +82,7 @@ protected:
         CartPorts ports;
         ports.orderSync = std::move(sync);
         buildCart(ports);
-        OrderScreen* screen = openTill();
+        MenuScreen* screen = openTill();
         add(QStringLiteral("cola"));
         return OrderDeleteService::showDeleteConfirmation(screen, menu(), QStringLiteral("order-1"));
     }
@@ -90,7 +90,7 @@ protected:
 
 TEST_F(OrderCloseTest, AnOrderLeftWithOnlyVoidedLinesIsOfferedForDeletionAndTheScreenStays)
 {
-    OrderScreen* screen = openTill();
+    MenuScreen* screen = openTill();
     add(QStringLiteral("cola"));
     rows(QStringLiteral("UPDATE OrderItemTable SET deleteFlag = 'true' WHERE orderId = ?"), {QStringLiteral("order-1")});
     int offered = 0;
@@ -111,10 +111,10 @@ TEST_F(OrderCloseTest, TheCloseRoutineDecidesWhetherTheScreenLeaves)
 {
     for (const bool leave : {false, true}) {
         SCOPED_TRACE(leave ? "leaves" : "stays");
-        OrderScreen* screen = openTill();
+        MenuScreen* screen = openTill();
         add(QStringLiteral("burger"));
         services->closeOrder = [leave](QWidget*) -> QCoro::Task<bool> { co_return leave; };
-        QPointer<OrderScreen> guard(screen);
+        QPointer<MenuScreen> guard(screen);
         QCoro::waitFor(screen->closeMenu());
         QCoreApplication::processEvents();
         EXPECT_EQ(guard && navigator->top() == guard.data(), !leave);
@@ -128,7 +128,7 @@ TEST_F(OrderCloseTest, TheCloseRoutineDecidesWhetherTheScreenLeaves)
 TEST_F(OrderCloseTest, TheBackKeyRunsTheCloseRoutineOnce)
 {
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Back}) {
-        OrderScreen* screen = openTill();
+        MenuScreen* screen = openTill();
         add(QStringLiteral("burger"));
         int routines = 0;
         services->closeOrder = [&routines](QWidget*) -> QCoro::Task<bool> {
@@ -161,7 +161,7 @@ TEST_F(OrderCloseTest, TheDeleteConfirmationCancelsTheOrderAndGoesHomeAndStaysOp
     ASSERT_NE(route, nullptr);
     auto* title = route->findChild<TextBox*>(QStringLiteral("boxTitle"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), QStringLiteral("Delete this order?"));
+    EXPECT_EQ(title->text(), QStringLiteral("Delete Order")) << "the shared deletion box's own title";
     QStringList labels;
     for (QAbstractButton* b : route->findChildren<QAbstractButton*>())
         labels << b->text();
@@ -226,7 +226,7 @@ TEST_F(OrderCloseTest, WhileTheDeletionRunsTheBoxCannotBeClosedAndOkSpins)
     CartPorts ports;
     ports.orderSync = std::make_shared<SlowSync>();
     buildCart(ports);
-    OrderScreen* screen = openTill();
+    MenuScreen* screen = openTill();
     add(QStringLiteral("cola"));
     QPointer<DialogRoute> route = OrderDeleteService::showDeleteConfirmation(screen, menu(), QStringLiteral("order-1"));
     ASSERT_NE(route, nullptr);
@@ -282,7 +282,7 @@ TEST_F(OrderCloseTest, TheVoidSyncRunsOnlyWhenAPlacedLineWasVoidedOnThisVisit)
         test::logins().current().employees.set(QList<RestaurentEmployeList>{waiter});
     }
 
-    OrderScreen* screen = openTill();
+    MenuScreen* screen = openTill();
     add(QStringLiteral("cola"));
     add(QStringLiteral("burger"));
     rows(QStringLiteral("UPDATE OrderItemTable SET punchAt = '1767260000000' WHERE orderId = ?"), {QStringLiteral("order-1")});

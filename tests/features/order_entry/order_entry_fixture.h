@@ -221,10 +221,10 @@ protected:
     }
 
     // An order screen of `layout` on the navigator.
-    order_entry::OrderScreen* openScreen(const order_entry::OrderEntryArgs& opening,
+    order_entry::MenuScreen* openScreen(const order_entry::OrderEntryArgs& opening,
                                          order_entry::OrderLayout layout = order_entry::OrderLayout::tablet)
     {
-        auto* screen = new order_entry::OrderScreen(*services, opening, layout);
+        auto* screen = new order_entry::MenuScreen(*services, opening, layout);
         navigator->push(screen, screen->objectName());
         return screen;
     }

@@ -43,6 +43,38 @@ TEST(OrderEntryRules, AnItemIsSoldByTheOrderTypesItHasAPriceFor)
         EXPECT_EQ(isItemAvailableForOrderType(priced(c.prices), QString::fromUtf8(c.type)), c.sold) << c.prices << " / " << c.type;
 }
 
+// The phone decides on the spot, and for an order type other than the three a price text that
+// reads as any JSON sells the item there (not on the till).
+TEST(OrderEntryRules, ThePhoneSellsByTheSameRuleSaveForOtherOrderTypes)
+{
+    const struct {
+        const char* prices;
+        const char* type;
+        bool sold;
+    } cases[] = {
+        {"[1]", "Quick Order", true},        {"[1]", "DineIn", false},        {"not json", "Quick Order", false},
+        {"", "", false},                     {R"({"DineIn": 5})", "TakeAway", false},
+        {R"({"TakeAway": 5})", "DineIn", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isItemAvailableOnPhone(priced(c.prices), QString::fromUtf8(c.type)), c.sold) << c.prices << " / " << c.type;
+    bool unreadable = false;
+    EXPECT_TRUE(customizationUuids(RowMap{{QStringLiteral("itemCustomizationUuids"), QStringLiteral("not json")}}, &unreadable).isEmpty());
+    EXPECT_TRUE(unreadable);
+    customizationUuids(RowMap{{QStringLiteral("itemCustomizationUuids"), QString()}}, &unreadable);
+    EXPECT_FALSE(unreadable);
+}
+
+// A search result without a title still shows a card to tap, named "Unknown Item".
+TEST(OrderEntryRules, AFoundItemWithoutATitleIsAnUnknownItem)
+{
+    MenuArea area(false);
+    RowMap untitled = priced(R"({"TakeAway": 5})");
+    area.showResults({untitled}, QStringLiteral("TakeAway"), tabletGridShape(4));
+    ASSERT_EQ(area.cards().size(), 1);
+    EXPECT_EQ(area.cards().front()->text(), QStringLiteral("Unknown Item"));
+}
+
 TEST(OrderEntryRules, TheGridFollowsTheStoresTileCount)
 {
     EXPECT_EQ(tabletGridShape(3).columns, 3);

@@ -97,7 +97,9 @@ TEST_F(OrderEntryStoreTest, ThePaymentGuardBlocksOnlyLinesOlderThanTheLatestSett
     ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
                                    QStringLiteral("INSERT INTO OrderBillSettlement (orderId, amount, createdAt) VALUES ('order-1', 5, 2000)")))
                     .ok());
-    EXPECT_TRUE(*QCoro::waitFor(isLinePaidFor(QStringLiteral("order-1"), older)));
+    double paid = -1;
+    EXPECT_TRUE(*QCoro::waitFor(isLinePaidFor(QStringLiteral("order-1"), older, [&paid](double total) { paid = total; })));
+    EXPECT_DOUBLE_EQ(paid, 5.0) << "the payment state hears what was paid";
     EXPECT_FALSE(*QCoro::waitFor(isLinePaidFor(QStringLiteral("order-1"), newer)));
     EXPECT_FALSE(*QCoro::waitFor(isLinePaidFor(QString(), older)));
 }

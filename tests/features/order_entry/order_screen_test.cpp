@@ -38,7 +38,7 @@ QCoro::Task<> pause(int ms)
 
 class OrderScreenTest : public test::OrderEntryFixture {
 protected:
-    OrderScreen* openTill()
+    MenuScreen* openTill()
     {
         openWindow();
         auto* screen = openScreen(args());
@@ -99,7 +99,7 @@ TEST_F(OrderScreenTest, ItemsTappedByCategoryLandInTheCartWithTheirTotals)
     auto detail = menu().restaurantDetail.get();
     detail.takeAwayPostPaid = true;
     menu().restaurantDetail.set(detail);
-    OrderScreen* screen = openTill();
+    MenuScreen* screen = openTill();
     screen->tapCategory(1);  // Mains, listed first by its sort order
     ASSERT_EQ(menu().selectedCategoryUuid.get(), QStringLiteral("mains"));
     EXPECT_EQ(card(screen->menuArea(), QStringLiteral("Steak")), nullptr) << "a dine-in-only item is not sold for take away";
@@ -127,7 +127,7 @@ TEST_F(OrderScreenTest, ANewLineInALongCartIsScrolledIntoViewUntilStaffScrollThe
 {
     add(QStringLiteral("burger"));
     storeLines(39, QStringLiteral("A rather long line title number %1 that wraps in the cart"));
-    OrderScreen* screen = openTill();
+    MenuScreen* screen = openTill();
     screen->tapCategory(0);
     tapCard(screen->menuArea(), QStringLiteral("Cola"));
     ASSERT_TRUE(waitCart(41));
@@ -157,7 +157,7 @@ TEST_F(OrderScreenTest, ADoubleTapOnSaveSavesOnceAndSaysSoOnlyAfterTheSave)
     auto detail = menu().restaurantDetail.get();
     detail.takeAwayPostPaid = true;
     menu().restaurantDetail.set(detail);
-    OrderScreen* screen = openTill();
+    MenuScreen* screen = openTill();
     add(QStringLiteral("burger"));
     int saves = 0;
     bool toastBeforeSaveEnded = false;
@@ -181,7 +181,7 @@ TEST_F(OrderScreenTest, ADoubleTapOnSaveSavesOnceAndSaysSoOnlyAfterTheSave)
 
 TEST_F(OrderScreenTest, AFailedSaveSaysNothingOfSuccessAndAFailedPayFreesTheButtons)
 {
-    OrderScreen* screen = openTill();
+    MenuScreen* screen = openTill();
     add(QStringLiteral("burger"));
     services->saveOrder = [](QString) -> QCoro::Task<DbStatus> { co_return DbError{1, QStringLiteral("disk full")}; };
     services->payOrder = [](QWidget*, bool, bool, QString) -> QCoro::Task<DbStatus> {
@@ -198,9 +198,29 @@ TEST_F(OrderScreenTest, AFailedSaveSaysNothingOfSuccessAndAFailedPayFreesTheButt
     EXPECT_TRUE(button(screen, "payOrder")->isEnabled());
 }
 
+// The order's "Ordered" status entries are written by a save only when this visit added an item.
+TEST_F(OrderScreenTest, ASaveLogsTheOrderProcessOnlyAfterAnItemWasAddedOnThisVisit)
+{
+    MenuScreen* screen = openTill();
+    add(QStringLiteral("burger"));
+    services->saveOrder = [](QString) -> QCoro::Task<DbStatus> { co_return DbStatus{}; };
+    const auto ordered = [&] {
+        auto rows = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+            QStringLiteral("SELECT COUNT(*) AS n FROM OrderStatusLogTable WHERE orderId = ? AND orderStatus = 'Ordered'"),
+            {menu().orderId.get()}));
+        return rows && !rows->empty() ? rows->front().value(QStringLiteral("n")).toInt() : -1;
+    };
+    menu().addedItemTitles.set({});
+    ASSERT_EQ(QCoro::waitFor(saveOrderAction({services.get(), screen, {}, false})), SaveOutcome::saved);
+    EXPECT_EQ(ordered(), 0) << "a visit that added nothing logs nothing";
+    menu().addedItemTitles.set({QStringLiteral("burger")});
+    ASSERT_EQ(QCoro::waitFor(saveOrderAction({services.get(), screen, {}, false})), SaveOutcome::saved);
+    EXPECT_EQ(ordered(), 1);
+}
+
 TEST_F(OrderScreenTest, APlacedLineIsNotEditedAsANewOne)
 {
-    OrderScreen* screen = openTill();
+    MenuScreen* screen = openTill();
     add(QStringLiteral("burger"));
     QList<RowMap> edited;
     services->editLine = [&](QWidget*, RowMap line) { edited << line; };
@@ -221,7 +241,7 @@ TEST_F(OrderScreenTest, APlacedLineIsNotEditedAsANewOne)
 
 TEST_F(OrderScreenTest, ATapOnAFoundItemOrOnACartLineEmptiesTheSearchField)
 {
-    OrderScreen* screen = openTill();
+    MenuScreen* screen = openTill();
     services->editLine = [](QWidget*, RowMap) {};
     QLineEdit* field = screen->searchField();
     screen->tapCategory(1);
@@ -247,7 +267,7 @@ TEST_F(OrderScreenTest, ATapOnAFoundItemOrOnACartLineEmptiesTheSearchField)
 TEST_F(OrderScreenTest, DeletingTheOnlyLineEmptiesTheCartAndLeavesTheDeleteButton)
 {
     signInAs(R"({"uuid": "mgr", "drawerAccess": ["deleteOrder"]})");
-    OrderScreen* screen = openTill();
+    MenuScreen* screen = openTill();
     add(QStringLiteral("cola"));
     QCoreApplication::processEvents();
     CartLineRow* row = screen->cartList()->rows().front();
@@ -266,7 +286,7 @@ TEST_F(OrderScreenTest, TheDrawerButtonOpensTheDrawerOverTheOrderScreen)
 {
     QList<QWidget*> opened;
     services->openDrawer = [&opened](QWidget* screen) { opened << screen; };
-    OrderScreen* screen = openTill();
+    MenuScreen* screen = openTill();
     auto* drawer = screen->findChild<QToolButton*>(QStringLiteral("orderDrawerButton"));
     ASSERT_NE(drawer, nullptr);
     drawer->click();
@@ -275,7 +295,7 @@ TEST_F(OrderScreenTest, TheDrawerButtonOpensTheDrawerOverTheOrderScreen)
 
 TEST_F(OrderScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
 {
-    OrderScreen* screen = openTill();
+    MenuScreen* screen = openTill();
     add(QStringLiteral("burger"));
     EXPECT_EQ(screen->stripTitle(), QStringLiteral("Takeaway Order"));
     EXPECT_EQ(screen->tokenChip(), QStringLiteral("Token No."));
@@ -340,7 +360,7 @@ TEST_F(OrderScreenTest, TheHeaderChangesOrderTypeTabNameAndToken)
 
 TEST_F(OrderScreenTest, AnOrderTypeTheOrderRowRefusesIsSaidSo)
 {
-    OrderScreen* screen = openTill();
+    MenuScreen* screen = openTill();
     add(QStringLiteral("cola"));
     refuseUpdatesOf(QStringLiteral("refusing_type"), QStringLiteral("orderType"));
     screen->tapOrderStrip();
@@ -367,7 +387,7 @@ TEST_F(OrderScreenTest, TheTabInformationOpensWithWhatTheOrderStored)
         shown = values;
         synced = syncAfter;
     };
-    OrderScreen* screen = openScreen(opening);
+    MenuScreen* screen = openScreen(opening);
     QCoreApplication::processEvents();
     menu().orderType.set(QStringLiteral("DineIn"));
     menu().customerName.set(QStringLiteral("Cart name"));
@@ -467,7 +487,7 @@ TEST_F(OrderScreenTest, ThePhonePagesAddSaveOfflineAndShowTheCart)
 
     registerGate()->manualOnline.set(false);  // this till switched Offline
     page->addToCartBar()->click();
-    auto* cart = qobject_cast<OrderScreen*>(navigator->currentWidget());
+    auto* cart = qobject_cast<MenuScreen*>(navigator->currentWidget());
     ASSERT_NE(cart, nullptr);
     ASSERT_EQ(cart->layout(), OrderLayout::phoneCart);
     QCoreApplication::processEvents();
@@ -539,6 +559,10 @@ TEST_F(OrderScreenTest, ThePhoneBackKeySavesAnOrderWithLinesAsOpenedAndGoesBack)
                 window.reset();
             }
             openWindow({400, 860});
+            // A menu page that went left an empty cart behind; the page opens the order again.
+            ASSERT_TRUE(test::drainPosted());
+            if (lines)
+                ASSERT_TRUE(QCoro::waitFor(loadCart(menu())).ok());
             QWidget* below = navigator->currentWidget();
             auto reopened = args();
             if (layout == OrderLayout::phoneMenu)
@@ -590,7 +614,7 @@ TEST_F(OrderScreenTest, ATappedItemNamesTheTitleOfItsOwnCategoryInTheUpload)
         ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("INSERT INTO categoryTable (uuid, title) VALUES (?, ?)"),
                                                                       {QString::fromLatin1(uuid), QString::fromLatin1(title)}))
                         .ok());
-    OrderScreen* screen = openTill();
+    MenuScreen* screen = openTill();
     screen->tapCategory(0);  // Drinks
     tapCard(screen->menuArea(), QStringLiteral("Cola"));
     ASSERT_TRUE(waitCart(1));
@@ -607,7 +631,7 @@ class ReopenedCartTest : public OrderScreenTest {
 protected:
     // The till as it is after a restart: a new cart controller and a new order screen, started as
     // the screen starts itself, over the same database file.
-    OrderScreen* restartAndOpen(const OrderEntryArgs& opening, const QString& orderType)
+    MenuScreen* restartAndOpen(const OrderEntryArgs& opening, const QString& orderType)
     {
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -638,7 +662,7 @@ TEST_F(ReopenedCartTest, AnOrderPlacedWhileTheBackOfficeWasUnreachableReopensWit
     ASSERT_TRUE(QCoro::waitFor(saveOrderLocally(menu(), {})).ok());
     ASSERT_EQ(rows(QStringLiteral("SELECT itemSequenceNo FROM OrderItemTable")).front().value(QStringLiteral("itemSequenceNo")).toInt(), 0);
 
-    OrderScreen* screen = restartAndOpen(args(), QStringLiteral("TakeAway"));
+    MenuScreen* screen = restartAndOpen(args(), QStringLiteral("TakeAway"));
     ASSERT_TRUE(test::waitUntil([&] { return menu().cartItems.get().size() == 1; }));
     QCoreApplication::processEvents();
     ASSERT_NE(button(screen, "saveOrder"), nullptr);
@@ -652,7 +676,7 @@ TEST_F(ReopenedCartTest, ANewCartSaysItIsEmptyOnceItHasOpened)
         OrderEntryArgs opening = args(QStringLiteral("new-%1").arg(QLatin1String(type)));
         if (QLatin1String(type) == QLatin1String("DineIn"))
             opening.tableUuid = QStringLiteral("table-3");
-        OrderScreen* screen = restartAndOpen(opening, QString::fromLatin1(type));
+        MenuScreen* screen = restartAndOpen(opening, QString::fromLatin1(type));
         EXPECT_FALSE(menu().isCartLoading.get());
         EXPECT_EQ(screen->cartList()->emptyText(), QStringLiteral("Your cart is empty"));
     }
@@ -704,7 +728,7 @@ TEST_F(OrderScreenTest, AnEmptyOrderOffersDeleteOnlyToStaffWithTheDeleteRight)
         SCOPED_TRACE(role.employee ? role.employee : "nobody");
         signInAs(role.employee);
         openWindow();
-        OrderScreen* till = openScreen(args());
+        MenuScreen* till = openScreen(args());
         QCoreApplication::processEvents();
         QPushButton* del = button(till, "deleteOrder");
         EXPECT_EQ(del != nullptr && !del->isHidden(), role.offered);
@@ -712,7 +736,7 @@ TEST_F(OrderScreenTest, AnEmptyOrderOffersDeleteOnlyToStaffWithTheDeleteRight)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         openWindow({400, 860});
-        OrderScreen* cart = openScreen(args(), OrderLayout::phoneCart);
+        MenuScreen* cart = openScreen(args(), OrderLayout::phoneCart);
         QCoreApplication::processEvents();
         QStringList shown;
         for (QPushButton* b : cart->orderButtons())
@@ -729,7 +753,7 @@ TEST_F(OrderScreenTest, AnEmptyOrderOffersDeleteOnlyToStaffWithTheDeleteRight)
 TEST_F(OrderScreenTest, OnThePhoneCartTheTabNameIsCutToItsChipsWidth)
 {
     openWindow({400, 860});
-    OrderScreen* cart = openScreen(args(), OrderLayout::phoneCart);
+    MenuScreen* cart = openScreen(args(), OrderLayout::phoneCart);
     menu().customerName.set(QStringLiteral("Annabel Quibbleworth"));
     QCoreApplication::processEvents();
     const QString shown = cart->tabName();
@@ -747,7 +771,7 @@ TEST_F(OrderScreenTest, DeleteOnAnEmptyCartDropsTheOrderAndResetsItsSerialNumber
 {
     signInAs(R"({"uuid": "mgr", "drawerAccess": ["deleteOrder"]})");
     openWindow({400, 860});
-    OrderScreen* till = openScreen(args(), OrderLayout::phoneCart);
+    MenuScreen* till = openScreen(args(), OrderLayout::phoneCart);
     QCoreApplication::processEvents();
     const QString id = menu().orderId.get();
     ASSERT_FALSE(id.isEmpty());
@@ -767,6 +791,168 @@ TEST_F(OrderScreenTest, DeleteOnAnEmptyCartDropsTheOrderAndResetsItsSerialNumber
     ASSERT_TRUE(left.ok());
     EXPECT_EQ(left->front().value(QStringLiteral("n")).toInt(), 0);
     signInAs(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// What the cart's payment guard tells the payment state, on the payment port of a test's cart.
+class NotedPayments final : public cartport::PaymentPort {
+public:
+    explicit NotedPayments(QList<double>& noted) : noted_(noted) {}
+    void setBill(QString, double, double, RowMaps) override {}
+    QCoro::Task<> refreshRemainingAmount(QString) override { co_return; }
+    void openPaymentScreen(QString, QString) override {}
+    QCoro::Task<bool> settleThirdPartyOrder(QString) override { co_return false; }
+    void clearPayBusy() override {}
+    void notePaidTotal(QString, double totalPaid) override { noted_ << totalPaid; }
+
+private:
+    QList<double>& noted_;
+};
+
+// A placed line's "Void" follows the rights of whoever is signed in now, and the close routine
+// syncs voids only when one was stored.
+TEST_F(OrderScreenTest, TheVoidActionFollowsTheEmployeeAndOnlyAStoredVoidIsNoted)
+{
+    signInAs(R"({"uuid": "waiter", "drawerAccess": ["refund"]})");
+    MenuScreen* screen = openTill();
+    add(QStringLiteral("burger"));
+    ASSERT_TRUE(QCoro::waitFor(saveOrderLocally(menu(), {})).ok());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(screen->cartList()->rows().size(), 1);
+    EXPECT_EQ(screen->cartList()->rows().front()->firstAction(), nullptr);
+
+    signInAs(R"({"uuid": "mgr", "drawerAccess": ["voidItem"]})");
+    menu().employeeUuid.set(QStringLiteral("mgr"));
+    QCoreApplication::processEvents();
+    CartLineRow* row = screen->cartList()->rows().front();
+    ASSERT_NE(row->firstAction(), nullptr);
+    EXPECT_EQ(row->firstAction()->text(), QStringLiteral("Void"));
+
+    const RowMap placed = row->line();
+    const CartActionContext till{services.get(), screen, {}, false};
+    rows(QStringLiteral("CREATE TRIGGER refuse_void BEFORE UPDATE OF deleteFlag ON OrderItemTable "
+                        "BEGIN SELECT RAISE(ABORT, 'the disk said no'); END"));
+    QCoro::waitFor(lineFirstAction(till, placed));
+    EXPECT_FALSE(actions.placedLineVoided) << "a void that was not stored is not synced";
+    EXPECT_FALSE(isVoided(menu().cartItems.get().front()));
+    rows(QStringLiteral("DROP TRIGGER refuse_void"));
+    QCoro::waitFor(lineFirstAction(till, placed));
+    EXPECT_TRUE(actions.placedLineVoided);
+    EXPECT_TRUE(isVoided(menu().cartItems.get().front()));
+}
+
+// The payment guard hands the order's paid total to the payment state, and a line whose
+// payments cannot be read is not moved.
+TEST_F(OrderScreenTest, ThePaymentGuardTellsThePaymentStateAndAnUnreadGuardMovesNothing)
+{
+    QList<double> noted;
+    CartPorts ports;
+    ports.payment = std::make_shared<NotedPayments>(noted);
+    buildCart(std::move(ports));
+    MenuScreen* screen = openTill();
+    add(QStringLiteral("cola"));
+    int moves = 0;
+    services->moveLine = [&](QWidget*, RowMap) { ++moves; };
+    const RowMap line = menu().cartItems.get().front();
+    const CartActionContext till{services.get(), screen, {}, false};
+    QCoro::waitFor(lineMove(till, line));
+    EXPECT_EQ(moves, 1);
+    EXPECT_EQ(noted, QList<double>{0.0});
+
+    rows(QStringLiteral("INSERT INTO OrderBillSettlement (orderId, amount, createdAt) VALUES ('order-1', 5, 9999999999999)"));
+    QCoro::waitFor(lineMove(till, line));
+    EXPECT_EQ(moves, 1);
+    EXPECT_TRUE(toastShown(QStringLiteral("Cannot move: payment already made for this item.")));
+    EXPECT_EQ(noted.last(), 5.0);
+
+    rows(QStringLiteral("ALTER TABLE OrderBillSettlement RENAME TO OrderBillSettlementAside"));
+    QCoro::waitFor(lineMove(till, line));
+    rows(QStringLiteral("ALTER TABLE OrderBillSettlementAside RENAME TO OrderBillSettlement"));
+    EXPECT_EQ(moves, 1) << "without the order's payments the line stays where it is";
+}
+
+// Every layout looks for the kitchen displays as it starts; an empty cart shows a progress
+// indicator while it loads; the phone's menu page leaves an empty cart behind.
+TEST_F(OrderScreenTest, EachLayoutLooksForTheKitchenDisplaysAndShowsItsLoading)
+{
+    int scans = 0;
+    services->startDisplayScan = [&scans] {
+        ++scans;
+        return std::make_shared<int>(0);
+    };
+    openWindow();
+    auto* till = openScreen(args());
+    // While the opening runs, the category column and the menu area show progress indicators.
+    const auto categories = menu().categoryList.get();
+    menu().categoryList.set({});
+    menu().selectedCategoryUuid.set(QString());
+    menu().isLoading.set(true);
+    EXPECT_NE(till->findChild<QWidget*>(QStringLiteral("categoriesLoading")), nullptr);
+    EXPECT_TRUE(till->menuArea()->isShowingLoading());
+    menu().categoryList.set(categories);
+    menu().isLoading.set(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(till->findChild<QWidget*>(QStringLiteral("categoriesLoading")), nullptr);
+    QCoro::waitFor(till->start());
+    EXPECT_EQ(scans, 1);
+    // A save or payment being started shows a progress indicator in its button.
+    storeLines(1, QStringLiteral("Tea %1"));
+    QCoreApplication::processEvents();
+    actions.busy.set(true);
+    QCoreApplication::processEvents();
+    QWidget* busy = till->findChild<QWidget*>(QStringLiteral("orderButtonBusy"));
+    EXPECT_TRUE(busy && busy->isVisibleTo(till));
+    actions.busy.set(false);
+    QCoreApplication::processEvents();
+    busy = till->findChild<QWidget*>(QStringLiteral("orderButtonBusy"));
+    EXPECT_FALSE(busy && busy->isVisibleTo(till));
+    rows(QStringLiteral("DELETE FROM OrderItemTable"));
+    menu().cartItems.set({});
+    menu().isCartLoading.set(true);
+    EXPECT_TRUE(till->cartList()->isShowingLoading());
+    EXPECT_TRUE(till->cartList()->emptyText().isEmpty());
+    menu().isCartLoading.set(false);
+    EXPECT_FALSE(till->cartList()->isShowingLoading());
+    EXPECT_EQ(till->cartList()->emptyText(), QStringLiteral("Your cart is empty"));
+
+    window.reset();
+    openWindow({400, 860});
+    auto* page = openScreen(args(), OrderLayout::phoneMenu);
+    QCoro::waitFor(page->start());
+    auto* cart = openScreen(args(), OrderLayout::phoneCart);
+    QCoro::waitFor(cart->start());
+    EXPECT_EQ(scans, 3);
+    storeLines(1, QStringLiteral("Tea %1"));
+    ASSERT_EQ(menu().cartItems.get().size(), 1);
+    delete cart;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menu().cartItems.get().size(), 1) << "the cart page leaves the cart to the menu page";
+    delete page;
+    ASSERT_TRUE(test::waitUntil([&] { return menu().cartItems.get().isEmpty(); }));
+    services->startDisplayScan = nullptr;
+}
+
+// The phone's menu page clears its search with its own clear button.
+TEST_F(OrderScreenTest, ThePhoneSearchHasAClearButton)
+{
+    openWindow({400, 860});
+    auto* page = openScreen(args(), OrderLayout::phoneMenu);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(page->searchField(), QStringLiteral("co"));
+    auto* clear = page->findChild<QToolButton*>(QString(), Qt::FindChildrenRecursively);
+    for (auto* b : page->findChildren<QToolButton*>())
+        if (b->accessibleName() == QLatin1String("Clear search"))
+            clear = b;
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(clear->isVisibleTo(page));
+    clear->click();
+    EXPECT_TRUE(page->searchField()->text().isEmpty());
+    EXPECT_TRUE(menu().searchText.get().isEmpty());
+    EXPECT_EQ(menu().selectedCategoryIndex.get(), 0);
+    EXPECT_FALSE(clear->isVisibleTo(page));
 }
 
 }  // namespace

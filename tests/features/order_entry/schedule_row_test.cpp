@@ -167,4 +167,32 @@ TEST_F(ScheduleRowTest, ThePhoneCartPageTicksTheOrderAndItsSaveAsksForTheTime)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The phone cart page's own load writes nothing: in a store that schedules orders a time the
+// tables screen chose comes back when the row holds none; in one that does not, no tick, no time.
+TEST_F(ScheduleRowTest, ThePhoneCartPageLoadsTheScheduleWithoutWritingIt)
+{
+    const QDateTime picked(QDate(2026, 12, 24), QTime(20, 30));
+    for (const bool scheduling : {true, false}) {
+        SCOPED_TRACE(scheduling ? "a store that schedules" : "a store that does not");
+        emptyDatabase();
+        add(QStringLiteral("burger"));
+        rows(QStringLiteral("UPDATE OrderTable SET isOrderSchedule = 'false', scheduleDateTimestamp = '' WHERE orderId = ?"),
+             {QStringLiteral("order-1")});
+        auto detail = menu().restaurantDetail.get();
+        detail.scheduleOrder = scheduling;
+        menu().restaurantDetail.set(detail);
+        menu().scheduleChosen.set(true);
+        menu().scheduleDateTime.set(picked);
+        openWindow({400, 860});
+        auto* cart = openScreen(args(), OrderLayout::phoneCart);
+        QCoro::waitFor(cart->start());
+        EXPECT_EQ(menu().isOrderScheduled.get(), scheduling);
+        EXPECT_EQ(menu().scheduleDateTime.get(), scheduling ? std::optional<QDateTime>(picked) : std::nullopt);
+        EXPECT_TRUE(menu().scheduleChosen.get());
+        EXPECT_TRUE(rowHolds(QStringLiteral("false"), QString())) << "the cart page writes nothing";
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "features/print_queue/print_queue_manager.h"
 #include "support/async_helpers.h"
 #include "support/installed_cart.h"
+#include "support/navigator_window.h"
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -97,19 +98,21 @@ TEST_F(CartOrderSyncTest, TheDisplayDocumentCarriesTheOpenOrdersCustomerTableAnd
     EXPECT_FALSE(doc["itemRequestList"][1].contains("variationOptionTitle")) << "no variation chosen on the line";
 }
 
-// With the start's hook, a customer made on this till reaches the back office before the
+// With the start's link, a customer made on this till reaches the back office before the
 // kitchen display document of the order is built.
 TEST_F(CartOrderSyncTest, ACustomerMadeHereIsPushedBeforeTheDisplayDocument)
 {
     insert("CustomerDetails", {{"customerId", ""}, {"customerUUId", "cust-1"}, {"isdCode", "+64"},
                                {"mobile", "0211112222"}, {"firstName", "Ana"}});
-    OrderSyncService::beforeUpload() = [] { return CustomerSyncService::syncPendingCustomersAndAddresses({}); };
-    const auto hookGone = qScopeGuard([] { OrderSyncService::beforeUpload() = nullptr; });
+    const OrderSyncService::Link link(
+        OrderSyncService::Neighbours{[] { return CustomerSyncService::syncPendingCustomersAndAddresses({}); }});
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/sync-customer-list",
                           tabrune::test::BackOfficeStandIn::envelope("srv-cust"));
     order("order-1", "Ordered");
     line("order-1", 1, "A", 10.0, 0.0);
     CartOrderSync port(payments, closedElsewhere, queue);
+    Navigator* navigator = nullptr;
+    const auto window = tabrune::test::navigatorWindow(navigator);  // the pushes' dialogs show over its screen
     const Json doc = QCoro::waitFor(port.kdsOrderJson(QStringLiteral("order-1")));
     EXPECT_EQ(doc["itemRequestList"].size(), 1u);
     EXPECT_EQ(backOffice.count("POST", "/pos/v1/restaurant-employee/sync-customer-list"), 1);

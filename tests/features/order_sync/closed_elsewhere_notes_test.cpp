@@ -49,7 +49,7 @@ TEST_F(ClosedElsewhereNotesTest, AnOrderThisTillClosedItselfOrALiveServerStatusM
 TEST_F(ClosedElsewhereNotesTest, OnlyAScreenShowingTheOrderIsNoticedAndBlocked)
 {
     order("order-1", "Ordered", {{"orderId1", "srv-1"}});
-    QCoro::waitFor(notes().noteByBackendIds({{QStringLiteral(" srv-1 "), QStringLiteral("CancelByAdmin")}}));
+    QCoro::waitFor(notes().noteRemoteCloseByBackendIds({{QStringLiteral(" srv-1 "), QStringLiteral("CancelByAdmin")}}));
     ASSERT_TRUE(notes().noteFor(QStringLiteral("order-1")));
     EXPECT_FALSE(notes().notice.get());  // nobody shows it
     EXPECT_FALSE(QCoro::waitFor(notes().blockIfClosedElsewhere(QStringLiteral("order-1"))));
@@ -60,7 +60,7 @@ TEST_F(ClosedElsewhereNotesTest, OnlyAScreenShowingTheOrderIsNoticedAndBlocked)
     EXPECT_FALSE(QCoro::waitFor(notes().blockIfClosedElsewhere(QStringLiteral("order-1"))));
     EXPECT_FALSE(notes().noteFor(QStringLiteral("order-1")));
 
-    QCoro::waitFor(notes().noteByLocalId(QStringLiteral("order-1"), QStringLiteral("Delivered")));
+    QCoro::waitFor(notes().noteRemoteCloseByLocalId(QStringLiteral("order-1"), QStringLiteral("Delivered")));
     ASSERT_TRUE(notes().notice.get());
     EXPECT_EQ(notes().notice.get()->backendOrderId, QStringLiteral("srv-1"));
     exec("DELETE FROM OrderTable WHERE orderId = 'order-1'");

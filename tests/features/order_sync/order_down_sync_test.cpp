@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         OrderSyncFixture::SetUp();
-        OrderDownSync::forgetConflictReuploads();
+        AppController::forgetConflictReuploads();
         currency();
         QCoro::waitFor(SharedPref::setSharedData(SharedPref::lastOrderDownSyncTimestamp(), QStringLiteral("5")));
     }
@@ -71,7 +71,7 @@ TEST_F(OrderDownSyncTest, TheCutOffMovesToAMinuteBeforeTheStartOnlyWhenEveryOrde
     const Json unreadable = {{"localOrderId", "order-8"}, {"orderId", "srv-8"}, {"itemRequestList", 5}};
     backOffice.answerOnce("POST", kDownSyncOrders, BackOfficeStandIn::envelope(Json::array({good, unreadable})));
     const qint64 start = 1'700'000'100'000;
-    EXPECT_FALSE(QCoro::waitFor(OrderDownSync::orderDetailList({}, {"srv-7", "srv-8"}, body({"srv-7", "srv-8"}), start)));
+    EXPECT_FALSE(QCoro::waitFor(AppController::orderDetailList({}, {"srv-7", "srv-8"}, body({"srv-7", "srv-8"}), start)));
     EXPECT_EQ(cutOff(), QStringLiteral("5"));  // asked for again next time
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-7'"), 1);  // the good one is kept
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderSyncFailureLogs WHERE LocalOrderId = 'order-8' AND "
@@ -79,16 +79,16 @@ TEST_F(OrderDownSyncTest, TheCutOffMovesToAMinuteBeforeTheStartOnlyWhenEveryOrde
               1);
 
     backOffice.answerOnce("POST", kDownSyncOrders, BackOfficeStandIn::envelope(Json::array({good})));
-    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::orderDetailList({}, {"srv-7"}, body({"srv-7"}), start)));
+    EXPECT_TRUE(QCoro::waitFor(AppController::orderDetailList({}, {"srv-7"}, body({"srv-7"}), start)));
     EXPECT_EQ(cutOff(), QString::number(start - 60000));
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-7'"), 1);  // stored twice, not doubled
 
     // A refused download moves nothing; a start within the first minute cuts off at 0.
     backOffice.answerOnce("POST", kDownSyncOrders, BackOfficeStandIn::envelope(nullptr, 500, "busy"));
-    EXPECT_FALSE(QCoro::waitFor(OrderDownSync::orderDetailList({}, {"srv-7"}, body({"srv-7"}), 30000)));
+    EXPECT_FALSE(QCoro::waitFor(AppController::orderDetailList({}, {"srv-7"}, body({"srv-7"}), 30000)));
     EXPECT_EQ(cutOff(), QString::number(start - 60000));
     backOffice.answerOnce("POST", kDownSyncOrders, BackOfficeStandIn::envelope(Json::array()));
-    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::orderDetailList({}, {}, body({}), 30000)));
+    EXPECT_TRUE(QCoro::waitFor(AppController::orderDetailList({}, {}, body({}), 30000)));
     EXPECT_EQ(cutOff(), QStringLiteral("0"));
 }
 
@@ -101,7 +101,7 @@ TEST_F(OrderDownSyncTest, ADeliveryOrderFromTheBackOfficeKeepsItsAddressForItsBi
     copy["deliveryAddressDetail"] = {{"uuid", "addr-9"}, {"addressLine1", "12 Wharf Road"}, {"addressLine2", "Pyrmont"},
                                      {"addressLine3", ""}, {"pinCode", "2009"}};
     backOffice.answerOnce("POST", kDownSyncOrders, BackOfficeStandIn::envelope(Json::array({copy})));
-    ASSERT_TRUE(QCoro::waitFor(OrderDownSync::orderDetailList({}, {"srv-9"}, body({"srv-9"}), 1'700'000'100'000)));
+    ASSERT_TRUE(QCoro::waitFor(AppController::orderDetailList({}, {"srv-9"}, body({"srv-9"}), 1'700'000'100'000)));
     EXPECT_TRUE(tabrune::test::waitUntil([&] {
         return scalar("SELECT address FROM OrderDeliveryAddress WHERE orderId = 'order-9'").toString() ==
                QStringLiteral("12 Wharf Road, Pyrmont, 2009");
@@ -112,7 +112,7 @@ TEST_F(OrderDownSyncTest, ADeliveryOrderFromTheBackOfficeKeepsItsAddressForItsBi
 TEST_F(OrderDownSyncTest, AnOrderThatCannotBeStoredIsTriedThreeTimes300And600MsApart)
 {
     Json absurd = serverOrder("order-9", "srv-9", Json::array({serverLine("L1", "item-1", 1000, 50'000'000)}));
-    auto storing = tabrune::test::start(OrderDownSync::storeDownSyncedOrder(absurd));
+    auto storing = tabrune::test::start(AppController::storeDownSyncedOrder(absurd));
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return clock.nextDueMs() - clock.nowMs() == 300; }));
     clock.advance(300);
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return clock.nextDueMs() - clock.nowMs() == 600; }));
@@ -134,7 +134,7 @@ TEST_F(OrderDownSyncTest, AForcedReplacementTakesTheServersLinesAndKeepsAPayment
     payment("order-1", 1, 5.0);  // taken here, not on the server yet
     const Json copy = serverOrder("order-1", "srv-1", Json::array({serverLine("S1", "item-9", 4000)}));
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(copy));
-    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));
+    EXPECT_TRUE(QCoro::waitFor(AppController::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1' AND localItemId = 'S1'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM ItemTaxTable WHERE localItemId IN ('L1', 'L2')"), 0);
@@ -144,7 +144,7 @@ TEST_F(OrderDownSyncTest, AForcedReplacementTakesTheServersLinesAndKeepsAPayment
     Json closed = copy;
     closed["orderStatus"] = "CancelByAdmin";
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(closed));
-    EXPECT_FALSE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));
+    EXPECT_FALSE(QCoro::waitFor(AppController::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'order-1'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'order-1'"), 1);
 
@@ -152,7 +152,7 @@ TEST_F(OrderDownSyncTest, AForcedReplacementTakesTheServersLinesAndKeepsAPayment
     exec("UPDATE OrderTable SET orderSyncedAtTimestamp = '1800000000000' WHERE orderId = 'order-1'");
     exec("UPDATE OrderItemTable SET itemSequenceNo = 5 WHERE orderId = 'order-1'");
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(closed));
-    EXPECT_FALSE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));
+    EXPECT_FALSE(QCoro::waitFor(AppController::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'order-1'"), 1);
 
     // The back office's copy holds the payment now: it is marked uploaded, and the order closed
@@ -162,12 +162,12 @@ TEST_F(OrderDownSyncTest, AForcedReplacementTakesTheServersLinesAndKeepsAPayment
                                                     {"settlementType", "Cash"}, {"amount", 500}, {"cashIn", 500}, {"cashOut", 0},
                                                     {"paymentStatus", "Success"}}});
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(paid));
-    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));
+    EXPECT_TRUE(QCoro::waitFor(AppController::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'order-1'"), 1);
     EXPECT_EQ(count("SELECT uploaded FROM OrderBillSettlement WHERE orderId = 'order-1'"), 1);
     exec("UPDATE OrderItemTable SET itemSequenceNo = 5 WHERE orderId = 'order-1'");
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(closed));
-    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));
+    EXPECT_TRUE(QCoro::waitFor(AppController::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderTable WHERE orderId = 'order-1'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1'"), 0);
 }
@@ -208,7 +208,7 @@ TEST_F(OrderDownSyncTest, AServerCopyNeverClearsWhatThisTillStillOwesTheBackOffi
         Json copy = serverOrder("order-2", "srv-2", Json::array({serverLine("L1", "item-L1", 1000)}));
         copy["itemRequestList"][0]["modifiedAtTimestamp"] = 1'700'000'000'300;  // the server's line is the newer
         tabrune::test::cart().orderId.set(c.onScreen ? QStringLiteral("order-2") : QString());
-        EXPECT_TRUE(QCoro::waitFor(OrderDownSync::storeDownSyncedOrder(copy)));
+        EXPECT_TRUE(QCoro::waitFor(AppController::storeDownSyncedOrder(copy)));
         tabrune::test::cart().orderId.set(QString());
         EXPECT_EQ(scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'order-2'").toString(), QString::fromLatin1(c.statusAfter));
         EXPECT_EQ(count("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'order-2'"), c.paid ? 1 : 0);
@@ -235,7 +235,7 @@ TEST_F(OrderDownSyncTest, APaymentAnotherTillTookIsThatTillsToUploadSoTheServers
     Json copy = serverOrder("order-4", "srv-4", Json::array({serverLine("L1", "item-L1", 1000)}));
     copy["orderStatus"] = "Delivered";
     copy["paymentStatus"] = "Completed";
-    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::storeDownSyncedOrder(copy)));
+    EXPECT_TRUE(QCoro::waitFor(AppController::storeDownSyncedOrder(copy)));
     EXPECT_EQ(scalar("SELECT orderStatus FROM OrderTable WHERE orderId = 'order-4'").toString(), QStringLiteral("Delivered"));
 
     // A payment taken here (it names this till, or no till) is still owed.
@@ -260,7 +260,7 @@ TEST_F(OrderDownSyncTest, AServerCopyFromBeforeAVoidLeavesTheVoidAndItsTicketToC
         l["deleteFlag"] = "false";
     }
     tabrune::test::cart().orderId.set(QStringLiteral("order-3"));
-    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::storeDownSyncedOrder(copy)));
+    EXPECT_TRUE(QCoro::waitFor(AppController::storeDownSyncedOrder(copy)));
     tabrune::test::cart().orderId.set(QString());
     EXPECT_EQ(scalar("SELECT deleteFlag FROM OrderItemTable WHERE localItemId = 'L2'").toString(), QStringLiteral("true"));
     EXPECT_EQ(scalar("SELECT isKotPrint FROM OrderItemTable WHERE localItemId = 'L2'").toString(), QStringLiteral("false"));
@@ -275,7 +275,7 @@ TEST_F(OrderDownSyncTest, AForcedReplacementThatFailsHalfwayLeavesTheLocalOrderW
          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const Json copy = serverOrder("order-1", "srv-1", Json::array({serverLine("S1", "item-9", 4000)}));
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(copy));
-    const bool replaced = QCoro::waitFor(OrderDownSync::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere));
+    const bool replaced = QCoro::waitFor(AppController::forceOrderReplace(QStringLiteral("srv-1"), closedElsewhere));
     exec("DROP TRIGGER refuse_s1");
     EXPECT_FALSE(replaced);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1' AND localItemId = 'L1'"), 1);
@@ -292,7 +292,7 @@ TEST_F(OrderDownSyncTest, TheConflictFollowUpMatchesLinesByTheirLocalIdNotByMenu
     const Json copy = serverOrder("order-1", "srv-1",
                                   Json::array({serverLine("L1", "item-X", 1000), serverLine("L3", "item-X", 1000)}));
     backOffice.answer("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(copy));
-    EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
+    EXPECT_EQ(QCoro::waitFor(AppController::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1' AND localItemId = 'L3'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = 'order-1' AND localItemId IN ('L1','L2')"), 2);
     // The line the server lacks stays and is recorded once per item.
@@ -303,7 +303,7 @@ TEST_F(OrderDownSyncTest, TheConflictFollowUpMatchesLinesByTheirLocalIdNotByMenu
     const Json whole = serverOrder("order-1", "srv-1", Json::array({serverLine("L1", "item-X", 1000), serverLine("L2", "item-X", 1000),
                                                                    serverLine("L3", "item-X", 1000)}));
     backOffice.answer("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(whole));
-    EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
+    EXPECT_EQ(QCoro::waitFor(AppController::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderSyncFailureLogs WHERE Scope = 'ITEM' AND Status = 'PENDING'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM OrderSyncFailureLogs WHERE Scope = 'ITEM' AND Status = 'SYNCED' AND UploadStatus = 'PENDING' "
                     "AND ResolvedAt IS NOT NULL"),
@@ -319,10 +319,10 @@ TEST_F(OrderDownSyncTest, PaymentsTheServerLacksAreUploadedAgainAtMostThreeTimes
     backOffice.answer("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(copy));
     backOffice.answer("POST", kSyncOrder, BackOfficeStandIn::envelope(Json{{"localOrderId", "order-1"}, {"orderId", "srv-1"}}));
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
+        EXPECT_EQ(QCoro::waitFor(AppController::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
     EXPECT_EQ(backOffice.count("POST", kSyncOrder), 3);
     clock.advance(120'001);
-    EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
+    EXPECT_EQ(QCoro::waitFor(AppController::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
     EXPECT_EQ(backOffice.count("POST", kSyncOrder), 4);
 }
 
@@ -359,7 +359,7 @@ TEST_F(OrderDownSyncTest, ACopyThatNamesNoTillKeepsTheTillTheOrderWasStoredWith)
         if (!c.device.is_null())
             copy["posDeviceDetail"] = c.device;
         backOffice.answerOnce("POST", kDownSyncOrders, BackOfficeStandIn::envelope(Json::array({copy})));
-        ASSERT_TRUE(QCoro::waitFor(OrderDownSync::orderDetailList({}, {"srv-4"}, body({"srv-4"}), 1'700'000'100'000)));
+        ASSERT_TRUE(QCoro::waitFor(AppController::orderDetailList({}, {"srv-4"}, body({"srv-4"}), 1'700'000'100'000)));
 
         const DbRows stored = rows("SELECT * FROM OrderTable WHERE orderId = 'order-4'");
         ASSERT_EQ(stored.size(), 1u);
@@ -387,12 +387,12 @@ TEST_F(OrderDownSyncTest, ARefusedConflictFetchIsShownToStaffAndAStoredOneRefres
     const auto shown = [] { return ToastHost::visibleToasts(ToastHost::window()); };
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1",
                           BackOfficeStandIn::envelope(nullptr, 400, "Order is locked by another till"));
-    EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::failed);
+    EXPECT_EQ(QCoro::waitFor(AppController::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::failed);
     EXPECT_EQ(shown(), QStringList{QStringLiteral("Order is locked by another till")});
 
     // The tables as the start builds them: they follow the copies the follow-up stores.
     TableController tables;
-    OrderDownSync::refreshTablesOnStore(tables);
+    AppController::refreshTablesOnStore(tables);
     int raised = 0;
     QObject listening;
     tables.orderEventFlag.listen(&listening, [&raised](const QString& flag) {
@@ -403,7 +403,7 @@ TEST_F(OrderDownSyncTest, ARefusedConflictFetchIsShownToStaffAndAStoredOneRefres
                                   Json::array({serverLine("L1", "item-L1", 1000), serverLine("L2", "item-L2", 1000)}));
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/down-sync-order/srv-1", BackOfficeStandIn::envelope(copy));
     backOffice.answer("POST", kSyncOrder, BackOfficeStandIn::envelope(Json{{"localOrderId", "order-1"}, {"orderId", "srv-1"}}));
-    EXPECT_EQ(QCoro::waitFor(OrderDownSync::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
+    EXPECT_EQ(QCoro::waitFor(AppController::fetchOne({}, QStringLiteral("srv-1"))), DownSyncOneOutcome::stored);
     // The floors are read again before the event is raised.
     ASSERT_TRUE(test::waitUntil([&raised] { return raised > 0; }));
     EXPECT_EQ(raised, 1);
@@ -423,7 +423,7 @@ TEST_F(OrderDownSyncTest, AnOrderClosedElsewhereIsRememberedAsFinishedAndALiveSe
     ClosedElsewhereNotes notes;
     order("order-7", "Accepted", {{"orderId1", "srv-7"}});
     order("order-8", "Delivered", {{"orderId1", "srv-8"}});
-    QCoro::waitFor(notes.noteByBackendIds({{QStringLiteral("srv-7"), QStringLiteral("CancelByAdmin")},
+    QCoro::waitFor(notes.noteRemoteCloseByBackendIds({{QStringLiteral("srv-7"), QStringLiteral("CancelByAdmin")},
                                            {QStringLiteral("srv-8"), QStringLiteral("Delivered")}}));
     ASSERT_TRUE(FinishedOrdersMemo::lookup(QStringLiteral("order-7")));
     EXPECT_EQ(FinishedOrdersMemo::lookup(QStringLiteral("order-7"))->status, QStringLiteral("CancelByAdmin"));
@@ -431,7 +431,7 @@ TEST_F(OrderDownSyncTest, AnOrderClosedElsewhereIsRememberedAsFinishedAndALiveSe
 
     Json copy = serverOrder("order-7", "srv-7", Json::array({serverLine("L1", "item-L1", 1000)}));
     copy["orderStatus"] = "Accepted";
-    EXPECT_TRUE(QCoro::waitFor(OrderDownSync::storeDownSyncedOrder(copy)));
+    EXPECT_TRUE(QCoro::waitFor(AppController::storeDownSyncedOrder(copy)));
     EXPECT_FALSE(FinishedOrdersMemo::lookup(QStringLiteral("order-7")));
     EXPECT_TRUE(FinishedOrdersMemo::lookup(QStringLiteral("order-8")));
     FinishedOrdersMemo::clear();

@@ -6,8 +6,8 @@
 #include "data/repositories/order_store_fixtures.h"
 #include "features/order_sync/stored_order_json.h"
 #include "features/customer/customer_sync_service.h"
+#include "support/navigator_window.h"
 
-#include <QScopeGuard>
 
 using namespace tabrune;
 using namespace tabrune::order_sync;
@@ -109,7 +109,7 @@ TEST_F(OrderSyncServiceTest, AServerErrorIsNotRepeatedAndAnAcceptanceResolvesThe
     EXPECT_EQ(order[0].value("orderSyncedAtTimestamp").toString(), QStringLiteral("1700000009000"));
 }
 
-// With the start's hook, a customer made on this till reaches the back office before the order
+// With the start's link, a customer made on this till reaches the back office before the order
 // that names them; the back office's id is kept on the customer.
 TEST_F(OrderSyncServiceTest, ACustomerMadeHereIsPushedBeforeTheOrderUpload)
 {
@@ -121,10 +121,12 @@ TEST_F(OrderSyncServiceTest, ACustomerMadeHereIsPushedBeforeTheOrderUpload)
                                              {QStringLiteral("mobile"), QStringLiteral("0211112222")},
                                              {QStringLiteral("firstName"), QStringLiteral("Ana")}})))
                     .ok());
-    OrderSyncService::beforeUpload() = [] { return CustomerSyncService::syncPendingCustomersAndAddresses({}); };
-    const auto hookGone = qScopeGuard([] { OrderSyncService::beforeUpload() = nullptr; });
+    const OrderSyncService::Link link(
+        OrderSyncService::Neighbours{[] { return CustomerSyncService::syncPendingCustomersAndAddresses({}); }});
     backOffice.answerOnce("POST", "/pos/v1/restaurant-employee/sync-customer-list", BackOfficeStandIn::envelope("srv-cust"));
     backOffice.answerOnce("POST", kSyncOrder, BackOfficeStandIn::envelope(accepted("srv-1", 1700000009000)));
+    Navigator* navigator = nullptr;
+    const auto window = tabrune::test::navigatorWindow(navigator);  // the pushes' dialogs show over its screen
     auto upload = startUpload();
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
     EXPECT_TRUE(upload.result().accepted());

@@ -111,7 +111,7 @@ TEST_F(OrderOutboxTest, AFinishedOrderLeavesOnlyAfterTheOrderDownloadUnderWay)
     OrderDownSyncQueue::Job download = [&gate]() -> QCoro::Task<> {
         co_await qCoro(&gate, &QTimer::timeout);
         const Json older = tabrune::testing::serverOrder("done", "srv-done", Json::array({tabrune::testing::serverLine("D1", "item-D1", 500)}));
-        co_await OrderDownSync::storeDownSyncedOrder(older);  // "Accepted", as the back office had it
+        co_await AppController::storeDownSyncedOrder(older);  // "Accepted", as the back office had it
     };
     OrderDownSyncQueue downloads;
     auto downloading = tabrune::test::start(downloads.run(QStringLiteral("bulk"), std::move(download)));

@@ -114,4 +114,26 @@ TEST_F(SektorRefundTest, TheTerminalsVerdictDecides)
     EXPECT_EQ(lastUpdate()["refundAmount"], 10.13);
 }
 
+// The operator's cancel, accepted by the terminal, ends a refund still waiting for the
+// terminal's answer at once: the refund is cancelled (its dialog closes), nothing is paid back.
+TEST_F(SektorRefundTest, ACancelTheTerminalAcceptsEndsTheWaitingRefund)
+{
+    terminal.silent.insert(QStringLiteral("transaction"));
+    RefundRequest r;
+    r.orderId = QStringLiteral("BO-2");
+    r.settlementSeqId = 1;
+    r.settlementType = QStringLiteral("Card");
+    r.amountMinor = 1013;
+    r.paidMinor = 1013;
+    r.originalTxnRef = QStringLiteral("SEK-1");
+    r.reason = QStringLiteral("Overcharged");
+    auto running = test::start(service->processRefund(nullptr, r));
+    ASSERT_TRUE(test::waitUntil([&] { return !terminal.requestsOf(QStringLiteral("transaction")).isEmpty(); }));
+    service->cancelRunning();
+    ASSERT_TRUE(test::waitUntil([&] { return running.done(); }));  // no time passed on the till's clock
+    EXPECT_EQ(running.result().result, RefundResult::cancelled) << running.result().message.toStdString();
+    EXPECT_EQ(terminal.requestsOf(QStringLiteral("canceltransaction")).size(), 1);
+    EXPECT_NE(scalar(QStringLiteral("SELECT status FROM RefundRecords")), DbValue("DONE"));
+}
+
 }  // namespace

@@ -41,7 +41,7 @@ protected:
                                                  {QStringLiteral("transactionAmount"), 100.0}})))
                         .ok());
         pc().accounts().selectedAccountId.set(QStringLiteral("acc-1"));
-        pc().resetForScreen(true);
+        pc().insertOrderLogs(true);
         pc().accountMode.set(true);
         pc().orderId.set(QString());
         pc().remainingAmount.set(100.0);

@@ -44,6 +44,15 @@ protected:
     void SetUp() override
     {
         SettlementFixture::SetUp();
+        quickOrder = [this](QWidget* home) {
+            askedWith << home;
+            if (!raises)
+                return false;
+            nav->push(new QWidget, QStringLiteral("/quick-order"));
+            return true;
+        };
+        // The payment state as the start builds it, with its way to the quick order.
+        payments = preparePaymentTill({windcave, adyen, &idleLock, &paymentLog}, printer, &notices, printQueue, quickOrder);
         window = test::navigatorWindow(nav);
         RouteRegistry::setFactory(routes::home, [this] {
             auto* home = new QWidget;
@@ -53,17 +62,9 @@ protected:
         records::venue::RestaurentDetailModel store;
         store.postSettlementScreen = QStringLiteral("menu");
         test::cart().restaurantDetail.set(store);
-        PostSettlementNavigator::quickOrderMenu = [this](QWidget* home) {
-            askedWith << home;
-            if (!raises)
-                return false;
-            nav->push(new QWidget, QStringLiteral("/quick-order"));
-            return true;
-        };
     }
     void TearDown() override
     {
-        PostSettlementNavigator::quickOrderMenu = {};
         RouteRegistry::setFactory(routes::home, [] { return static_cast<QWidget*>(nullptr); });
         test::cart().restaurantDetail.set({});
         window.reset();
@@ -75,6 +76,7 @@ protected:
     QList<QWidget*> homes;
     QList<QWidget*> askedWith;
     bool raises = true;
+    QuickOrderMenu quickOrder;
 };
 
 TEST_F(QuickOrderAfterASale, ASettledOrderLeadsToAQuickOrderOverAFreshHomeScreen)
@@ -98,7 +100,7 @@ TEST_F(QuickOrderAfterASale, APlacedOrderLeadsToAQuickOrderOverTheScreenBelow)
     auto* below = new QWidget;
     nav->push(below, QStringLiteral("/home"));
     nav->push(new QWidget, QStringLiteral("/order-entry"));
-    PostSettlementNavigator::afterPlaceOrder(&test::cart());
+    PostSettlementNavigator::afterPlaceOrder(&test::cart(), quickOrder);
     EXPECT_EQ(askedWith, QList<QWidget*>{below});
     EXPECT_EQ(Navigator::routeOf(nav->top()), "/quick-order");
     EXPECT_EQ(nav->count(), 2);

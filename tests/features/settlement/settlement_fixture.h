@@ -68,21 +68,24 @@ public:
 };
 
 // The payment controller as the till builds it, on the fake printer and telling the staff into
-// `notices` (none: nowhere), its receipts through `printQueue`, and the cart's store values set as
+// `notices` (none: nowhere), its receipts through `printQueue`, leading to a quick order after a
+// sale through `quickOrderMenu` (none: the home screen alone), and the cart's store values set as
 // a till leaves them.
 inline std::unique_ptr<tabrune::payment::PaymentController> preparePaymentTill(tabrune::card_terminal::TerminalClients terminals,
                                                                                 const std::shared_ptr<FakeBillPrinter>& printer,
                                                                                 QStringList* notices,
-                                                                                tabrune::kitchen::PrintQueueManager& printQueue)
+                                                                                tabrune::kitchen::PrintQueueManager& printQueue,
+                                                                                tabrune::settlement::QuickOrderMenu quickOrderMenu = {})
 {
     using namespace tabrune;
     auto controller = std::make_unique<payment::PaymentController>(terminals, printer, settlement::Notice([notices](const QString& m) {
                                                                         if (notices)
                                                                             notices->append(m);
                                                                     }),
-                                                                    test::installedCartSource(), &printQueue);
+                                                                    test::installedCartSource(), &printQueue,
+                                                                    std::move(quickOrderMenu));
     payment::PaymentController& pc = *controller;
-    pc.resetForScreen(false);
+    pc.insertOrderLogs(false);
     pc.remainingAmount.set(0.0);
     // No outbox worker runs here: a paid order waits (a test drains an outbox of its own).
     MenuListController& menu = tabrune::test::cart();
@@ -135,7 +138,7 @@ protected:
     // Opens the order for payment as the payment screen does.
     void openForPayment(const QString& orderId)
     {
-        pc().resetForScreen(false);
+        pc().insertOrderLogs(false);
         pc().orderId.set(orderId);
         ASSERT_TRUE(QCoro::waitFor(pc().remaining().getRemainingAmount(orderId)));
     }

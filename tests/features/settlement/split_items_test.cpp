@@ -161,11 +161,52 @@ TEST_F(SplitItems, TheStoredShareCountComesBackWithThePaidSharesLeftOut)
         insert("OrderBillSettlement", {{"orderId", "sp2"}, {"seqId", qint64(i + 1)}, {"amount", 10.0},
                                        {"settlementSection", "Split"}, {"paymentStatus", "Success"}, {"settlementType", "Cash"}});
     exec("UPDATE OrderTable SET splitCount = 4 WHERE orderId = 'sp2'");
-    pc().resetForScreen(false);
+    pc().insertOrderLogs(false);
     QCoro::waitFor(pc().restoreSplitCount("sp2"));
     EXPECT_EQ(pc().splitSharesLeft.get(), 2);
     EXPECT_TRUE(pc().splitShareChecks.get()[0]);
     EXPECT_FALSE(pc().isSplitBasisLocked());
+}
+
+// The split's count is kept when its last shares clear the bill too: the shares paid, none left.
+TEST_F(SplitItems, TheSharesThatClearTheBillAreStoredAsTheSplitsCount)
+{
+    order("sp3", "Ordered");
+    line("sp3", 1, "L1", 17.39, 2.61);  // 20.00
+    openForPayment("sp3");
+    pc().paymentIndex.set(Section::split);
+    pc().splitSharesLeft.set(2);  // chosen, never stored
+    tick({0, 1});
+    TenderRequest card;
+    card.orderId = "sp3";
+    card.paymentType = "Card";
+    card.amount = pc().splitSelectedTotal();
+    card.isCardFlow = true;
+    card.tapToken = "card:sp3";
+    const RecordResult paid = QCoro::waitFor(pc().paymentRecord().updatePaymentRecord(card));
+    ASSERT_TRUE(paid.cleared);
+    EXPECT_EQ(scalar("SELECT splitCount FROM OrderTable WHERE orderId = 'sp3'").toInt(), 2);
+}
+
+// Shares paid on another till that leave this till's count as it is (the other till changed the
+// split and paid a share) free the basis all the same: the shares follow what is due now.
+TEST_F(SplitItems, RestoringTheCountFreesTheBasisEvenWhenTheCountStays)
+{
+    order("sp4", "Ordered");
+    line("sp4", 1, "L1", 90.00, 0.0);
+    for (int i = 0; i < 2; ++i)
+        insert("OrderBillSettlement", {{"orderId", "sp4"}, {"seqId", qint64(i + 1)}, {"amount", 30.0},
+                                       {"settlementSection", "Split"}, {"paymentStatus", "Success"}, {"settlementType", "Card"}});
+    exec("UPDATE OrderTable SET splitCount = 4 WHERE orderId = 'sp4'");
+    pc().remainingAmount.set(90.0);
+    pc().splitSharesLeft.set(3);
+    pc().lockSplitBasisIfNeeded();  // 90.00 in 3, frozen by this till's first share
+    pc().splitSharesLeft.set(2);
+    pc().remainingAmount.set(30.0);
+    QCoro::waitFor(pc().restoreSplitCount("sp4"));
+    EXPECT_EQ(pc().splitSharesLeft.get(), 2);
+    EXPECT_FALSE(pc().isSplitBasisLocked());
+    EXPECT_EQ(chips(), (QStringList{"15.00", "15.00"}));
 }
 
 TEST_F(SplitItems, AUnitPortionTableSharesEveryAmountToTheCent)

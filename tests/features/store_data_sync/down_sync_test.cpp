@@ -1,6 +1,7 @@
 // The down-sync against the back-office stand-in: a first sync fills every table, a second one
 // updates what changed, and a failure at any step leaves every table byte-identical.
 #include "features/store_data_sync/sync_fixture.h"
+#include "features/customer/customer_controller.h"
 #include "support/report_capture.h"
 
 #include <QFile>
@@ -24,8 +25,11 @@ TEST_F(DownSyncTest, AFirstSyncFillsEveryTableOfTheStore)
                                                   "firstName, modifiedAt) VALUES ('', 'local-1', '+353', '861111111', "
                                                   "'Local', '')")))
                     .ok());
-    const auto outcome = runFullSync();
+    CustomerController customers;  // the order screens' customer form
+    const auto outcome = runFullSync(&customers);
     ASSERT_TRUE(outcome.ok) << outcome.failedStep.toStdString() << ": " << outcome.error.toStdString();
+    EXPECT_EQ(customers.isdCodeList.get(), (QStringList{QStringLiteral("+353"), QStringLiteral("+44")}));
+    EXPECT_FALSE(customers.tokenPrefixList.get().isEmpty()) << "the form's lists are the ones stored";
 
     EXPECT_EQ(rowCount(QStringLiteral("restaurent_Detail")), 1);
     EXPECT_EQ(rowCount(QStringLiteral("restaurent_List")), 1);

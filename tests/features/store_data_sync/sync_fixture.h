@@ -20,11 +20,13 @@ protected:
         store.serve(backOffice);
     }
 
-    tabrune::sync::DownSyncOutcome runFullSync()
+    // `customers`: the order screens' customer form the sync fills the code lists of (none: stored only).
+    tabrune::sync::DownSyncOutcome runFullSync(tabrune::CustomerController* customers = nullptr)
     {
         using namespace tabrune::sync;
-        auto started = tabrune::test::start(DownSync::run(nullptr, DownSync::fullSyncSteps(), DownSync::fullSyncStageTexts(),
-                                                          nullptr, &tabrune::DatabaseHelper::instance()));
+        auto started = tabrune::test::start(DownSync::run(nullptr, DownSync::fullSyncSteps(nullptr, nullptr, customers),
+                                                          DownSync::fullSyncStageTexts(), nullptr,
+                                                          &tabrune::DatabaseHelper::instance()));
         finish([&] { return started.done(); });
         return started.done() ? started.result() : DownSyncOutcome{false, QStringLiteral("(hung)"), QStringLiteral("hung")};
     }

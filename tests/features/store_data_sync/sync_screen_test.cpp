@@ -255,8 +255,8 @@ TEST_F(SyncScreenTest, BothRunsStoreTheKindsOfTableRequestAfterTheMenu)
         ASSERT_TRUE(started.done());
         EXPECT_EQ(backOffice.count("GET", "/pos/v1/customer-request/types"), asked + 1);
         EXPECT_EQ(rowCount(QStringLiteral("CustomerRequestTypes")), 2);
-        ASSERT_EQ(requests.types.get().size(), 2);
-        EXPECT_EQ(requests.types.get().front().label, QStringLiteral("Clean Table"));
+        ASSERT_EQ(requests.requestTypes.get().size(), 2);
+        EXPECT_EQ(requests.requestTypes.get().front().label, QStringLiteral("Clean Table"));
         while (navigator->depth() > 1)
             navigator->pop();
         emptyDatabase();

@@ -5,9 +5,13 @@
 #include "features/access/drawer_access.h"
 #include "features/store_info/store_info_screen.h"
 #include "shared/ui/toasts.h"
+#include "support/async_helpers.h"
 #include "support/login_slot.h"
+#include "support/scripted_http_server.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -133,6 +137,34 @@ TEST_F(StoreInfo, TheEmployeeTabShowsWhatTheStoreHasAndTheRightsOfTheTill)
                                "Cash Up Edit"}));
     EXPECT_EQ(allowed, (QStringList{"Logs", "Refund"}));
     EXPECT_TRUE(labelsIn(screen->tabView()).contains("Captain Till:- Front Till"));
+}
+
+// The store's icon: empty while it loads, then the picture; an address that answers nothing
+// usable shows the grey "image not supported" picture. No icon address, no icon.
+TEST_F(StoreInfo, TheStoresIconShowsOnceLoadedAndAFailedOneIsGrey)
+{
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    red.save(&out, "PNG");
+    test::ScriptedHttpServer pictures;
+    pictures.on("GET", "/icon.png", test::ScriptedResponse{200, {{"Content-Type", "image/png"}}, png});
+    pictures.on("GET", "/missing.png", test::ScriptedResponse::json(404, "{}"));
+    for (const auto& [path, state] : {std::pair{"/icon.png", "shown"}, std::pair{"/missing.png", "failed"}}) {
+        detail = RestaurentDetailModel{};
+        detail->iconImageUrl = pictures.baseUrl() + QString::fromLatin1(path);
+        std::unique_ptr<StoreInfoScreen> screen(open());
+        auto* icon = screen->tabView()->findChild<QLabel*>(QStringLiteral("store-icon"));
+        ASSERT_NE(icon, nullptr) << path;
+        EXPECT_EQ(icon->size(), QSize(80, 80));
+        ASSERT_TRUE(test::waitUntil([&] { return icon->property("state").toString() == QLatin1String(state); })) << path;
+        EXPECT_FALSE(icon->pixmap().isNull()) << path;
+    }
+    detail = RestaurentDetailModel{};
+    std::unique_ptr<StoreInfoScreen> plain(open());
+    EXPECT_EQ(plain->tabView()->findChild<QLabel*>(QStringLiteral("store-icon")), nullptr);
 }
 
 TEST_F(StoreInfo, SurchargesAreListedOrSaidToBeNone)

@@ -53,12 +53,12 @@ protected:
 TEST_F(CustomerRequests, RaisedAndCompletedAgainstTheLocalBackOffice)
 {
     QCoro::waitFor(service->fetchAndStoreTypes(nullptr));
-    ASSERT_EQ(service->types.get().size(), 2);
-    EXPECT_EQ(service->types.get()[0].key, QStringLiteral("CleanTable"));
+    ASSERT_EQ(service->requestTypes.get().size(), 2);
+    EXPECT_EQ(service->requestTypes.get()[0].key, QStringLiteral("CleanTable"));
     EXPECT_EQ(cell(QStringLiteral("SELECT sortIndex FROM CustomerRequestTypes WHERE key = 'CallCaptain'")).toInt(), 1);
 
     const QString table = tableId(0, 2);
-    const CustomerRequestType clean = service->types.get()[0];
+    const CustomerRequestType clean = service->requestTypes.get()[0];
     ASSERT_TRUE(QCoro::waitFor(service->raise(nullptr, QStringLiteral("3"), table, clean)));
     EXPECT_EQ(toasts.last(), QStringLiteral("Clean Table raised for Table 3"));
     const auto pending = service->pendingFor(table, {});

@@ -35,8 +35,17 @@ TEST_F(TablesFixture, AQuickOrderIsSeededOnTheFirstDefaultTableWithTheTillsDefau
         menu.restaurantDetail.set(detail);
         menu.tableTitle.set(QStringLiteral("7"));
         menu.thirdPartyProviderName.set(QStringLiteral("FoodRunner"));
+        // The dine-in tab opened before left its header in the cart.
+        menu.serveType.set(QStringLiteral("DineIn"));
+        menu.mobileNumber.set(QStringLiteral("0211234567"));
+        menu.cookingInstruction.set(QStringLiteral("Nut allergy"));
+        menu.tableInstruction.set(QStringLiteral("By the window"));
         ASSERT_TRUE(QuickOrderService::seed(controller, menu, customers));
         EXPECT_EQ(menu.orderType.get(), QString::fromLatin1(c.type));
+        EXPECT_EQ(menu.serveType.get(), QString::fromLatin1(c.type)) << "the line prices follow the new order's type";
+        EXPECT_TRUE(menu.mobileNumber.get().isEmpty());
+        EXPECT_TRUE(menu.cookingInstruction.get().isEmpty());
+        EXPECT_TRUE(menu.tableInstruction.get().isEmpty());
         EXPECT_EQ(menu.defaultTableUuid.get(), QStringLiteral("t-first"));
         EXPECT_NE(menu.orderId.get(), QStringLiteral("before"));
         EXPECT_TRUE(menu.tableTitle.get().isEmpty());

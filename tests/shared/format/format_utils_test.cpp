@@ -1,6 +1,8 @@
 #include "shared/format/format_utils.h"
 
 #include "../screen_fixture.h"
+#include "support/host_table.h"
+
 #include "shared/ui/toasts.h"
 
 #include <QRegularExpression>
@@ -111,21 +113,27 @@ TEST(GenerateRandomHex, GivesTwentyFourLowerCaseDigitsFromTheRandomSource)
     EXPECT_NE(Utils::generateRandomHex(), Utils::generateRandomHex());
 }
 
-TEST(IsValidEmail1, DecidesOnTheSyntaxAloneWithoutWaitingOnTheNetwork)
+TEST(IsValidEmail1, AnAddressPassesOnlyWhenItsDomainResolves)
 {
+    test::HostTable names;
+    names.resolve(QStringLiteral("example.com"), QStringLiteral("127.0.0.1"));
+    names.resolve(QStringLiteral("mail.example.co.uk"), QStringLiteral("::1"));
     const std::pair<const char*, bool> cases[] = {
         {"user@example.com", true},
         {"first.last+tag@mail.example.co.uk", true},
-        {"user@example.c", false},  // a one-letter top-level domain
+        {"user@nowhere-at-all.invalid", false},  // the domain does not resolve
+        {"user@example.c", false},                // a one-letter top-level domain
         {"user@@example.com", false},
         {"user@example", false},
         {" user@example.com", false},
         {"user@example.com ", false},
         {"", false},
-        {"user@nowhere-at-all.invalid", true},  // no look-up: an unknown domain is accepted
     };
     for (const auto& [text, expected] : cases)
-        EXPECT_EQ(Utils::isValidEmail1(QString::fromUtf8(text)), expected) << text;
+        EXPECT_EQ(QCoro::waitFor(Utils::isValidEmail1(QString::fromUtf8(text))), expected) << text;
+    // Only well-formed addresses are looked up, each by its domain.
+    EXPECT_EQ(names.asked(), (QStringList{QStringLiteral("example.com"), QStringLiteral("mail.example.co.uk"),
+                                          QStringLiteral("nowhere-at-all.invalid")}));
 }
 
 TEST(AmountText, NeverShowsNanAndRoundsTheShortestDecimal)

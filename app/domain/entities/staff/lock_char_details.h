@@ -13,6 +13,7 @@ struct LockCharDetails {
     Text characterImageUrl;
 
     TABRUNE_RECORD_DECLARE(LockCharDetails)
+    TABRUNE_COPY_WITH(LockCharDetails)
 
     // Reads a "lock_Table" row: "lockId" a whole number or null, the texts text or null;
     // any other kind throws RecordTypeError.

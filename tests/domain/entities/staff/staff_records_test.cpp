@@ -98,6 +98,12 @@ TEST(LockCard, ReadsJsonAndRows)
     auto copy = card;
     copy.characterImageUrl = std::nullopt;
     EXPECT_EQ(copy, card);
+    // copyWith: unchanged without a change; a given none clears the field; the source stays.
+    const auto saved = card.copyWith([](LockCharDetails& c) { c.characterImageUrl = QStringLiteral("/pics/a.png"); });
+    EXPECT_EQ(saved.copyWith([](LockCharDetails&) {}), saved);
+    EXPECT_EQ(saved.characterImageUrl, QStringLiteral("/pics/a.png"));
+    EXPECT_EQ(saved.copyWith([](LockCharDetails& c) { c.characterImageUrl = std::nullopt; }).characterImageUrl, std::nullopt);
+    EXPECT_EQ(card.characterImageUrl, std::nullopt);
     EXPECT_THROW(LockCharDetails::fromJson(j(R"({"lockId":"3"})")), RecordTypeError);
 
     const DbRow row({{QStringLiteral("lockId"), qint64(4)}, {QStringLiteral("characterSeq"), QStringLiteral("B")}});

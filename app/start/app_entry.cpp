@@ -522,8 +522,10 @@ history::HistoryScreenServices historyScreenServices(HistoryApi& api, MenuListCo
         // Bills and kitchen tickets printed again go to the start's print queue.
         if (kitchen::PrintQueueManager* queue = built->printQueue) {
             services.printQueue = queue;
-            services.printBill = [queue](history::OrderDetailModel order, QString orderId, QString paymentMode) {
-                return history::reprintHistoryBill(*queue, std::move(order), std::move(orderId), std::move(paymentMode));
+            services.printBill = [queue](history::OrderDetailModel order, QString orderId, QString paymentMode,
+                                         bill::TaxDetails taxes) {
+                return history::reprintHistoryBill(*queue, std::move(order), std::move(orderId), std::move(paymentMode),
+                                                   std::move(taxes));
             };
         }
     }

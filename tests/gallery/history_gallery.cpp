@@ -128,6 +128,7 @@ HistoryScreen* page(Stage& s, int tab, bool refunds = false, int moreLocal = 0, 
     c.showOnlineOrders.set(true);
     c.historyOrders.set(all);
     c.selectedOrderId.set(QStringLiteral("BO-1042"));
+    c.selectItem(static_cast<int>(offline.size()));  // its transactions, marked by its place in the list
     c.isOnlineOrder.set(true);
     history::OrderDetailModel d;
     d.orderId = QStringLiteral("BO-1042");

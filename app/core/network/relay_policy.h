@@ -36,7 +36,17 @@ public:
         --directDepth_;
         co_return co_await std::move(task);
     }
-    static bool forcedDirect() { return directDepth_ > 0; }
+    static bool forcedDirect() { return directDepth_ > 0 || directHolds_ > 0; }
+    // While one lives, every back-office call started goes direct, across the waits of the flow
+    // that holds it: a run of the data sync (its uploads and downloads never go through the
+    // master, also on a slave till).
+    class DirectHold {
+    public:
+        DirectHold() { ++directHolds_; }
+        ~DirectHold() { --directHolds_; }
+        DirectHold(const DirectHold&) = delete;
+        DirectHold& operator=(const DirectHold&) = delete;
+    };
 
     // True on a slave whose master answers but cannot carry calls now while this till could call
     // the back office itself: its reads then go direct.
@@ -79,6 +89,7 @@ private:
     bool ignoreSwitch_;
     bool forcedDirect_;
     static inline int directDepth_ = 0;
+    static inline int directHolds_ = 0;
 };
 
 }  // namespace tabrune

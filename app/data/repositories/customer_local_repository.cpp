@@ -104,6 +104,17 @@ QCoro::Task<DbResult<DbRows>> CustomerLocalRepository::pendingAddresses()
     co_return co_await runJob(helper_, std::move(job));
 }
 
+QCoro::Task<DbResult<qint64>> CustomerLocalRepository::addressCount()
+{
+    auto job = [](SqliteConnection& c) -> DbResult<qint64> {
+        auto v = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(cn(CA::table)));
+        if (!v)
+            return v.error();
+        return v->isNull() ? qint64(0) : static_cast<qint64>(v->toDouble(0.0));
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 QCoro::Task<DbResult<std::optional<QString>>> CustomerLocalRepository::customerIdOf(QString customerUuid)
 {
     auto job = [customerUuid](SqliteConnection& c) -> DbResult<std::optional<QString>> {

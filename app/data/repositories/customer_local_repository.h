@@ -24,6 +24,8 @@ public:
     QCoro::Task<DbStatus> setCustomerId(QString mobile, QString isdCode, QString customerId);
     // Addresses without a back-office id, in the order stored.
     QCoro::Task<DbResult<DbRows>> pendingAddresses();
+    // How many addresses are stored.
+    QCoro::Task<DbResult<qint64>> addressCount();
     // The back-office id of the customer `customerUuid` (its first row); none without a row.
     QCoro::Task<DbResult<std::optional<QString>>> customerIdOf(QString customerUuid);
     // The back-office id of the address `addressUuid`.

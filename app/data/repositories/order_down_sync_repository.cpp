@@ -6,6 +6,8 @@
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_outbox_repository.h"
 
+#include <QDebug>
+
 namespace tabrune::data {
 
 namespace {
@@ -105,10 +107,13 @@ QCoro::Task<DbStatus> OrderDownSyncRepository::markDownSyncResolved(QString loca
         values.set(n(down_fl::Status), DbValue(QStringLiteral("SYNCED")));
         values.set(n(down_fl::ResolvedAt), DbValue(QString::number(nowMs)));
         values.set(n(down_fl::UploadStatus), DbValue(QStringLiteral("PENDING")));  // the resolution is uploaded too
-        return DbStatus(c.update(n(down_fl::table), values,
-                                 QStringLiteral("%1 = ? AND %2 = ? AND %3 = ? AND %4 LIKE ?")
-                                     .arg(n(down_fl::LocalOrderId), n(down_fl::Scope), n(down_fl::Status), n(down_fl::Reason)),
-                                 {localOrderId, QStringLiteral("ORDER"), QStringLiteral("PENDING"), QStringLiteral("Down-sync failed:%")}));
+        auto closed = c.update(n(down_fl::table), values,
+                               QStringLiteral("%1 = ? AND %2 = ? AND %3 = ? AND %4 LIKE ?")
+                                   .arg(n(down_fl::LocalOrderId), n(down_fl::Scope), n(down_fl::Status), n(down_fl::Reason)),
+                               {localOrderId, QStringLiteral("ORDER"), QStringLiteral("PENDING"), QStringLiteral("Down-sync failed:%")});
+        if (closed && *closed > 0)
+            qDebug().noquote() << QStringLiteral("🧾 order-sync log: %1 down-sync resolved (%2 row(s) closed)").arg(localOrderId).arg(*closed);
+        return DbStatus(closed);
     };
     co_return co_await runJob(helper_, std::move(job));
 }

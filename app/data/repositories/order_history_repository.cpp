@@ -251,4 +251,42 @@ QCoro::Task<DbResult<std::optional<OrderRows>>> OrderHistoryRepository::orderByE
     co_return co_await runJob(helper_, std::move(job));
 }
 
+QCoro::Task<DbResult<std::optional<qint64>>> OrderHistoryRepository::snoOf(QString orderId)
+{
+    auto job = [orderId](SqliteConnection& c) -> DbResult<std::optional<qint64>> {
+        auto row = readOrderRow(c, orderId);
+        if (!row)
+            return row.error();
+        if (!*row)
+            return std::optional<qint64>();
+        const DbValue sno = (*row)->value(column_text::n(hist_ot::sno));
+        if (auto whole = sno.integer())
+            return std::optional<qint64>(*whole);
+        bool ok = false;
+        const qint64 parsed = sno.toString().trimmed().toLongLong(&ok);
+        return std::optional<qint64>(ok ? parsed : 0);
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
+QCoro::Task<DbResult<std::optional<double>>> OrderHistoryRepository::storedRoundOff(QString id)
+{
+    auto job = [id](SqliteConnection& c) -> DbResult<std::optional<double>> {
+        if (id.isEmpty())
+            return std::optional<double>();
+        auto row = readOrderRowByEitherId(c, id);
+        if (!row)
+            return row.error();
+        if (!*row)
+            return std::optional<double>();
+        const DbValue stored = (*row)->value(column_text::n(hist_ot::orderRoundOffAmount));
+        if (stored.isNull())
+            return std::optional<double>();
+        bool ok = false;
+        const double value = stored.isText() ? stored.toString().trimmed().toDouble(&ok) : (ok = true, stored.toDouble());
+        return ok ? std::optional<double>(value) : std::nullopt;
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 }  // namespace tabrune::data

@@ -62,6 +62,11 @@ public:
     // The order whose local or back-office id is `id`, with all its rows; none when the till
     // does not hold it.
     QCoro::Task<DbResult<std::optional<OrderRows>>> orderByEitherId(QString id);
+    // The serial of the stored order `orderId` (its local id); none when there is no such order.
+    QCoro::Task<DbResult<std::optional<qint64>>> snoOf(QString orderId);
+    // The stored round-off (minor units) of the first order whose local id or order number is
+    // `id`; none when the till holds no such order or it has none.
+    QCoro::Task<DbResult<std::optional<double>>> storedRoundOff(QString id);
 
 private:
     DatabaseHelper& helper_;

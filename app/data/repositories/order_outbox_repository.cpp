@@ -7,6 +7,8 @@
 #include "data/repositories/order_sync_failure_log_repository.h"
 #include "data/repositories/till_order_repository.h"
 
+#include <QDebug>
+
 namespace tabrune::data {
 
 namespace {
@@ -273,13 +275,19 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logOrderFailure(OrderFailureEntry e
                                {entry.localOrderId, kOutboxPending});
         if (!pending)
             return pending.error();
+        const QString label = QStringLiteral("order ") + entry.localOrderId + QStringLiteral(" (") +
+                              records::wireText(entry.kind) + QLatin1Char(')');
         if (!pending->empty()) {
             const DbRow& row = pending->front();
+            const int attempt = row.value(QStringLiteral("Attempts")).toInt(1) + 1;
             DbValues values;
-            values.set(QString::fromLatin1(fail::Attempts), DbValue(row.value(QStringLiteral("Attempts")).toInt(1) + 1));
+            values.set(QString::fromLatin1(fail::Attempts), DbValue(attempt));
             values.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
             values.set(QString::fromLatin1(fail::UploadStatus), DbValue(kOutboxPending));  // the back office learns the new try
-            return DbStatus(c.update(table, values, QStringLiteral("Id = ?"), {row.value(QStringLiteral("Id"))}));
+            const DbStatus done(c.update(table, values, QStringLiteral("Id = ?"), {row.value(QStringLiteral("Id"))}));
+            if (done)
+                qDebug().noquote() << QStringLiteral("🧾 order-sync log: ") + label + QStringLiteral(" — attempt %1").arg(attempt);
+            return done;
         }
         OrderSyncFailureLog log;
         log.logId = newUuid();
@@ -301,7 +309,10 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logOrderFailure(OrderFailureEntry e
         // Times are stored as decimal text, as every writer of this table does.
         row.set(QString::fromLatin1(fail::FirstFailedAt), DbValue(QString::number(nowMs)));
         row.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
-        return DbStatus(c.insert(table, row));
+        const DbStatus done(c.insert(table, row));
+        if (done)
+            qDebug().noquote() << QStringLiteral("🧾 order-sync log: ") + label + QStringLiteral(" — first failure recorded");
+        return done;
     };
     co_return co_await runTransaction(helper_, job);
 }
@@ -320,13 +331,18 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logItemSkipped(std::optional<double
                                {localOrderId, itemUuid, kOutboxPending});
         if (!pending)
             return pending.error();
+        const QString label = QStringLiteral("item ") + itemTitle + QStringLiteral(" on ") + localOrderId;
         if (!pending->empty()) {
             const DbRow& row = pending->front();
+            const int attempt = row.value(QStringLiteral("Attempts")).toInt(1) + 1;
             DbValues values;
-            values.set(QString::fromLatin1(fail::Attempts), DbValue(row.value(QStringLiteral("Attempts")).toInt(1) + 1));
+            values.set(QString::fromLatin1(fail::Attempts), DbValue(attempt));
             values.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
             values.set(QString::fromLatin1(fail::UploadStatus), DbValue(kOutboxPending));
-            return DbStatus(c.update(table, values, QStringLiteral("Id = ?"), {row.value(QStringLiteral("Id"))}));
+            const DbStatus done(c.update(table, values, QStringLiteral("Id = ?"), {row.value(QStringLiteral("Id"))}));
+            if (done)
+                qDebug().noquote() << QStringLiteral("🧾 order-sync log: ") + label + QStringLiteral(" — attempt %1").arg(attempt);
+            return done;
         }
         OrderSyncFailureLog log;
         log.logId = newUuid();
@@ -344,7 +360,10 @@ QCoro::Task<DbStatus> OrderOutboxRepository::logItemSkipped(std::optional<double
         DbRow row = log.toMap();
         row.set(QString::fromLatin1(fail::FirstFailedAt), DbValue(QString::number(nowMs)));
         row.set(QString::fromLatin1(fail::LastFailedAt), DbValue(QString::number(nowMs)));
-        return DbStatus(c.insert(table, row));
+        const DbStatus done(c.insert(table, row));
+        if (done)
+            qDebug().noquote() << QStringLiteral("🧾 order-sync log: ") + label + QStringLiteral(" — first failure recorded");
+        return done;
     };
     co_return co_await runTransaction(helper_, job);
 }
@@ -358,8 +377,11 @@ QCoro::Task<DbStatus> OrderOutboxRepository::markOrderResolved(QString localOrde
         values.set(QString::fromLatin1(fail::Status), DbValue(kResolved));
         values.set(QString::fromLatin1(fail::ResolvedAt), DbValue(QString::number(nowMs)));
         values.set(QString::fromLatin1(fail::UploadStatus), DbValue(kOutboxPending));  // the resolution is uploaded too
-        return DbStatus(c.update(QString::fromLatin1(fail::table), values,
-                                 QStringLiteral("LocalOrderId = ? AND Status = ?"), {localOrderId, kOutboxPending}));
+        auto closed = c.update(QString::fromLatin1(fail::table), values, QStringLiteral("LocalOrderId = ? AND Status = ?"),
+                               {localOrderId, kOutboxPending});
+        if (closed && *closed > 0)
+            qDebug().noquote() << QStringLiteral("🧾 order-sync log: %1 resolved (%2 row(s) closed)").arg(localOrderId).arg(*closed);
+        return DbStatus(closed);
     };
     co_return co_await runJob(helper_, job);
 }

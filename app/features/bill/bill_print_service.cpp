@@ -56,7 +56,8 @@ QCoro::Task<BillPrintResult> BillPrintService::printBill(QString orderId, QStrin
 }
 
 QCoro::Task<BillPrintResult> BillPrintService::printHistoryBill(records::orderdetail::OrderDetailModel order, QString orderId,
-                                                               QString paymentMode, PrintAction action, QString key)
+                                                               QString paymentMode, PrintAction action, QString key,
+                                                               TaxDetails taxes)
 {
     try {
         const BillSettings now = settings ? settings() : BillSettings{};
@@ -68,6 +69,7 @@ QCoro::Task<BillPrintResult> BillPrintService::printHistoryBill(records::orderde
         const QString lookupId = localId.isEmpty() ? orderId : localId;
         BillLookups lookups(helper_, now.unitSubdivision);
         HistoryBillFacts facts;
+        facts.taxWiseTotal = std::move(taxes.taxWiseTotal);
         facts.deliveryProvider = co_await lookups.deliveryProviderForOrder(lookupId);
         OrderStaffService staffService(helper_, now.staff);
         const OrderStaff local = co_await staffService.forLocalOrder(lookupId);

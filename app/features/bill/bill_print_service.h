@@ -32,10 +32,11 @@ public:
     // The bill of a past order this till does not hold, from the back office's copy `order`
     // (see history_bill.h), recorded with `action`. `orderId` is the id the history knows the
     // order by; `key` travels with the receipt.
+    // `taxes`: the tax of the lines the till stores of the order by title (none: it holds none).
     QCoro::Task<BillPrintResult> printHistoryBill(records::orderdetail::OrderDetailModel order, QString orderId,
                                                   QString paymentMode,
                                                   records::print::PrintAction action = records::print::PrintAction::historyBot,
-                                                  QString key = {});
+                                                  QString key = {}, TaxDetails taxes = {});
     // The drawer kick (ESC p 0 51 48) on the default printer; the job's bytes are written by the
     // registered print controller.
     QCoro::Task<BillPrintResult> openCashDrawer(

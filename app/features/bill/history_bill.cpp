@@ -194,7 +194,7 @@ HistoryBill layOutHistoryBill(const OrderDetailModel& order, const QString& orde
     values.tipPercentage = records::convert::realOrNone(order.tipPercentage);
     return HistoryBill{ReceiptWidget(taker, provider, duplicate, texts, info.orderNumber, discount, subTotal, taxTotal,
                                      orderTime, QStringList{}, finalAmount, paymentMode, customerMobile, printed, key,
-                                     customerName, table, ReceiptWidget::TaxWiseTotal{}, token, options),
+                                     customerName, table, facts.taxWiseTotal, token, options),
                        values, info, texts};
 }
 

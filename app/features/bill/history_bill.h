@@ -31,6 +31,7 @@ struct HistoryBillFacts {
     double accountDiscount = 0;  // currency units
     OrderStaff staff;
     std::shared_ptr<const AccountChargeLine> charge;
+    QMap<QString, double> taxWiseTotal;  // the tax of the till's own stored lines by title, when it holds them
 };
 
 // What the encoder prints besides the receipt, fixed when the bill is laid out.

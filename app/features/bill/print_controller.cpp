@@ -110,10 +110,10 @@ QCoro::Task<bill::BillOrderInfo> PrintController::resolveLiveBillOrderInfo(QStri
 }
 
 QCoro::Task<bill::BillPrintResult> PrintController::printOldLiveBILL(records::orderdetail::OrderDetailModel order, QString orderId,
-                                                                     QString paymentMode)
+                                                                     QString paymentMode, bill::TaxDetails taxes)
 {
     co_return co_await bills().printHistoryBill(std::move(order), std::move(orderId), std::move(paymentMode),
-                                                PrintAction::historyBot, receiptKey);
+                                                PrintAction::historyBot, receiptKey, std::move(taxes));
 }
 
 QCoro::Task<bill::BillPrintResult> PrintController::printSignatureTransactionReceipt(QString currencySymbol,

@@ -79,8 +79,9 @@ public:
     // laid out from its detail `order` (the back office's copy, or this till's rows in that
     // shape) with the order's own date and figures, never the open cart's; `orderId` is the id
     // the caller knows it by. Always recorded with the print action "history BOT".
+    // `taxes`: the tax breakdown of the order's stored lines, when the caller holds them.
     QCoro::Task<bill::BillPrintResult> printOldLiveBILL(records::orderdetail::OrderDetailModel order, QString orderId,
-                                                        QString paymentMode);
+                                                        QString paymentMode, bill::TaxDetails taxes = {});
 
     // The merchant copy of a card payment for the customer to sign. A failure to queue it is
     // reported (and comes back in the result); it never throws.

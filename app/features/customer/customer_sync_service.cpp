@@ -56,8 +56,9 @@ QCoro::Task<QString> pushAddress(QWidget* context, AddressModel address)
 
 }  // namespace
 
-QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString> foreign)
+QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString> foreign, bool bySyncScreen)
 {
+    const auto say = [](const QString& line) { qDebug().noquote() << line; };
     // The pushes show the client's dialogs over the screen on show; without a navigator (no
     // screen yet) nothing is pushed, and the next upload tries again.
     Navigator* navigator = Navigator::instance();
@@ -76,7 +77,8 @@ QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString
         if (!foreign.contains(row.value(QStringLiteral("customerUUId")).toString()))
             pending.push_back(row);
     if (!pending.empty())
-        qDebug().noquote() << QStringLiteral("🔄 Pre-order sync: %1 customers to sync").arg(pending.size());
+        say((bySyncScreen ? QStringLiteral("🔄 Found %1 customers to sync") : QStringLiteral("🔄 Pre-order sync: %1 customers to sync"))
+                .arg(pending.size()));
     for (const DbRow& row : pending) {
         const CustomerModel customer = CustomerModel::fromJson1(row);
         const QString mobile = customer.mobile.value_or(QString());
@@ -87,10 +89,19 @@ QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString
             continue;
         const DbStatus updated = co_await repository.setCustomerId(mobile, customer.isdCode.value_or(QString()), id);
         if (!updated.ok())
-            AppErrors::report(updated.error().message, {}, QStringLiteral("CustomerSyncService.syncPending(mobile=%1)").arg(mobile),
+            AppErrors::report(updated.error().message, {},
+                              (bySyncScreen ? QStringLiteral("SyncScreen.syncCustomers(mobile=%1)")
+                                            : QStringLiteral("CustomerSyncService.syncPending(mobile=%1)"))
+                                  .arg(mobile),
                               ErrorSeverity::recoverable);
         else
-            qDebug().noquote() << "✅ Pre-order: synced customer " + customer.isdCode.value_or(QString()) + mobile + " → " + id;
+            say((bySyncScreen ? QStringLiteral("✅ Synced customer ") : QStringLiteral("✅ Pre-order: synced customer ")) +
+                customer.isdCode.value_or(QString()) + mobile + QStringLiteral(" → ") + id);
+    }
+    if (bySyncScreen) {
+        const DbResult<qint64> total = co_await repository.addressCount();
+        if (total)
+            say(QStringLiteral("📤 UP-SYNC: total addresses in DB = %1").arg(*total));
     }
     auto addresses = co_await repository.pendingAddresses();
     if (!addresses) {
@@ -103,34 +114,55 @@ QCoro::Task<> CustomerSyncService::syncPendingCustomersAndAddresses(QSet<QString
         if (!foreign.contains(row.value(QStringLiteral("addressUUId")).toString()))
             waiting.push_back(row);
     if (!waiting.empty())
-        qDebug().noquote() << QStringLiteral("🔄 Pre-order sync: %1 addresses to sync").arg(waiting.size());
+        say((bySyncScreen ? QStringLiteral("📤 UP-SYNC: Found %1 pending addresses to sync")
+                          : QStringLiteral("🔄 Pre-order sync: %1 addresses to sync"))
+                .arg(waiting.size()));
+    const auto addressTag = [bySyncScreen](const QString& key) {
+        return (bySyncScreen ? QStringLiteral("SyncScreen.syncAddress(uuid=%1)") : QStringLiteral("CustomerSyncService.syncPending(address=%1)"))
+            .arg(key);
+    };
     for (const DbRow& row : waiting) {
         AddressModel address = AddressModel::fromJson1(row);
         const QString uuid = address.uuid.value_or(QString());
         const QString owner = row.value(QStringLiteral("customerUUId")).toString();
-        if (owner.isEmpty())
-            continue;
-        auto ownerId = co_await repository.customerIdOf(owner);
-        if (!ownerId) {
-            AppErrors::report(ownerId.error().message, {}, QStringLiteral("CustomerSyncService.syncPending(address=%1)").arg(uuid),
-                              ErrorSeverity::recoverable);
+        if (owner.isEmpty()) {
+            if (bySyncScreen)
+                say(QStringLiteral("⚠️ Address ") + uuid + QStringLiteral(" has empty userCustomerUuid — skipping"));
             continue;
         }
-        if (!*ownerId)
+        auto ownerId = co_await repository.customerIdOf(owner);
+        if (!ownerId) {
+            AppErrors::report(ownerId.error().message, {}, addressTag(bySyncScreen ? owner : uuid), ErrorSeverity::recoverable);
             continue;
+        }
+        if (!*ownerId) {
+            if (bySyncScreen)
+                say(QStringLiteral("⚠️ Customer ") + owner + QStringLiteral(" not found in DB — skipping address"));
+            continue;
+        }
         const QString customerId = **ownerId;
-        if (customerId.isEmpty())
+        if (customerId.isEmpty()) {
+            if (bySyncScreen)
+                say(QStringLiteral("⚠️ Customer ") + owner + QStringLiteral(" has no server ID yet — skipping address"));
             continue;
+        }
         address.userCustomerUuid = customerId;
+        if (bySyncScreen)
+            say(QStringLiteral("📤 Resolved customer UUID ") + owner + QStringLiteral(" → server ID ") + customerId);
         const QString id = co_await pushAddress(context.data(), address);
-        if (id.isEmpty())
+        if (bySyncScreen)
+            say(QStringLiteral("syncAddress response: ") + id);
+        if (id.isEmpty()) {
+            if (bySyncScreen)
+                say(QStringLiteral("⚠️ Address sync returned empty/null for ") + uuid);
             continue;
+        }
         const DbStatus updated = co_await repository.setAddressId(uuid, id);
         if (!updated.ok())
-            AppErrors::report(updated.error().message, {}, QStringLiteral("CustomerSyncService.syncPending(address=%1)").arg(uuid),
-                              ErrorSeverity::recoverable);
+            AppErrors::report(updated.error().message, {}, addressTag(bySyncScreen ? customerId : uuid), ErrorSeverity::recoverable);
         else
-            qDebug().noquote() << "✅ Pre-order: synced address " + uuid;
+            say((bySyncScreen ? QStringLiteral("✅ Synced address ") + uuid + QStringLiteral(" → ") + id
+                              : QStringLiteral("✅ Pre-order: synced address ") + uuid));
     }
 }
 

@@ -16,7 +16,9 @@ public:
 
     // Customers first, then addresses; rows taken from other tills (`foreignUuids`: their
     // customer and address uuids) are skipped; a refused push leaves the row pending. Never throws.
-    static QCoro::Task<> syncPendingCustomersAndAddresses(QSet<QString> foreignUuids = {});
+    // `bySyncScreen`: the data sync's upload (its own debug lines and source tags), else the
+    // upload before an order.
+    static QCoro::Task<> syncPendingCustomersAndAddresses(QSet<QString> foreignUuids = {}, bool bySyncScreen = false);
 
     // The back office's id of the pushed record, or an empty text on failure (message toasted).
     QCoro::Task<QString> syncCustomer(QWidget* context, CustomerModel customer);

@@ -56,6 +56,14 @@ public:
         co_return *marked;
     }
 
+    QCoro::Task<qint64> pendingCount() override
+    {
+        auto held = co_await repo_.pendingCount();
+        if (!held)
+            throw std::runtime_error(held.error().message.toStdString());
+        co_return *held;
+    }
+
 private:
     data::EventLogRepository repo_;
 };
@@ -80,6 +88,10 @@ logupload::LogUploadMember FirebaseEventLogSyncService::member()
 {
     logupload::LogUploadMember m;
     m.tag = QStringLiteral("[FIREBASELOGSYNC]");
+    m.typeStem = QStringLiteral("FirebaseEventLogSync");
+    m.disabledText = QStringLiteral("DISABLED — no endpoint");
+    m.endpointMissing = QStringLiteral("Firebase log endpoint not set");
+    m.marksSynced = true;
     m.errorTag = QStringLiteral("FirebaseEventLogSync");
     m.endpoint = &AppUrl::syncFirebaseEventLogs;
     m.acknowledgement = {"acceptedLogIds", "logId"};

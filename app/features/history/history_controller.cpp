@@ -87,8 +87,8 @@ data::LocalHistorySearch HistoryController::localSearch() const
     data::LocalHistorySearch search;
     search.text = f.searchText.trimmed();
     search.tillName = store_.tillName;
-    search.orderType = f.orderType;
-    search.appType = f.appType;
+    search.orderType = f.orderTypeFilter;
+    search.appType = f.appTypeFilter;
     search.thirdPartyOnly = f.thirdPartyOnly;
     search.excluded = idsNamedBy(onlineOrders.get());
     return search;
@@ -189,51 +189,6 @@ void HistoryController::applyMerged(MergedHistory merged)
     historyOrders.set(std::move(merged.orders));
 }
 
-QCoro::Task<std::optional<std::vector<Datum>>> HistoryController::serverHistory(QWidget* context)
-{
-    if (!services_.api)
-        co_return std::nullopt;
-    const Json body = {{"pageNumber", 0}, {"pageSize", kPageSize}, {"search", ""}};
-    HistoryApi* api = services_.api;
-    std::function<QCoro::Task<ApiResponse>()> call = [api, context, body] { return api->getOrderHistory(context, body); };
-    const ApiResponse answer = co_await till_sync::MasterRelay::read<ApiResponse>(std::move(call));
-    if (answer.statusCode != 200 || !answer.status) {
-        if (answer.statusCode != -1 && !answer.isOffline && !answer.message.isEmpty())
-            Utils::showToast(answer.message);
-        co_return std::nullopt;
-    }
-    const Json list = answer.data.is_object() ? answer.data.value("data", Json::array()) : Json::array();
-    std::vector<Datum> entries;
-    if (list.is_array()) {
-        entries.reserve(list.size());
-        for (const Json& item : list) {
-            QString error;
-            if (auto entry = Datum::tryFromJson(item, &error))
-                entries.push_back(std::move(*entry));
-            // an entry the back office sent in another shape is left out
-        }
-    }
-    co_return entries;
-}
-
-QCoro::Task<std::optional<OrderDetailModel>> HistoryController::serverDetail(QWidget* context, QString orderId)
-{
-    if (!services_.api || orderId.isEmpty())
-        co_return std::nullopt;
-    HistoryApi* api = services_.api;
-    std::function<QCoro::Task<ApiResponse>()> call = [api, context, orderId] { return api->getOrderHistoryDetail(context, orderId); };
-    auto asking = till_sync::MasterRelay::read<ApiResponse>(std::move(call));
-    const ApiResponse answer = co_await std::move(asking);
-    if (answer.statusCode != 200 || !answer.status || !answer.data.is_object())
-        co_return std::nullopt;
-    QString error;
-    auto detail = OrderDetailModel::tryFromJson(answer.data, &error);
-    if (!detail)
-        AppErrors::report(error, QString(), QStringLiteral("HistoryDataService.orderHistoryDetail"),
-                          ErrorSeverity::recoverable);
-    co_return detail;
-}
-
 QCoro::Task<bool> HistoryController::serverReadable() const
 {
     if (!services_.canReadServer)
@@ -241,12 +196,36 @@ QCoro::Task<bool> HistoryController::serverReadable() const
     co_return co_await services_.canReadServer();
 }
 
+HistoryDataService& HistoryController::data()
+{
+    if (!data_)
+        data_ = std::make_unique<HistoryDataService>(*this);
+    return *data_;
+}
+
+QCoro::Task<std::optional<std::vector<Datum>>> HistoryController::orderHistory(Json body, QWidget* context)
+{
+    return data().orderHistory(std::move(body), context);
+}
+
+QCoro::Task<bool> HistoryController::orderHistoryDetail(QWidget* context) { return data().orderHistoryDetail(context); }
+
+QCoro::Task<bool> HistoryController::showSavedOrderDetail() { return data().showSavedOrderDetail(); }
+
+QCoro::Task<> HistoryController::fetchCartData(QString orderId) { return data().fetchCartData(std::move(orderId)); }
+
+void HistoryController::selectItem(int index) { data().selectItem(index); }
+
+bill::TaxDetails HistoryController::calculateTaxDetails() const { return HistoryDataService::calculateTaxDetails(cartItems.get()); }
+
+QCoro::Task<std::optional<OrderDetailModel>> HistoryController::serverDetail(QWidget* context, QString orderId)
+{
+    return data().serverDetail(context, std::move(orderId));
+}
+
 QCoro::Task<ApiResponse> HistoryController::sendBillApi(QWidget* context, QString orderId, Json recipient)
 {
-    if (!services_.api)
-        co_return ApiResponse::failure(-1, QStringLiteral("Sending bills is not available"));
-    auto asking = services_.api->sendBill(context, orderId, std::move(recipient));
-    co_return co_await std::move(asking);
+    return data().sendBillApi(context, std::move(orderId), std::move(recipient));
 }
 
 QCoro::Task<QList<QVariantMap>> HistoryController::reprintLines(QWidget* context, QString orderId, bool online,
@@ -299,7 +278,7 @@ QCoro::Task<> HistoryController::load(QWidget* context)
     if (!self || generation != loadGeneration_)
         co_return;
     if (readable) {
-        auto asking = serverHistory(context);
+        auto asking = orderHistory(Json{{"pageNumber", 0}, {"pageSize", kPageSize}, {"search", ""}}, context);
         server = co_await std::move(asking);
         if (!self || generation != loadGeneration_)
             co_return;
@@ -366,19 +345,25 @@ QCoro::Task<> HistoryController::showTab(int index, QWidget* context)
         co_return;
     const QString selected = selectedOrderId.get();
     std::optional<Datum> entry;
-    for (const Datum& d : historyOrders.get())
+    int at = -1;
+    for (const Datum& d : historyOrders.get()) {
+        ++at;
         if (d.orderId.value_or(QString()) == selected) {
             entry = d;
             break;
         }
+    }
     if (!entry)
         co_return;
     QPointer<HistoryController> self(this);
     isTransactionLoading.set(true);
     auto selecting = select(*entry, context);
     co_await std::move(selecting);
-    if (self)
-        isTransactionLoading.set(false);
+    if (!self)
+        co_return;
+    // The selected order's transactions are marked on the tab.
+    selectItem(at);
+    isTransactionLoading.set(false);
 }
 
 QCoro::Task<> HistoryController::ensureSelection(QWidget* context)
@@ -429,58 +414,15 @@ QCoro::Task<double> HistoryController::shownAccountDiscount(Datum entry, OrderDe
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<std::optional<HistoryController::ShownOrder>> HistoryController::fetchCartDataOrderDetail(
-    Datum entry, QWidget* context, quint64 generation)
-{
-    QPointer<HistoryController> self(this);
-    const QString id = entry.orderId.value_or(QString());
-    const int subdivision = store_.unitSubdivision;
-    // A server detail's label and round-off come with it.
-    const auto shownOf = [subdivision](OrderDetailModel d) {
-        ShownOrder shown;
-        shown.paymentMode = paymentModeOf(d.orderBillSettlementList);
-        shown.roundOff = static_cast<double>(static_cast<qint64>(
-                             records::convert::realOrNone(d.orderRoundOffAmount).value_or(0.0))) /
-                         (subdivision < 1 ? 100.0 : static_cast<double>(subdivision));
-        shown.detail = std::move(d);
-        return shown;
-    };
-    std::optional<ShownOrder> shown;
-    // The copy saved when a server order was shown before is on screen at once, while the back
-    // office is asked; it stands in for the detail the back office cannot give now.
-    if (services_.savedCopy) {
-        auto reading = services_.savedCopy(id);
-        std::optional<OrderDetailModel> saved = co_await std::move(reading);
-        if (!self || generation != selectGeneration_)
-            co_return std::nullopt;
-        if (saved) {
-            qDebug().noquote() << QStringLiteral("[HISTORY] showing the saved copy of order ") + id;
-            shown = shownOf(std::move(*saved));
-            auto showing = showOrder(entry, *shown, generation);
-            if (!co_await std::move(showing))
-                co_return std::nullopt;
-        }
-    }
-    const bool readable = co_await serverReadable();
-    if (!self || generation != selectGeneration_)
-        co_return std::nullopt;
-    if (readable) {
-        auto asking = serverDetail(context, id);
-        std::optional<OrderDetailModel> fresh = co_await std::move(asking);
-        if (!self || generation != selectGeneration_)
-            co_return std::nullopt;
-        if (fresh)
-            shown = shownOf(std::move(*fresh));
-    }
-    co_return shown;
-}
-
 QCoro::Task<std::optional<HistoryController::ShownOrder>> HistoryController::fetchOfflineCartData(
     QString orderId, std::optional<QString> shownId, LocalDetailContext localContext)
 {
+    QPointer<HistoryController> self(this);  // the screen may close, and take its controller, while the rows are read
     DatabaseHelper& db = services_.database ? *services_.database : DatabaseHelper::instance();
     auto reading = data::OrderHistoryRepository(db).orderByEitherId(orderId);
     const DbResult<std::optional<data::OrderRows>> rows = co_await std::move(reading);
+    if (!self)
+        co_return std::nullopt;
     if (!rows) {
         AppErrors::report(rows.error().message, QString(), QStringLiteral("HistoryDataService.fetchCartData"),
                           ErrorSeverity::recoverable);
@@ -488,19 +430,29 @@ QCoro::Task<std::optional<HistoryController::ShownOrder>> HistoryController::fet
     }
     if (!*rows)
         co_return std::nullopt;
-    co_return shownOfRows(**rows, std::move(shownId), localContext);
+    data().applyCartData(**rows);
+    co_return LocalOrderDetail::load(**rows, std::move(shownId), localContext);
 }
 
-HistoryController::ShownOrder HistoryController::shownOfRows(const data::OrderRows& rows, std::optional<QString> shownId,
-                                                             const LocalDetailContext& context)
+QCoro::Task<> HistoryController::selectTransaction(Datum entry, QWidget* context)
 {
-    ShownOrder shown;
-    shown.detail = LocalOrderDetail::apply(rows, context);
-    if (shownId)
-        shown.detail.orderId = *shownId;
-    shown.paymentMode = LocalOrderDetail::paymentMode(rows.settlements);
-    shown.roundOff = LocalOrderDetail::roundOff(rows.order, context.unitSubdivision);
-    return shown;
+    QPointer<HistoryController> self(this);
+    const QString id = entry.orderId.value_or(QString());
+    isTransactionLoading.set(true);
+    if (localIds_.contains(id)) {
+        selectItem(-1);
+    } else {
+        const std::vector<Datum>& all = historyOrders.get();
+        const auto at = std::find_if(all.begin(), all.end(), [&id](const Datum& d) { return d.orderId.value_or(QString()) == id; });
+        selectItem(at == all.end() ? -1 : static_cast<int>(at - all.begin()));
+        // What the till stores of the order's lines, read beside its detail.
+        auto storing = fetchCartData(id);  // not awaited
+        Q_UNUSED(storing);
+    }
+    auto selecting = select(std::move(entry), context);
+    co_await std::move(selecting);
+    if (self)
+        isTransactionLoading.set(false);
 }
 
 QCoro::Task<bool> HistoryController::showOrder(Datum entry, ShownOrder shown, quint64 generation, std::optional<ReadDiscount> read)
@@ -526,15 +478,30 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
     const bool online = !localIds_.contains(id);
     hasSelection_ = true;
     selectedOrderId.set(id);
+    detailOrderId.set(id);
     isOnlineOrder.set(online);
     isDetailLoading.set(true);
+    if (entry.discountValue)
+        discountValue.set(*entry.discountValue);
+    if (online) {
+        qDebug().noquote() << QStringLiteral("ORDER ID>> ") + id;
+        const std::vector<Datum>& listed = onlineOrders.get();
+        const auto at = std::find_if(listed.begin(), listed.end(), [&id](const Datum& d) { return d.orderId.value_or(QString()) == id; });
+        selectedOnlineIndex.set(at == listed.end() ? 0 : static_cast<int>(at - listed.begin()));
+    } else {
+        taxTotal.set(0);
+        tipAmount.set(0);
+        surchargeTotal.set(0);
+    }
     const LocalDetailContext localContext{store_.unitSubdivision, store_.tillName, store_.tipTaxTitle};
 
     std::optional<ShownOrder> shown;
     if (online) {
-        auto reading = fetchCartDataOrderDetail(entry, context, generation);
-        shown = co_await std::move(reading);
-        if (!self || generation != selectGeneration_)
+        // The saved copy at once, then the back office's detail; the till's own rows below when
+        // neither is there.
+        auto loading = data().orderHistoryDetail(context, true);
+        const bool loaded = co_await std::move(loading);
+        if (!self || generation != selectGeneration_ || loaded)
             co_return;
     }
     // The till's own rows: a local order's whole detail, or what the till stores of a server order
@@ -542,7 +509,8 @@ QCoro::Task<> HistoryController::select(Datum entry, QWidget* context)
     // The first order of the page just read comes with it (once).
     std::optional<ReadDiscount> read;
     if (!shown && !online && firstRead_ && firstRead_->orderId == id && !id.isEmpty()) {
-        shown = shownOfRows(firstRead_->rows, std::nullopt, localContext);
+        data().applyCartData(firstRead_->rows);
+        shown = LocalOrderDetail::load(firstRead_->rows, std::nullopt, localContext);
         read = ReadDiscount{id, firstRead_->accountDiscount};
     }
     firstRead_.reset();

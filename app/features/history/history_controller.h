@@ -11,6 +11,7 @@
 
 #include "core/reactive/observable.h"
 #include "data/repositories/order_history_repository.h"
+#include "features/history/history_data_service.h"
 #include "features/history/history_list.h"
 #include "features/history/local_order_detail.h"
 
@@ -20,6 +21,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -79,16 +81,33 @@ public:
     // orders without a table title.
     Observable<QHash<QString, QString>> tableNumbers;
 
-    Observable<QString> selectedOrderId;
+    Observable<QString> selectedOrderId;            // the order highlighted in the list
+    Observable<QString> paymentMode{QStringLiteral("Cash")};  // the selected order's settlement label
+    Observable<double> roundOffAmount{0.0};
+    Observable<double> accountDiscountAmount{0.0};
+    Observable<int> selectedOnlineIndex{0};         // the selected server order's place in the online list
+    Observable<QString> detailOrderId;              // the order whose detail is loaded
     Observable<bool> isOnlineOrder{false};
     Observable<bool> isDetailLoading{false};
     Observable<bool> isTransactionLoading{false};  // the Transactions tab's detail is loaded again
+    // The stored lines of the order last given to fetchCartData (OrderItemTable rows with their
+    // "customizations", "itemTotalTax" and "lineTaxes"), and the values read with them.
+    Observable<QList<QVariantMap>> cartItems;
+    Observable<qint64> sno{0};
+    Observable<double> taxTotal{0.0};
+    Observable<double> surchargeTotal{0.0};
+    Observable<double> tipAmount{0.0};
+    Observable<double> tipPercentage{0.0};
+    Observable<QString> tipTitle;
+    Observable<double> discountValue{0.0};
+    Observable<std::vector<Datum>> serverOrders;    // the last page of the back office's history
     Observable<OrderDetailModel> orderDetail;
-    Observable<QString> paymentMode{QStringLiteral("N/A")};
-    Observable<double> roundOffAmount{0.0};
-    Observable<double> accountDiscountAmount{0.0};
+    Observable<int> selectedTransactionIndex{-1};   // the selected transaction's place in historyOrders
 
     HistoryStore store() const { return store_; }
+    // The search box holds more than blanks; any search or filter is set.
+    bool isSearching() const { return filter.get().isSearching(); }
+    bool hasActiveFilter() const { return filter.get().hasActiveFilter(); }
     std::vector<Datum> filteredOnlineOrders() const;
     std::vector<Datum> filteredOfflineOrders() const;
     // The number of the till's own orders that match the filter as it is now.
@@ -114,9 +133,21 @@ public:
     // Selects an order of the list and loads its detail.
     QCoro::Task<> select(Datum entry, QWidget* context);
 
-    // One page of the back office's history; none when it could not be read (a refusal other than
-    // a local failure is told to staff).
-    QCoro::Task<std::optional<std::vector<Datum>>> serverHistory(QWidget* context);
+    // A row of the Transactions tab tapped: its order selected and loaded, the tab's detail
+    // loading meanwhile; a server order's transactions are marked by its place in the list.
+    QCoro::Task<> selectTransaction(Datum entry, QWidget* context);
+
+    // The loading work (history_data_service.h), forwarded:
+    // one page of the back office's history (body: "pageNumber", "pageSize", "search").
+    QCoro::Task<std::optional<std::vector<Datum>>> orderHistory(nlohmann::ordered_json body, QWidget* context);
+    // The detail of `detailOrderId`: its saved copy at once, then the back office's.
+    QCoro::Task<bool> orderHistoryDetail(QWidget* context);
+    QCoro::Task<bool> showSavedOrderDetail();
+    // The stored lines of an order with their taxes into `cartItems` and the values beside it.
+    QCoro::Task<> fetchCartData(QString orderId);
+    void selectItem(int index);
+    // The tax of `cartItems` by title, voided lines left out.
+    bill::TaxDetails calculateTaxDetails() const;
     // The back office's detail of `orderId`; none when it could not be read.
     QCoro::Task<std::optional<OrderDetailModel>> serverDetail(QWidget* context, QString orderId);
     // Asks the back office to send the order's bill to the customer; the answer as it came.
@@ -132,17 +163,12 @@ public:
     QString actionOrderId() const;
 
 private:
+    friend class HistoryDataService;
+    HistoryDataService& data();
+
     // What the detail pane shows of the order selected: its detail, settlement label and
     // round-off (major units).
-    struct ShownOrder {
-        OrderDetailModel detail;
-        QString paymentMode;
-        double roundOff = 0;
-    };
-    // The order chosen among the back office's: the copy saved when it was shown before, on
-    // screen at once, then the back office's detail when it can be read now. None when neither
-    // is there, or when a later selection overtook this one (`generation`).
-    QCoro::Task<std::optional<ShownOrder>> fetchCartDataOrderDetail(Datum entry, QWidget* context, quint64 generation);
+    using ShownOrder = LocalOrderShown;
     // An order as the till stores it (by its local or server id), rebuilt as a detail; its
     // `orderId` is `shownId` when that is given (the back office's order). None when the till
     // holds no such order or it could not be read (reported). The history reads its orders from
@@ -150,8 +176,6 @@ private:
     // restore.
     QCoro::Task<std::optional<ShownOrder>> fetchOfflineCartData(QString orderId, std::optional<QString> shownId,
                                                                 LocalDetailContext context);
-    // The detail of an order from its rows as read.
-    static ShownOrder shownOfRows(const data::OrderRows& rows, std::optional<QString> shownId, const LocalDetailContext& context);
     // Puts `shown` on the detail pane with the account discount of it, unless a later selection
     // overtook this one; false then.
     // The account discount the till's own settlements of one order hold, read with its rows.
@@ -182,6 +206,7 @@ private:
     QCoro::Task<> countLocalMatches(data::LocalHistorySearch search, quint64 generation);
 
     HistoryServices services_;
+    std::unique_ptr<HistoryDataService> data_;  // made at the first call forwarded to it
     HistoryStore store_;
     QSet<QString> localIds_;
     bool hasSelection_ = false;

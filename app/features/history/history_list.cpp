@@ -6,6 +6,7 @@
 #include "domain/entities/record/json_value.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QHash>
 #include <QLocale>
 
@@ -108,6 +109,9 @@ BillSettlementModel settlementAt(const DbRow& row, const SettlementPositions& at
         const double value = amount.isText() ? amount.toString().trimmed().toDouble(&ok) : (ok = true, amount.toDouble());
         if (ok)
             s.amount = money::rounded(value * scale, 0, money::Rounding::decimal);
+        else
+            qDebug().noquote() << QStringLiteral("fetchOrderSettlementData: amount parse failed for orderId=") +
+                                      s.orderId.value_or(QString()) + QStringLiteral(", raw value=") + amount.toString();
     }
     return s;
 }
@@ -143,7 +147,7 @@ std::vector<int> matchingPositions(const std::vector<Datum>& entries, const Hist
 {
     std::vector<int> kept;
     kept.reserve(entries.size());
-    if (!filter.isActive()) {
+    if (!filter.hasActiveFilter()) {
         for (size_t i = 0; i < entries.size(); ++i)
             kept.push_back(static_cast<int>(i));
         return kept;
@@ -153,9 +157,9 @@ std::vector<int> matchingPositions(const std::vector<Datum>& entries, const Hist
         const Datum& d = entries[i];
         if (!query.isEmpty() && !matchesSearch(d, query, tillName))
             continue;
-        if (!filter.orderType.isEmpty() && filter.orderType != d.orderType.value_or(QString()))
+        if (!filter.orderTypeFilter.isEmpty() && filter.orderTypeFilter != d.orderType.value_or(QString()))
             continue;
-        if (!filter.appType.isEmpty() && filter.appType != d.pointOfSell.value_or(QStringLiteral("PosApp")))
+        if (!filter.appTypeFilter.isEmpty() && filter.appTypeFilter != d.pointOfSell.value_or(QStringLiteral("PosApp")))
             continue;
         if (filter.thirdPartyOnly && d.deliveryProvider.value_or(QString()).trimmed().isEmpty())
             continue;
@@ -166,7 +170,7 @@ std::vector<int> matchingPositions(const std::vector<Datum>& entries, const Hist
 
 std::vector<Datum> applyFilter(const std::vector<Datum>& entries, const HistoryFilter& filter, const QString& tillName)
 {
-    if (!filter.isActive())
+    if (!filter.hasActiveFilter())
         return entries;
     std::vector<Datum> kept;
     for (int i : matchingPositions(entries, filter, tillName))

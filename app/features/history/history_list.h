@@ -22,12 +22,12 @@ using records::history::Datum;
 // The search box and the three filters the two tabs share.
 struct HistoryFilter {
     QString searchText;    // as typed; trimmed and lower-cased when matched
-    QString orderType;     // "DineIn", "TakeAway", "HomeDelivery"; empty: all
-    QString appType;       // "PosApp", "KioskApp", "WebCustomerApp", "QROrderingWeb"; empty: all
+    QString orderTypeFilter;  // "DineIn", "TakeAway", "HomeDelivery"; empty: all
+    QString appTypeFilter;    // "PosApp", "KioskApp", "WebCustomerApp", "QROrderingWeb"; empty: all
     bool thirdPartyOnly = false;
 
     bool isSearching() const { return !searchText.trimmed().isEmpty(); }
-    bool isActive() const { return isSearching() || !orderType.isEmpty() || !appType.isEmpty() || thirdPartyOnly; }
+    bool hasActiveFilter() const { return isSearching() || !orderTypeFilter.isEmpty() || !appTypeFilter.isEmpty() || thirdPartyOnly; }
     bool operator==(const HistoryFilter&) const = default;
 };
 

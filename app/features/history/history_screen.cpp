@@ -15,7 +15,10 @@
 #include "features/bill/kot_reprint_dialog.h"
 #include "features/bill/print_controller.h"
 #include "features/history/transaction_info.h"
+#include "data/repositories/server_repositories.h"
+#include "shared/format/format_utils.h"
 #include "shared/ui/assets.h"
+#include "shared/ui/button_builders.h"
 #include "shared/ui/common_dialogs.h"
 #include "shared/ui/input_builders.h"
 #include "shared/ui/pull_to_refresh.h"
@@ -367,10 +370,50 @@ QWidget* orderTableHeaders(bool phone)
     return bar;
 }
 
+// The dark bar over the transaction rows: its five titles centred in the rows' columns (5, 5, 2,
+// 2 and 2), the information icon's room after them. On a phone the rows' payment line sits under
+// their numbers: the bar keeps the titles in one line of the same shares.
+QWidget* transactionCartHeader(bool phone)
+{
+    auto* bar = new QFrame;
+    bar->setObjectName(QStringLiteral("history-transaction-header"));
+    bar->setStyleSheet(QStringLiteral(
+        "QFrame#history-transaction-header { background: #263238; border-top-left-radius: 10px; border-top-right-radius: 10px; }"
+        "QLabel { background: transparent; color: white; font-size: 13px; font-weight: 700; }"));
+    auto* lines = new QVBoxLayout(bar);
+    lines->setContentsMargins(10, 6, 10, 6);
+    lines->setSpacing(2);
+    const auto title = [](QHBoxLayout* line, const char* text, int share) {
+        auto* t = new QLabel(QString::fromUtf8(text));
+        t->setObjectName(QStringLiteral("history-header-title"));
+        t->setAlignment(Qt::AlignCenter);
+        t->setWordWrap(true);
+        t->setMinimumWidth(1);
+        t->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        line->addWidget(t, share);
+    };
+    auto* numbers = new QHBoxLayout;
+    lines->addLayout(numbers);
+    title(numbers, "Order Id / Invoice no", 5);
+    title(numbers, "POS Order Id", 5);
+    // On a phone the payment's titles stand on a line of their own, as the rows' payment does.
+    auto* payment = numbers;
+    if (phone) {
+        payment = new QHBoxLayout;
+        lines->addLayout(payment);
+    }
+    title(payment, "Payment Type", 2);
+    title(payment, "Amount", 2);
+    payment->addSpacing(16);
+    title(payment, "Order Settlement At", phone ? 4 : 2);
+    payment->addSpacing(phone ? 32 : 40);
+    return bar;
+}
+
 }  // namespace
 
 QCoro::Task<QString> reprintHistoryBill(kitchen::PrintQueueManager& queue, OrderDetailModel order, QString orderId,
-                                        QString paymentMode)
+                                        QString paymentMode, bill::TaxDetails taxes)
 {
     kitchen::PrintController tickets(DatabaseHelper::instance(), queue, {});  // a bill only: no kitchen ticket
     // The order as the history shows it (the back office's copy, or this till's rows in its
@@ -379,7 +422,7 @@ QCoro::Task<QString> reprintHistoryBill(kitchen::PrintQueueManager& queue, Order
     bill::BillPrintResult result;
     result.status = bill::BillPrintStatus::noOrder;
     if (!id.isEmpty()) {
-        auto printing = tickets.printOldLiveBILL(std::move(order), id, paymentMode);
+        auto printing = tickets.printOldLiveBILL(std::move(order), id, paymentMode, std::move(taxes));
         result = co_await std::move(printing);
     }
     switch (result.status) {
@@ -456,6 +499,10 @@ HistoryScreen::HistoryScreen(HistoryScreenServices services, QWidget* parent)
                     controller_.noOrdersFound.notifier(), controller_.showOnlineOrders.notifier()})
         connect(n, &ObservableNotifier::changed, this, [this] { rebuildList(); });
     connect(controller_.selectedOrderId.notifier(), &ObservableNotifier::changed, this, [this] { showSelection(); });
+    connect(controller_.selectedTransactionIndex.notifier(), &ObservableNotifier::changed, this, [this] {
+        if (controller_.tabIndex.get() == 1)
+            rebuildList();
+    });
     // The count of the till's own orders, read after their first page: only the title changes.
     connect(controller_.offlineMatching.notifier(), &ObservableNotifier::changed, this, [this] {
         if (offlineHead_.label)
@@ -558,7 +605,7 @@ QWidget* HistoryScreen::buildSearchRow()
             c->addItem(QString::fromLatin1(options[i][1]), QString::fromLatin1(options[i][0]));
         connect(c, &QComboBox::currentIndexChanged, this, [this, c, orderType](int) {
             HistoryFilter f = controller_.filter.get();
-            (orderType ? f.orderType : f.appType) = c->currentData().toString();
+            (orderType ? f.orderTypeFilter : f.appTypeFilter) = c->currentData().toString();
             controller_.filter.set(f);
             c->setStyleSheet(c->currentData().toString().isEmpty()
                                  ? QStringLiteral("QComboBox { background: white; border: 1px solid #E0E0E0; border-radius: 8px;"
@@ -643,6 +690,8 @@ void HistoryScreen::showEvent(QShowEvent* event)
     });
     if (!controller_.isDetailLoading.set(true))
         rebuildDetail();
+    auto reading = loadCountryCodes();  // not awaited: the send-bill panel's codes
+    Q_UNUSED(reading);
     auto running = reload();  // not awaited
     Q_UNUSED(running);
 }
@@ -807,6 +856,15 @@ void HistoryScreen::rebuildList()
     }
     if (listHeader_)
         listHeader_->setVisible(ordersTab);
+    // The Transactions tab's header bar likewise.
+    if (const bool phone = phoneSized(this); !ordersTab && (!transactionHeader_ || transactionHeaderForPhone_ != phone)) {
+        delete transactionHeader_;
+        transactionHeader_ = transactionCartHeader(phone);
+        transactionHeaderForPhone_ = phone;
+        listHeaderSlot_->addWidget(transactionHeader_);
+    }
+    if (transactionHeader_)
+        transactionHeader_->setVisible(!ordersTab);
     // Positions of the matching entries: nothing is copied, and rows are built a page at a time.
     const HistoryFilter& filter = controller_.filter.get();
     const QString tillName = controller_.store().tillName;
@@ -821,17 +879,25 @@ void HistoryScreen::rebuildList()
         offline = matchingPositions(offlineAll, filter, tillName);
     }
     const std::vector<int> online = matchingPositions(onlineAll, filter, tillName);
-    if (controller_.historyOrders.get().empty() && !filter.isActive()) {
-        auto* empty = label(controller_.noOrdersFound.get() ? QStringLiteral("No Live order found") : QStringLiteral("Loading orders…"),
-                            QStringLiteral("font-size: 17px; font-weight: 700; color: #616161; padding-top: 80px;"));
-        empty->setObjectName(QStringLiteral("history-empty"));
-        empty->setAlignment(Qt::AlignHCenter);
-        listLayout_->addWidget(empty);
+    if (controller_.historyOrders.get().empty() && !controller_.hasActiveFilter()) {
+        // The loading animation until the history is known to be empty, 30 % of the height down.
+        listLayout_->addSpacing(std::max(40, height() * 30 / 100 - 90));
+        if (controller_.noOrdersFound.get()) {
+            auto* empty = label(QStringLiteral("No Live order found"), QStringLiteral("font-size: 17px; font-weight: 700; color: #616161;"));
+            empty->setObjectName(QStringLiteral("history-empty"));
+            empty->setAlignment(Qt::AlignHCenter);
+            listLayout_->addWidget(empty);
+        } else {
+            auto* loading = new BusySpinner(AppColor::mainColor(), 4);
+            loading->setObjectName(QStringLiteral("history-loading"));
+            loading->setFixedSize(48, 48);
+            listLayout_->addWidget(loading, 0, Qt::AlignHCenter);
+        }
         listLayout_->addStretch();
         return;
     }
-    if (filter.isActive() && offline.empty() && online.empty()) {
-        const QString text = filter.isSearching()
+    if (controller_.hasActiveFilter() && offline.empty() && online.empty()) {
+        const QString text = controller_.isSearching()
                                  ? QStringLiteral("No orders match \"%1\"").arg(filter.searchText.trimmed())
                                  : QStringLiteral("No orders match the selected filters");
         auto* none = label(text, QStringLiteral("font-size: 17px; font-weight: 700; color: #424242; padding-top: 60px;"));
@@ -846,12 +912,33 @@ void HistoryScreen::rebuildList()
     auto section = [&](const QString& title, const std::vector<Datum>& all, const std::vector<int>& entries, bool isOffline) {
         if (entries.empty())
             return;
+        // A section folds away under its title (both start open).
+        bool& folded = folded_[(transactions ? 2 : 0) + (isOffline ? 0 : 1)];
+        auto* toggle = new QPushButton;
+        toggle->setObjectName(QStringLiteral("history-section-toggle"));
+        toggle->setFlat(true);
+        toggle->setCursor(Qt::PointingHandCursor);
+        toggle->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; text-align: left; }"));
+        auto* headRow = new QHBoxLayout(toggle);
+        headRow->setContentsMargins(0, 0, 0, 0);
         auto* head = label(sectionTitle(title, isOffline, entries.size()),
                            QStringLiteral("font-size: 16px; font-weight: 700; color: #212121; padding: 6px 2px;"));
         head->setObjectName(QStringLiteral("history-section"));
-        listLayout_->addWidget(head);
+        headRow->addWidget(head);
+        headRow->addStretch();
+        auto* arrow = label(folded ? QStringLiteral("▸") : QStringLiteral("▾"), QStringLiteral("font-size: 16px; font-weight: 700; color: #424242; padding: 0 6px;"));
+        arrow->setObjectName(QStringLiteral("history-section-arrow"));
+        headRow->addWidget(arrow);
+        toggle->setMinimumHeight(std::max(40, head->sizeHint().height()));
+        connect(toggle, &QPushButton::clicked, this, [this, &folded] {
+            folded = !folded;
+            rebuildList();
+        });
+        listLayout_->addWidget(toggle);
         if (isOffline)
             offlineHead_ = {head, title, entries.size()};
+        if (folded)
+            return;
         // The first page of rows; "Load More" adds the next.
         int& shown = isOffline ? shownOffline_ : shownOnline_;
         const size_t limit = std::min(entries.size(), static_cast<size_t>(shown));
@@ -1013,7 +1100,14 @@ QWidget* HistoryScreen::transactionRow(const Datum& d, const BillSettlementModel
 {
     const HistoryStore store = controller_.store();
     const QString id = d.orderId.value_or(QString());
-    const bool selected = !id.isEmpty() && id == controller_.selectedOrderId.get();
+    // A server order's rows are marked by its place in the list, a local order's by its id.
+    QString marked = controller_.selectedOrderId.get();
+    if (!offline) {
+        const int at = controller_.selectedTransactionIndex.get();
+        const std::vector<Datum>& all = controller_.historyOrders.get();
+        marked = at >= 0 && static_cast<size_t>(at) < all.size() ? all[static_cast<size_t>(at)].orderId.value_or(QString()) : QString();
+    }
+    const bool selected = !id.isEmpty() && id == marked;
     auto* row = new QPushButton;
     row->setObjectName(QStringLiteral("history-transaction"));
     row->setProperty("orderId", id);
@@ -1075,7 +1169,7 @@ QWidget* HistoryScreen::transactionRow(const Datum& d, const BillSettlementModel
             transactionCancelInfoDialog(this, status);
     });
     connect(row, &QPushButton::clicked, this, [this, d] {
-        auto selecting = controller_.select(d, this);
+        auto selecting = controller_.selectTransaction(d, this);  // not awaited: a later tap wins
         Q_UNUSED(selecting);
     });
     return tallEnoughForItsLayout(row);
@@ -1195,9 +1289,12 @@ void HistoryScreen::rebuildDetail()
     }
     clearDetail(detailLayout_);
     if (busy) {
-        auto* loading = detailPart(QStringLiteral("Loading…"), "loading");
+        auto* loading = new QWidget;
         loading->setObjectName(QStringLiteral("history-detail-loading"));
-        loading->setAlignment(Qt::AlignCenter);
+        auto* centre = new QVBoxLayout(loading);
+        auto* spinner = new BusySpinner(AppColor::mainColor(), 4);
+        spinner->setFixedSize(44, 44);
+        centre->addWidget(spinner, 0, Qt::AlignCenter);
         detailLayout_->addWidget(loading, 1);
         return;
     }
@@ -1375,8 +1472,14 @@ QCoro::Task<> HistoryScreen::printSelectedBill()
     }
     if (!services_.printBill)
         co_return;
+    // The tax breakdown of the lines the till stores of the order, when those are the lines held.
+    bill::TaxDetails taxes;
+    const QString localId = detail.localOrderId.value_or(QString());
+    const QList<QVariantMap>& held = controller_.cartItems.get();
+    if (!localId.isEmpty() && !held.isEmpty() && held.front().value(QStringLiteral("orderId")).toString() == localId)
+        taxes = controller_.calculateTaxDetails();
     QPointer<HistoryScreen> self(this);
-    auto printing = services_.printBill(detail, orderId, mode);
+    auto printing = services_.printBill(detail, orderId, mode, std::move(taxes));
     const QString said = co_await std::move(printing);
     if (self && !said.isEmpty())
         Utils::showToast(said);
@@ -1514,17 +1617,26 @@ void HistoryScreen::openSendBill(const QString& orderId)
     auto* mobileRow = new QWidget;
     auto* m = new QHBoxLayout(mobileRow);
     m->setContentsMargins(0, 0, 0, 0);
-    auto* isd = new QComboBox;
-    isd->setObjectName(QStringLiteral("send-bill-isd"));
-    isd->addItems({QStringLiteral("+61"), QStringLiteral("+64"), QStringLiteral("+91"), QStringLiteral("+1"), QStringLiteral("+44")});
-    isd->setMinimumHeight(44);
+    // The calling codes the till stores; the customer's own when it is one of them, else the one
+    // chosen last (the first of the list when that is not in it).
     if (controller_.orderDetail.get().customerDetail.is_object()) {
         QString code = records::jsonText(controller_.orderDetail.get().customerDetail.value("isdCode", Json())).trimmed();
         if (!code.isEmpty() && !code.startsWith(QLatin1Char('+')))
             code.prepend(QLatin1Char('+'));
-        if (const int at = isd->findText(code); at >= 0)
-            isd->setCurrentIndex(at);
+        if (isdCodes_.contains(code))
+            selectedCountryCode_ = code;
     }
+    if (!isdCodes_.isEmpty() && !isdCodes_.contains(selectedCountryCode_))
+        selectedCountryCode_ = isdCodes_.front();
+    auto* isd = new QComboBox;
+    isd->setObjectName(QStringLiteral("send-bill-isd"));
+    isd->addItems(isdCodes_);
+    isd->setMinimumHeight(44);
+    isd->setCurrentIndex(static_cast<int>(isdCodes_.indexOf(selectedCountryCode_)));
+    connect(isd, &QComboBox::currentTextChanged, sendPanel_, [this](const QString& code) {
+        if (!code.isEmpty())
+            selectedCountryCode_ = code;
+    });
     auto* mobile = new QLineEdit(prefill.mobile);
     mobile->setObjectName(QStringLiteral("send-bill-mobile"));
     mobile->setPlaceholderText(QStringLiteral("Enter Mobile No"));
@@ -1557,9 +1669,9 @@ void HistoryScreen::openSendBill(const QString& orderId)
         if (panel)
             panel->deleteLater();
     });
-    connect(ok, &QPushButton::clicked, sendPanel_, [this, byEmail, email, mobile, isd, orderId] {
+    connect(ok, &QPushButton::clicked, sendPanel_, [this, byEmail, email, mobile, orderId] {
         const bool mail = byEmail->isChecked();
-        auto checking = checkAndSendBill(orderId, mail, isd->currentText(), mobile->text(), email->text());
+        auto checking = checkAndSendBill(orderId, mail, selectedCountryCode_, mobile->text(), email->text());
         Q_UNUSED(checking);
     });
     const int w = qMin(width() - 24, qMax(360, width() / 2));
@@ -1568,6 +1680,17 @@ void HistoryScreen::openSendBill(const QString& orderId)
     sendPanel_->move((width() - w) / 2, qMax(12, (height() - sendPanel_->height()) / 3));
     sendPanel_->show();
     sendPanel_->raise();
+}
+
+QCoro::Task<> HistoryScreen::loadCountryCodes()
+{
+    QPointer<HistoryScreen> self(this);
+    auto reading = CustomerRepository::getIsdList();
+    const DbResult<QStringList> codes = co_await std::move(reading);
+    if (!self || !codes || codes->isEmpty())
+        co_return;
+    self->isdCodes_ = *codes;
+    self->selectedCountryCode_ = codes->front();
 }
 
 QCoro::Task<> HistoryScreen::checkAndSendBill(QString orderId, bool byEmail, QString isdCode, QString mobile, QString email)
@@ -1665,7 +1788,7 @@ void drawNextHistoryFace()
         QString all;
         for (char16_t c = 0x20; c < 0x7F; ++c)
             all += QChar(c);
-        return all + QStringLiteral("·…—•✔✕✉☰⟳");
+        return all + QStringLiteral("·…—•✔✕✉☰⟳▸▾");
     }();
     const QFontMetrics metrics(font);
     QImage unseen(metrics.horizontalAdvance(characters) + 2, metrics.height(), QImage::Format_ARGB32_Premultiplied);

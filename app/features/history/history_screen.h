@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -65,9 +66,11 @@ struct HistoryScreenServices {
     HistoryServices data;
     // Opens the navigation drawer over the screen.
     std::function<void(QWidget*)> openDrawer;
-    // Reprints the bill of the order `orderId` whose detail is `order` (with its settlement label);
-    // the text staff are told. Empty: printing is not offered.
-    std::function<QCoro::Task<QString>(OrderDetailModel order, QString orderId, QString paymentMode)> printBill;
+    // Reprints the bill of the order `orderId` whose detail is `order` (with its settlement label
+    // and the tax breakdown of the lines the till stores of it); the text staff are told. Empty:
+    // printing is not offered.
+    std::function<QCoro::Task<QString>(OrderDetailModel order, QString orderId, QString paymentMode, bill::TaxDetails taxes)>
+        printBill;
     // Gives a payment back (the refund dialog hands it the chosen payment); none: no refunds here.
     refund::RefundService* refunds = nullptr;
     // Whether the signed-in employee holds the refund right; asked each time the action bar is
@@ -85,7 +88,7 @@ struct HistoryScreenServices {
 // it does not (taken on another till, or at the back office) from the back office's copy
 // `order`. The text staff are told.
 QCoro::Task<QString> reprintHistoryBill(kitchen::PrintQueueManager& queue, OrderDetailModel order, QString orderId,
-                                        QString paymentMode);
+                                        QString paymentMode, bill::TaxDetails taxes = {});
 
 class HistoryScreen : public QWidget {
     Q_OBJECT
@@ -164,6 +167,8 @@ private:
     // "Ok" of the send-bill panel: the entry checked (the e-mail's domain awaited), then sent.
     QCoro::Task<> checkAndSendBill(QString orderId, bool byEmail, QString isdCode, QString mobile, QString email);
     QCoro::Task<> sendBillNow(QString orderId, nlohmann::ordered_json body);
+    // The calling codes the till stores, the first of them the send-bill panel's choice.
+    QCoro::Task<> loadCountryCodes();
     QCoro::Task<> runRefund(QPointer<RefundDialog> dialog, int paymentIndex, QString reason);
 
     HistoryScreenServices services_;
@@ -182,6 +187,8 @@ private:
     std::vector<LaterRows> laterRows_;
     bool laterRowsAfterPaint_ = false;
     quint64 listGeneration_ = 0;
+    // The four sections (Orders offline and online, Transactions offline and online) folded away.
+    std::array<bool, 4> folded_{};
     int shownOffline_ = kRowsPerPage;
     int shownOnline_ = kRowsPerPage;
 
@@ -197,6 +204,8 @@ private:
     QVBoxLayout* listHeaderSlot_ = nullptr;
     QScrollArea* listScroll_ = nullptr;
     QPointer<QWidget> listHeader_;  // the Orders tab's header bar over the rows
+    QPointer<QWidget> transactionHeader_;  // the Transactions tab's
+    bool transactionHeaderForPhone_ = false;
     struct SectionHead {
         QPointer<QLabel> label;
         QString title;
@@ -208,6 +217,8 @@ private:
     QVBoxLayout* detailLayout_ = nullptr;
     QWidget* panes_ = nullptr;
     QFrame* sendPanel_ = nullptr;
+    QStringList isdCodes_;                                  // the till's stored calling codes
+    QString selectedCountryCode_ = QStringLiteral("+64");  // the send-bill panel's calling code
 };
 
 }  // namespace tabrune::history

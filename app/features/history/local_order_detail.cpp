@@ -160,7 +160,7 @@ OrderDetailModel LocalOrderDetail::apply(const data::OrderRows& rows, const Loca
     const double coupon = cell(order, ld_ot::couponDiscountAmount);
     const double tip = cell(order, ld_ot::tipAmount);
     const double tipPercentage = cell(order, ld_ot::tipPercentage);
-    const double accountOff = LocalOrderDetail::accountDiscount(rows.settlements);
+    const double accountOff = LocalOrderDetail::loadAccountDiscount(rows.settlements);
     // The tax the customer paid once the discounts are off, with the tax the tip carries: the
     // figure the order went to the back office with.
     const double netTax =
@@ -204,7 +204,19 @@ OrderDetailModel LocalOrderDetail::apply(const data::OrderRows& rows, const Loca
     return d;
 }
 
-QString LocalOrderDetail::paymentMode(const DbRows& settlements)
+LocalOrderShown LocalOrderDetail::load(const data::OrderRows& rows, std::optional<QString> shownId,
+                                       const LocalDetailContext& context)
+{
+    LocalOrderShown shown;
+    shown.detail = apply(rows, context);
+    if (shownId)
+        shown.detail.orderId = *shownId;
+    shown.paymentMode = loadPaymentMode(rows.settlements);
+    shown.roundOff = roundOff(rows.order, context.unitSubdivision);
+    return shown;
+}
+
+QString LocalOrderDetail::loadPaymentMode(const DbRows& settlements)
 {
     std::vector<TenderEntry> tenders;
     for (const DbRow& s : settlements)
@@ -212,7 +224,7 @@ QString LocalOrderDetail::paymentMode(const DbRows& settlements)
     return paymentModeText(tenderNames(tenders));
 }
 
-double LocalOrderDetail::accountDiscount(const DbRows& settlements)
+double LocalOrderDetail::loadAccountDiscount(const DbRows& settlements)
 {
     double sum = 0;
     for (const DbRow& s : settlements)

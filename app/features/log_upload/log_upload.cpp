@@ -50,9 +50,9 @@ LogUploadResponse LogUploadResponse::none()
     return r;
 }
 
-QString LogUploadResponse::toString() const
+QString LogUploadResponse::toString(const QString& stem) const
 {
-    QString text = QStringLiteral("LogUploadResponse(accepted: %1, retryable: %2")
+    QString text = stem + QStringLiteral("Response(accepted: %1, retryable: %2")
                        .arg(acceptedIds.size())
                        .arg(retryable ? QStringLiteral("true") : QStringLiteral("false"));
     if (message)
@@ -60,9 +60,9 @@ QString LogUploadResponse::toString() const
     return text + QLatin1Char(')');
 }
 
-QString LogUploadResult::toString() const
+QString LogUploadResult::toString(const QString& stem) const
 {
-    QString text = QStringLiteral("LogUploadResult(%1, uploaded %2/%3 in %4 batch(es), purged %5")
+    QString text = stem + QStringLiteral("Result(%1, uploaded %2/%3 in %4 batch(es), purged %5")
                        .arg(outcomeName(outcome))
                        .arg(uploaded)
                        .arg(attempted)
@@ -208,6 +208,8 @@ LogUploadResponse readLogUploadAnswer(const ApiResponse& answer, const QStringLi
     return LogUploadResponse::unavailable(answer.message.isEmpty() ? QStringLiteral("request failed") : answer.message);
 }
 
+QCoro::Task<qint64> LogUploadSource::pendingCount() { co_return -1; }
+
 bool directlyOnline() { return NetworkGate::instance() != nullptr && NetworkGate::allowsDirect(); }
 
 // ---------------------------------------------------------------------------------------
@@ -235,7 +237,7 @@ QCoro::Task<LogUploadResponse> LogUploadService::upload(const LogBatch& batch)
         co_return LogUploadResponse::none();
     const QString url = member_.endpoint ? member_.endpoint() : QString();
     if (url.isEmpty())
-        co_return LogUploadResponse::unavailable(QStringLiteral("log upload endpoint not set"));
+        co_return LogUploadResponse::unavailable(member_.endpointMissing);
     Session& session = Session::instance();
     if (!session.isLoaded)
         co_await session.load();
@@ -248,22 +250,26 @@ QCoro::Task<LogUploadResponse> LogUploadService::upload(const LogBatch& batch)
     const LogUploadResponse r = readLogUploadAnswer(answer, batch.ids, member_.acknowledgement, member_.idName);
     const qsizetype n = batch.ids.size();
     const int status = answer.statusCode;
+    const QString synced = member_.marksSynced ? QStringLiteral(" → SYNCED") : QString();
     if (!r.acceptedIds.isEmpty())
-        qDebug().noquote() << member_.tag + QStringLiteral(" ✅ %1/%2 acknowledged → SYNCED").arg(r.acceptedIds.size()).arg(n);
+        qDebug().noquote() << member_.tag + QStringLiteral(" ✅ %1/%2 acknowledged").arg(r.acceptedIds.size()).arg(n) + synced;
     else if (status >= 400 && status < 500)
-        qDebug().noquote() << member_.tag + QStringLiteral(" ❌ HTTP %1 — batch rejected, backing off hard. Rows stay PENDING. Body: %2")
-                                                .arg(status)
-                                                .arg(answer.envelope.is_null() ? answer.message : QString::fromStdString(answer.envelope.dump()));
+        qDebug().noquote() << member_.tag +
+                                  QStringLiteral(" ❌ HTTP %1 — batch rejected, backing off hard. Rows stay %2. Body: ")
+                                      .arg(status)
+                                      .arg(member_.marksSynced ? QStringLiteral("PENDING") : QStringLiteral("pending")) +
+                                  (answer.envelope.is_null() ? answer.message : QString::fromStdString(answer.envelope.dump()));
     else if (status >= 200 && status < 300 && answer.status)
-        qDebug().noquote() << member_.tag + QStringLiteral(" HTTP %1 but the response named none of the %2 log id(s) sent — nothing marked SYNCED")
-                                                .arg(status)
-                                                .arg(n);
+        qDebug().noquote() << member_.tag +
+                                  QStringLiteral(" HTTP %1 but the response named none of the %2 log id(s) sent — nothing marked")
+                                      .arg(status)
+                                      .arg(n) +
+                                  (member_.marksSynced ? QStringLiteral(" SYNCED") : QString());
     else if (status > 0 && (status < 200 || status >= 300))
         qDebug().noquote() << member_.tag + QStringLiteral(" ⚠️ HTTP %1 — will retry").arg(status);
-    else if (status <= 0)
-        qDebug().noquote() << member_.tag + QStringLiteral(" ⚠️ %1 failed: %2 — will retry").arg(url, r.message.value_or(QString()));
     else
-        qDebug().noquote() << member_.tag + QStringLiteral(" ⚠️ %1 — nothing marked, will retry").arg(r.message.value_or(QString()));
+        qDebug().noquote() << member_.tag + QStringLiteral(" ⚠️ ") + url + QStringLiteral(" failed: ") +
+                                  r.message.value_or(QString()) + QStringLiteral(" — will retry");
     co_return r;
 }
 
@@ -354,6 +360,11 @@ QCoro::Task<LogUploadResult> LogUploadService::guarded(bool pass)
             const bool needsOnline = pass || member_.flushNeedsOnline;
             if (!isEnabled()) {
                 result.purged = purged;
+                if (!pass) {
+                    const qint64 held = co_await source_->pendingCount();
+                    if (held >= 0)
+                        qDebug().noquote() << member_.tag + QStringLiteral(" not configured — %1 row(s) held").arg(held);
+                }
             } else if (needsOnline && online && !online()) {
                 result.outcome = LogUploadOutcome::offline;
                 result.purged = purged;
@@ -362,7 +373,8 @@ QCoro::Task<LogUploadResult> LogUploadService::guarded(bool pass)
                 result = co_await std::move(run);
                 if (result.outcome == LogUploadOutcome::uploaded)
                     qDebug().noquote() << member_.tag + QLatin1Char(' ') +
-                                              (member_.summaryLabel.isEmpty() ? result.toString() : result.summary(member_.summaryLabel));
+                                              (member_.summaryLabel.isEmpty() ? result.toString(member_.typeStem)
+                                                                              : result.summary(member_.summaryLabel));
             }
         }
     } catch (const std::exception& error) {

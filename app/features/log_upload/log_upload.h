@@ -46,8 +46,9 @@ struct LogUploadResponse {
     static LogUploadResponse unavailable(QString message);
     // The answer to an empty batch: no ids, not retryable.
     static LogUploadResponse none();
-    // "LogUploadResponse(accepted: 2, retryable: true, HTTP 500)"
-    QString toString() const;
+    // "LogUploadResponse(accepted: 2, retryable: true, HTTP 500)"; a member's own type names
+    // its answers with its stem ("OrderSyncFailureLogSyncResponse(...").
+    QString toString(const QString& stem = QStringLiteral("LogUpload")) const;
 };
 
 // The result of one pass or flush.
@@ -59,8 +60,9 @@ struct LogUploadResult {
     int purged = 0;
     std::optional<QString> message;
 
-    // "LogUploadResult(uploaded, uploaded 120/120 in 3 batch(es), purged 0)"
-    QString toString() const;
+    // "LogUploadResult(uploaded, uploaded 120/120 in 3 batch(es), purged 0)"; with a member's stem
+    // as its type's name.
+    QString toString(const QString& stem = QStringLiteral("LogUpload")) const;
     // "<label>: 45 row(s) uploaded", "<label>: 12/20 row(s) accepted — rest left PENDING", ...
     QString summary(const QString& label) const;
 };
@@ -114,6 +116,8 @@ public:
     virtual QCoro::Task<LogBatch> nextBatch() = 0;
     // Marks the acknowledged rows; the number marked (fewer when rows changed meanwhile).
     virtual QCoro::Task<qint64> markUploaded(const LogBatch& batch, QStringList ids) = 0;
+    // How many rows are due (a flush without an endpoint tells it); -1 when the log does not say.
+    virtual QCoro::Task<qint64> pendingCount();
     // Whether the member's own work asks the upload to wait (checked before a pass and between
     // its batches; a flush does not ask).
     virtual bool busy() const { return false; }
@@ -138,6 +142,12 @@ struct LogUploadMember {
     // 400"; the rows' ids are "job" ids ("HTTP 200 acknowledged no job ids").
     QString logName = QStringLiteral("log");
     QString idName = QStringLiteral("log");
+    // How the member's own debug lines name it: its types' stem ("OrderSyncFailureLogSync" names
+    // its results "OrderSyncFailureLogSyncResult(..."), the answer without an endpoint, and whether
+    // its rows are marked "SYNCED" (its lines then say so).
+    QString typeStem = QStringLiteral("LogUpload");
+    QString endpointMissing = QStringLiteral("log upload endpoint not set");
+    bool marksSynced = false;
 };
 
 // Whether background work may reach the back office now, and a value that turns true when it may

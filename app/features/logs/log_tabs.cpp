@@ -23,7 +23,7 @@ QString logTabLabel(LogTab tab) { return QString::fromLatin1(kTabs[static_cast<i
 
 QString logTabName(LogTab tab) { return QString::fromLatin1(kTabs[static_cast<int>(tab)].name); }
 
-bool logTabAvailable(LogTab tab)
+bool isAvailable(LogTab tab)
 {
     switch (tab) {
     case LogTab::account:
@@ -36,11 +36,11 @@ bool logTabAvailable(LogTab tab)
     }
 }
 
-std::vector<LogTab> availableLogTabs()
+std::vector<LogTab> available()
 {
     std::vector<LogTab> out;
     for (int i = 0; i <= static_cast<int>(LogTab::refund); ++i)
-        if (logTabAvailable(static_cast<LogTab>(i)))
+        if (isAvailable(static_cast<LogTab>(i)))
             out.push_back(static_cast<LogTab>(i));
     return out;
 }

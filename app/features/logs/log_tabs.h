@@ -13,7 +13,7 @@ enum class LogTab { account, cashUp, firebase, kds, orderSync, orderOutbox, paym
 QString logTabLabel(LogTab tab);  // "Account Log", ...
 QString logTabName(LogTab tab);   // "account", "cashUp", ... (the tab's key ends with it)
 // Read at the moment it is asked: the till device type "nosettlement" (any case) hides four.
-bool logTabAvailable(LogTab tab);
-std::vector<LogTab> availableLogTabs();
+bool isAvailable(LogTab tab);
+std::vector<LogTab> available();
 
 }  // namespace tabrune::logs

@@ -73,7 +73,7 @@ LogsScreen::TabScreen LogsScreen::tillScreens(const MenuListController& cart, pa
 
 LogsScreen::LogsScreen(TabScreen screenFor, std::function<void(QWidget*)> openMenu, QWidget* parent)
     : QWidget(parent), screenFor_(std::move(screenFor)),
-      tabs_(availableLogTabs())
+      tabs_(available())
 {
     setObjectName(QStringLiteral("logs"));
     setAutoFillBackground(true);

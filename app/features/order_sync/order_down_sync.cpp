@@ -106,7 +106,8 @@ QCoro::Task<> markDownSyncResolved(QString localOrderId)
     auto rows = downSyncRows();
     const DbStatus done = co_await rows.markDownSyncResolved(localOrderId, Clock::instance().nowMs());
     if (!done)
-        AppErrors::report(done.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.markDownSyncResolved"),
+        AppErrors::report(done.error().message, QString(),
+                          QStringLiteral("OrderSyncFailureLogService.markDownSyncResolved(") + localOrderId + QLatin1Char(')'),
                           ErrorSeverity::recoverable);
 }
 
@@ -609,7 +610,9 @@ QCoro::Task<DownSyncOneOutcome> AppController::fetchOne(QPointer<QWidget> contex
         auto logged = outbox.logItemSkipped(quantity, title, itemKey, localId, serverId, Clock::instance().nowMs());
         const DbStatus written = co_await std::move(logged);
         if (!written)
-            AppErrors::report(written.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.logItemSkipped"),
+            AppErrors::report(written.error().message, QString(),
+                              QStringLiteral("OrderSyncFailureLogService._record(item ") + title + QStringLiteral(" on ") + localId +
+                                  QLatin1Char(')'),
                               ErrorSeverity::recoverable);
     }
     if (!missing.isEmpty())

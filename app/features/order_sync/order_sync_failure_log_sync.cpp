@@ -67,6 +67,8 @@ logupload::LogUploadMember OrderSyncFailureLogSyncService::member()
 {
     logupload::LogUploadMember m;
     m.tag = QStringLiteral("[ORDERSYNCLOG]");
+    m.typeStem = QStringLiteral("OrderSyncFailureLogSync");
+    m.endpointMissing = QStringLiteral("order-sync log endpoint not set");
     m.errorTag = QStringLiteral("OrderSyncFailureLogSync");
     m.endpoint = &AppUrl::syncOrderSyncFailureLogs;
     m.acknowledgement = {"acceptedLogIds", "logId"};

@@ -76,9 +76,10 @@ QCoro::Task<> logFailure(OrderSyncFailureKind kind, int code, QString reason, QS
     entry.orderType = subject.orderType;
     entry.orderTotal = subject.orderTotal;
     entry.snapshot = std::move(snapshot);
+    const QString label = QStringLiteral("order ") + entry.localOrderId + QStringLiteral(" (") + records::wireText(kind) + QLatin1Char(')');
     auto written = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).logOrderFailure(entry, Clock::instance().nowMs());
     if (!written)
-        AppErrors::report(written.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.logOrderFailure"),
+        AppErrors::report(written.error().message, QString(), QStringLiteral("OrderSyncFailureLogService._record(") + label + QLatin1Char(')'),
                           ErrorSeverity::recoverable);
 }
 
@@ -271,7 +272,8 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
                               ErrorSeverity::recoverable);
         auto resolved = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).markOrderResolved(localId, Clock::instance().nowMs());
         if (!resolved)
-            AppErrors::report(resolved.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.markOrderResolved"),
+            AppErrors::report(resolved.error().message, QString(),
+                              QStringLiteral("OrderSyncFailureLogService.markOrderResolved(") + localId + QLatin1Char(')'),
                               ErrorSeverity::recoverable);
         result.outcome = UploadOutcome::accepted;
         co_return result;

@@ -9,6 +9,8 @@
 #include "features/order_sync/up_sync_logs.h"
 #include "features/store_data_sync/sync_controller.h"
 
+#include <QDebug>
+
 #include <stdexcept>
 
 namespace tabrune::order_sync {
@@ -19,16 +21,17 @@ QCoro::Task<> OutboxUpSync::run(QWidget* context, SyncController& controller)
     // New and changed customers and their addresses first, also those without an order waiting.
     controller.statusText.set(QStringLiteral("UpSyncing data..."));
     const QSet<QString> foreign = foreignCustomers_ ? foreignCustomers_() : QSet<QString>{};
-    co_await CustomerSyncService::syncPendingCustomersAndAddresses(foreign);
+    co_await CustomerSyncService::syncPendingCustomersAndAddresses(foreign, true);
     controller.statusText.set(QStringLiteral("UpSyncing orders & accounts..."));
     // The customer accounts with local changes (an account's failure stays on the account).
     try {
         if (accounts_) {
             auto pushing = accounts_->pushPending();
-            co_await std::move(pushing);
+            const accounts::AccountPushSummary summary = co_await std::move(pushing);
+            qDebug().noquote() << QStringLiteral("👤 ") + summary.toString();
         }
     } catch (const std::exception& error) {
-        AppErrors::report(error, QStringLiteral("SyncScreen.syncAccounts"), ErrorSeverity::recoverable);
+        AppErrors::report(error, QStringLiteral("SyncScreen.pushAccounts"), ErrorSeverity::recoverable);
     }
     OrderSyncWorker* worker = outbox_;
     std::unique_ptr<OrderSyncWorker> own;

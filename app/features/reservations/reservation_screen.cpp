@@ -2,6 +2,7 @@
 
 #include "core/time/clock.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/button_builders.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/input_builders.h"
 #include "shared/ui/schedule_date_time_picker.h"
@@ -26,6 +27,26 @@
 namespace tabrune::reservations {
 
 namespace {
+
+// A button busy: its label gives way to a small white spinner in its middle; back to the label
+// when it is not.
+void showBusy(QPushButton* button, bool busy, const QString& label)
+{
+    if (!button)
+        return;
+    auto* spinner = button->findChild<BusySpinner*>(QStringLiteral("busy-spinner"));
+    if (busy && !spinner) {
+        spinner = new BusySpinner(Qt::white, 3, button);
+        spinner->setObjectName(QStringLiteral("busy-spinner"));
+        spinner->setFixedSize(22, 22);
+    }
+    if (spinner) {
+        spinner->move((button->width() - spinner->width()) / 2, (button->height() - spinner->height()) / 2);
+        spinner->setVisible(busy);
+    }
+    button->setText(busy ? QString() : label);
+}
+
 
 constexpr int kNearEnd = 100;        // the next page is asked for this close to the list's end
 constexpr int kPhoneWidth = 800;     // narrower than this, one pane at a time
@@ -500,11 +521,14 @@ void ReservationScreen::showList()
     for (const Datum& reservation : entries)
         listColumn_->addWidget(card(reservation, live));
     if ((live ? controller_.liveHasMore : controller_.historyHasMore).get()) {
-        auto* more = new QLabel(QStringLiteral("Loading more…"));
+        // The list's last row: a progress indicator while a further page may come.
+        auto* more = new QWidget;
         more->setObjectName(QStringLiteral("more-row"));
-        more->setAlignment(Qt::AlignCenter);
         more->setMinimumHeight(40);
-        more->setStyleSheet(QStringLiteral("color: grey;"));
+        auto* centre = new QHBoxLayout(more);
+        auto* spinner = new BusySpinner(AppColor::mainColor(), 3);
+        spinner->setFixedSize(26, 26);
+        centre->addWidget(spinner, 0, Qt::AlignCenter);
         listColumn_->addWidget(more);
     }
     listColumn_->addStretch(1);
@@ -513,7 +537,7 @@ void ReservationScreen::showList()
 void ReservationScreen::showSubmit()
 {
     submit_->setEnabled(!submitting_);
-    submit_->setText(submitting_ ? QStringLiteral("…") : QStringLiteral("Submit"));
+    showBusy(submit_, submitting_, QStringLiteral("Submit"));
     QColor colour = AppColor::mainColor();
     if (submitting_)
         colour.setAlphaF(0.6);
@@ -675,7 +699,7 @@ QCoro::Task<> ReservationScreen::confirmStatus(QPointer<DialogRoute> route, QStr
     const auto busy = [&](bool on) {
         if (confirm) {
             confirm->setEnabled(!on);
-            confirm->setText(on ? QStringLiteral("…") : label);
+            showBusy(confirm, on, label);
         }
         if (cancel)
             cancel->setEnabled(!on);

@@ -6,6 +6,7 @@
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_registry.h"
 #include "core/network/network_gate.h"
+#include "core/network/relay_policy.h"
 #include "core/settings/shared_pref.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/sync_state_repository.h"
@@ -317,6 +318,9 @@ QCoro::Task<> SyncScreen::apiCall()
     // The idle lock is the process's: it outlives the screen.
     IdleLockService* idleLock = services_.idleLock;
     const IdleLockHoldPtr held = idleLock ? idleLock->hold(QStringLiteral("device-sync")) : nullptr;
+    // Every call of the run goes straight to the back office, also on a slave till (not the
+    // calls made while a failed run waits for staff).
+    auto direct = std::make_unique<RelayPolicy::DirectHold>();
     try {
         auto inner = apiCallInner();
         co_await std::move(inner);
@@ -325,6 +329,7 @@ QCoro::Task<> SyncScreen::apiCall()
         AppErrors::report(e, QStringLiteral("SyncScreen.apiCall"), ErrorSeverity::critical, true);
         state.failureText.set(QString::fromUtf8(e.what()));
     }
+    direct.reset();
     if (idleLock)
         idleLock->release(held);
     if (!ok && self)
@@ -497,6 +502,7 @@ QCoro::Task<> SyncScreen::menuUpdate()
     QPointer<SyncScreen> self(this);
     IdleLockService* idleLock = services_.idleLock;
     const IdleLockHoldPtr held = idleLock ? idleLock->hold(QStringLiteral("device-sync-menu")) : nullptr;
+    auto direct = std::make_unique<RelayPolicy::DirectHold>();
     try {
         auto inner = menuUpdateInner();
         co_await std::move(inner);
@@ -504,6 +510,7 @@ QCoro::Task<> SyncScreen::menuUpdate()
         AppErrors::report(e, QStringLiteral("SyncScreen.menuUpdate"), ErrorSeverity::recoverable);
         state.failureText.set(QString::fromUtf8(e.what()));
     }
+    direct.reset();
     if (idleLock)
         idleLock->release(held);
     if (self && !outcome_.ok)

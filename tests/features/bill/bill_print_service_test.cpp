@@ -366,7 +366,7 @@ TEST_F(BillPrintTest, ASplitOrdersReprintsStateThePaidBillsTaxTotalAndPaymentMod
     ASSERT_TRUE(rows.ok() && rows->has_value());
     records::orderdetail::OrderDetailModel local =
         history::LocalOrderDetail::apply(**rows, history::LocalDetailContext{100, QStringLiteral("Front"), {}});
-    const QString mode = history::LocalOrderDetail::paymentMode((*rows)->settlements);
+    const QString mode = history::LocalOrderDetail::loadPaymentMode((*rows)->settlements);
     const BillPrintResult again = await(service->printHistoryBill(local, "order-77", mode, PrintAction::historyBot, "k-local"));
     ASSERT_EQ(again.status, BillPrintStatus::queued) << again.message.toStdString();
     expectTheBills(shownOn(printed(*again.jobId)), "the reprint of the till's own copy");

@@ -7,6 +7,7 @@
 #include "core/network/app_url.h"
 #include "data/repositories/order_history_repository.h"
 #include "data/api/back_office_api.h"
+#include "data/repositories/server_repositories.h"
 #include "features/bill/kot_reprint_dialog.h"
 #include "features/cart/cart_variation_line.h"
 #include "features/print_queue/print_queue_manager.h"
@@ -23,6 +24,7 @@
 #include "support/manual_clock.h"
 #include "support/report_capture.h"
 #include "support/host_table.h"
+#include "support/scripted_http_server.h"
 #include "support/local_back_office.h"
 #include "tools/back_office/http_client.h"
 
@@ -518,7 +520,7 @@ TEST_F(History, TheLocalDetailIsRebuiltFromTheStoredRowsInMinorUnits)
     EXPECT_EQ(d.foodOrderItems[1].orderItemStatus.value_or(QString()), "Deleted");
     EXPECT_EQ(d.foodOrderItems[0].itemTotalPrice.get<double>(), 1069);
     EXPECT_EQ(d.foodOrderItems[2].removeItemIngredientList.size(), 2);
-    EXPECT_EQ(LocalOrderDetail::paymentMode((*rows)->settlements), "Card");
+    EXPECT_EQ(LocalOrderDetail::loadPaymentMode((*rows)->settlements), "Card");
 }
 
 // A local order's totals in the currency's own minor units, each line taken as its lines show it,
@@ -1083,7 +1085,7 @@ TEST_F(History, WithTheBackOfficeDownTheScreenShowsItsOfflineTexts)
         {"a local order, back office asked", true, true, {"Offline Orders (1)"}, {"Offline Orders (1)"}},
         {"a local order, back office not asked", true, false, {"Offline Orders (1)"}, {"Offline Orders (1)"}},
         {"nothing, back office not asked", false, false, {"No Live order found"}, {"No Live order found"}},
-        {"nothing, back office asked", false, true, {"Loading orders…"}, {"No Live order found"}},
+        {"nothing, back office asked", false, true, {}, {"No Live order found"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1096,8 +1098,15 @@ TEST_F(History, WithTheBackOfficeDownTheScreenShowsItsOfflineTexts)
             return visibleTexts(screen.get(), "history-section") + visibleTexts(screen.get(), "history-empty");
         };
         EXPECT_TRUE(test::waitUntil([&] { return texts() == c.before; })) << texts().join('|').toStdString();
+        // Until the history is known to be empty, its loading animation.
+        const auto spinning = [&] {
+            auto* loading = screen->findChild<QWidget*>(QStringLiteral("history-loading"));
+            return loading && loading->isVisibleTo(screen.get());
+        };
+        EXPECT_EQ(spinning(), c.before.isEmpty());
         clock.advance(HistoryScreen::kEmptyAfterMs);
         EXPECT_TRUE(test::waitUntil([&] { return texts() == c.after; })) << texts().join('|').toStdString();
+        EXPECT_FALSE(spinning());
         if (c.withLocalOrder) {
             auto* number = screen->findChild<QLabel*>(QStringLiteral("history-detail-number"));
             ASSERT_TRUE(number);
@@ -1146,6 +1155,153 @@ TEST_F(History, AnOrderFromTheBackOfficeWithMissingFieldsShows)
                 return true;
         return false;
     }));
+}
+
+// A back office whose history page leaves an order's payments out: the order's detail brings them,
+// and its entry takes those it lacks (by sequence number), so its Transactions rows name them.
+TEST_F(History, AServerOrdersDetailGivesItsEntryThePaymentsItsPageLeftOut)
+{
+    test::ScriptedHttpServer office;
+    AppUrl::baseLive = office.baseUrl();
+    const auto answer = [](const Json& packet) {
+        return test::ScriptedResponse::json(200, QByteArray::fromStdString(
+                                                     Json{{"errorCode", 0}, {"message", ""}, {"responsePacket", packet}}.dump()));
+    };
+    const auto settlement = [](std::optional<int> seq, const char* type, int amount) {
+        Json s = {{"settlementType", type}, {"amount", amount}, {"createdAtTimestamp", 1'800'000'000'000}};
+        if (seq)
+            s["seqId"] = *seq;
+        return s;
+    };
+    const Json page = {{"data", Json::array({{{"orderId", "BO-2001"}, {"orderStatus", "Delivered"}, {"orderTotal", 1500},
+                                              {"orderSettledDateTimestamp", 1'800'000'002'000}},
+                                             {{"orderId", "BO-2002"}, {"orderStatus", "Delivered"}, {"orderTotal", 1500},
+                                              {"orderSettledDateTimestamp", 1'800'000'001'000},
+                                              {"orderBillSettlementList", Json::array({settlement(1, "Cash", 500), settlement(2, "Card", 500)})}}})}};
+    office.on("POST", "/pos/v1/restaurant-employee/order-history-list", answer(page));
+    office.on("GET", "/pos/v1/restaurant-employee/get-order-details/BO-2001",
+              answer({{"orderId", "BO-2001"}, {"orderTotal", 1500}, {"orderBillSettlementList", Json::array({settlement(1, "Cash", 1500)})}}));
+    office.on("GET", "/pos/v1/restaurant-employee/get-order-details/BO-2002",
+              answer({{"orderId", "BO-2002"},
+                      {"orderTotal", 1500},
+                      {"orderBillSettlementList", Json::array({settlement(2, "Card", 500), settlement(3, "Cash", 500),
+                                                               settlement(std::nullopt, "Other", 100)})}}));
+    office.on("GET", "/pos/v1/restaurant-employee/get-order-details/BO-9999",
+              answer({{"orderId", "BO-9999"}, {"orderBillSettlementList", Json::array({settlement(1, "Cash", 100)})}}));
+    const auto seqsOf = [](const std::vector<Datum>& list, const char* id) {
+        QList<qint64> seqs;
+        for (const Datum& d : list)
+            if (d.orderId.value_or(QString()) == QLatin1String(id))
+                for (const auto& s : d.settlementList)
+                    seqs << s.seqId.value_or(-1);
+        return seqs;
+    };
+
+    auto screen = shownScreen(true);
+    HistoryController& controller = screen->controller();
+    ASSERT_TRUE(test::waitUntil([&] { return controller.showOnlineOrders.get() && !controller.isDetailLoading.get(); }));
+    // The newest, BO-2001, is selected: its entry now holds its one payment.
+    ASSERT_EQ(controller.selectedOrderId.get(), "BO-2001");
+    EXPECT_EQ(controller.paymentMode.get(), "Cash");
+    EXPECT_EQ(seqsOf(controller.historyOrders.get(), "BO-2001"), (QList<qint64>{1}));
+    EXPECT_EQ(seqsOf(controller.onlineOrders.get(), "BO-2001"), (QList<qint64>{1}));
+    EXPECT_EQ(controller.serverOrders.get().size(), 2u);
+    QCoro::waitFor(controller.showTab(1, screen.get()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the rows of the list as it was
+    QStringList types;
+    for (auto* row : screen->findChildren<QPushButton*>(QStringLiteral("history-transaction")))
+        if (row->property("orderId").toString() == "BO-2001")
+            for (auto* l : row->findChildren<QLabel*>())
+                if (l->text() == "Cash" || l->text() == "-")
+                    types << l->text();
+    EXPECT_EQ(types, QStringList{"Cash"}) << "a payment row, not the row of an order without payments";
+
+    // An entry holding payments 1 and 2 takes 3 from a detail listing 2 and 3, never one without a
+    // sequence number.
+    QCoro::waitFor(controller.select(onlineEntry(controller, "BO-2002"), screen.get()));
+    EXPECT_EQ(seqsOf(controller.historyOrders.get(), "BO-2002"), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(seqsOf(controller.onlineOrders.get(), "BO-2002"), (QList<qint64>{1, 2, 3}));
+    // A detail of an order the list does not hold changes no entry.
+    const std::vector<Datum> before = controller.historyOrders.get();
+    Datum unlisted;
+    unlisted.orderId = QStringLiteral("BO-9999");
+    QCoro::waitFor(controller.select(unlisted, screen.get()));
+    EXPECT_EQ(controller.historyOrders.get(), before);
+}
+
+// The Transactions tab's rows select their order with the tab's detail loading meanwhile; a server
+// order's rows are marked by its place in the list, a local order's by its id.
+TEST_F(History, ATransactionRowMarksItsOrdersRowsAndLoadsTheTabsDetail)
+{
+    storeLocalOrder(QStringLiteral("L-1"), 7, 1'900'000'000'000);
+    HistoryController controller(services(true));
+    EXPECT_EQ(controller.paymentMode.get(), "Cash");
+    EXPECT_EQ(controller.selectedTransactionIndex.get(), -1);
+    QCoro::waitFor(controller.load(nullptr));
+    controller.tabIndex.set(1);
+    Datum server = onlineEntry(controller, "BO-0902");
+    ASSERT_TRUE(server.orderId);
+    int at = 0;
+    while (controller.historyOrders.get()[static_cast<size_t>(at)].orderId != server.orderId)
+        ++at;
+    QStringList flags;
+    QObject::connect(controller.isTransactionLoading.notifier(), &ObservableNotifier::changed,
+                     [&] { flags << (controller.isTransactionLoading.get() ? "on" : "off"); });
+    QCoro::waitFor(controller.selectTransaction(server, nullptr));
+    EXPECT_EQ(flags, (QStringList{"on", "off"}));
+    EXPECT_EQ(controller.selectedTransactionIndex.get(), at);
+    EXPECT_EQ(controller.detailOrderId.get(), "BO-0902");
+    EXPECT_TRUE(controller.isOnlineOrder.get());
+    EXPECT_EQ(controller.orderDetail.get().foodOrderItems.size(), 2u);
+    Datum local;
+    for (const Datum& d : controller.offlineOrders.get())
+        local = d;
+    QCoro::waitFor(controller.selectTransaction(local, nullptr));
+    EXPECT_EQ(controller.selectedTransactionIndex.get(), -1);
+    EXPECT_EQ(controller.selectedOrderId.get(), "L-1");
+    EXPECT_FALSE(controller.isTransactionLoading.get());
+}
+
+// The stored lines of an order, as the history holds them beside its detail: each line with its
+// options and its tax, the order's serial, the tax and surcharge of its live lines and its discount;
+// the tax by title leaves the voided line out. An order the till does not hold leaves no lines.
+TEST_F(History, AnOrdersStoredLinesAreHeldWithTheirOptionsAndTaxes)
+{
+    storeLocalOrder(QStringLiteral("L-4"), 12, 1'700'000'000'000);
+    insert("ItemCustomizationTable", {{"itemId", qint64(121)},
+                                      {"optionItems", QStringLiteral(R"([{"title":"Oat","price":0.8}])")}});
+    insert("ItemTaxTable", {{"itemId", qint64(123)}, {"taxTitle", QStringLiteral("Levy")}, {"taxAmount", 0.5}});
+    auto& db = DatabaseHelper::instance();
+    ASSERT_TRUE(QCoro::waitFor(db.update(QStringLiteral("OrderTable"), DbValues({{QStringLiteral("couponDiscountAmount"), QStringLiteral("2.5")}}),
+                                         QStringLiteral("orderId = ?"), {QStringLiteral("L-4")})).ok());
+    ASSERT_TRUE(QCoro::waitFor(db.update(QStringLiteral("OrderItemTable"), DbValues({{QStringLiteral("itemSurchargeAmount"), 1.2}}),
+                                         QStringLiteral("itemId = ?"), {qint64(121)})).ok());
+    ASSERT_TRUE(QCoro::waitFor(db.update(QStringLiteral("OrderItemTable"), DbValues({{QStringLiteral("itemSurchargeAmount"), 3.0}}),
+                                         QStringLiteral("itemId = ?"), {qint64(122)})).ok());  // the voided line
+    HistoryController controller(services(false));
+    QCoro::waitFor(controller.fetchCartData(QStringLiteral("L-4")));
+    const QList<QVariantMap> lines = controller.cartItems.get();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].value("itemTitle").toString(), "Flat White");
+    const QVariantList options = lines[0].value("customizations").toList();
+    ASSERT_EQ(options.size(), 1);
+    EXPECT_EQ(options[0].toMap().value("title").toString(), "Oat");
+    EXPECT_DOUBLE_EQ(lines[0].value("itemTotalTax").toDouble(), 0.89);
+    EXPECT_DOUBLE_EQ(lines[2].value("itemTotalTax").toDouble(), 1.84);
+    EXPECT_TRUE(lines[1].value("customizations").toList().isEmpty());
+    EXPECT_EQ(controller.sno.get(), 12);
+    EXPECT_NEAR(controller.taxTotal.get(), 2.73, 1e-9);        // 0.89 + 1.34 + 0.5, the voided 2.18 left out
+    EXPECT_NEAR(controller.surchargeTotal.get(), 1.2, 1e-9);   // the voided line's left out
+    EXPECT_DOUBLE_EQ(controller.discountValue.get(), 2.5);
+    const bill::TaxDetails taxes = controller.calculateTaxDetails();
+    EXPECT_NEAR(taxes.taxWiseTotal.value("GST"), 2.23, 1e-9);
+    EXPECT_NEAR(taxes.taxWiseTotal.value("Levy"), 0.5, 1e-9);
+    EXPECT_NEAR(taxes.finalTaxTotal, 2.73, 1e-9);
+
+    QCoro::waitFor(controller.fetchCartData(QStringLiteral("NOT-HELD")));
+    EXPECT_TRUE(controller.cartItems.get().isEmpty());
+    EXPECT_DOUBLE_EQ(controller.taxTotal.get(), 0);
+    EXPECT_DOUBLE_EQ(controller.surchargeTotal.get(), 0);
 }
 
 // Every line the till writes while staff open an order with a customer, offer to send its bill
@@ -1224,6 +1380,42 @@ TEST_F(History, SendingABillShowsTheProgressUntilTheAnswer)
                 return false;
         return true;
     }));
+}
+
+// The send-bill panel offers the calling codes the till stores, the first chosen at first; a
+// customer's own code (stored without its "+") is chosen when it is one of them, and a code that
+// is not leaves the last choice in place.
+TEST_F(History, TheSendBillPanelOffersTheTillsStoredCallingCodes)
+{
+    ASSERT_TRUE(QCoro::waitFor(CustomerRepository::insertIsdList({QStringLiteral("+91"), QStringLiteral("+64")})).ok());
+    auto screen = shownScreen(false);
+    HistoryController& controller = screen->controller();
+    ASSERT_TRUE(test::waitUntil([&] { return !controller.isDetailLoading.get(); }));
+    const auto openFor = [&](const Json& customer) -> QComboBox* {
+        OrderDetailModel d;
+        d.orderId = QStringLiteral("BO-7");
+        d.customerDetail = customer;
+        controller.orderDetail.set(d);
+        screen->openSendBill(QStringLiteral("BO-7"));
+        return screen->findChild<QComboBox*>(QStringLiteral("send-bill-isd"));
+    };
+    const auto items = [](QComboBox* box) {
+        QStringList all;
+        for (int i = 0; i < box->count(); ++i)
+            all << box->itemText(i);
+        return all;
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        QComboBox* box = openFor(Json::object());
+        return box && box->count() == 2;
+    }));
+    QComboBox* box = screen->findChild<QComboBox*>(QStringLiteral("send-bill-isd"));
+    EXPECT_EQ(items(box), (QStringList{"+91", "+64"}));
+    EXPECT_EQ(box->currentText(), "+91");
+    box = openFor(Json{{"mobile", "21 555 0101"}, {"isdCode", "64"}});
+    EXPECT_EQ(box->currentText(), "+64");
+    box = openFor(Json{{"mobile", "21 555 0101"}, {"isdCode", "+44"}});
+    EXPECT_EQ(box->currentText(), "+64") << "a code the till does not store leaves the last choice";
 }
 
 TEST(HistoryKot, AServerOrdersLinesAreShapedAsStoredLines)

@@ -5,6 +5,8 @@
 #include "data/repositories/order_outbox_repository.h"
 #include "data/repositories/order_sync_failure_log_repository.h"
 #include "order_sync_fixture.h"
+#include "support/async_helpers.h"
+#include "support/log_capture.h"
 
 #include <QTemporaryDir>
 
@@ -254,6 +256,26 @@ TEST(OrderSyncFailureSnapshot, CustomerDetailsNeverStayInTheSnapshot)
     };
     for (const Case& c : cases)
         EXPECT_EQ(data::withoutPersonalData(c.in), c.out) << c.in.toStdString();
+}
+
+
+
+// The upload's debug lines name the order-sync log as its own: its start with the batch and the
+// retention, each acknowledged batch, and a pass's result under its type's name.
+TEST_F(OrderSyncFailureLogSyncTest, ItsDebugLinesNameTheOrderSyncLog)
+{
+    fail(QStringLiteral("L1"));
+    fail(QStringLiteral("L2"));
+    test::LogCapture log;
+    order_sync::OrderSyncFailureLogSyncWorker worker(DatabaseHelper::instance(), {[] { return true; }, nullptr});
+    worker.start();
+    ASSERT_TRUE(test::waitUntil([&] { return log.all().contains(QLatin1String("OrderSyncFailureLogSyncResult(")); }));
+    worker.stop();
+    const QString lines = log.all();
+    EXPECT_TRUE(lines.contains(QLatin1String("[ORDERSYNCLOG] start (every 60s, batch 100, retention 24h, upload enabled)"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("[ORDERSYNCLOG] ✅ 2/2 acknowledged"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QLatin1String("[ORDERSYNCLOG] OrderSyncFailureLogSyncResult(uploaded, uploaded 2/2 in 1 batch(es), purged 0)")))
+        << lines.toStdString();
 }
 
 }  // namespace

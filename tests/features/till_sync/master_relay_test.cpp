@@ -3,6 +3,7 @@
 
 #include "core/di/container.h"
 #include "core/network/app_url.h"
+#include "core/network/relay_policy.h"
 #include "core/network/network_gate.h"
 #include "core/network/networking_manager.h"
 #include "data/api/back_office_api.h"
@@ -264,7 +265,12 @@ QCoro::Task<bool> answered(QCoro::Task<ApiResponse> asking)
 
 QCoro::Task<bool> listed(HistoryController* history)
 {
-    const auto entries = co_await history->serverHistory(nullptr);
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    body["pageNumber"] = 0;
+    body["pageSize"] = 250;
+    body["search"] = "";
+    auto asking = history->orderHistory(std::move(body), nullptr);
+    const auto entries = co_await std::move(asking);
     co_return entries.has_value();
 }
 
@@ -324,6 +330,49 @@ TEST_F(MasterRelayTest, HistoryAndCashUpReadsGoDirectOnlyWhileTheMasterCannotCar
         MasterPos::unwatch();
         NetworkGate::install(nullptr);
     }
+    NetworkingManager::setRelay(nullptr);
+    Session::instance().authToken.clear();
+}
+
+// A read made while a data sync holds its calls direct, after an earlier wait of the same flow.
+QCoro::Task<bool> twoReadsHeldDirect()
+{
+    const RelayPolicy::DirectHold direct;
+    auto first = answered(CashUpRepository::getEmployeeCashUpList(nullptr, QStringLiteral("emp-1")));
+    const bool one = co_await std::move(first);
+    auto second = answered(CashUpRepository::getEmployeeCashUpList(nullptr, QStringLiteral("emp-1")));
+    const bool two = co_await std::move(second);
+    co_return one && two;
+}
+
+// A run of the data sync sends its calls to the back office itself, also on a slave whose master
+// carries calls and also after its first wait; without the hold the same call is carried.
+TEST_F(MasterRelayTest, ADataSyncsCallsGoDirectOnASlaveWhileItRuns)
+{
+    const QByteArray ok = R"({"errorCode":0,"responsePacket":{"data":[]}})";
+    backOffice.setFallback(ScriptedResponse::json(200, ok));
+    master.handle("POST", "/pos-sync/relay", [ok](const RecordedRequest& r) {
+        const QByteArray carried = QByteArray(R"({"status":200,"body":)") + nlohmann::ordered_json(ok.toStdString()).dump().c_str() + "}";
+        return std::optional(signedAnswer(r, 200, carried));
+    });
+    auto ownGate = slaveOfAMasterThatIsOnline(true, true);
+    ASSERT_TRUE(ownGate);
+    const QByteArray path = QUrl(AppUrl::empCashUpList(QStringLiteral("emp-1"))).path().toUtf8();
+    const auto run = [](QCoro::Task<bool> asking) {
+        auto t = start(std::move(asking));
+        EXPECT_TRUE(pumpUntil([&] { return t.done(); }));
+        return t.done() && t.result();
+    };
+    EXPECT_TRUE(run(answered(CashUpRepository::getEmployeeCashUpList(nullptr, QStringLiteral("emp-1")))));
+    const auto direct = [&] { return backOffice.count("GET", path) + backOffice.count("POST", path); };
+    EXPECT_EQ(direct(), 0);
+    EXPECT_EQ(master.count("POST", "/pos-sync/relay"), 1) << "carried by the master";
+    EXPECT_TRUE(run(twoReadsHeldDirect()));
+    EXPECT_EQ(direct(), 2) << "both reads of the held flow sent to the back office itself";
+    EXPECT_EQ(master.count("POST", "/pos-sync/relay"), 1);
+    EXPECT_FALSE(RelayPolicy::forcedDirect()) << "the hold ends with its flow";
+    MasterPos::unwatch();
+    NetworkGate::install(nullptr);
     NetworkingManager::setRelay(nullptr);
     Session::instance().authToken.clear();
 }

@@ -510,8 +510,13 @@ QCoro::Task<> BillActions::printKOTAndSendOrderToKds(QString orderId)
             if (devices.isEmpty())
                 pc->notice.show(QStringLiteral("KDS device not found"));
         }
-        // Handled for the displays whatever was sent: the next Print KOT does not offer them again.
-        co_await prints->updateKotData(orderId);
+        // Handled for the displays whatever was sent: the next Print KOT does not offer these lines
+        // again (a line added meanwhile waits for the next one).
+        QStringList sentLineIds;
+        for (const QVariantMap& line : linesOfMessage(message))
+            if (const QString id = line.value(QStringLiteral("localItemId")).toString(); !id.isEmpty())
+                sentLineIds << id;
+        co_await prints->updateKotData(std::move(sentLineIds));
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("PaymentScreen.printKOTAndSendOrderToKds"), ErrorSeverity::critical, true);
     }

@@ -335,22 +335,31 @@ QString PrinterTarget::toString() const
     return QStringLiteral("PrinterTarget(%1, %2:%3, %4)").arg(printerId, ip).arg(port).arg(records::wireText(type));
 }
 
-QCoro::Task<std::optional<PrinterTarget>> PrinterResolver::resolveBill()
+QCoro::Task<std::optional<PrinterTarget>> PrinterResolver::resolveBill() { return billOf(&helper_, billPrinterId_, port_); }
+
+QCoro::Task<std::optional<PrinterTarget>> PrinterResolver::resolveById(QString printerId, PrinterType type)
 {
-    const QString id = billPrinterId_.trimmed();
+    return byIdOf(&helper_, port_, std::move(printerId), type);
+}
+
+QCoro::Task<std::optional<PrinterTarget>> PrinterResolver::defaultTarget() { return defaultOf(&helper_, port_); }
+
+QCoro::Task<std::optional<PrinterTarget>> PrinterResolver::billOf(DatabaseHelper* helper, QString billPrinterId, int port)
+{
+    const QString id = billPrinterId.trimmed();
     if (!id.isEmpty()) {
-        auto byId = resolveById(id, PrinterType::receipt);
+        auto byId = byIdOf(helper, port, id, PrinterType::receipt);
         if (const std::optional<PrinterTarget> bill = co_await std::move(byId))
             co_return bill;
         qDebug().noquote() << QStringLiteral("[QUEUE] billPrinterId %1 unusable — falling back").arg(id);
     }
-    auto fallback = defaultTarget();
+    auto fallback = defaultOf(helper, port);
     co_return co_await std::move(fallback);
 }
 
-QCoro::Task<std::optional<PrinterTarget>> PrinterResolver::resolveById(QString printerId, PrinterType type)
+QCoro::Task<std::optional<PrinterTarget>> PrinterResolver::byIdOf(DatabaseHelper* helper, int port, QString printerId, PrinterType type)
 {
-    data::PrinterRepository printers(helper_);
+    data::PrinterRepository printers(*helper);
     const auto all = co_await printers.getPrinters();
     if (!all)
         throw std::runtime_error(all.error().message.toStdString());
@@ -360,15 +369,15 @@ QCoro::Task<std::optional<PrinterTarget>> PrinterResolver::resolveById(QString p
         const QString ip = addressText(p.ipAddress).trimmed();
         if (ip.isEmpty())
             co_return std::nullopt;
-        co_return PrinterTarget{printerId, ip, p.name, port_, type};
+        co_return PrinterTarget{printerId, ip, p.name, port, type};
     }
     qDebug().noquote() << QStringLiteral("[QUEUE] printer %1 no longer configured").arg(printerId);
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<PrinterTarget>> PrinterResolver::defaultTarget()
+QCoro::Task<std::optional<PrinterTarget>> PrinterResolver::defaultOf(DatabaseHelper* helper, int port)
 {
-    data::PrinterRepository printers(helper_);
+    data::PrinterRepository printers(*helper);
     const auto all = co_await printers.getPrinters();
     if (!all)
         co_return std::nullopt;
@@ -377,7 +386,7 @@ QCoro::Task<std::optional<PrinterTarget>> PrinterResolver::defaultTarget()
             continue;
         const QString ip = addressText(p.ipAddress).trimmed();
         if (!ip.isEmpty())
-            co_return PrinterTarget{p.id.value_or(QString()), ip, p.name, port_, PrinterType::receipt};
+            co_return PrinterTarget{p.id.value_or(QString()), ip, p.name, port, PrinterType::receipt};
     }
     co_return std::nullopt;
 }

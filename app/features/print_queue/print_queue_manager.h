@@ -122,8 +122,15 @@ public:
     QCoro::Task<std::optional<PrinterTarget>> resolveById(QString printerId, records::print::PrinterType type);
     // The printer flagged default that has an address (the drawer and the cash-up print there).
     QCoro::Task<std::optional<PrinterTarget>> defaultTarget();
+    // Each of the three takes what it needs of the resolver when it is called, so a resolver made
+    // for one call (`queue.printers().resolveBill()`) may go before the answer comes.
 
 private:
+    static QCoro::Task<std::optional<PrinterTarget>> billOf(DatabaseHelper* helper, QString billPrinterId, int port);
+    static QCoro::Task<std::optional<PrinterTarget>> byIdOf(DatabaseHelper* helper, int port, QString printerId,
+                                                            records::print::PrinterType type);
+    static QCoro::Task<std::optional<PrinterTarget>> defaultOf(DatabaseHelper* helper, int port);
+
     DatabaseHelper& helper_;
     QString billPrinterId_;
     int port_;

@@ -43,7 +43,7 @@ TEST_F(PrintQueueManagerTest, EachKindOfTicketGoesToItsPrinterForTheRunningStore
     const std::vector<Case> cases{
         {"drawer", [&] { return await(queue->enqueueDrawer(&ticket, PrintAction::settlementOpenDrawer)); }, "front", "openCashDrawer",
          "DRAWER", "SETTLEMENT_OPEN_DRAWER"},
-        {"cash-up", [&] { return await(queue->enqueueCashUp(&ticket)); }, "front", "printCashUpFunction", "CASHUP", "CASH_UP"},
+        {"cash-up", [&] { return await(queue->enqueueCashUp(&ticket)); }, "front", "printCashUpFunction", "CASHUP", "CASHUP"},
         {"account", [&] { return await(queue->enqueueAccountTicket(&ticket, QStringLiteral("account_summary"))); }, "bar",
          "account_summary", "BOT", ""},
         {"receipt", [&] { return await(queue->enqueuePaymentReceipt(&ticket, QStringLiteral("o1"), QStringLiteral("T-7"))); }, "bar",

@@ -78,6 +78,10 @@ LanServices::LanServices(order_sync::ClosedElsewhereNotes& closedElsewhere, cons
       orders(std::make_unique<till_sync::DatabaseTillOrderStore>(
           DatabaseHelper::instance(), till_sync::DatabaseTillOrderStore::ContextSource{}, &closedElsewhere))
 {
+    // Neither LAN port opened, also at the second attempt: the tables screen goes on without them.
+    QObject::connect(receiver.get(), &till_sync::PosReceiver::startFailed, receiver.get(), [](const QString& error) {
+        AppErrors::report(error, {}, QStringLiteral("TabsScreen.startKdsServer"), ErrorSeverity::recoverable);
+    });
 }
 
 LanServices::~LanServices() = default;
@@ -96,9 +100,7 @@ void startLanServer(const QString& restaurantUuid, const QHostAddress& address, 
         return;
     }
     receiver.ownRestaurantUuid = restaurantUuid;
-    if (!receiver.startServer(address, kdsPort, tillPort))
-        AppErrors::report(QStringLiteral("PosReceiver: could not open port %1 or %2").arg(kdsPort).arg(tillPort),
-                          {}, QStringLiteral("TabsScreen.startKdsServer"), ErrorSeverity::recoverable);
+    receiver.startServer(address, kdsPort, tillPort);
     startTillSyncDriver(lan);
 }
 

@@ -1,5 +1,6 @@
 #include "features/kds/kds_display_port.h"
 
+#include "core/errors/app_errors.h"
 #include "core/network/http_exchange.h"
 #include "core/time/clock.h"
 #include "data/repositories/course_sort.h"
@@ -53,16 +54,16 @@ QCoro::Task<KdsDeviceResult> KdsDisplayPort::postToDevice(QString address, Json 
     KdsDeviceResult result;
     result.address = address;
     result.httpStatus = out.answered() ? out.status : 0;
-    const QString what = cartport::toString(context.action) + QLatin1Char('/') + cartport::toString(context.message) +
-                         QStringLiteral(" order ") + context.orderId;
     if (result.ok())
-        qDebug().noquote() << QStringLiteral("[KDS-LOG] ") + what + QStringLiteral(": data sent successfully to ") + address;
+        qDebug().noquote() << QStringLiteral("Data sent successfully to ") + address;
     else if (out.answered())
-        qDebug().noquote() << QStringLiteral("[KDS-LOG] ") + what + QStringLiteral(": failed to send data to ") + address +
-                                  QStringLiteral(". Status: %1").arg(out.status);
+        qDebug().noquote() << QStringLiteral("Failed to send data to %1. Status: %2").arg(address).arg(out.status);
     else
-        qDebug().noquote() << QStringLiteral("[KDS-LOG] ") + what + QStringLiteral(": failed to send data to ") + address +
-                                  QStringLiteral(": ") + out.errorText;
+        // No answer at all (time-out, refused, unreachable): staff are told the display is not
+        // taking orders.
+        AppErrors::report(out.errorText.isEmpty() ? QStringLiteral("no answer") : out.errorText, {},
+                          QStringLiteral("KDSNetworkManager.sendJsonToDevice(%1)").arg(address), ErrorSeverity::critical,
+                          true);
     if (log_) {
         // Written after the answer, not awaited: a slow database never delays the send's result.
         std::optional<QString> error;

@@ -53,11 +53,31 @@ KdsScan::~KdsScan() = default;
 
 QCoro::Task<> KdsScan::getLocalIP()
 {
-    // This desktop till has no Wi-Fi service of its own: the wired address is the one.
-    const std::optional<QString> address =
-        ownAddress_ ? ownAddress_() : till_sync::LanAddress::wiredIPv4(QStringLiteral("KDS scan"));
-    localIp = address ? *address : QStringLiteral("No IP");
-    networkStatus = address ? QStringLiteral("Connected via Ethernet") : QStringLiteral("Not Connected");
+    if (ownAddress_) {
+        // The address handed in is the one (tests, a screen that knows it).
+        const std::optional<QString> address = ownAddress_();
+        localIp = address ? *address : QStringLiteral("No IP");
+        networkStatus = address ? QStringLiteral("Connected via Ethernet") : QStringLiteral("Not Connected");
+    } else {
+        // The Wi-Fi address and name first, then a private wired address.
+        std::optional<till_sync::LanAddress::WifiLink> wifi;
+        try {
+            wifi = till_sync::LanAddress::wifi();
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("KDSNetworkManager.getLocalIP.wifi"), ErrorSeverity::expected);
+        }
+        const QString wifiAddress = wifi ? wifi->address : QString();
+        localIp = wifiAddress.isEmpty() ? QStringLiteral("No IP") : wifiAddress;
+        networkStatus = wifi && !wifi->name.isEmpty() ? QStringLiteral("Connected to ") + wifi->name : QStringLiteral("Not Connected");
+        if (wifiAddress.isEmpty() || wifiAddress == QLatin1String("0.0.0.0")) {
+            if (const auto wired = till_sync::LanAddress::wiredIPv4(QStringLiteral("KDS scan"))) {
+                localIp = *wired;
+                networkStatus = QStringLiteral("Connected via Ethernet");
+            } else if (wifiAddress == QLatin1String("0.0.0.0")) {
+                localIp = QStringLiteral("No IP");
+            }
+        }
+    }
     qDebug().noquote() << QStringLiteral("Local IP: ") + localIp;
     qDebug().noquote() << QStringLiteral("Network Status: ") + networkStatus;
     if (localIp != QLatin1String("No IP"))

@@ -44,7 +44,7 @@ class KdsScan {
 public:
     // The displays found go to `cart`'s list (a display of another restaurant than `cart`'s is
     // left out). `ownAddress`: where this till's LAN address comes from (none when there is
-    // none); empty: the wired address.
+    // none); empty: the Wi-Fi address, else the wired one.
     explicit KdsScan(MenuListController& cart, std::function<std::optional<QString>()> ownAddress = {});
     ~KdsScan();
 
@@ -53,7 +53,8 @@ public:
     Observable<bool> scanning{false};
     Observable<QStringList> kdsDevices;              // a copy of the menu controller's list after a scan
 
-    // This till's LAN address (the wired one), then a scan when there is one.
+    // This till's LAN address (the Wi-Fi one, else a private wired one) and the link's status,
+    // then a scan when there is an address.
     QCoro::Task<> getLocalIP();
     QCoro::Task<> scanForKDSDevices();
     // Whether the host is a kitchen display of this restaurant.

@@ -50,6 +50,14 @@ logupload::LogUploadMember KdsLogSyncService::member()
     m.acknowledgement = {"acceptedLogIds", "logId"};
     m.batchesPerPass = kBatchesPerRun;
     m.batchesPerFlush = kBatchesPerFlush;
+    // What the start line and the reports say: the batch and the retention of the send log.
+    m.batchSize = KdsSendLog::kUploadBatch;
+    m.retentionHours = int(KdsSendLog::kRetentionMs / 3'600'000);
+    m.disabledText = QStringLiteral("DISABLED — no endpoint");
+    m.summaryLabel = kSummaryLabel;
+    m.typeStem = QStringLiteral("KdsLogSync");
+    m.endpointMissing = QStringLiteral("KDS log endpoint not set");
+    m.marksSynced = true;
     return m;
 }
 

@@ -292,7 +292,7 @@ NetworkInfoSources NetworkInfoSources::running(NetworkModeServices mode, kds::Kd
             throw std::runtime_error(read.error().message.toStdString());
         co_return *read;
     };
-    s.myAddress = [] { return till_sync::LanAddress::wiredIPv4(QStringLiteral("[NETWORK-TAB]")); };
+    s.myAddress = [] { return till_sync::LanAddress::localIPv4(QStringLiteral("[NETWORK-TAB]")); };
     return s;
 }
 

@@ -3,6 +3,8 @@
 #include "core/errors/app_errors.h"
 #include "features/till_sync/till_sync_key.h"
 
+#include <QDateTime>
+#include <QLoggingCategory>
 #include <QtHttpServer/QHttpServerRequest>
 #include <QtHttpServer/QHttpServerResponder>
 #include <QtHttpServer/QHttpServerResponse>
@@ -16,6 +18,10 @@
 namespace tabrune::till_sync {
 
 namespace {
+
+// The request log of both LAN ports (time, duration, method, status, path of every answered
+// request).
+Q_LOGGING_CATEGORY(lcLanRequests, "tabrune.lan.requests")
 
 QByteArray reasonPhrase(int status)
 {
@@ -215,11 +221,11 @@ quint16 LanHttpServer::start(const QHostAddress& address, quint16 port)
     // A burst of connections waits in the kernel's queue instead of being dropped there.
     listener->setListenBacklogSize(1024);
     if (!listener->listen(address, port)) {
-        AppErrors::report(listener->errorString(), {}, QStringLiteral("LanHttpServer.start(%1)").arg(port),
-                          ErrorSeverity::expected);
+        lastError_ = listener->errorString();
         delete listener;
         return 0;
     }
+    lastError_.clear();
     listener_ = listener;
     port_ = listener->serverPort();
     startedAtMs_ = startingAt;
@@ -570,6 +576,10 @@ QCoro::Task<> LanHttpServer::serve(const LanRoute* route, LanRequest request, QP
     const RouteAuth auth = route->auth;
     const bool head = request.head;
     const QByteArray nonce = request.keyNonce;
+    const QByteArray method = head ? QByteArrayLiteral("HEAD") : request.method;
+    const QString path = request.path;
+    const QDateTime arrived = QDateTime::currentDateTime();
+    const qint64 startedMs = Clock::instance().monotonicMs();
     LanReply reply;
     try {
         // The route table lives as long as the server; the handler is called before any wait.
@@ -580,6 +590,13 @@ QCoro::Task<> LanHttpServer::serve(const LanRoute* route, LanRequest request, QP
     } catch (...) {
         reply = LanReply::json(500, {{"status", "error"}});
     }
+    // One line per request answered by its route: when it came, how long it took, what it was.
+    qCDebug(lcLanRequests).noquote() << QStringLiteral("%1 %2ms %3 %4 %5")
+                                            .arg(arrived.toString(Qt::ISODateWithMs))
+                                            .arg(Clock::instance().monotonicMs() - startedMs)
+                                            .arg(QString::fromLatin1(method))
+                                            .arg(reply.status)
+                                            .arg(path);
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         co_return;
     const auto guard = guards_.find(socket.data());

@@ -36,8 +36,10 @@ public:
     LanHttpServer(std::vector<LanRoute> routes, LanServerLimits limits = {}, QObject* parent = nullptr);
     ~LanHttpServer() override;
 
-    // Listens on the address and port (0: any free port); the bound port or 0.
+    // Listens on the address and port (0: any free port); the bound port or 0 (`lastError` then
+    // says why).
     quint16 start(const QHostAddress& address, quint16 port);
+    QString lastError() const { return lastError_; }
     quint16 port() const { return port_; }
     int openConnections() const { return int(guards_.size()); }
     int openConnectionsFrom(const QHostAddress& address) const;
@@ -75,6 +77,7 @@ private:
     std::vector<LanRoute> routes_;
     LanServerLimits limits_;
     quint16 port_ = 0;
+    QString lastError_;
     QTcpServer* listener_ = nullptr;
     qint64 startedAtMs_ = 0;  // when it started listening (monotonic): keyed proofs made before are stale
     std::unordered_map<QTcpSocket*, std::unique_ptr<Guard>> guards_;

@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QPointer>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -174,21 +175,37 @@ std::vector<LanRoute> PosReceiver::tillRoutes()
     };
 }
 
+bool PosReceiver::bindPort(bool kds, const QHostAddress& address, quint16 port)
+{
+    std::unique_ptr<LanHttpServer>& bound = kds ? kdsServer_ : tillServer_;
+    if (bound)
+        return true;
+    auto server = std::make_unique<LanHttpServer>(kds ? kdsRoutes() : tillRoutes(), limits);
+    if (server->start(address, port)) {
+        qDebug().noquote() << QStringLiteral("✅ KDS Server started on port %1").arg(server->port());
+        bound = std::move(server);
+        return true;
+    }
+    const QString error = server->lastError();
+    qDebug().noquote() << QStringLiteral("❌ Error starting KDS server on %1: %2").arg(port).arg(error);
+    AppErrors::report(error, {}, QStringLiteral("PosReceiver.startServer.bind(%1)").arg(port), ErrorSeverity::expected);
+    return false;
+}
+
 bool PosReceiver::startServer(const QHostAddress& address, quint16 kdsPort, quint16 tillPort)
 {
-    if (!kdsServer_) {
-        auto server = std::make_unique<LanHttpServer>(kdsRoutes(), limits);
-        if (server->start(address, kdsPort)) {
-            qDebug().noquote() << QStringLiteral("✅ KDS Server started on port %1").arg(server->port());
-            kdsServer_ = std::move(server);
-        }
-    }
-    if (!tillServer_) {
-        auto server = std::make_unique<LanHttpServer>(tillRoutes(), limits);
-        if (server->start(address, tillPort)) {
-            qDebug().noquote() << QStringLiteral("✅ Till server started on port %1").arg(server->port());
-            tillServer_ = std::move(server);
-        }
+    const bool kdsBound = bindPort(true, address, kdsPort);
+    const bool tillBound = bindPort(false, address, tillPort);
+    if (!kdsBound || !tillBound) {
+        // The second attempt of each port that failed, from the event loop.
+        bindRetry_ = Clock::instance().startTimer(kBindRetryMs, [this, address, kdsPort, tillPort] {
+            QTimer::singleShot(0, this, [this, address, kdsPort, tillPort] {
+                bindPort(true, address, kdsPort);
+                bindPort(false, address, tillPort);
+                if (!kdsServer_ && !tillServer_)
+                    emit startFailed(QStringLiteral("PosReceiver: could not open port %1 or %2").arg(kdsPort).arg(tillPort));
+            });
+        });
     }
     return kdsServer_ || tillServer_;
 }

@@ -16,6 +16,7 @@
 // reported once per peer address and kind (`PeerInputReports`).
 
 #include "core/json/bounded_json.h"
+#include "core/time/clock.h"
 #include "features/till_sync/received_kds_orders.h"
 #include "features/till_sync/lan_routes.h"
 
@@ -40,8 +41,11 @@ public:
     explicit PosReceiver(TillDiscoveryService* discovery = nullptr);
     ~PosReceiver() override;
 
-    // Binds what is not bound yet; false when neither port is bound afterwards.
+    // Binds what is not bound yet; whether at least one port is bound now. A port that cannot be
+    // bound is tried once more `kBindRetryMs` later (one held a moment longer by a till that is
+    // closing); when after that neither port is bound, `startFailed` says so.
     bool startServer(const QHostAddress& address = QHostAddress::AnyIPv4, quint16 kdsPort = 28082, quint16 tillPort = 28083);
+    static constexpr qint64 kBindRetryMs = 500;
     quint16 kdsPort() const;
     quint16 tillPort() const;
     LanHttpServer* kdsServer() const { return kdsServer_.get(); }
@@ -62,6 +66,11 @@ public:
     // The order exchange the other tills' pushes and catch-ups go to (none: "not ready").
     TillSyncService* tills = nullptr;
 
+signals:
+    // Neither port could be bound, twice: "PosReceiver: could not open port <kds> or <till>".
+    void startFailed(const QString& error);
+
+public:
     std::vector<LanRoute> kdsRoutes();
     std::vector<LanRoute> tillRoutes();
 
@@ -86,6 +95,11 @@ public:
     LanServerLimits limits;
 
 private:
+    // One attempt to bind the kitchen-display (`kds`) or the till server; a failure is logged
+    // and reported.
+    bool bindPort(bool kds, const QHostAddress& address, quint16 port);
+    std::unique_ptr<ClockTimer> bindRetry_;
+
     QCoro::Task<LanReply> kdsCheck(LanRequest r);
     QCoro::Task<LanReply> receiveData(LanRequest r);
     QCoro::Task<LanReply> getOrders(LanRequest r);

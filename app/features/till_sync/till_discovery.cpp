@@ -178,7 +178,7 @@ QCoro::Task<bool> TillDiscoveryService::runScan()
     if (TillSyncKey::current().isEmpty())
         co_return false;
     const std::optional<QString> own =
-        inputs_.ownAddress ? inputs_.ownAddress() : LanAddress::wiredIPv4(QStringLiteral("[TILL-SYNC] scan"));
+        inputs_.ownAddress ? inputs_.ownAddress() : LanAddress::localIPv4(QStringLiteral("[TILL-SYNC] scan"));
     if (!own || own->isEmpty())
         co_return false;
     QPointer<TillDiscoveryService> self(this);

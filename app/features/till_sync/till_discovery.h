@@ -62,7 +62,7 @@ struct TillDiscoveryInputs {
     // master (empty: false): the master-till logic's (`masterTillDiscoveryInputs`, master_pos.h).
     std::function<QString()> masterId;
     std::function<bool()> isMaster;
-    // This till's LAN address; empty: the wired address.
+    // This till's LAN address; empty: the Wi-Fi address, else the wired one.
     std::function<std::optional<QString>()> ownAddress;
     // The hosts a scan pass tries for a subnet prefix; empty: hosts 1 to 254 of the subnet on the
     // till port.

@@ -114,24 +114,23 @@ QCoro::Task<int> TillSyncDriver::catchUpAll(std::vector<NearbyTill> tills)
     for (const NearbyTill& till : tills)
         listed.insert(till.key());
     caughtUp_.intersect(listed);
+    // Every due catch-up starts at once: a till slow to answer holds up no other.
+    std::vector<QString> keys;
+    std::vector<QCoro::Task<bool>> pulls;
     for (const NearbyTill& till : tills) {
-        if (!self)
-            co_return complete;
         const QString key = till.key();
         if (!shouldPullFrom(till, !caughtUp_.contains(key)))
             continue;
-        const QString line = QStringLiteral("[TILL-SYNC-IN] pulling from %1 (%2) since %3 (this till %4, %1 reports %5)")
-                                 .arg(till.name, till.ip)
-                                 .arg(service_.cursorFor(till.key()))
-                                 .arg(NetworkGate::allows() ? QStringLiteral("online") : QStringLiteral("offline"),
-                                      till.online ? QStringLiteral("online") : QStringLiteral("offline"));
-        qDebug().noquote() << line;
-        auto pulling = service_.catchUpFrom(till);
-        const bool done = co_await std::move(pulling);
+        // The catch-up announces itself ("[TILL-SYNC-IN] pulling from ...").
+        keys.push_back(key);
+        pulls.push_back(service_.catchUpFrom(till));
+    }
+    for (std::size_t i = 0; i < pulls.size(); ++i) {
+        const bool done = co_await std::move(pulls[i]);
         if (!self)
             co_return complete;
         if (done) {
-            caughtUp_.insert(key);
+            caughtUp_.insert(keys[i]);
             ++complete;
             ++completedCatchUps_;
         }

@@ -353,6 +353,32 @@ bool LanAddress::isNotLan(const QString& interfaceName)
     return false;
 }
 
+std::optional<LanAddress::WifiLink> LanAddress::wifi()
+{
+    if (const auto& linked = WifiLinkSource::current())
+        return linked();
+    for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {
+        if (iface.type() != QNetworkInterface::Wifi || !(iface.flags() & QNetworkInterface::IsUp))
+            continue;
+        for (const QNetworkAddressEntry& entry : iface.addressEntries())
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                return WifiLink{entry.ip().toString(), iface.humanReadableName()};
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> LanAddress::localIPv4(const QString& tag)
+{
+    try {
+        if (const auto link = wifi(); link && link->address.contains(QLatin1Char('.')) &&
+                                      link->address != QLatin1String("0.0.0.0"))
+            return link->address;
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("LanAddress.wifi"), ErrorSeverity::expected);
+    }
+    return wiredIPv4(tag);
+}
+
 std::optional<QString> LanAddress::wiredIPv4(const QString& tag)
 {
     for (const QNetworkInterface& iface : QNetworkInterface::allInterfaces()) {

@@ -109,6 +109,18 @@ public:
     static bool isNotLan(const QString& interfaceName);
     // The first private IPv4 address of a LAN interface, or none.
     static std::optional<QString> wiredIPv4(const QString& tag);
+    // The Wi-Fi link: its IPv4 address and the interface's name, as the machine's network
+    // interfaces tell them (none without a Wi-Fi interface that holds an IPv4 address).
+    struct WifiLink {
+        QString address;
+        QString name;
+    };
+    static std::optional<WifiLink> wifi();
+    // This machine's LAN address: the Wi-Fi address (one with a "." that is not "0.0.0.0"), else
+    // the wired one.
+    static std::optional<QString> localIPv4(const QString& tag);
+    // Where `wifi` asks (the machine's interfaces; tests link their own).
+    using WifiLinkSource = ScopedLink<std::function<std::optional<WifiLink>()>>;
 };
 
 }  // namespace tabrune::till_sync

@@ -2,11 +2,13 @@
 // "/receive-data", only a 200 counts, the toast sums up a send, and a display's bump comes back
 // through the till's kitchen-display port.
 
+#include "core/errors/app_errors.h"
 #include "core/network/http_exchange.h"
 #include "features/kds/kds_display_port.h"
 #include "features/till_sync/pos_receiver.h"
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"
+#include "support/report_capture.h"
 #include "support/scripted_http_server.h"
 
 #include <QNetworkAccessManager>
@@ -52,6 +54,8 @@ TEST(KdsDisplayPortTest, EachDisplayGetsTheOrderAndOnlyA200CountsAsTaken)
         {QStringLiteral("127.0.0.1:%1").arg(broken.port()), 500},
         {QStringLiteral("127.0.0.1:%1").arg(closedPort()), 0},
     };
+    const ReportCapture capture;
+    const int failuresBefore = AppErrors::failureCount().get();
     KdsDisplayPort port;
     const json message{{"posId", "L-7"}, {"itemRequestList", json::array({{{"localItemId", "I1"}}})}};
     const cartport::KdsSendContext context{cartport::KdsLogAction::cartPay, cartport::KdsLogMessage::newItems,
@@ -63,6 +67,14 @@ TEST(KdsDisplayPortTest, EachDisplayGetsTheOrderAndOnlyA200CountsAsTaken)
         EXPECT_EQ(sent.result().httpStatus, c.status) << c.address.toStdString();
         EXPECT_EQ(sent.result().ok(), c.status == 200);
     }
+    // Only the display that never answered is a failure staff are told of; an answer of another
+    // status is the send log's and the toast's.
+    QCoreApplication::processEvents();
+    ASSERT_EQ(capture.reports.size(), 1);
+    const QVariantMap report = capture.reports.front().toMap();
+    EXPECT_EQ(report.value(QStringLiteral("reason")).toString(), QStringLiteral("KDSNetworkManager.sendJsonToDevice(%1)").arg(cases[3].address));
+    EXPECT_EQ(report.value(QStringLiteral("severity")).toString(), QStringLiteral("ErrorSeverity.critical"));
+    EXPECT_EQ(AppErrors::failureCount().get(), failuresBefore + 1);
     const RecordedRequest got = display.requestsTo("POST", "/receive-data").front();
     EXPECT_EQ(got.header("Content-Type"), QByteArray("application/json"));
     EXPECT_EQ(got.header("Accept"), QByteArray("application/json"));

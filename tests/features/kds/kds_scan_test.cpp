@@ -4,6 +4,7 @@
 
 #include "features/kds/kds_scan.h"
 #include "features/cart/menu_list_controller.h"
+#include "features/till_sync/till_sync_key.h"
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"
 #include "support/scripted_http_server.h"
@@ -103,6 +104,18 @@ TEST_F(KdsScanTest, NoAddressMeansNoScan)
     EXPECT_EQ(scan.localIp, QStringLiteral("No IP"));
     EXPECT_EQ(scan.networkStatus, QStringLiteral("Not Connected"));
     EXPECT_TRUE(cart.kdsDevices.get().isEmpty()) << "nothing was scanned into the cart";
+}
+
+TEST_F(KdsScanTest, TheWiFiAddressAndItsNameComeFirst)
+{
+    // Loopback as the Wi-Fi address, so the sweep stays on this machine.
+    const till_sync::LanAddress::WifiLinkSource wifi(
+        [] { return std::optional(till_sync::LanAddress::WifiLink{QStringLiteral("127.0.0.1"), QStringLiteral("Kitchen WiFi")}); });
+    KdsScan scan(cart);
+    auto scanned = start(scan.getLocalIP());
+    ASSERT_TRUE(waitUntil([&] { return scanned.done(); }, 20000));
+    EXPECT_EQ(scan.localIp, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(scan.networkStatus, QStringLiteral("Connected to Kitchen WiFi"));
 }
 
 TEST_F(KdsScanTest, ReachabilityIsProbedEveryTenSecondsWhileAScreenWatches)

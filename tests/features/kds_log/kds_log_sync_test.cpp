@@ -5,7 +5,9 @@
 #include "features/kds_log/kds_log_sync.h"
 
 #include "core/database/database_fixtures.h"
+#include "support/async_helpers.h"
 #include "support/log_batches.h"
+#include "support/log_capture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -93,6 +95,24 @@ TEST_F(KdsLogSyncTest, APartialAcknowledgementMarksOnlyTheNamedRows)
     online = false;
     r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.outcome, LogUploadOutcome::offline);
+}
+
+// The upload's debug lines name the KDS log as its own: its start with the send log's batch and
+// retention, each acknowledged batch, and a pass's result in words.
+TEST_F(KdsLogSyncTest, ItsDebugLinesNameTheKdsLogWithItsBatchAndRetention)
+{
+    pending(2);
+    test::LogCapture lines;
+    KdsLogSyncWorker worker(*helper, [] { return static_cast<const MenuListController*>(nullptr); },
+                            SyncReach{[] { return true; }, nullptr});
+    worker.start();
+    ASSERT_TRUE(test::waitUntil([&] { return lines.all().contains(QLatin1String("KDS log sync: ")); }));
+    worker.stop();
+    const QString all = lines.all();
+    EXPECT_TRUE(all.contains(QLatin1String("[KDSLOGSYNC] start (every 60s, batch 50, retention 48h, upload enabled)"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("[KDSLOGSYNC] ✅ 2/2 acknowledged → SYNCED"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QLatin1String("[KDSLOGSYNC] KDS log sync: 2 row(s) uploaded"))) << all.toStdString();
+    EXPECT_EQ(synced(), 2);
 }
 
 }  // namespace

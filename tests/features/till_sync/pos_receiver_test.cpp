@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -939,6 +940,45 @@ TEST_F(PosReceiverTest, ADisplaysBadInputIsReportedOncePerDisplayAndKindAndNever
     EXPECT_TRUE(reports[2].toMap().value(QStringLiteral("error")).toString().contains(QStringLiteral("127.0.0.3")));
     EXPECT_EQ(reports[3].toMap().value(QStringLiteral("reason")).toString(), QStringLiteral("PosReceiver._handleReceiveData"));
     PeerInputReports::forgetForTests();
+}
+
+// A port another program holds is tried once more half a second later; the other port serves
+// meanwhile. Neither port at the second attempt is the start's failure, named once.
+TEST_F(PosReceiverTest, APortHeldElsewhereIsTriedOnceMoreHalfASecondLaterAndTwoFailuresAreTheStartsFailure)
+{
+    auto holder = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(holder->listen(QHostAddress::LocalHost, 0));
+    const quint16 held = holder->serverPort();
+    PosReceiver second;
+    QStringList failures;
+    QObject::connect(&second, &PosReceiver::startFailed, &second, [&failures](const QString& e) { failures << e; });
+    EXPECT_TRUE(second.startServer(QHostAddress::LocalHost, held, 0));
+    EXPECT_EQ(second.kdsServer(), nullptr);
+    ASSERT_NE(second.tillServer(), nullptr);
+    holder.reset();  // the other program lets go of the port
+    clock.advance(PosReceiver::kBindRetryMs - 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(second.kdsServer(), nullptr);
+    clock.advance(1);
+    EXPECT_TRUE(pumpUntil([&] { return second.kdsServer() != nullptr; }));
+    EXPECT_EQ(second.kdsPort(), held);
+    EXPECT_TRUE(failures.isEmpty());
+
+    // Both ports held, at both attempts.
+    QTcpServer kdsHolder;
+    QTcpServer tillHolder;
+    ASSERT_TRUE(kdsHolder.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(tillHolder.listen(QHostAddress::LocalHost, 0));
+    PosReceiver third;
+    QObject::connect(&third, &PosReceiver::startFailed, &third, [&failures](const QString& e) { failures << e; });
+    EXPECT_FALSE(third.startServer(QHostAddress::LocalHost, kdsHolder.serverPort(), tillHolder.serverPort()));
+    clock.advance(PosReceiver::kBindRetryMs);
+    EXPECT_TRUE(pumpUntil([&] { return !failures.isEmpty(); }));
+    EXPECT_EQ(failures, QStringList{QStringLiteral("PosReceiver: could not open port %1 or %2")
+                                        .arg(kdsHolder.serverPort())
+                                        .arg(tillHolder.serverPort())});
+    EXPECT_EQ(third.kdsServer(), nullptr);
+    EXPECT_EQ(third.tillServer(), nullptr);
 }
 
 }  // namespace

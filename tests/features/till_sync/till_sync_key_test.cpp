@@ -171,4 +171,25 @@ TEST(LanAddressTest, PrivateAddressesAndLanInterfaces)
     EXPECT_FALSE(LanAddress::isNotLan(QStringLiteral("eth0")));
 }
 
+TEST(LanAddressTest, TheWiFiAddressComesFirstElseTheWiredOne)
+{
+    const QString tag = QStringLiteral("[TILL-SYNC] scan");
+    const std::optional<QString> wired = LanAddress::wiredIPv4(tag);
+    struct Case {
+        const char* name;
+        std::optional<LanAddress::WifiLink> wifi;
+        std::optional<QString> expected;
+    };
+    const Case cases[] = {
+        {"Wi-Fi", LanAddress::WifiLink{QStringLiteral("192.168.7.20"), QStringLiteral("Kitchen")}, QStringLiteral("192.168.7.20")},
+        {"Wi-Fi without an address", LanAddress::WifiLink{QStringLiteral("0.0.0.0"), QStringLiteral("Kitchen")}, wired},
+        {"Wi-Fi address that is no IPv4", LanAddress::WifiLink{QStringLiteral("fe80::1"), QStringLiteral("Kitchen")}, wired},
+        {"no Wi-Fi", std::nullopt, wired},
+    };
+    for (const Case& c : cases) {
+        const LanAddress::WifiLinkSource link([&c] { return c.wifi; });
+        EXPECT_EQ(LanAddress::localIPv4(tag), c.expected) << c.name;
+    }
+}
+
 }  // namespace

@@ -15,7 +15,7 @@ using column_text::n;
 
 }  // namespace
 
-DbResult<qint64> OrderPrintMarksRepository::setKotPrint(SqliteConnection& c, const QStringList& ids,
+DbResult<KotPrintMarks> OrderPrintMarksRepository::setKotPrint(SqliteConnection& c, const QStringList& ids,
                                                         const std::vector<records::print::KotItemKey>& keys,
                                                         const QString& orderId, const QString& value, qint64 builtAtMs)
 {
@@ -40,7 +40,9 @@ DbResult<qint64> OrderPrintMarksRepository::setKotPrint(SqliteConnection& c, con
             return changed.error();
         byId = *changed;
     }
+    KotPrintMarks marks{byId, std::nullopt};
     if (byId < ids.size() && !keys.empty() && !orderId.isEmpty()) {
+        marks.byKey = 0;
         for (const records::print::KotItemKey& k : keys) {
             auto changed = c.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ? AND %4 = ? AND CAST(%5 AS INTEGER) = ? "
                                                     "AND (%2 IS NULL OR %2 <> ?) AND %6")
@@ -49,10 +51,10 @@ DbResult<qint64> OrderPrintMarksRepository::setKotPrint(SqliteConnection& c, con
                                      {value, orderId, k.itemUuid, k.punchAt, value, builtAtMs});
             if (!changed)
                 return changed.error();
-            byId += *changed;
+            *marks.byKey += *changed;
         }
     }
-    return byId;
+    return marks;
 }
 
 DbResult<QString> OrderPrintMarksRepository::countBillPrinted(SqliteConnection& c, const QString& orderId)
@@ -60,8 +62,10 @@ DbResult<QString> OrderPrintMarksRepository::countBillPrinted(SqliteConnection& 
     auto counted = OrderEntryRepository::incrementOrderBillPrintCount(c, orderId);
     if (!counted)
         return counted.error();
+    // An order that is not on this till counts nothing here; the back office still hears of the
+    // print under the order's local id.
     if (*counted == 0)
-        return QString();
+        return orderId;
     auto serverId = c.scalar(QStringLiteral("SELECT TRIM(IFNULL(%1, '')) FROM %2 WHERE %3 = ? LIMIT 1")
                                  .arg(n(marks_ot::orderId1), n(marks_ot::table), n(marks_ot::orderId)),
                              {orderId});

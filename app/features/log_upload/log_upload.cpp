@@ -252,7 +252,8 @@ QCoro::Task<LogUploadResponse> LogUploadService::upload(const LogBatch& batch)
     const int status = answer.statusCode;
     const QString synced = member_.marksSynced ? QStringLiteral(" → SYNCED") : QString();
     if (!r.acceptedIds.isEmpty())
-        qDebug().noquote() << member_.tag + QStringLiteral(" ✅ %1/%2 acknowledged").arg(r.acceptedIds.size()).arg(n) + synced;
+        qDebug().noquote() << member_.tag + QStringLiteral(" ✅ %1/%2 acknowledged").arg(r.acceptedIds.size()).arg(n) + synced +
+                                  (member_.namesAcknowledgedIds ? QStringLiteral(": ") + r.acceptedIds.join(QStringLiteral(", ")) : QString());
     else if (status >= 400 && status < 500)
         qDebug().noquote() << member_.tag +
                                   QStringLiteral(" ❌ HTTP %1 — batch rejected, backing off hard. Rows stay %2. Body: ")
@@ -261,9 +262,10 @@ QCoro::Task<LogUploadResponse> LogUploadService::upload(const LogBatch& batch)
                                   (answer.envelope.is_null() ? answer.message : QString::fromStdString(answer.envelope.dump()));
     else if (status >= 200 && status < 300 && answer.status)
         qDebug().noquote() << member_.tag +
-                                  QStringLiteral(" HTTP %1 but the response named none of the %2 log id(s) sent — nothing marked")
+                                  QStringLiteral(" HTTP %1 but the response named none of the %2 %3 id(s) sent — nothing marked")
                                       .arg(status)
-                                      .arg(n) +
+                                      .arg(n)
+                                      .arg(member_.idName) +
                                   (member_.marksSynced ? QStringLiteral(" SYNCED") : QString());
     else if (status > 0 && (status < 200 || status >= 300))
         qDebug().noquote() << member_.tag + QStringLiteral(" ⚠️ HTTP %1 — will retry").arg(status);
@@ -280,8 +282,7 @@ QCoro::Task<LogUploadResult> LogUploadService::drain(int maxBatches, bool yieldT
     auto alive = alive_;
     for (int batchNo = 0; batchNo < maxBatches; ++batchNo) {
         if (yieldToSource && batchNo > 0 && source_->busy()) {
-            qDebug().noquote() << member_.tag + QStringLiteral(" the log's own work became busy — stopping after %1 batch(es)")
-                                                    .arg(result.batches);
+            qDebug().noquote() << member_.tag + QLatin1Char(' ') + member_.busyStopText.arg(result.batches);
             break;
         }
         LogBatch batch = co_await source_->nextBatch();

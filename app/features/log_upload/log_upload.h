@@ -148,6 +148,10 @@ struct LogUploadMember {
     QString typeStem = QStringLiteral("LogUpload");
     QString endpointMissing = QStringLiteral("log upload endpoint not set");
     bool marksSynced = false;
+    // The acknowledgement line goes on with the ids taken (": a, b").
+    bool namesAcknowledgedIds = false;
+    // The line of a pass that stops because the member's own work became busy (%1: batches sent).
+    QString busyStopText = QStringLiteral("the log's own work became busy — stopping after %1 batch(es)");
 };
 
 // Whether background work may reach the back office now, and a value that turns true when it may

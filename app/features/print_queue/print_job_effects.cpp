@@ -39,12 +39,26 @@ QCoro::Task<qint64> PrintJobEffects::setKotPrint(const PrintJob& job, const QStr
     auto work = [ids, keys, orderId, value, builtAt](SqliteConnection& c) {
         return data::OrderPrintMarksRepository::setKotPrint(c, ids, keys, orderId, value, builtAt);
     };
-    const DbResult<qint64> done = co_await data::runTransaction(helper_, std::move(work));
+    const DbResult<data::KotPrintMarks> done = co_await data::runTransaction(helper_, std::move(work));
     if (!done)
         throw std::runtime_error(done.error().message.toStdString());
-    qDebug().noquote() << QStringLiteral("[WORKER] isKotPrint=%1 set on %2/%3 item(s) for job %4")
-                              .arg(value).arg(*done).arg(ids.size()).arg(job.jobId);
-    co_return *done;
+    if (value == QLatin1String("true")) {
+        if (done->byKey)
+            qDebug().noquote() << QStringLiteral("[WORKER] isKotPrint set on %1/%2 by localItemId, %3 recovered via ItemKeys, for job %4")
+                                      .arg(done->byId).arg(ids.size()).arg(*done->byKey).arg(job.jobId);
+        else
+            qDebug().noquote() << QStringLiteral("[WORKER] isKotPrint set on %1/%2 item(s) for job %3")
+                                      .arg(done->byId).arg(ids.size()).arg(job.jobId);
+    } else {
+        qDebug().noquote() << QStringLiteral("[WORKER] KOT job %1 failed on %2/\"%3\"@%4 — isKotPrint set back on %5/%6 item(s), "
+                                             "so the next kitchen ticket carries them. items=%7")
+                                  .arg(job.jobId, job.printerId.value_or(QString()), job.printerName.value_or(QString()),
+                                       job.printerIp.value_or(QString()))
+                                  .arg(done->total())
+                                  .arg(ids.size())
+                                  .arg(ids.join(QLatin1Char(',')));
+    }
+    co_return done->total();
 }
 
 QCoro::Task<> PrintJobEffects::onPrinted(const PrintJob& job)

@@ -51,9 +51,7 @@ public:
         // Logs as old that never reached the back office stay; only their number is told.
         const auto backlog = co_await repo.unsyncedBacklogBefore(cutoff);
         if (backlog && *backlog > 0)
-            qDebug().noquote() << QStringLiteral("[LOGSYNC] %1 finished log(s) older than %2 not yet uploaded, kept")
-                                      .arg(*backlog)
-                                      .arg(cutoff.toMSecsSinceEpoch());
+            qDebug().noquote() << QStringLiteral("[LOGSYNC] %1 log(s) past retention are still unsynced — kept, not deleted").arg(*backlog);
         co_return static_cast<int>(*purged);
     }
 
@@ -166,6 +164,12 @@ logupload::LogUploadMember PrintLogSyncService::member()
     m.batchesPerPass = kMaxBatchesPerCycle;
     m.batchesPerFlush = kMaxBatchesPerFlush;
     m.flushNeedsOnline = true;
+    m.batchSize = 50;
+    m.retentionHours = 48;
+    m.typeStem = QStringLiteral("SyncCycle");
+    m.marksSynced = true;
+    m.namesAcknowledgedIds = true;
+    m.busyStopText = QStringLiteral("print worker became busy — stopping after %1");
     return m;
 }
 
@@ -186,10 +190,32 @@ PrintLogSyncWorker::PrintLogSyncWorker(DatabaseHelper& helper, logupload::SyncRe
 
 QCoro::Task<logupload::LogUploadResult> PrintLogSyncWorker::flushBeforeLogout(PrintLogSyncWorker* running)
 {
-    if (running)
-        co_return co_await running->service().flushAll();
-    PrintLogSyncService service;
-    co_return co_await service.flushAll();
+    logupload::LogUploadResult r;
+    DatabaseHelper* helper = &DatabaseHelper::instance();
+    if (running) {
+        r = co_await running->service().flushAll();
+    } else {
+        PrintLogSyncService service;
+        r = co_await service.flushAll();
+    }
+    using logupload::LogUploadOutcome;
+    if (r.outcome == LogUploadOutcome::uploaded || r.outcome == LogUploadOutcome::idle) {
+        qDebug().noquote() << "[LOGSYNC] flush before logout: " + r.toString(QStringLiteral("SyncCycle"));
+        co_return r;
+    }
+    data::PrintJobRepository repo(*helper);
+    auto counting = repo.pendingSyncCount();
+    const auto pending = co_await std::move(counting);
+    const qint64 left = pending ? *pending : 0;
+    if (r.outcome == LogUploadOutcome::offline)
+        qDebug().noquote() << QStringLiteral("[LOGSYNC] flush skipped — offline. %1 log(s) stay PENDING").arg(left);
+    else
+        qDebug().noquote() << QStringLiteral("[LOGSYNC] flush stopped after %1 batch(es): %2 uploaded, %3 still PENDING (%4)")
+                                  .arg(r.batches)
+                                  .arg(r.uploaded)
+                                  .arg(left)
+                                  .arg(r.message.value_or(QString()));
+    co_return r;
 }
 
 }  // namespace tabrune::kitchen

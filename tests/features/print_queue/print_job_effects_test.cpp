@@ -84,9 +84,11 @@ TEST_F(PrintJobEffectsTest, APrintedBillCountsHereAndAtTheBackOfficeByTheIdItKno
         {PrintType::bot, "local-1", 1, {QStringLiteral("BO-1001")}},
         // an order not yet uploaded is named by the till's id
         {PrintType::bot, "local-2", 1, {QStringLiteral("BO-1001"), QStringLiteral("local-2")}},
-        // a kitchen ticket or an order the till does not keep counts nothing
+        // a kitchen ticket counts nothing
         {PrintType::kot, "local-1", 1, {QStringLiteral("BO-1001"), QStringLiteral("local-2")}},
-        {PrintType::bot, "gone", -1, {QStringLiteral("BO-1001"), QStringLiteral("local-2")}},
+        // an order the till does not keep counts nothing here, and the back office hears of it
+        // under the till's id
+        {PrintType::bot, "gone", -1, {QStringLiteral("BO-1001"), QStringLiteral("local-2"), QStringLiteral("gone")}},
     };
     PrintJobEffects effects(*helper);
     for (const Case& c : cases) {

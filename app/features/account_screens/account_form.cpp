@@ -1,4 +1,6 @@
 #include "features/account_screens/account_form.h"
+
+#include <QDebug>
 #include "shared/ui/scroll_area.h"
 
 #include "core/time/clock.h"
@@ -125,13 +127,17 @@ DbValues accountFormColumns(const AccountFormValues& v, qint64 nowMs)
     return row;
 }
 
-QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std::optional<bool> autoApprove, QString restaurantId)
+QCoro::Task<std::optional<QString>> insertAccountExample(AccountFormValues values, std::optional<bool> autoApprove, QString restaurantId)
 {
     data::CustomerStore store(DatabaseHelper::instance());
     auto awaited1 = store.isUsernameExists(values.email);
     auto taken = co_await std::move(awaited1);
-    if (!taken || *taken)
+    if (!taken)
         co_return std::nullopt;
+    if (*taken) {
+        qDebug().noquote() << QStringLiteral("User with ") + values.email + QStringLiteral(" already exists. Skipping insert.");
+        co_return std::nullopt;
+    }
     const qint64 now = Clock::instance().nowMs();
     const QString id = Utils::generateRandomHex();
     DbValues row;
@@ -150,6 +156,7 @@ QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std:
     auto inserted = co_await std::move(awaited2);
     if (!inserted)
         co_return std::nullopt;
+    qDebug().noquote() << QStringLiteral("Account inserted with record ID: ") + id;
     data::AccountLogService accountLog(DatabaseHelper::instance());
     auto awaited3 = accountLog.logCreated(row);
     co_await std::move(awaited3);
@@ -157,7 +164,7 @@ QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std:
     co_return id;
 }
 
-QCoro::Task<bool> updateAccount(AccountFormValues values, QString localAccountId)
+QCoro::Task<bool> updateAccountExample(AccountFormValues values, QString localAccountId)
 {
     data::CustomerStore store(DatabaseHelper::instance());
     auto awaited4 = store.isUsernameExists(values.email, localAccountId);
@@ -184,6 +191,8 @@ QCoro::Task<bool> updateAccount(AccountFormValues values, QString localAccountId
     auto updated = co_await std::move(awaited6);
     if (!updated)
         co_return false;
+    qDebug().noquote() << QStringLiteral("Account with record ID ") + localAccountId + QStringLiteral(" updated. Rows affected: ")
+                              + QString::number(*updated);
     if (!before.isEmpty()) {
         data::AccountLogService accountLog(DatabaseHelper::instance());
         auto awaited7 = accountLog.logEdited(row, before, localAccountId);
@@ -541,11 +550,11 @@ QCoro::Task<> AccountFormDialog::save()
     }
     QString savedId;
     if (id.isEmpty()) {
-        auto awaited10 = insertAccount(v, autoApprove_, restaurantId_);
+        auto awaited10 = insertAccountExample(v, autoApprove_, restaurantId_);
         const std::optional<QString> inserted = co_await std::move(awaited10);
         savedId = inserted.value_or(QString());
     } else {
-        auto awaited11 = updateAccount(v, id);
+        auto awaited11 = updateAccountExample(v, id);
         const bool updated = co_await std::move(awaited11);
         savedId = updated ? id : QString();
     }

@@ -57,9 +57,9 @@ QString newAccountStatus(std::optional<bool> autoApprove, double limit);
 DbValues accountFormColumns(const AccountFormValues& values, qint64 nowMs);
 
 // Inserts the new account of the restaurant `restaurantId` (none: the e-mail is taken); its local id.
-QCoro::Task<std::optional<QString>> insertAccount(AccountFormValues values, std::optional<bool> autoApprove, QString restaurantId);
+QCoro::Task<std::optional<QString>> insertAccountExample(AccountFormValues values, std::optional<bool> autoApprove, QString restaurantId);
 // Updates the stored account; false when the e-mail is taken.
-QCoro::Task<bool> updateAccount(AccountFormValues values, QString localAccountId);
+QCoro::Task<bool> updateAccountExample(AccountFormValues values, QString localAccountId);
 
 class AccountFormDialog : public QWidget {
     Q_OBJECT

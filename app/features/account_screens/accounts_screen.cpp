@@ -1,5 +1,7 @@
 #include "features/account_screens/accounts_screen.h"
 
+#include <QDebug>
+
 #include "core/navigation/navigator.h"
 #include "shared/widgets/account_note_field.h"
 #include "data/accounts/account_charge.h"
@@ -509,7 +511,7 @@ void AccountsScreen::selectAccount(const QString& localAccountId)
     refreshList();
     refreshDetails();
     if (services_.loadOnOpen) {
-        auto loading = loadDetails(localAccountId);  // not awaited
+        auto loading = getAccountTransactions(localAccountId);  // not awaited
         Q_UNUSED(loading);
     }
 }
@@ -547,15 +549,26 @@ QCoro::Task<> AccountsScreen::reload()
         co_return;
     setAccounts(services_.accounts->allAccounts.get());
     if (!selectedId_.isEmpty()) {
-        auto awaited4 = loadDetails(selectedId_);
+        auto awaited4 = getAccountTransactions(selectedId_);
         co_await std::move(awaited4);
     }
 }
 
-QCoro::Task<> AccountsScreen::loadDetails(QString localAccountId)
+QCoro::Task<> AccountsScreen::getAccountTransactions(QString localAccountId)
 {
     QPointer<AccountsScreen> self(this);
     data::CustomerStore store(DatabaseHelper::instance());
+    // The account as stored now: its balance is the one charged and paid against.
+    auto reading = store.fetchAccountByRecordId(localAccountId);
+    auto stored = co_await std::move(reading);
+    if (!self)
+        co_return;
+    if (stored && stored->isEmpty()) {
+        qDebug().noquote() << QStringLiteral("No account found with recordID: ") + localAccountId + QStringLiteral(".");
+        co_return;
+    }
+    if (stored && selectedId_ == localAccountId)
+        services_.accounts->selectedOwed.set(rowNumber(*stored, "usedLimit"));
     auto awaited5 = store.fetchTransactionsByAccountId(localAccountId);
     auto rows = co_await std::move(awaited5);
     if (!self || selectedId_ != localAccountId)

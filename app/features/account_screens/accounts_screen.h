@@ -112,7 +112,7 @@ protected:
 
 private:
     QCoro::Task<> assign();
-    QCoro::Task<> loadDetails(QString localAccountId);
+    QCoro::Task<> getAccountTransactions(QString localAccountId);
     QWidget* buildTopBar();
     void fitTopBar(bool narrow);
     QWidget* buildLeft();

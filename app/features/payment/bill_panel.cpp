@@ -337,17 +337,9 @@ BillActions::BillActions(PaymentController& controller, QString orderId, QWidget
 
 void BillActions::refresh()
 {
-    bool all = false;
-    for (const QVariantMap& line : pc_.paymentCartList.get()) {
-        if (billLineVoided(line))
-            continue;
-        if (!cartline::isPlaced(line)) {
-            all = false;
-            break;
-        }
-        all = true;
-    }
-    reprint_ = all;
+    // The order's lines as the screen holds them: every one already punched makes it a reprint.
+    pc_.getReprintKotStatus(pc_.paymentCartList.get());
+    reprint_ = pc_.isReprintKot.get();
     kot_->setText(reprint_ ? QStringLiteral("RePrint KOT") : QStringLiteral("Print KOT"));
     kot_->setEnabled(ready_);
 }

@@ -192,10 +192,10 @@ QCoro::Task<std::shared_ptr<CardStatusFlow>> startCardStatusPayment(QWidget* con
     if (co_await std::move(checking))
         co_return std::shared_ptr<CardStatusFlow>();
     std::optional<records::payment::DeviceItem> device;
-    // The first gateway of the map is the one in use; it must name exactly one terminal.
-    const auto map = card_terminal::TerminalSettings::deviceMap();
-    if (!map.empty() && map.front().second.size() == 1)
-        device = map.front().second.front();
+    // The gateway in use must name exactly one terminal.
+    const std::vector<records::payment::DeviceItem> listed = pc.paymentGatewayDevices();
+    if (listed.size() == 1)
+        device = listed.front();
     if (!device) {
         pc.notice.show(QStringLiteral("Payment Configuration not found"));
         co_return std::shared_ptr<CardStatusFlow>();

@@ -109,12 +109,17 @@ DialogRoute* CashTenderDialog::open(QWidget* context, const CashDialogSpec& spec
         refresh();
     }
 
+    // Card: the cash in follows the entry once it has been edited (the amount plus the cash
+    // out), and stays 0 until then.
+    auto edited = std::make_shared<bool>(false);
+    QObject::connect(entry, &QLineEdit::textEdited, entry, [edited] { *edited = true; });
+
     AppDialogOptions options;
     options.barrierDismissible = false;
     options.maxWidth = std::max(std::min(360, Dimen::screenOf(context).width() - 40), static_cast<int>(Dimen::screenOf(context).width() * 0.4));
     options.actions = {AppDialogAction{
         QStringLiteral("Proceed"),
-        [entry, spec, onProceed](DialogRoute& route) {
+        [entry, spec, onProceed, edited](DialogRoute& route) {
             if (route.isFinished())
                 return;  // a second tap on a dialog already closing
             QString text = entry->text();
@@ -135,7 +140,8 @@ DialogRoute* CashTenderDialog::open(QWidget* context, const CashDialogSpec& spec
                 bool ok = false;
                 const double out = text.toDouble(&ok);
                 answer.cashOut = ok && out > 0 ? out : 0.0;
-                answer.cashIn = answer.cashOut > 0 ? spec.amount + answer.cashOut : 0.0;
+                const double live = (ok ? out : 0.0) + spec.amount;
+                answer.cashIn = *edited && live > 0 ? live : 0.0;
             }
             route.closeWith(true);
             if (onProceed)

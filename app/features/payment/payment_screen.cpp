@@ -129,6 +129,9 @@ PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, boo
         printController_ = std::make_shared<kitchen::PrintController>(
             DatabaseHelper::instance(), *pc.printQueue, [owner = &pc]() -> const MenuListController* { return owner->cart(); });
     pc.insertOrderLogs(isAccountPayment_);
+    // The card terminals as the session lists them now.
+    pc.selectedDevice.set(std::nullopt);
+    pc.getCardIdList();
     pc.orderId.set(isAccountPayment_ ? QString() : orderId_);
     pc.isPayTapRunning.set(false);
     installSektorCardSlot(this, pc_);
@@ -1010,22 +1013,6 @@ QWidget* PaymentScreen::buildRightPanel()
             bottom->addWidget(billActions->printKotButton());
         else
             billActions->printKotButton()->hide();
-        QPushButton* bill = pill(QStringLiteral("Print Bill"), QColor(0x37, 0x47, 0x4F), QStringLiteral("printBill"));
-        connect(bill, &QPushButton::clicked, this, [this] {
-            PaymentController& pc = pc_;
-            if (!pc.billPrint) {
-                pc_.notice.show(QStringLiteral("Printing bills is not available on this till yet"));
-                return;
-            }
-            const std::shared_ptr<BillPrintPort> port = pc.billPrint;
-            auto print = [](std::shared_ptr<BillPrintPort> p, QString id, settlement::Notice notice) -> QCoro::Task<> {
-                const PrintOutcome outcome = co_await p->printBill(id, QString());
-                notice.show(outcome.message);
-            };
-            auto started = print(port, orderId_, pc.notice);
-            (void)started;
-        });
-        bottom->addWidget(bill);
         addComplementaryButton(second);
         // Shows itself once the order has a kitchen ticket in the print queue.
         if (pc_.printQueue) {
@@ -1235,10 +1222,17 @@ QCoro::Task<> PaymentScreen::tenderTap(QString label)
         showPaymentTypeDialog(*amount.amount);
         co_return;
     }
-    if (label == QLatin1String("Cash"))
+    if (label == QLatin1String("Cash")) {
         pc.changeDue.set(0.0);
-    else
+    } else {
+        // A new card payment: nothing of the last one's status or ids stays.
+        pc.card.cardStatus.set({});
+        pc.card.terminalMessage.set({});
+        pc.card.cardTxnId.set({});
+        pc.card.cardSaleId.set({});
+        pc.card.cardServiceId.set({});
         pc.card.txnReferenceId.set({});
+    }
     showCashInOutDialog(label, *amount.amount);
 }
 

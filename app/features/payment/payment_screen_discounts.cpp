@@ -9,6 +9,7 @@
 #include "features/payment/coupon_panel.h"
 #include "features/payment/discount_panels.h"
 #include "features/payment/payment_controller.h"
+#include "features/payment/split_panels.h"
 #include "features/payment/tip_dialog.h"
 #include "features/settlement/discount_controller.h"
 #include "features/settlement/settlement_store.h"
@@ -118,31 +119,12 @@ QCoro::Task<> PaymentScreen::enterSection(int section)
                 s->sectionTapRunning_ = false;
         }
     } done{self};
-    if (section == Section::discount || section == Section::coupon) {
-        if (money::fixed(pc.tipAmount.get(), 2, money::Rounding::decimal) != QLatin1String("0.00")) {
-            pc.notice.show(QStringLiteral("Please remove the tip first"));
-            // The tab stays as it was.
-            refreshSections();
-            co_return;
-        }
-        const bool paid = co_await screenSomethingPaid(orderId_, pc_.subdivision());
-        if (!self)
-            co_return;
-        if (paid) {
-            pc.notice.show(QStringLiteral("Discount cannot be applied after partial payment"));
-            refreshSections();
-            co_return;
-        }
-    }
-    if (section == Section::coupon) {
-        co_await pc.discounts().refreshCouponCards();
-        if (!self)
-            co_return;
-    }
-    if (section == Section::discount || section == Section::advance)
-        pc.clearKeypad();
-    pc.paymentIndex.set(section);
-    refreshSections();
+    // The same rules as every other tab (a payment, a tip, an undone settlement); choosing
+    // Coupon reads the coupon cards first.
+    auto chosen = chooseSection(pc, section, isAccountPayment_, isUndoSettlement(), isAccountPayment_ ? QString() : orderId_);
+    (void)co_await std::move(chosen);
+    if (self)
+        refreshSections();
 }
 
 QString PaymentScreen::tillDeviceType() const

@@ -32,20 +32,27 @@ std::optional<CardTerminalChoice> chooseCardTerminal(const QString& deviceMapJso
         return std::nullopt;
     try {
         const auto map = records::payment::deviceMapFromJson(read.value());
-        if (map.empty() || map.front().second.size() != 1)
+        if (map.empty())
             return std::nullopt;
-        const records::payment::DeviceItem& device = map.front().second.front();
-        CardTerminalChoice choice;
-        choice.gateway = device.paymentGateway.value_or(map.front().first);
-        choice.serialNumber = device.serialNumber;
-        if (device.otherPaymentOptionMap) {
-            choice.ip = device.otherPaymentOptionMap->sektorIp.value_or(QString()).trimmed();
-            choice.port = device.otherPaymentOptionMap->sektorPort.value_or(QString());
-        }
-        return choice;
+        return chooseCardTerminal(map.front().first, map.front().second);
     } catch (const std::exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<CardTerminalChoice> chooseCardTerminal(const QString& gateway, const std::vector<records::payment::DeviceItem>& devices)
+{
+    if (devices.size() != 1)
+        return std::nullopt;
+    const records::payment::DeviceItem& device = devices.front();
+    CardTerminalChoice choice;
+    choice.gateway = device.paymentGateway.value_or(gateway);
+    choice.serialNumber = device.serialNumber;
+    if (device.otherPaymentOptionMap) {
+        choice.ip = device.otherPaymentOptionMap->sektorIp.value_or(QString()).trimmed();
+        choice.port = device.otherPaymentOptionMap->sektorPort.value_or(QString());
+    }
+    return choice;
 }
 
 namespace {
@@ -158,7 +165,13 @@ void installSektorCardSlot(QWidget* screen, PaymentController& payments)
         return;
     pc.dispatch().setSlot(QStringLiteral("Card"), [&pc](QString, settlement::DispatchArgs args) -> QCoro::Task<> {
         PaymentController& controller = pc;
-        const std::optional<CardTerminalChoice> terminal = chooseCardTerminal(Session::instance().posPaymentDeviceIds);
+        auto online = NetworkGate::checkInternet();
+        if (!co_await std::move(online)) {
+            controller.notice.show(QStringLiteral("Online payment needs internet. Use Cash, Account or Other while offline."));
+            co_return;
+        }
+        // The gateway in use must list exactly one terminal.
+        const std::optional<CardTerminalChoice> terminal = chooseCardTerminal(controller.paymentGateway.get(), controller.paymentGatewayDevices());
         if (!terminal) {
             controller.notice.show(QStringLiteral("Payment Configuration not found"));
             co_return;

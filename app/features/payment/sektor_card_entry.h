@@ -5,12 +5,14 @@
 // dialog and starts the flow without waiting for it (the dispatch is free again at once, so the
 // flow's recording is not refused as a second tender).
 
+#include "domain/entities/payment/card_details_model.h"
 #include "features/payment/sektor_card_flow.h"
 
 #include <QString>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -28,6 +30,9 @@ struct CardTerminalChoice {
 // The terminal a card payment uses, from the device map's JSON text (the session's); none when
 // the map is missing or unreadable, or its first gateway does not hold exactly one device.
 std::optional<CardTerminalChoice> chooseCardTerminal(const QString& deviceMapJson);
+// The terminal of `gateway` (the gateway in use) among its listed `devices`; none unless exactly
+// one is listed. The device's own gateway name decides the flow, else `gateway`.
+std::optional<CardTerminalChoice> chooseCardTerminal(const QString& gateway, const std::vector<records::payment::DeviceItem>& devices);
 
 // Opens the dialog over `context` and starts the flow; the flow, or none when it could not start.
 std::shared_ptr<SektorCardFlow> startSektorPayment(QWidget* context, PaymentController& payments, SektorPaymentRequest request);

@@ -1,4 +1,5 @@
 #include "features/payment/split_panels.h"
+#include "features/settlement/discount_controller.h"
 
 #include "core/config/app_string.h"
 #include "domain/entities/money/decimal_rounding.h"
@@ -156,6 +157,8 @@ QCoro::Task<bool> chooseSection(PaymentController& pc, int target, bool isAccoun
         if (!loaded.ok())
             c.notice.show(loaded.error().message);
     }
+    if (target == Section::coupon)
+        co_await c.discounts().refreshCouponCards();
     c.paymentIndex.set(target);
     if (target != Section::split) {
         c.splitSelectedCount.set(1);

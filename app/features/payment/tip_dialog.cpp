@@ -48,7 +48,7 @@ QCoro::Task<> persistTipAmount(PaymentState* pc, QString orderId, double tip)
         co_await pc->remaining().getRemainingAmount(orderId);
         co_return;
     }
-    qDebug().noquote() << "[TIP] stored" << tip << "on" << orderId;
+    qDebug().noquote() << QStringLiteral("[TIP] persisted ") + QString::number(tip) + QStringLiteral(" for ") + orderId;
     co_await pc->remaining().refreshPaymentSummary(orderId);
 }
 

@@ -6,7 +6,10 @@
 #include "data/repositories/discount_distribution_repository.h"
 #include "data/repositories/settlement_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
+#include "core/session/session.h"
 #include "features/accounts/voucher_controller.h"
+#include "features/card_terminal/terminal_settings.h"
+#include "features/cart/cart_line.h"
 #include "features/cart/menu_list_controller.h"
 #include "features/settlement/discount_controller.h"
 #include "features/settlement/order_settlement_service.h"
@@ -15,6 +18,8 @@
 #include "features/settlement/payment_receipt_builder.h"
 #include "features/settlement/payment_record_service.h"
 #include "features/settlement/remaining_amount_service.h"
+
+#include <QDebug>
 
 #include <cmath>
 
@@ -44,6 +49,9 @@ void PaymentState::calculations(int key)
     }
     if (key < 0 || key > 9)
         return;
+    // A typed amount replaces a chosen quick percentage, also when the digit itself is refused.
+    discountApplied.set(false);
+    discountPreset.set(QString());
     const int point = calcInput.indexOf(QLatin1Char('.'));
     if (point >= 0 && calcInput.size() - point - 1 >= 2)
         return;
@@ -68,6 +76,49 @@ void PaymentState::clearKeypad()
     calcHasPoint = false;
     calcAmount.set(0.0);
     calcDisplayAmount.set(0.0);
+}
+
+void PaymentState::getCardIdList()
+{
+    cardDevices.set({});
+    if (Session::instance().posPaymentDeviceIds.trimmed().isEmpty())
+        return;
+    CardDevices devices = card_terminal::TerminalSettings::deviceMap();
+    if (devices.empty())
+        return;
+    paymentGateway.set(devices.front().first);
+    selectedDevice.set(devices.front().second.empty() ? std::nullopt
+                                                      : std::optional<records::payment::DeviceItem>(devices.front().second.front()));
+    cardDevices.set(std::move(devices));
+    qDebug().noquote() << "pay gat>> " + paymentGateway.get();
+}
+
+std::vector<records::payment::DeviceItem> PaymentState::paymentGatewayDevices()
+{
+    if (cardDevices.get().empty())
+        getCardIdList();
+    for (const auto& [gateway, devices] : cardDevices.get())
+        if (gateway == paymentGateway.get())
+            return devices;
+    return {};
+}
+
+void PaymentState::getReprintKotStatus(const RowMaps& lines)
+{
+    bool all = !lines.isEmpty();
+    for (const QVariantMap& line : lines) {
+        const bool punched = !cartline::needsPunchStamp(line);
+        qDebug().noquote() << QStringLiteral("[KOT] reprint check: %1 punchAt '%2' -> %3")
+                                  .arg(cartline::textOf(line.value(QStringLiteral("localItemId"))),
+                                       cartline::textOf(line.value(QStringLiteral("punchAt"))).trimmed(),
+                                       punched ? QStringLiteral("sent") : QStringLiteral("not sent"));
+        if (!punched) {
+            all = false;
+            break;
+        }
+    }
+    qDebug().noquote() << QStringLiteral("[KOT] reprint status: %1").arg(all ? QStringLiteral("true") : QStringLiteral("false"));
+    isReprintKot.set(all);
 }
 
 bool PaymentState::isConfirmedAdvance(double amount) const

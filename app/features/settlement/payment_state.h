@@ -8,6 +8,7 @@
 #include "core/database/db_result.h"
 #include "core/database/db_value.h"
 #include "core/reactive/observable.h"
+#include "domain/entities/payment/card_details_model.h"
 #include "domain/entities/payment/payment_check_result.h"
 #include "domain/entities/payment/val_pay_model.h"
 #include "features/card_terminal/card_flow_state.h"
@@ -196,6 +197,25 @@ public:
     std::optional<QString> selectedPaymentLabel;
     // Reads the payment types' names; keeps the chosen one when still listed, else the first.
     QCoro::Task<> loadPaymentLabels();
+
+    // The till's card terminals as the session lists them: by gateway name in the stored order,
+    // the gateway in use (the first of the list once read) and its first terminal. Read when a
+    // payment screen opens and when a refund starts (`getCardIdList`); a card payment needs
+    // exactly one terminal of the gateway in use.
+    using CardDevices = std::vector<std::pair<QString, std::vector<records::payment::DeviceItem>>>;
+    Observable<CardDevices> cardDevices;
+    Observable<QString> paymentGateway{QStringLiteral("Adyen")};
+    Observable<std::optional<records::payment::DeviceItem>> selectedDevice;
+    // Empties `cardDevices` and reads them from the session's device text; a blank text leaves
+    // the gateway and the terminal as they were.
+    void getCardIdList();
+    // The terminals listed for the gateway in use (read first when none are listed yet).
+    std::vector<records::payment::DeviceItem> paymentGatewayDevices();
+
+    // Every line of the order already went to the kitchen (each carries a punch time that is not
+    // blank and not "0"), so the KOT button reprints; no lines: false.
+    Observable<bool> isReprintKot{false};
+    void getReprintKotStatus(const RowMaps& lines);
 
     // Card payments: the state the terminal clients share with the payment screen (settings of
     // the chosen terminal, the transaction's ids, the terminal's answers), and the front that

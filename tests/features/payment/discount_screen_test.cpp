@@ -130,6 +130,59 @@ TEST_F(DiscountScreenTest, TenPercentShowsEightAppliesItAndRemovesItExactly)
     EXPECT_EQ(settlement::AppliedDiscountPercentStore::recall("p1", 8.0), std::nullopt);
 }
 
+TEST_F(DiscountScreenTest, ATypedAmountReplacesAChosenPercentage)
+{
+    PaymentScreen* screen = eighty();
+    button(screen, "section-Discount")->click();
+    ASSERT_TRUE(settled([&] { return pc().paymentIndex.get() == Section::discount; }));
+    auto* panel = screen->findChild<DiscountPanel*>();
+    ASSERT_NE(panel, nullptr);
+    button(panel, "preset-10%")->click();
+    EXPECT_EQ(panel->findChild<QLabel*>("calcDisplay")->text(), "€8.00");
+    // Typing drops the percentage: the amount typed is the discount.
+    button(panel, "calcKey-5")->click();
+    EXPECT_EQ(pc().discountPreset.get(), QString());
+    EXPECT_EQ(panel->findChild<QLabel*>("calcDisplay")->text(), "€5.00");
+    button(panel, "discountButton")->click();
+    ASSERT_TRUE(settled([&] { return pc().couponDiscountAmount.get() > 0 && !panel->busy(); }));
+    EXPECT_DOUBLE_EQ(pc().couponDiscountAmount.get(), 5.00);
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 75.00);
+    EXPECT_DOUBLE_EQ(scalar("SELECT couponDiscountAmount FROM OrderTable WHERE orderId = 'p1'").toDouble(), 5.00);
+    // No percentage is remembered for a typed amount.
+    EXPECT_EQ(settlement::AppliedDiscountPercentStore::recall("p1", 5.0), std::nullopt);
+}
+
+TEST_F(DiscountScreenTest, TheDiscountTabsKeepTheRulesOfEveryOtherTab)
+{
+    // An order whose settlement was undone is settled again by its remainder only.
+    order("u1", "Ordered");
+    line("u1", 1, "u1a", 40.00, 5.00);
+    auto* undone = new PaymentScreen(pc(), "u1");
+    undone->setUndoSettlement(QStringLiteral("true"));
+    navigator->push(undone, QStringLiteral("PaymentTable"));
+    auto opened = tabrune::test::start(undone->opened());
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return opened.done(); }));
+    for (const char* tab : {"section-Discount", "section-Coupon"}) {
+        notices.clear();
+        button(undone, tab)->click();
+        ASSERT_TRUE(settled([&] { return !notices.isEmpty(); })) << tab;
+        EXPECT_EQ(notices.last(), "Settlement change is not allowed in Undo Settlement Order") << tab;
+        EXPECT_EQ(pc().paymentIndex.get(), Section::remainder) << tab;
+    }
+    navigator->pop();
+
+    // Choosing Discount leaves only the first split share ticked.
+    PaymentScreen* screen = eighty();
+    pc().splitSharesLeft.set(3);
+    pc().toggleSplitShare(2);
+    ASSERT_EQ(pc().splitSelectedCount.get(), 2);
+    button(screen, "section-Discount")->click();
+    ASSERT_TRUE(settled([&] { return pc().paymentIndex.get() == Section::discount; }));
+    EXPECT_EQ(pc().splitSelectedCount.get(), 1);
+    EXPECT_TRUE(pc().splitShareChecks.get()[0]);
+    EXPECT_FALSE(pc().splitShareChecks.get()[2]);
+}
+
 TEST_F(DiscountScreenTest, ATypedAmountAboveTheBillIsRefusedAndACouponBlocksTheDiscountKeys)
 {
     PaymentScreen* screen = eighty();

@@ -388,7 +388,7 @@ TEST_F(PaymentScreenTest, OnAPhoneTheBillActionsAndTheOrderNumberShowTheirWholeT
         return metrics.horizontalAdvance(text) + padding <= w->width();
     };
     int shown = 0;
-    for (const char* name : {"viewBill", "printKot", "printBill", "complementary"}) {
+    for (const char* name : {"viewBill", "printKot", "complementary"}) {
         auto* b = named<QPushButton>(name);
         ASSERT_NE(b, nullptr) << name;
         ASSERT_TRUE(b->isVisible()) << name;
@@ -397,7 +397,7 @@ TEST_F(PaymentScreenTest, OnAPhoneTheBillActionsAndTheOrderNumberShowTheirWholeT
         EXPECT_TRUE(QRect(QPoint(0, 0), phone).contains(inWindow)) << name << " lies outside the phone's screen";
         ++shown;
     }
-    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(shown, 3);
     EXPECT_EQ(window->size(), phone) << "the window grew to hold the screen";
     QLabel* number = named<QLabel>("paymentOrderNumber");
     ASSERT_TRUE(number->isVisible());

@@ -3,7 +3,9 @@
 // change it gives.
 #include "features/card_terminal/adyen_terminal_client.h"
 #include "features/card_terminal/windcave_payment_service.h"
+#include "core/session/session.h"
 #include "features/payment/payment_controller.h"
+#include "features/payment/sektor_card_entry.h"
 #include "features/payment/tender_rules.h"
 #include "support/installed_cart_source.h"
 
@@ -136,6 +138,87 @@ TEST(PaymentKeypad, DigitsOnePointAndTwoDecimals)
     EXPECT_DOUBLE_EQ(pc.calcDisplayAmount.get(), 7.0);
     type({12, -3});
     EXPECT_EQ(pc.calcInput, "");
+    // A digit replaces a chosen quick percentage and an applied flat discount's flag, also a
+    // digit the two decimals refuse; the point leaves them.
+    struct Case {
+        std::initializer_list<int> keys;
+        bool cleared;
+    };
+    for (const Case& c : {Case{{7}, true}, Case{{1, -1, 2, 3, 4}, true}, Case{{-1}, false}}) {
+        pc.clearKeypad();
+        for (int k : c.keys) {
+            pc.discountApplied.set(true);
+            pc.discountPreset.set(QStringLiteral("10%"));
+            pc.calculations(k);
+        }
+        EXPECT_EQ(pc.discountPreset.get().isEmpty(), c.cleared);
+        EXPECT_EQ(!pc.discountApplied.get(), c.cleared);
+    }
+}
+
+TEST(PaymentKeypad, TheCardTerminalsComeFromTheSessionsDeviceText)
+{
+    tabrune::card_terminal::WindcavePaymentService windcave;
+    tabrune::card_terminal::AdyenTerminalClient adyen;
+    PaymentController pc({windcave, adyen}, nullptr, tabrune::settlement::Notice(), tabrune::test::installedCartSource());
+    const QString kept = tabrune::Session::instance().posPaymentDeviceIds;
+    // The first gateway of the text is the one in use, with its first terminal; an entry that is
+    // not a list is skipped.
+    tabrune::Session::instance().posPaymentDeviceIds = QStringLiteral(
+        R"({"Note": "x", "WindCave": [{"serialNumber": "W1", "paymentGateway": "WindCave", "deviceName": "Front", "id": "7",)"
+        R"( "otherPaymentOptionMap": null}, {"serialNumber": "W2", "paymentGateway": null, "deviceName": "Back", "id": null,)"
+        R"( "otherPaymentOptionMap": null}], "Sektor": [{"serialNumber": "S1", "paymentGateway": "Sektor", "deviceName": "Bar",)"
+        R"( "id": null, "otherPaymentOptionMap": {"ip": "10.0.0.9", "port": "5643"}}]})");
+    pc.getCardIdList();
+    ASSERT_EQ(pc.cardDevices.get().size(), 2u);
+    EXPECT_EQ(pc.cardDevices.get()[0].first, "WindCave");
+    EXPECT_EQ(pc.cardDevices.get()[1].first, "Sektor");
+    EXPECT_EQ(pc.paymentGateway.get(), "WindCave");
+    ASSERT_TRUE(pc.selectedDevice.get().has_value());
+    EXPECT_EQ(pc.selectedDevice.get()->serialNumber, "W1");
+    // Two terminals for the gateway in use: no card payment can choose one.
+    EXPECT_EQ(pc.paymentGatewayDevices().size(), 2u);
+    EXPECT_FALSE(chooseCardTerminal(pc.paymentGateway.get(), pc.paymentGatewayDevices()).has_value());
+    // A blank text: no terminals, and the gateway and terminal stay as they were.
+    for (const QString& blank : {QString(), QStringLiteral("  ")}) {
+        tabrune::Session::instance().posPaymentDeviceIds = blank;
+        pc.getCardIdList();
+        EXPECT_TRUE(pc.cardDevices.get().empty());
+        EXPECT_EQ(pc.paymentGateway.get(), "WindCave");
+        ASSERT_TRUE(pc.selectedDevice.get().has_value());
+    }
+    tabrune::Session::instance().posPaymentDeviceIds = kept;
+}
+
+TEST(PaymentKeypad, TheKotButtonReprintsOnlyWhenEveryLineWasPunched)
+{
+    tabrune::card_terminal::WindcavePaymentService windcave;
+    tabrune::card_terminal::AdyenTerminalClient adyen;
+    PaymentController pc({windcave, adyen}, nullptr, tabrune::settlement::Notice(), tabrune::test::installedCartSource());
+    auto line = [](const QVariant& punchAt) {
+        QVariantMap m{{QStringLiteral("localItemId"), QStringLiteral("l")}};
+        if (punchAt.isValid())
+            m.insert(QStringLiteral("punchAt"), punchAt);
+        return m;
+    };
+    const QVariantMap punched = line(QStringLiteral("1767000000000"));
+    struct Case {
+        tabrune::RowMaps lines;
+        bool reprint;
+    };
+    const QList<Case> cases{
+        {{}, false},
+        {{punched}, true},
+        {{punched, line(qlonglong(1767000000001))}, true},
+        {{punched, line(QStringLiteral("0"))}, false},
+        {{punched, line(QStringLiteral("   "))}, false},
+        {{line(QVariant()), punched}, false},
+    };
+    for (const Case& c : cases) {
+        pc.isReprintKot.set(!c.reprint);
+        pc.getReprintKotStatus(c.lines);
+        EXPECT_EQ(pc.isReprintKot.get(), c.reprint) << c.lines.size();
+    }
 }
 
 TEST(PaymentKeypad, AConfirmedAdvanceMatchesWithinHalfACent)

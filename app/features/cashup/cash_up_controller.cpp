@@ -291,11 +291,58 @@ QCoro::Task<> CashUpController::resolveTips(std::optional<double> serverCash, st
     cardTip.set(cashup_units::cents(serverCard.value_or(local.card)));
 }
 
-QCoro::Task<> CashUpController::resolveCashRoundOff(std::optional<double> serverAmount)
+QCoro::Task<double> CashUpController::getOfflineCashRoundOff()
 {
     auto local = co_await totals_.cashRoundOff(subdivision(), deviceId());
     if (!local)
         throw std::runtime_error(local.error().message.toStdString());
+    co_return *local;
+}
+
+QCoro::Task<std::map<QString, double>> CashUpController::getOtherSettlementSummary(std::optional<int> subdivision)
+{
+    auto others = co_await totals_.otherSettlementSummary(subdivision, deviceId(), false);
+    if (!others)
+        throw std::runtime_error(others.error().message.toStdString());
+    co_return *others;
+}
+
+QCoro::Task<std::map<QString, double>> CashUpController::getPendingOtherSettlementSummary(std::optional<int> subdivision)
+{
+    auto pending = co_await totals_.otherSettlementSummary(subdivision, deviceId(), true);
+    if (!pending)
+        throw std::runtime_error(pending.error().message.toStdString());
+    co_return *pending;
+}
+
+QCoro::Task<> CashUpController::fetchActiveCashUp()
+{
+    auto open = co_await data_.isDayOpen();
+    if (!open)
+        throw std::runtime_error(open.error().message.toStdString());
+    CashUpModel model = activeCashUp.get();
+    model.dayOpening = *open;
+    model.dayClosing = false;
+    activeCashUp.set(model);
+}
+
+QCoro::Task<> CashUpController::checkCashUpSyncFlag()
+{
+    auto stored = co_await data_.closedDayStored();
+    if (!stored)
+        throw std::runtime_error(stored.error().message.toStdString());
+    if (*stored)
+        syncRequired.set(true);
+}
+
+QCoro::Task<DbResult<bool>> CashUpController::checkOfflineOrdersExist1()
+{
+    co_return co_await data_.checkOfflineOrdersExist();
+}
+
+QCoro::Task<> CashUpController::resolveCashRoundOff(std::optional<double> serverAmount)
+{
+    const double local = co_await getOfflineCashRoundOff();
     double server = 0.0;
     if (serverAmount) {
         auto saved = co_await data_.saveOpenDayServerRoundOff(*serverAmount);
@@ -314,7 +361,7 @@ QCoro::Task<> CashUpController::resolveCashRoundOff(std::optional<double> server
             AppErrors::report(remembered.error().message, {}, QStringLiteral("CashUpDataService.readOpenDayServerRoundOff"),
                               ErrorSeverity::recoverable);
     }
-    cashRoundOff.set(cashup_units::cents(server + *local));
+    cashRoundOff.set(cashup_units::cents(server + local));
 }
 
 QCoro::Task<DayLoad> CashUpController::empDayOpeningClosingDetail(QWidget* context, QString employeeUuid, QString mode,
@@ -701,7 +748,7 @@ QCoro::Task<bool> CashUpController::openDayByHand(QWidget* context, double balan
     co_return isOpen;
 }
 
-QCoro::Task<QList<records::cashup::CashUpListModel>> CashUpController::localDays()
+QCoro::Task<QList<records::cashup::CashUpListModel>> CashUpController::getCashUpByEmployeeUuid()
 {
     auto rows = co_await data_.allDays();
     if (!rows)
@@ -717,7 +764,7 @@ QCoro::Task<std::optional<records::cashup::CashUpListModel>> CashUpController::l
 {
     auto json = co_await data_.mapCashUpRowToJson(row, subdivision());
     if (!json) {
-        AppErrors::report(json.error().message, {}, QStringLiteral("CashUpController.localDays"), ErrorSeverity::recoverable);
+        AppErrors::report(json.error().message, {}, QStringLiteral("CashUpController.getCashUpByEmployeeUuid"), ErrorSeverity::recoverable);
         co_return std::nullopt;
     }
     Json day = *json;
@@ -740,7 +787,7 @@ QCoro::Task<std::optional<records::cashup::CashUpListModel>> CashUpController::l
     QString error;
     if (auto model = records::cashup::CashUpListModel::tryFromJson(day, &error))
         co_return *model;
-    AppErrors::report(error, {}, QStringLiteral("CashUpController.localDays"), ErrorSeverity::recoverable);
+    AppErrors::report(error, {}, QStringLiteral("CashUpController.getCashUpByEmployeeUuid"), ErrorSeverity::recoverable);
     co_return std::nullopt;
 }
 
@@ -798,12 +845,10 @@ QCoro::Task<> CashUpController::loadLocalDay()
         model.accountClearBalanceCount = account.badDebt;
         model.accountDiscountCount = account.discounts;
     }
-    auto others = co_await totals_.otherSettlementSummary(subdivision(), deviceId(), false);
-    if (!others)
-        throw std::runtime_error(others.error().message.toStdString());
-    if (!others->empty()) {
+    const auto others = co_await getOtherSettlementSummary(subdivision());
+    if (!others.empty()) {
         Json counts = Json::object();
-        for (const auto& [type, amount] : *others)
+        for (const auto& [type, amount] : others)
             counts[type.toStdString()] = money::scaled(amount, 1, money::Rounding::cut);
         model.cashupSettlementModeCount = records::Map(counts);
     }
@@ -827,14 +872,12 @@ QCoro::Task<> CashUpController::mergePendingOtherSettlements()
         model.cardAccountAndVoucherSaleCount = cashup_units::cents(model.cardAccountAndVoucherSaleCount.value_or(0.0) + paid("Card"));
         activeCashUp.set(model);
     }
-    auto pending = co_await totals_.otherSettlementSummary(subdivision(), deviceId(), true);
-    if (!pending)
-        throw std::runtime_error(pending.error().message.toStdString());
-    if (pending->empty())
+    const auto pending = co_await getPendingOtherSettlementSummary(subdivision());
+    if (pending.empty())
         co_return;
     CashUpModel model = activeCashUp.get();
     Json counts = model.cashupSettlementModeCount ? model.cashupSettlementModeCount.json() : Json::object();
-    for (const auto& [type, amount] : *pending) {
+    for (const auto& [type, amount] : pending) {
         const std::string key = type.toStdString();
         const double before = counts.contains(key) && counts[key].is_number() ? counts[key].get<double>() : 0.0;
         counts[key] = money::scaled(before + amount, 1, money::Rounding::decimal);

@@ -119,6 +119,21 @@ public:
     // ---- the local day ----
     // Loads the open day into `activeCashUp` (kept as it is without one).
     QCoro::Task<> getActiveCashUp();
+    // The open/closed flags of the till's open row into `activeCashUp`. Without an open row the
+    // day reads as not opened, so "Day Opening" shows even when the back office last sent a
+    // closed day. Throws when the store cannot be read.
+    QCoro::Task<> fetchActiveCashUp();
+    // Sets `syncRequired` when a closed day is still stored on the till (never clears it).
+    // Throws when the store cannot be read.
+    QCoro::Task<> checkCashUpSyncFlag();
+    // Local orders were created after the opening of the last closed day.
+    QCoro::Task<DbResult<bool>> checkOfflineOrdersExist1();
+    // This till's cash round-off of the day's orders still stored on it, major units.
+    QCoro::Task<double> getOfflineCashRoundOff();
+    // This till's 'Other' tenders of the day by type, in minor units: every one, or only those
+    // the back office has not received (orders still on the till, top-ups still pending).
+    QCoro::Task<std::map<QString, double>> getOtherSettlementSummary(std::optional<int> subdivision);
+    QCoro::Task<std::map<QString, double>> getPendingOtherSettlementSummary(std::optional<int> subdivision);
     QCoro::Task<> resolveTips(std::optional<double> serverCash, std::optional<double> serverCard);
     QCoro::Task<> resolveCashRoundOff(std::optional<double> serverAmount);
 
@@ -142,7 +157,7 @@ public:
 
     // ---- the Cash Up screen ----
     // The till's own days, newest first, as list records (each with its employee).
-    QCoro::Task<QList<records::cashup::CashUpListModel>> localDays();
+    QCoro::Task<QList<records::cashup::CashUpListModel>> getCashUpByEmployeeUuid();
     // The open day and its sales figures from this till's own rows into `activeCashUp` (no open
     // day: not opened). Throws when the store cannot be read.
     QCoro::Task<> loadLocalDay();

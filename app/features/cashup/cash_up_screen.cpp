@@ -41,6 +41,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
 
 namespace tabrune::cashup {
@@ -110,6 +111,44 @@ QString employeeUuid(CashUpController& c)
     const QString fromMenu = c.services().menu.employeeUuid.get();
     return fromMenu.isEmpty() ? Session::instance().employeeUuid : fromMenu;
 }
+
+// The day list's five figure columns share the width beside the fixed action column as
+// 10 : 14 : 14 : 14 : 14; at phone width they size to their contents and the list scrolls.
+class DayColumnShares : public QObject {
+public:
+    DayColumnShares(QTableWidget* list, int actionWidth) : QObject(list), list_(list), actionWidth_(actionWidth)
+    {
+        list->viewport()->installEventFilter(this);
+    }
+    void fit() const
+    {
+        static constexpr std::array<int, 5> kShares{10, 14, 14, 14, 14};
+        QHeaderView* header = list_->horizontalHeader();
+        if (header->sectionResizeMode(0) == QHeaderView::ResizeToContents)
+            return;
+        const int room = std::max(0, list_->viewport()->width() - actionWidth_);
+        const int total = 66;
+        int used = 0;
+        for (int c = 0; c < 5; ++c) {
+            header->setSectionResizeMode(c, QHeaderView::Fixed);
+            const int w = c == 4 ? room - used : room * kShares[std::size_t(c)] / total;
+            list_->setColumnWidth(c, std::max(0, w));
+            used += w;
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableWidget* list_;
+    int actionWidth_;
+};
 
 QString forcedTime(const std::optional<qint64>& stamp)
 {
@@ -186,10 +225,9 @@ CashUpScreen::CashUpScreen(CashUpScreenServices services, QWidget* parent) : QWi
         QStringLiteral("QHeaderView::section { background: #37474f; color: white; font-weight: bold; padding: 6px; border: none; }"));
     list_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     list_->verticalHeader()->setDefaultSectionSize(48);
-    for (int c = 0; c < 5; ++c)
-        list_->horizontalHeader()->setSectionResizeMode(c, QHeaderView::Stretch);
     list_->horizontalHeader()->setSectionResizeMode(5, QHeaderView::Fixed);
     list_->setColumnWidth(5, 85);
+    list_->setProperty("dayColumnShares", QVariant::fromValue<QObject*>(new DayColumnShares(list_, 85)));
     list_->setWordWrap(true);
     listColumn->addWidget(list_, 1);
     listState_ = label(QString(), 13, false, listCard, QColor(0x75, 0x75, 0x75));
@@ -388,11 +426,10 @@ QCoro::Task<> CashUpScreen::callApi()
         c.syncRequired.set(false);
         bool serverRead = false;
         if (online) {
-            auto stored = co_await c.data().closedDayStored();
+            // A day closed on this till without the back office goes first.
+            co_await c.checkCashUpSyncFlag();
             if (!self)
                 co_return;
-            // A day closed on this till without the back office goes first.
-            c.syncRequired.set(stored && *stored);
             if (!c.syncRequired.get()) {
                 const QString employee = employeeUuid(c);
                 // Figures the back office sent that cannot be right: the till's own stand instead
@@ -417,13 +454,9 @@ QCoro::Task<> CashUpScreen::callApi()
                 if (serverRead) {
                     days = c.cashUpList.get();
                     // The open/closed flags of the till's own open row.
-                    auto open = co_await c.data().isDayOpen();
-                    if (open) {
-                        CashUpModel model = c.activeCashUp.get();
-                        model.dayOpening = *open;
-                        model.dayClosing = false;
-                        c.activeCashUp.set(model);
-                    }
+                    co_await c.fetchActiveCashUp();
+                    if (!self)
+                        co_return;
                 }
             }
         }
@@ -431,7 +464,7 @@ QCoro::Task<> CashUpScreen::callApi()
             co_await c.loadLocalDay();
             if (!self)
                 co_return;
-            days = co_await c.localDays();
+            days = co_await c.getCashUpByEmployeeUuid();
         }
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("CashUp.callApi"), ErrorSeverity::recoverable);
@@ -968,7 +1001,9 @@ void CashUpScreen::resizeEvent(QResizeEvent* event)
     bodyRow_->setDirection(narrow ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
     bodyRow_->setStretchFactor(leftSide_, narrow ? 0 : 24);
     for (int c = 0; c < 5; ++c)
-        list_->horizontalHeader()->setSectionResizeMode(c, narrow ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
+        list_->horizontalHeader()->setSectionResizeMode(c, narrow ? QHeaderView::ResizeToContents : QHeaderView::Fixed);
+    if (auto* shares = static_cast<DayColumnShares*>(list_->property("dayColumnShares").value<QObject*>()))
+        shares->fit();
 }
 
 // ---- ClosingScreen ----------------------------------------------------------------------

@@ -78,7 +78,7 @@ QCoro::Task<> CashUpPaymentGate::openCashUpScreen(QWidget* context)
     const QPointer<QWidget> screen(context);
     QString route = QString::fromLatin1(kCashUpRoute);
     if (controller_.services().canSync && controller_.services().canSync()) {
-        auto offline = co_await controller_.data().checkOfflineOrdersExist();
+        auto offline = co_await controller_.checkOfflineOrdersExist1();
         if (!offline)
             AppErrors::report(offline.error().message, {}, QStringLiteral("CashUpController.checkOfflineOrdersExist1"),
                               ErrorSeverity::recoverable);

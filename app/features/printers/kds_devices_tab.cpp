@@ -6,6 +6,8 @@
 #include "features/logs/kds_log_widgets.h"
 #include "features/cart/menu_list_controller.h"
 #include "features/print_log/detail_rows.h"
+#include "shared/ui/assets.h"
+#include "shared/ui/button_builders.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/widgets/log_widgets.h"
 
@@ -79,6 +81,13 @@ KdsDevicesTab::KdsDevicesTab(kds::KdsHealth& health, kdslog::KdsSendLog log, QWi
     scanButton_->setMinimumHeight(44);
     scanButton_->setFlat(true);
     scanButton_->setStyleSheet(QStringLiteral("QPushButton { color: #263238; font-weight: 600; font-size: 14px; padding: 0 10px; }"));
+    scanButton_->setIconSize(QSize(18, 18));
+    // While a scan runs, a small spinner stands before "Scanning…" in place of the search icon.
+    auto* scanSpinner = new BusySpinner(QColor(0x26, 0x32, 0x38), 2);
+    scanSpinner->setObjectName(QStringLiteral("kds-scan-spinner"));
+    scanSpinner->setFixedSize(18, 18);
+    scanSpinner->hide();
+    toolbar->addWidget(scanSpinner, 0, Qt::AlignVCenter);
     connect(scanButton_, &QPushButton::clicked, this, [this] { auto s = scanNow(); Q_UNUSED(s); });
     toolbar->addWidget(scanButton_);
     column->addLayout(toolbar);
@@ -192,7 +201,10 @@ void KdsDevicesTab::showToolbar()
     if (const auto checked = health_.lastCheckedAt.get())
         text += QStringLiteral(" · Last checked ") + shortTime(*checked);
     count_->setText(text);
-    scanButton_->setText(scanning_ ? QStringLiteral("Scanning…") : QStringLiteral("⌕ Scan now"));
+    scanButton_->setText(scanning_ ? QStringLiteral("Scanning…") : QStringLiteral("Scan now"));
+    scanButton_->setIcon(scanning_ ? QIcon() : QIcon(assets::tinted(assets::icon("search"), QSize(18, 18), QColor(0x26, 0x32, 0x38))));
+    if (auto* spinner = findChild<BusySpinner*>(QStringLiteral("kds-scan-spinner")))
+        spinner->setVisible(scanning_);
     scanButton_->setEnabled(!scanning_);
 }
 

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -957,7 +958,7 @@ TEST_F(CashUpWithBackOffice, AClosedDayKeptOnTheTillListsAndPrintsItsCounts)
                        {"closingBalanceMatched", false},
                        {"remark", "counted"}};
     ASSERT_TRUE(QCoro::waitFor(cash->controller->data().markDayClosedLocally(body, clock.nowMs())).ok());
-    const auto days = QCoro::waitFor(cash->controller->localDays());
+    const auto days = QCoro::waitFor(cash->controller->getCashUpByEmployeeUuid());
     ASSERT_EQ(days.size(), 1);
     const auto& day = days[0];
     EXPECT_TRUE(day.dayClosing.value_or(false));
@@ -970,6 +971,28 @@ TEST_F(CashUpWithBackOffice, AClosedDayKeptOnTheTillListsAndPrintsItsCounts)
     const QByteArray ticket = cashup::CashUpTicketBuilder::printCashUpFunction(day, QStringLiteral("Harbour Kitchen"), {});
     EXPECT_TRUE(ticket.contains("250.50")) << ticket.toStdString();  // the drawer as counted
     EXPECT_TRUE(ticket.contains("237.50")) << ticket.toStdString();  // the float and the cash sales
+}
+
+TEST_F(CashUpWithBackOffice, TheDayListsFigureColumnsShareTheWidthAsTenToFourteen)
+{
+    cash->online = false;
+    ASSERT_TRUE(openByHand(50.0));
+    window->resize(1280, 720);
+    auto* screen = showScreen(*cash, navigator);
+    auto* list = screen->findChild<QTableWidget*>(QStringLiteral("cashUpDays"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return list->isVisible() && list->columnWidth(0) > 0; }, 5000));
+    QCoreApplication::processEvents();
+    const int room = list->viewport()->width() - 85;
+    EXPECT_EQ(list->columnWidth(5), 85);
+    // 10 : 14 : 14 : 14 : 14 of the room beside the action column, to a pixel of rounding.
+    EXPECT_NEAR(list->columnWidth(0), room * 10 / 66, 1);
+    for (int c = 1; c < 5; ++c)
+        EXPECT_NEAR(list->columnWidth(c), room * 14 / 66, 2) << "column " << c;
+    int sum = 0;
+    for (int c = 0; c < 6; ++c)
+        sum += list->columnWidth(c);
+    EXPECT_EQ(sum, list->viewport()->width());
 }
 
 // A closing counted by staff hands back the day it closed as the till recorded it (the day the

@@ -232,7 +232,7 @@ QCoro::Task<> afterFirstFrame(QPointer<AppStartController> controller)
 // a list that does not arrive leaves the sync going (the account sync catches up later).
 QCoro::Task<sync::StepDownload> fetchAccountsForSync(accounts::VoucherController* vouchers, QWidget* context)
 {
-    auto fetching = vouchers->data().getAccountDetails(context);
+    auto fetching = vouchers->getAccountDetails(context);
     if (!co_await std::move(fetching))
         AppErrors::report(QStringLiteral("The account list was not merged"), {}, QStringLiteral("SyncScreen.storeAccount"),
                           ErrorSeverity::recoverable);

@@ -154,7 +154,7 @@ QCoro::Task<> AccountLogService::insert(const AccountLog& entry)
         AppErrors::report(stored.error().message, {}, QStringLiteral("AccountLogService._insert(%1)").arg(type), ErrorSeverity::recoverable);
         co_return;
     }
-    qDebug().noquote() << QStringLiteral("🧾 account log: %1 account %2 (%3)").arg(type, entry.localAccountId, records::wireText(entry.source));
+    qDebug().noquote() << QStringLiteral("🧾 account log: %1 %2 (%3)").arg(type, entry.accountName, records::wireText(entry.source));
 }
 
 QCoro::Task<> AccountLogService::logCreated(DbRow account)

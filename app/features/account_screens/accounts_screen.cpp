@@ -543,7 +543,7 @@ QCoro::Task<> AccountsScreen::reload()
         }
     }
     // The accounts controller's list, newest first (also what its search runs over).
-    auto awaited3 = services_.accounts->data().getAllAccounts();
+    auto awaited3 = services_.accounts->getAllAccounts();
     co_await std::move(awaited3);
     if (!self)
         co_return;

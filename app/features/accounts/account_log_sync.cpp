@@ -62,6 +62,7 @@ logupload::LogUploadMember AccountLogSyncService::member()
     m.batchesPerPass = kBatchesPerRun;
     m.disabledText = QStringLiteral("DISABLED — no endpoint");
     m.summaryLabel = kSummaryLabel;
+    m.typeStem = QStringLiteral("AccountLogSync");
     return m;
 }
 
@@ -73,6 +74,14 @@ AccountLogSyncService::AccountLogSyncService(data::AccountLogService log)
 AccountLogSyncWorker::AccountLogSyncWorker(AccountLogSyncService& service, logupload::SyncReach reach)
     : LogUploadWorker(service, logupload::LogUploadTiming{}, std::move(reach))
 {
+}
+
+QCoro::Task<logupload::LogUploadResult> AccountLogSyncWorker::flushBeforeLogout(AccountLogSyncService* service)
+{
+    if (service)
+        co_return co_await service->flushAll();
+    AccountLogSyncService own{data::AccountLogService(DatabaseHelper::instance())};
+    co_return co_await own.flushAll();
 }
 
 }  // namespace tabrune::accounts

@@ -25,11 +25,24 @@ public:
     explicit AccountLogSyncService(data::AccountLogService log);
 };
 
+// A pass's outcome and a batch's answer, as the upload of every log gives them; a batch's answer
+// reads "AccountLogSyncResponse(accepted: 2, retryable: true)".
+using AccountLogSyncOutcome = logupload::LogUploadOutcome;
+using AccountLogSyncResponse = logupload::LogUploadResponse;
+// A pass's result, whose text is its summary ("account log sync: 3 row(s) uploaded").
+struct AccountLogSyncResult : logupload::LogUploadResult {
+    explicit AccountLogSyncResult(logupload::LogUploadResult result) : LogUploadResult(std::move(result)) {}
+    QString summary() const { return LogUploadResult::summary(AccountLogSyncService::kSummaryLabel); }
+    QString toString() const { return summary(); }
+};
+
 class AccountLogSyncWorker : public logupload::LogUploadWorker {
 public:
-    // Uploads `service`'s entries on the upload mechanism's timing (the sync screen's upload sends
-    // every pending entry at once through `service.flushAll`).
+    // Uploads `service`'s entries on the upload mechanism's timing.
     explicit AccountLogSyncWorker(AccountLogSyncService& service, logupload::SyncReach reach = {});
+    // Every pending entry at once (the sync screen's upload, before a logout), through `service`
+    // (the start's, so that one pass runs at a time); none: an upload of its own.
+    static QCoro::Task<logupload::LogUploadResult> flushBeforeLogout(AccountLogSyncService* service);
 };
 
 }  // namespace tabrune::accounts

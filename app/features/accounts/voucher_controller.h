@@ -86,6 +86,8 @@ public:
     void bumpRevision() { accountsRevision.set(accountsRevision.get() + 1); }
     VoucherDataService& data() { return data_; }
     void filterAccounts(const QString& text) { data_.filterAccounts(text); }
+    QCoro::Task<> getAllAccounts() { return data_.getAllAccounts(); }
+    QCoro::Task<bool> getAccountDetails(QWidget* context) { return data_.getAccountDetails(context); }
 
 private:
     VoucherDataService data_;

@@ -268,6 +268,7 @@ logupload::LogUploadMember CashUpLogSyncService::member()
     m.batchesPerPass = kBatchesPerRun;
     m.disabledText = QStringLiteral("DISABLED — no endpoint");
     m.summaryLabel = kSummaryLabel;
+    m.typeStem = QStringLiteral("CashUpLogSync");
     return m;
 }
 

@@ -77,6 +77,17 @@ public:
     explicit CashUpLogSyncService(CashUpLogService log);
 };
 
+// A pass's outcome and a batch's answer, as the upload of every log gives them; a batch's answer
+// reads "CashUpLogSyncResponse(accepted: 2, retryable: true)".
+using CashUpLogSyncOutcome = logupload::LogUploadOutcome;
+using CashUpLogSyncResponse = logupload::LogUploadResponse;
+// A pass's result, whose text is its summary ("cash-up log sync: 3 row(s) uploaded").
+struct CashUpLogSyncResult : logupload::LogUploadResult {
+    explicit CashUpLogSyncResult(logupload::LogUploadResult result) : LogUploadResult(std::move(result)) {}
+    QString summary() const { return LogUploadResult::summary(CashUpLogSyncService::kSummaryLabel); }
+    QString toString() const { return summary(); }
+};
+
 // Runs the upload every 60 s, when the back office becomes reachable, and backs off after failures.
 // The worker owns the log's one upload.
 class CashUpLogSyncWorker : public logupload::LogUploadWorker {

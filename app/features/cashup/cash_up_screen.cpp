@@ -23,6 +23,8 @@
 #include "domain/entities/record/converters.h"
 
 #include <QCoro/QCoroTimer>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QDateTime>
 #include <QDebug>
 #include <QFrame>
@@ -722,6 +724,9 @@ QCoro::Task<ClosingScreen*> CashUpScreen::startClosing()
     auto* wizard = new ClosingScreen(c.activeCashUp.get(), c.paymentModes.get(), c.subdivision(),
                                      c.services().menu.currencySymbol.get(), c.employeeName(), c.cashRoundOff.get(),
                                      c.cashTip.get(), c.cardTip.get());
+    // The counts of a wizard closed earlier are typed already.
+    if (draft_)
+        wizard->restore(*draft_);
     wizard_ = wizard;
     connect(wizard, &ClosingScreen::confirmRequested, this, [self, wizard] {
         if (!self)
@@ -729,7 +734,9 @@ QCoro::Task<ClosingScreen*> CashUpScreen::startClosing()
         auto submitting = self->submitClosing(wizard);
         Q_UNUSED(submitting);
     });
-    connect(wizard, &ClosingScreen::closeRequested, this, [wizard] {
+    connect(wizard, &ClosingScreen::closeRequested, this, [self, wizard] {
+        if (self)
+            self->draft_ = wizard->draft();
         if (Navigator* nav = Navigator::instance(); nav && nav->top() == wizard)
             nav->pop();
     });
@@ -781,6 +788,7 @@ QCoro::Task<bool> CashUpScreen::submitClosing(ClosingScreen* wizard)
     if (page)
         page->setBusy(false);
     if (taken) {
+        draft_.reset();  // the counts belonged to the day just closed
         if (page) {
             if (Navigator* nav = Navigator::instance()) {
                 while (nav->top() && nav->top() != this && nav->depth() > 1)
@@ -1024,6 +1032,8 @@ QFrame* panel(const QString& title, QWidget* parent, QGridLayout** grid, bool ac
     if (!trailing.isEmpty())
         head->addWidget(label(trailing, 10, false, f, QColor(0x75, 0x75, 0x75)));
     column->addLayout(head);
+    if (!grid)
+        return f;  // the caller lays out the body itself
     *grid = new QGridLayout;
     (*grid)->setHorizontalSpacing(12);
     (*grid)->setVerticalSpacing(6);
@@ -1077,13 +1087,25 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll_ = scroll;
+    scroll->setObjectName(QStringLiteral("closingBody"));
     auto* content = new QWidget(scroll);
     auto* columns = new QBoxLayout(QBoxLayout::TopToBottom, content);
     columns->setContentsMargins(12, 12, 12, 12);
     columns->setSpacing(12);
 
     QWidget* drawer = buildDrawerPanel(content);
-    auto* right = new QWidget(content);
+    drawer_ = drawer;
+    // Side by side the reconcile panels scroll on their own, beside the drawer that fills the
+    // height; in one column the page scrolls as a whole (see fitColumns).
+    rightScroll_ = new QScrollArea(content);
+    rightScroll_->setObjectName(QStringLiteral("reconcilePanels"));
+    rightScroll_->setWidgetResizable(true);
+    rightScroll_->setFrameShape(QFrame::NoFrame);
+    rightScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rightScroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* right = new QWidget(rightScroll_);
+    right_ = right;
     auto* rightColumn = new QVBoxLayout(right);
     rightColumn->setContentsMargins(0, 0, 0, 0);
     rightColumn->setSpacing(12);
@@ -1095,13 +1117,68 @@ ClosingScreen::ClosingScreen(const CashUpModel& day, const QList<records::cashup
     rightColumn->addWidget(buildSummaryPanel(right));
     rightColumn->addStretch(1);
 
-    columns->addWidget(drawer, 85, Qt::AlignTop);
-    columns->addWidget(right, 115);
+    rightScroll_->setWidget(right);
+    columns->addWidget(drawer, 85);
+    columns->addWidget(rightScroll_, 115);
     scroll->setWidget(content);
     layout->addWidget(scroll, 1);
 
     columns_ = columns;
     recalc();
+}
+
+// The two layouts of the body: from a width of 760 the drawer fills the height on the left (its
+// rows scroll inside it only when they do not fit) and the reconcile panels scroll on the right;
+// below it one column with the drawer at its natural height above the panels, scrolled whole.
+void ClosingScreen::fitColumns()
+{
+    if (!columns_)
+        return;
+    const bool wide = width() >= 760;
+    columns_->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const Qt::ScrollBarPolicy inner = wide ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    denomsScroll_->setVerticalScrollBarPolicy(inner);
+    rightScroll_->setVerticalScrollBarPolicy(inner);
+    if (wide) {
+        denomsScroll_->setMinimumHeight(0);
+        rightScroll_->setMinimumHeight(0);
+        columns_->setStretchFactor(drawer_, 85);
+        columns_->setStretchFactor(rightScroll_, 115);
+        return;
+    }
+    const int innerWidth = std::max(1, scroll_->viewport()->width() - 24);
+    const auto naturalHeight = [innerWidth](QWidget* w) {
+        return w->hasHeightForWidth() ? w->heightForWidth(innerWidth) : w->sizeHint().height();
+    };
+    denomsScroll_->setMinimumHeight(naturalHeight(denomsScroll_->widget()));
+    rightScroll_->setMinimumHeight(naturalHeight(right_));
+    columns_->setStretchFactor(drawer_, 0);
+    columns_->setStretchFactor(rightScroll_, 1);
+}
+
+DrawerDraft ClosingScreen::draft() const
+{
+    DrawerDraft d;
+    for (size_t i = 0; i < counts_.size(); ++i)
+        d.counts[i] = counts_[i]->text();
+    d.pettyCash = pettyCash_->text();
+    return d;
+}
+
+void ClosingScreen::restore(const DrawerDraft& draft)
+{
+    for (size_t i = 0; i < counts_.size(); ++i)
+        counts_[i]->setText(draft.counts[i]);
+    pettyCash_->setText(draft.pettyCash);
+    recalc();
+}
+
+void ClosingScreen::mousePressEvent(QMouseEvent* event)
+{
+    // A tap beside the fields puts the keyboard away.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    QWidget::mousePressEvent(event);
 }
 
 // The settlement figures are taken once, now: the typed amounts start at what the till
@@ -1192,25 +1269,50 @@ QWidget* ClosingScreen::buildTopBar(const QString& employeeName)
     return bar;
 }
 
-// The drawer: a count per denomination, its value, and the drawer's total.
+// The drawer: a count per denomination, its value, and the drawer's total on a tinted bar.
 QWidget* ClosingScreen::buildDrawerPanel(QWidget* content)
 {
-    QGridLayout* g = nullptr;
-    auto* drawer = panel(QStringLiteral("Till Drawer"), content, &g, false, QStringLiteral("Drawer Count"));
+    auto* drawer = panel(QStringLiteral("Till Drawer"), content, nullptr, false, QStringLiteral("Drawer Count"));
+    auto* column = static_cast<QVBoxLayout*>(drawer->layout());
+    denomsScroll_ = new QScrollArea(drawer);
+    denomsScroll_->setObjectName(QStringLiteral("drawerRows"));
+    denomsScroll_->setWidgetResizable(true);
+    denomsScroll_->setFrameShape(QFrame::NoFrame);
+    denomsScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    denomsScroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    auto* rows = new QWidget(denomsScroll_);
+    auto* g = new QGridLayout(rows);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setHorizontalSpacing(8);
+    g->setVerticalSpacing(6);
+    g->setColumnStretch(3, 1);
     for (size_t i = 0; i < kDenominations.size(); ++i) {
         const QString key = denominationKey(kDenominations[i]);
-        auto* denomination = label(moneyText(symbol_, kDenominations[i]) + QStringLiteral(" x"), 12, false, drawer);
+        auto* denomination = label(moneyText(symbol_, kDenominations[i]) + QStringLiteral(" x"), 12, false, rows);
         denomination->setWordWrap(false);  // "$100.00 x" stays on one line at phone width
         g->addWidget(denomination, int(i), 0);
-        counts_[i] = entry(QStringLiteral("count-") + key, true, drawer);
+        counts_[i] = entry(QStringLiteral("count-") + key, true, rows);
         connect(counts_[i], &QLineEdit::textChanged, this, [this] { recalc(); });
         g->addWidget(counts_[i], int(i), 1);
-        countValues_[i] = figure(QStringLiteral("value-") + key, drawer);
-        g->addWidget(countValues_[i], int(i), 2);
+        g->addWidget(label(QStringLiteral("="), 12, false, rows), int(i), 2);
+        countValues_[i] = figure(QStringLiteral("value-") + key, rows);
+        g->addWidget(countValues_[i], int(i), 3);
     }
-    g->addWidget(label(QStringLiteral("Total cash in Drawer"), 12, true, drawer), 10, 0, 1, 2);
-    drawerTotal_ = figure(QStringLiteral("drawerTotal"), drawer);
-    g->addWidget(drawerTotal_, 10, 2);
+    denomsScroll_->setWidget(rows);
+    column->addWidget(denomsScroll_, 1);
+    auto* bar = new QFrame(drawer);
+    bar->setObjectName(QStringLiteral("drawerTotalBar"));
+    bar->setStyleSheet(QStringLiteral("QFrame#drawerTotalBar { background: %1; border-radius: 6px; }")
+                           .arg(AppColor::mainColor().lighter(185).name()));
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(10, 8, 10, 8);
+    barRow->addWidget(label(QStringLiteral("Total cash in Drawer"), 12, true, bar), 1);
+    drawerTotal_ = figure(QStringLiteral("drawerTotal"), bar);
+    QFont bold = drawerTotal_->font();
+    bold.setBold(true);
+    drawerTotal_->setFont(bold);
+    barRow->addWidget(drawerTotal_);
+    column->addWidget(bar);
     return drawer;
 }
 
@@ -1333,9 +1435,7 @@ QWidget* ClosingScreen::buildSummaryPanel(QWidget* right)
 void ClosingScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    // Side by side from a width of 760, one column below.
-    if (columns_)
-        columns_->setDirection(width() >= 760 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    fitColumns();
     // At phone width the top bar's chip and button draw tighter, so the title keeps its words.
     const bool compact = width() < 480;
     if (compact != compactBar_) {
@@ -1411,8 +1511,9 @@ void ClosingScreen::setBusy(bool busy) { confirm_->setEnabled(!busy); }
 
 void ClosingScreen::recalc()
 {
-    const ClosingInputs in = inputs();
-    const ClosingTotals t = closingTotals(in);
+    const CashUpTotalsExt figures(inputs(), symbol_);
+    const ClosingTotals& t = figures.totals();
+    qDebug().noquote() << QStringLiteral("Till Drawer Cash Count: ") + drawerText(figures.updateTillDrawerCount());
     const auto show = [this](const QString& name, const QString& text, std::optional<QColor> color = std::nullopt) {
         auto it = figures_.find(name);
         if (it == figures_.end())
@@ -1428,22 +1529,23 @@ void ClosingScreen::recalc()
     const auto diffColor = [](double d) { return std::abs(d) >= 0.005 ? kUnmatched : kMatched; };
     for (size_t i = 0; i < t.drawer.size(); ++i)
         set(QStringLiteral("value-") + denominationKey(t.drawer[i].first), t.drawer[i].first * double(t.drawer[i].second));
-    set(QStringLiteral("drawerTotal"), t.drawerCount);
-    set(QStringLiteral("cashCount"), t.drawerCount);
+    set(QStringLiteral("drawerTotal"), figures.calculateGrandTotal());
+    set(QStringLiteral("cashCount"), figures.calculateGrandTotal());
     set(QStringLiteral("lessFloat"), day_.dayOpeningBalance.value_or(0.0));
-    set(QStringLiteral("actualCashTake"), t.actualCashTake);
+    show(QStringLiteral("actualCashTake"), figures.getActualCashTake());
     set(QStringLiteral("cashSalesPos"), day_.cashSaleCount.value_or(0.0));
     set(QStringLiteral("cashSalesAct"), day_.cashSaleCount.value_or(0.0));
     set(QStringLiteral("cashAccountPos"), day_.cashAccountAndVoucherSaleCount.value_or(0.0));
     set(QStringLiteral("cashAccountAct"), day_.cashAccountAndVoucherSaleCount.value_or(0.0));
     set(QStringLiteral("cashOutPos"), day_.cashOut.value_or(0.0));
     set(QStringLiteral("cashOutAct"), day_.cashOut.value_or(0.0));
-    set(QStringLiteral("roundOffPos"), cashRoundOff_, QColor(0x9e, 0x9e, 0x9e));
-    set(QStringLiteral("roundOffAct"), cashRoundOff_, QColor(0x9e, 0x9e, 0x9e));
+    // The round-off is shown as a bare amount: it is information, not money counted.
+    show(QStringLiteral("roundOffPos"), amountText(cashRoundOff_), QColor(0x9e, 0x9e, 0x9e));
+    show(QStringLiteral("roundOffAct"), amountText(cashRoundOff_), QColor(0x9e, 0x9e, 0x9e));
     set(QStringLiteral("cashTipPos"), cashTip_, QColor(0x9e, 0x9e, 0x9e));
     set(QStringLiteral("cashTipAct"), cashTip_, QColor(0x9e, 0x9e, 0x9e));
-    set(QStringLiteral("cashTotalPos"), t.posCash);
-    set(QStringLiteral("cashTotalAct"), t.actualCash);
+    show(QStringLiteral("cashTotalPos"), figures.getPosTotalCash());
+    show(QStringLiteral("cashTotalAct"), figures.getActualTotalCash());
     // The differences are counted less expected, as the ticket prints them, with over or short;
     // the colour says whether they match.
     show(QStringLiteral("cashDifference"), differenceText(symbol_, t.actualCash, t.posCash), diffColor(t.cashDifference));
@@ -1453,16 +1555,16 @@ void ClosingScreen::recalc()
     set(QStringLiteral("cardAccountAct"), day_.cardAccountAndVoucherSaleCount.value_or(0.0));
     set(QStringLiteral("cardTipPos"), cardTip_, QColor(0x9e, 0x9e, 0x9e));
     set(QStringLiteral("cardTipAct"), cardTip_, QColor(0x9e, 0x9e, 0x9e));
-    set(QStringLiteral("cardTotalPos"), t.posCard);
-    set(QStringLiteral("cardTotalAct"), t.actualCard);
+    show(QStringLiteral("cardTotalPos"), figures.getCardTabRuneTotal());
+    show(QStringLiteral("cardTotalAct"), figures.getCardActualTotal());
     show(QStringLiteral("cardDifference"), differenceText(symbol_, t.actualCard, t.posCard), diffColor(t.cardDifference));
     for (size_t i = 0; i < modes_.size(); ++i) {
         auto it = figures_.find(QStringLiteral("modePos-%1").arg(i));
         if (it != figures_.end())
             it->second->setText(amountText(modes_[i].pos));
     }
-    set(QStringLiteral("settlementTotalPos"), t.posSettlement);
-    set(QStringLiteral("settlementTotalAct"), t.actualSettlement);
+    set(QStringLiteral("settlementTotalPos"), figures.getTotalSettlementAmountWithUnit());
+    set(QStringLiteral("settlementTotalAct"), figures.getSettlementActualTotal());
     show(QStringLiteral("settlementDifference"), differenceText(symbol_, t.actualSettlement, t.posSettlement),
          diffColor(t.settlementDifference));
     set(QStringLiteral("accountSale"), day_.accountSaleCount.value_or(0.0));
@@ -1476,10 +1578,10 @@ void ClosingScreen::recalc()
     set(QStringLiteral("sumModeAct"), t.actualSettlement);
     set(QStringLiteral("sumDiscountPos"), t.discounts);
     set(QStringLiteral("sumDiscountAct"), t.discounts);
-    set(QStringLiteral("grandPos"), t.expectedWithout);
-    set(QStringLiteral("grandAct"), t.countedWithout);
+    set(QStringLiteral("grandPos"), figures.getExpectedTotalCash1());
+    set(QStringLiteral("grandAct"), figures.getActualTotalTake1());
     const QColor color = t.matched() ? kMatched : kUnmatched;
-    const QString difference = differenceText(symbol_, t.counted, t.expected);
+    const QString difference = differenceText(symbol_, figures.getActualTotalTake(), figures.getExpectedTotalCash());
     show(QStringLiteral("grandDifference"), difference, color);
     set(QStringLiteral("complimentaryPos"), t.complimentary);
     set(QStringLiteral("complimentaryAct"), t.complimentary);
@@ -1488,6 +1590,7 @@ void ClosingScreen::recalc()
                              .arg(color.name(), compactBar_ ? QStringLiteral("3px 5px") : QStringLiteral("6px 10px"),
                                   compactBar_ ? QStringLiteral("9") : QStringLiteral("11")));
     noteRow_->setVisible(!t.matched());
+    fitColumns();  // the one-column page follows the note row
 }
 
 }  // namespace tabrune::cashup

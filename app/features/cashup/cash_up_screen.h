@@ -26,7 +26,9 @@
 class QBoxLayout;
 class QGridLayout;
 class QLabel;
+class QMouseEvent;
 class QResizeEvent;
+class QScrollArea;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -47,6 +49,13 @@ class DayStateService;
 // its settlement modes in whole minor units (amount × subdivision, halves away from zero).
 records::cashup::CashUpModel dayForCorrection(const records::cashup::CashUpListModel& day, std::optional<int> subdivision);
 class ClosingScreen;
+
+// The drawer's counts and petty cash as typed: the Cash Up screen keeps them when the wizard is
+// closed without confirming and gives them to the next one, so a recount is never needed.
+struct DrawerDraft {
+    std::array<QString, 10> counts;
+    QString pettyCash;
+};
 
 struct CashUpScreenServices {
     CashUpController& controller;
@@ -142,6 +151,7 @@ private:
     QLabel* listState_ = nullptr;
     QPushButton* syncButton_ = nullptr;
     QPointer<ClosingScreen> wizard_;
+    std::optional<DrawerDraft> draft_;  // until a closing is taken
     bool waitingForUploads_ = false;
     std::optional<int> lastPendingCount_;
     int sourceGeneration_ = 0;
@@ -167,6 +177,8 @@ public:
     ClosingTotals totals() const { return closingTotals(inputs()); }
     ClosingExtras extras() const;
     void setBusy(bool busy);
+    DrawerDraft draft() const;
+    void restore(const DrawerDraft& draft);
     // Fills a count (tests, and staff through the fields).
     QLineEdit* countField(int index) const { return counts_[size_t(index)]; }
 
@@ -176,9 +188,11 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void recalc();
+    void fitColumns();
     void takeSettlementModes(const QList<records::cashup::CashUpPaymentModeModel>& modes, std::optional<int> subdivision);
     QLabel* figure(const QString& name, QWidget* parent);
     void figureLine(QGridLayout* grid, int row, QWidget* parent, const QString& text, const QString& pos, const QString& act,
@@ -191,6 +205,11 @@ private:
     QWidget* buildAccountPanel(QWidget* right);
     QWidget* buildSummaryPanel(QWidget* right);
     QBoxLayout* columns_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    QScrollArea* denomsScroll_ = nullptr;
+    QScrollArea* rightScroll_ = nullptr;
+    QWidget* drawer_ = nullptr;
+    QWidget* right_ = nullptr;
 
     records::cashup::CashUpModel day_;
     std::optional<records::cashup::CashUpListModel> correction_;

@@ -170,6 +170,12 @@ Json closingBody(const ClosingInputs& in, const ClosingTotals& t, const ClosingE
     return body;
 }
 
+QString CashUpTotalsExt::getActualCashTake() const { return moneyText(symbol_, totals_.actualCashTake); }
+QString CashUpTotalsExt::getPosTotalCash() const { return moneyText(symbol_, totals_.posCash); }
+QString CashUpTotalsExt::getActualTotalCash() const { return moneyText(symbol_, totals_.actualCash); }
+QString CashUpTotalsExt::getCardTabRuneTotal() const { return moneyText(symbol_, totals_.posCard); }
+QString CashUpTotalsExt::getCardActualTotal() const { return moneyText(symbol_, totals_.actualCard); }
+
 QString drawerText(const std::vector<std::pair<double, qint64>>& drawer)
 {
     QStringList entries;

@@ -92,6 +92,38 @@ struct ClosingTotals {
 
 ClosingTotals closingTotals(const ClosingInputs& in);
 
+// The closing's figures under the names the cash-up screens know them by, from one set of
+// totals: a getter named get… gives the figure's display text (symbol straight before two
+// decimals) or its number; the grand totals without "1" count complimentary sales, with "1" not.
+class CashUpTotalsExt {
+public:
+    CashUpTotalsExt(const ClosingInputs& in, QString symbol) : totals_(closingTotals(in)), symbol_(std::move(symbol)) {}
+
+    const ClosingTotals& totals() const { return totals_; }
+    // Denomination → counted pieces, every denomination (zero counts too).
+    const std::vector<std::pair<double, qint64>>& updateTillDrawerCount() const { return totals_.drawer; }
+    // The value of the counted notes and coins.
+    double calculateGrandTotal() const { return totals_.drawerCount; }
+    QString getActualCashTake() const;
+    QString getPosTotalCash() const;
+    QString getActualTotalCash() const;
+    QString getCardTabRuneTotal() const;
+    QString getCardActualTotal() const;
+    // The settlement modes as recorded and as entered (currency units).
+    double getTotalSettlementAmountWithUnit() const { return totals_.posSettlement; }
+    double getSettlementActualTotal() const { return totals_.actualSettlement; }
+    // Label → entered amount; modes sharing a label keep the later mode's amount.
+    const std::vector<std::pair<QString, double>>& getCashupSettlementModeCount() const { return totals_.settlementCounts; }
+    double getExpectedTotalCash() const { return totals_.expected; }
+    double getActualTotalTake() const { return totals_.counted; }
+    double getExpectedTotalCash1() const { return totals_.expectedWithout; }
+    double getActualTotalTake1() const { return totals_.countedWithout; }
+
+private:
+    ClosingTotals totals_;
+    QString symbol_;
+};
+
 // The closing as the back office takes it (and as a correction is built on): the counted
 // figures, the real match and the remark as entered.
 struct ClosingExtras {

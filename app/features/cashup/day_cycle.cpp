@@ -317,6 +317,7 @@ QCoro::Task<> DayAutoCycleService::reconcileTodayCycle(QString employeeUuid, QDa
             co_return;
         const auto days = records::cashup::cashUpListModelFromJson(QByteArray::fromStdString(answer.data.dump()));
         const auto snapshot = session::classifyTodayCycle(now, startStamp, days, zone);
+        qDebug().noquote() << QStringLiteral("⏰ auto-cycle: today's cycle on the server: ") + session::toString(snapshot);
         if (snapshot.status == session::DayCycleStatus::none || !snapshot.openedAt)
             co_return;
         const QDateTime opened = QDateTime::fromMSecsSinceEpoch(*snapshot.openedAt, zone);

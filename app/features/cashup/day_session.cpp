@@ -97,6 +97,18 @@ std::optional<qint64> sessionKey(qint64 nowMs, std::optional<qint64> startStamp,
     return start->toMSecsSinceEpoch();
 }
 
+QString toString(DayCycleStatus status)
+{
+    static const char* const names[] = {"none", "open", "complete"};
+    return QStringLiteral("DayCycleStatus.") + QLatin1String(names[static_cast<int>(status)]);
+}
+
+QString toString(const DayCycleSnapshot& snapshot)
+{
+    return QStringLiteral("DayCycleSnapshot(%1, openedAt=%2)")
+        .arg(toString(snapshot.status), snapshot.openedAt ? QString::number(*snapshot.openedAt) : QStringLiteral("null"));
+}
+
 DayCycleSnapshot classifyTodayCycle(const QDateTime& now, std::optional<qint64> startStamp,
                                     const std::vector<records::cashup::CashUpListModel>& days, const QTimeZone& zone)
 {

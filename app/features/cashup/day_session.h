@@ -40,10 +40,14 @@ std::optional<qint64> sessionKey(qint64 nowMs, std::optional<qint64> startStamp,
                                  bool forClose, const QTimeZone& zone);
 
 enum class DayCycleStatus { none, open, complete };
+// "DayCycleStatus.open"
+QString toString(DayCycleStatus status);
 struct DayCycleSnapshot {
     DayCycleStatus status = DayCycleStatus::none;
     std::optional<qint64> openedAt;
 };
+// "DayCycleSnapshot(DayCycleStatus.open, openedAt=1735430400000)", "openedAt=null" without one.
+QString toString(const DayCycleSnapshot& snapshot);
 // Today's cycle as the back office's list of days shows it.
 DayCycleSnapshot classifyTodayCycle(const QDateTime& now, std::optional<qint64> startStamp,
                                     const std::vector<records::cashup::CashUpListModel>& days, const QTimeZone& zone);

@@ -21,6 +21,12 @@
 
 namespace tabrune::cashup {
 
+QString toString(CashUpGateResult result)
+{
+    static const char* const names[] = {"dayOpen", "blocked", "dismissed"};
+    return QStringLiteral("CashUpGateResult.") + QLatin1String(names[static_cast<int>(result)]);
+}
+
 QCoro::Task<CashUpGateResult> CashUpPaymentGate::check(QWidget* context, bool alreadyDismissed)
 {
     // A captain till ("NoSettlement", exactly: another letter case is gated like any till, unlike
@@ -41,8 +47,11 @@ QCoro::Task<CashUpGateResult> CashUpPaymentGate::check(QWidget* context, bool al
     auto shown = DialogRoute::answer(prompt);
     const DialogResult answer = co_await std::move(shown);
     const bool open = answer && answer->toBool();
-    if (!open)
-        co_return required ? CashUpGateResult::blocked : CashUpGateResult::dismissed;
+    if (!open) {
+        const CashUpGateResult result = required ? CashUpGateResult::blocked : CashUpGateResult::dismissed;
+        qDebug().noquote() << QStringLiteral("[CASHUP-GATE] prompt closed: ") + toString(result);
+        co_return result;
+    }
     if (screen) {
         auto opening = openCashUpScreen(screen.data());
         co_await std::move(opening);

@@ -24,6 +24,8 @@ class DialogRoute;
 namespace tabrune::cashup {
 
 enum class CashUpGateResult { dayOpen, blocked, dismissed };
+// "CashUpGateResult.dayOpen"
+QString toString(CashUpGateResult result);
 
 class CashUpPaymentGate {
 public:

@@ -47,15 +47,15 @@ QCoro::Task<logupload::LogUploadResult> flushKds(accounts::AccountLogSyncService
 {
     return kdslog::KdsLogSyncWorker::flushBeforeLogout(running.kds);
 }
-QString accountText(const logupload::LogUploadResult& r) { return r.summary(accounts::AccountLogSyncService::kSummaryLabel); }
+QString accountText(const logupload::LogUploadResult& r) { return accounts::AccountLogSyncResult(r).summary(); }
 QCoro::Task<logupload::LogUploadResult> flushAccounts(accounts::AccountLogSyncService* accountLog, const RunningLogUploads&)
 {
     if (!accountLog)
         co_return logupload::LogUploadResult{};
-    auto flushing = accountLog->flushAll();
+    auto flushing = accounts::AccountLogSyncWorker::flushBeforeLogout(accountLog);
     co_return co_await std::move(flushing);
 }
-QString cashUpText(const logupload::LogUploadResult& r) { return r.summary(cashup::CashUpLogSyncService::kSummaryLabel); }
+QString cashUpText(const logupload::LogUploadResult& r) { return cashup::CashUpLogSyncResult(r).summary(); }
 QCoro::Task<logupload::LogUploadResult> flushCashUp(accounts::AccountLogSyncService*, const RunningLogUploads& running)
 {
     return cashup::CashUpLogSyncWorker::flushBeforeLogout(running.cashUp);

@@ -181,6 +181,9 @@ TEST_F(CashUpLogTest, OnlyTheStructuredAcknowledgementCounts)
     batches.answer = [](const std::vector<std::string>&) { return ScriptedResponse::json(422, "{}"); };
     r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.outcome, LogUploadOutcome::permanent);
+    EXPECT_EQ(CashUpLogSyncResult(r).toString(), "cash-up log sync rejected: HTTP 422 — rows kept");
+    EXPECT_EQ(CashUpLogSyncResponse::permanent(QStringLiteral("HTTP 422")).toString(QStringLiteral("CashUpLogSync")),
+              "CashUpLogSyncResponse(accepted: 0, retryable: false, HTTP 422)");
     EXPECT_EQ(synced(), 60);
 
     // Offline: nothing is attempted.

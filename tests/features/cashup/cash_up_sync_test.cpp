@@ -31,6 +31,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -1119,5 +1120,46 @@ TEST_F(CashUpWithBackOffice, CashPaidIntoAnAccountNotYetUploadedCountsInTheExpec
     const QString symbol = tabrune::test::cart().currencySymbol.get();
     EXPECT_EQ(wizard->findChild<QLabel*>(QStringLiteral("cashAccountPos"))->text(), symbol + QStringLiteral("10.00"));
     EXPECT_EQ(wizard->findChild<QLabel*>(QStringLiteral("cashDifference"))->text(), symbol + QStringLiteral("-0.50 short"));
+    navigator->pop();
+}
+
+// A wizard closed without confirming leaves its drawer count and petty cash with the Cash Up
+// screen: the next "Day Closing" starts from them. Once a closing is taken they are gone, so
+// the next day's closing never starts from yesterday's drawer.
+TEST_F(CashUpWithBackOffice, ADrawerCountOutlivesAClosedWizardUntilTheDayIsClosed)
+{
+    cash->online = false;
+    ASSERT_TRUE(openByHand(100.0));
+    auto* screen = showScreen(*cash, navigator);
+    const auto openWizard = [&]() -> cashup::ClosingScreen* {
+        auto started = test::start(screen->startClosing());
+        EXPECT_TRUE(test::waitUntil([&] { return started.done(); }, 10000));
+        return started.done() ? started.result() : nullptr;
+    };
+    cashup::ClosingScreen* first = openWizard();
+    ASSERT_TRUE(first);
+    first->countField(0)->setText(QStringLiteral("1"));
+    first->countField(4)->setText(QStringLiteral("3"));
+    first->findChild<QLineEdit*>(QStringLiteral("pettyCash"))->setText(QStringLiteral("2.50"));
+    first->findChild<QToolButton*>(QStringLiteral("closingClose"))->click();
+    ASSERT_EQ(navigator->top(), screen);
+
+    cashup::ClosingScreen* second = openWizard();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->countField(0)->text(), QStringLiteral("1"));
+    EXPECT_EQ(second->countField(4)->text(), QStringLiteral("3"));
+    EXPECT_EQ(second->findChild<QLineEdit*>(QStringLiteral("pettyCash"))->text(), QStringLiteral("2.50"));
+    EXPECT_DOUBLE_EQ(second->totals().drawerCount, 115.0);
+    navigator->pop();
+
+    ASSERT_TRUE(closeWithCounts(screen, {{0, QStringLiteral("1")}}, QStringLiteral("done"), navigator));
+    ASSERT_TRUE(openByHand(100.0));
+    auto reloaded = test::start(screen->callApi());
+    ASSERT_TRUE(test::waitUntil([&] { return reloaded.done(); }, 10000));
+    cashup::ClosingScreen* nextDay = openWizard();
+    ASSERT_TRUE(nextDay);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(nextDay->countField(i)->text().isEmpty()) << i;
+    EXPECT_TRUE(nextDay->findChild<QLineEdit*>(QStringLiteral("pettyCash"))->text().isEmpty());
     navigator->pop();
 }

@@ -3,8 +3,11 @@
 // more, green otherwise; the note row only for a difference.
 #include "features/cashup/cash_up_screen.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -77,4 +80,77 @@ TEST(ClosingScreenCashOut, IsTheRecordedFigureOnBothSides)
         EXPECT_TRUE(field->objectName() != QLatin1String("actualCashOut") || field->isHidden());
     EXPECT_DOUBLE_EQ(page.totals().posCash, 35.0);
     EXPECT_EQ(page.inputs().actualCashOut, QStringLiteral("5.00"));
+}
+
+namespace {
+
+struct LayoutCase {
+    const char* name;
+    int width;
+    int height;
+    bool pageScrolls;     // the page scrolls as a whole (one column)
+    bool panelsScroll;    // the reconcile panels scroll on their own (side by side)
+    bool drawerScrolls;   // the denomination rows scroll inside the drawer
+};
+
+int scrollRange(QWidget& page, const char* name)
+{
+    auto* area = page.findChild<QScrollArea*>(QString::fromLatin1(name));
+    return area ? area->verticalScrollBar()->maximum() : -1;
+}
+
+}  // namespace
+
+// Side by side from 760 wide: the drawer fills the height and keeps its rows in view while the
+// reconcile panels scroll beside it, the rows scrolling only once they no longer fit; narrower,
+// one column that scrolls as a whole with nothing scrolling inside it.
+TEST(ClosingScreenLayout, TheDrawerStaysBesideThePanelsFromAWidthOf760)
+{
+    const LayoutCase cases[] = {
+        {"till window", 1280, 720, false, true, false},
+        {"exactly 760", 760, 720, false, true, false},
+        {"759: one column", 759, 720, true, false, false},
+        {"a window too short for the rows", 1280, 330, false, true, true},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        records::cashup::CashUpModel day;
+        day.dayOpening = true;
+        day.dayOpeningBalance = 100.0;
+        day.cashSaleCount = 50.0;
+        cashup::ClosingScreen page(day, {}, 100, QStringLiteral("$"), QStringLiteral("Maya Chen"), 0.0, 0.0, 0.0);
+        page.resize(c.width, c.height);
+        page.show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(scrollRange(page, "closingBody") > 0, c.pageScrolls);
+        EXPECT_EQ(scrollRange(page, "reconcilePanels") > 0, c.panelsScroll);
+        EXPECT_EQ(scrollRange(page, "drawerRows") > 0, c.drawerScrolls);
+        EXPECT_EQ(page.width(), c.width);  // the page never grows past its window
+    }
+}
+
+// The drawer rows read "$20.00 x [count] = $40.00"; the round-off is a bare grey amount, and
+// neither it nor the tips show when they are 0.
+TEST(ClosingScreenRows, TheDrawerRowsAndTheRoundOffReadAsCounted)
+{
+    records::cashup::CashUpModel day;
+    day.dayOpening = true;
+    day.dayOpeningBalance = 0.0;
+    {
+        cashup::ClosingScreen page(day, {}, 100, QStringLiteral("$"), QStringLiteral("Maya Chen"), -0.3, 0.0, 0.0);
+        page.countField(2)->setText(QStringLiteral("2"));  // the 20.00 field
+        EXPECT_EQ(textOf(page, "value-20.0"), QStringLiteral("$40.00"));
+        EXPECT_EQ(textOf(page, "drawerTotal"), QStringLiteral("$40.00"));
+        bool equalsSign = false;
+        for (auto* l : page.findChildren<QLabel*>())
+            equalsSign = equalsSign || l->text() == QLatin1String("=");
+        EXPECT_TRUE(equalsSign);
+        EXPECT_EQ(textOf(page, "roundOffPos"), QStringLiteral("-0.30"));
+        EXPECT_EQ(textOf(page, "roundOffAct"), QStringLiteral("-0.30"));
+        EXPECT_FALSE(page.findChild<QLabel*>(QStringLiteral("cashTipPos")));
+    }
+    cashup::ClosingScreen plain(day, {}, 100, QStringLiteral("$"), QStringLiteral("Maya Chen"), 0.0, 0.0, 0.0);
+    EXPECT_FALSE(plain.findChild<QLabel*>(QStringLiteral("roundOffPos")));
+    EXPECT_FALSE(plain.findChild<QLabel*>(QStringLiteral("cashTipPos")));
 }

@@ -1,4 +1,5 @@
 #include "features/cashup/day_session.h"
+#include "features/cashup/payment_gate.h"
 #include "london_time.h"
 
 #include <gtest/gtest.h>
@@ -90,4 +91,21 @@ TEST(DaySession, TodaysCycleOnTheBackOfficeIsTheLatestOpeningOfToday)
     EXPECT_EQ(open.openedAt, sessionLocal(2026, 1, 11, 10, 0).toMSecsSinceEpoch());
     EXPECT_EQ(session::classifyTodayCycle(now, 0, {day(sessionLocal(2026, 1, 11, 10, 0), false)}, tabrune::test::london()).status,
               session::DayCycleStatus::none);
+}
+
+// The day cycle's and the payment gate's results read the same in every debug line.
+TEST(DaySession, TheCycleAndGateResultsHaveTheirTextForms)
+{
+    const std::pair<QString, QString> cases[] = {
+        {session::toString(session::DayCycleStatus::none), QStringLiteral("DayCycleStatus.none")},
+        {session::toString(session::DayCycleStatus::complete), QStringLiteral("DayCycleStatus.complete")},
+        {session::toString(session::DayCycleSnapshot{}), QStringLiteral("DayCycleSnapshot(DayCycleStatus.none, openedAt=null)")},
+        {session::toString(session::DayCycleSnapshot{session::DayCycleStatus::open, 1735430400000}),
+         QStringLiteral("DayCycleSnapshot(DayCycleStatus.open, openedAt=1735430400000)")},
+        {toString(CashUpGateResult::dayOpen), QStringLiteral("CashUpGateResult.dayOpen")},
+        {toString(CashUpGateResult::blocked), QStringLiteral("CashUpGateResult.blocked")},
+        {toString(CashUpGateResult::dismissed), QStringLiteral("CashUpGateResult.dismissed")},
+    };
+    for (const auto& [shown, expected] : cases)
+        EXPECT_EQ(shown, expected);
 }

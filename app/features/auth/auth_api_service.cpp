@@ -20,7 +20,7 @@
 #include "shared/ui/toasts.h"
 
 #include <QLoggingCategory>
-#include <QUuid>
+#include <QSysInfo>
 
 namespace tabrune {
 
@@ -94,13 +94,31 @@ QCoro::Task<QString> AuthApiService::getDeviceId()
             id = stored.value;
     }
     if (id.isEmpty())
-        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        id = machineIdOf(platformDeviceInfo());
     if (session.deviceId != id) {
         const PrefResult saved = co_await session.setDeviceId(id);
         if (!saved.ok)
             AppErrors::report(saved.error, {}, QStringLiteral("AuthApiService.getDeviceId"), ErrorSeverity::recoverable);
     }
     co_return id;
+}
+
+QVariantMap AuthApiService::platformDeviceInfo()
+{
+    QVariantMap info;
+    if (const QByteArray machine = QSysInfo::machineUniqueId(); !machine.isEmpty())
+        info.insert(QStringLiteral("machineId"), QString::fromLatin1(machine));
+    if (const QString host = QSysInfo::machineHostName(); !host.isEmpty())
+        info.insert(QStringLiteral("computerName"), host);
+    return info;
+}
+
+QString AuthApiService::machineIdOf(const QVariantMap& deviceInfo)
+{
+    for (const char* key : {"machineId", "systemGUID", "computerName"})
+        if (const auto it = deviceInfo.constFind(QString::fromLatin1(key)); it != deviceInfo.cend())
+            return it->toString();
+    return QStringLiteral("desktop-unknown");
 }
 
 QCoro::Task<Login> AuthApiService::login(Json body, QWidget* context, QString brandUuid)

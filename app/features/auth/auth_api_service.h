@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 #include <nlohmann/json.hpp>
 
@@ -50,9 +51,17 @@ public:
 
     QPointer<LoginController> controller;
 
-    // This till's machine identifier: a random identifier made once, stored under
-    // "deviceIdValue" and reused from then on. Never empty.
+    // This till's machine identifier, stored under "deviceIdValue": the stored one, else the
+    // platform's (`machineIdOf` of `platformDeviceInfo`). The platform's stays the same across
+    // a logout or a reset, so the device this machine was bound to is still offered to it.
     static QCoro::Task<QString> getDeviceId();
+    // The platform's device-information record: "machineId" (the operating system's machine
+    // identifier) and "computerName" (the host name), each only when the platform has it.
+    static QVariantMap platformDeviceInfo();
+    // The machine identifier of a device-information record: "machineId", else "systemGUID",
+    // else "computerName", else "desktop-unknown". Only an absent value moves on: a present
+    // empty one is taken as it is.
+    static QString machineIdOf(const QVariantMap& deviceInfo);
     // Signs the account in. Refused: a toast with the back office's message and an empty
     // record; accepted: a short snack bar with the message and the answer's record.
     static QCoro::Task<records::device::Login> login(nlohmann::ordered_json body, QWidget* context, QString brandUuid);

@@ -3,6 +3,7 @@
 #include "core/errors/app_errors.h"
 #include "core/network/connectivity_service.h"
 #include "core/network/network_gate.h"
+#include "core/network/relay_policy.h"
 #include "core/session/session.h"
 #include "data/repositories/server_repositories.h"
 
@@ -48,7 +49,10 @@ QCoro::Task<> sendChecked(std::shared_ptr<const DeviceDetailUpdateWorker::Source
     body["appVersion"] = (version.isEmpty() ? QStringLiteral("0.0.0") : version).toStdString();
     body["deviceSetupUuid"] = till.toStdString();
     body["online"] = online;
-    auto call = SyncRepository::updateDeviceDetail(QString::fromStdString(body.dump()));
+    // Through the master on a slave that reaches it; straight to the back office when the master
+    // cannot carry calls now and this till could call the back office itself.
+    const QString text = QString::fromStdString(body.dump());
+    auto call = RelayPolicy::read<ApiResponse>([text] { return SyncRepository::updateDeviceDetail(text); });
     const ApiResponse answer = co_await std::move(call);
     qDebug().noquote() << QStringLiteral("[DEVICE-DETAIL] %1 sent online=%2: %3 %4 %5")
                               .arg(trigger, yesNo(online))

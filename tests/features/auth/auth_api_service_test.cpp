@@ -8,7 +8,6 @@
 #include "features/cart/menu_list_controller.h"
 #include "support/installed_cart.h"
 
-#include <QUuid>
 
 using namespace tabrune;
 using Json = nlohmann::ordered_json;
@@ -36,16 +35,46 @@ Json employee(const char* uuid, const char* first)
 
 // ---- machine identifier ----
 
-TEST_F(AuthApi, TheMachineIdentifierIsMadeOnceAtRandomStoredAndReused)
+TEST(MachineIdentifier, ThePlatformRecordGivesTheFirstKeyItHolds)
 {
+    struct Case {
+        QVariantMap info;
+        const char* id;
+    };
+    const QString m = QStringLiteral("machineId"), g = QStringLiteral("systemGUID"), n = QStringLiteral("computerName");
+    const std::vector<Case> cases = {
+        {{{m, QStringLiteral("m-1")}, {g, QStringLiteral("g-1")}, {n, QStringLiteral("till-pc")}}, "m-1"},
+        {{{g, QStringLiteral("g-1")}, {n, QStringLiteral("till-pc")}}, "g-1"},
+        {{{n, QStringLiteral("till-pc")}}, "till-pc"},
+        {{}, "desktop-unknown"},
+        // Only an absent value moves on: a present empty one is taken as it is.
+        {{{m, QString()}, {n, QStringLiteral("till-pc")}}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AuthApiService::machineIdOf(c.info), QString::fromLatin1(c.id));
+}
+
+TEST_F(AuthApi, TheMachineIdentifierIsThePlatformsAndStaysTheSameAfterALogout)
+{
+    const QString platform = AuthApiService::machineIdOf(AuthApiService::platformDeviceInfo());
     const QString first = QCoro::waitFor(AuthApiService::getDeviceId());
-    EXPECT_FALSE(QUuid::fromString(first).isNull()) << first.toStdString();
+    EXPECT_EQ(first, platform);
+    EXPECT_FALSE(first.isEmpty());
     EXPECT_EQ(QCoro::waitFor(SharedPref::getSharedData(SharedPref::deviceId())).value, first);
 
-    // A later call, and a restart (the session read again from the store), keep it.
-    EXPECT_EQ(QCoro::waitFor(AuthApiService::getDeviceId()), first);
+    // A restart (the session read again from the store) keeps it.
     Session::instance().resetForTests();
     QCoro::waitFor(Session::instance().load());
+    EXPECT_EQ(QCoro::waitFor(AuthApiService::getDeviceId()), first);
+
+    // The logout clears the stored key; the machine is still the same machine, so the device
+    // it was bound to is still its own at the next device choice.
+    QStringList told;
+    std::optional<AppResetService::Link> link;
+    link.emplace(AppResetService::Neighbours{{}, {}, {}, {}, [&](const QString& notice) { told << notice; }});
+    ASSERT_TRUE(QCoro::waitFor(AppResetService::logout()).ok);
+    link.reset();
+    EXPECT_TRUE(Session::instance().deviceId.isEmpty());
     EXPECT_EQ(QCoro::waitFor(AuthApiService::getDeviceId()), first);
 }
 

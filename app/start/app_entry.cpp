@@ -30,6 +30,7 @@
 #include "features/kds/kds_scan.h"
 #include "features/till_sync/master_relay.h"
 #include "features/till_sync/master_pos.h"
+#include "features/till_sync/master_pos_sync.h"
 #include "features/till_sync/till_sync_memos.h"
 #include "features/till_sync/pos_receiver.h"
 #include "features/till_sync/till_sync_startup.h"
@@ -1424,6 +1425,11 @@ void AppEntry::startWorkers()
             {QStringLiteral("storeAccount"), 3, [vouchers](QWidget* context, std::shared_ptr<sync::DownSyncShared>) {
                  return fetchAccountsForSync(vouchers, context);
              }});
+    }
+    // The data sync and the menu-only refresh also learn which till the back office names master.
+    if (static bool masterInSync = false; !masterInSync) {
+        masterInSync = true;
+        sync::DownSync::extraFullSyncSteps().push_back(till_sync::fetchMasterPosStep());
     }
     accounts::AccountSyncService* accountSync = accountSync_.get();
     // A merge of account copies (pulled or from another till) raises the accounts' revision.

@@ -22,7 +22,7 @@ namespace tabrune::data {
 // What one failed upload leaves in the failure log.
 struct OrderFailureEntry {
     records::logs::OrderSyncFailureKind kind = records::logs::OrderSyncFailureKind::rejected;
-    qint64 errorCode = 0;
+    std::optional<qint64> errorCode;  // none when the caller has no code
     QString reason;
     QString localOrderId;
     QString serverOrderId;

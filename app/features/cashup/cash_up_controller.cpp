@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "data/repositories/cash_up_units.h"
+#include "data/sync/order_sync_failure_log_service.h"
 #include "data/repositories/order_outbox_repository.h"
 #include "domain/entities/cashup/cash_up_bounds.h"
 #include "domain/entities/money/decimal_rounding.h"
@@ -155,16 +156,13 @@ QCoro::Task<int> CashUpController::offlineWorkWaitingToUpload()
         co_return 0;
     }
     if (!finished->isEmpty()) {
-        auto stuck = co_await outbox.stuckByOrder();
-        if (!stuck) {
-            AppErrors::report(stuck.error().message, {}, QStringLiteral("CashUp._offlineWorkWaitingToUpload"),
-                              ErrorSeverity::recoverable);
-            co_return 0;
-        }
+        // Unreadable, the log holds no order back: every finished order then keeps the wait.
+        auto reading = data::OrderSyncFailureLogService(services_.database).stuckByOrder();
+        const QHash<QString, data::PendingFailure> stuck = co_await std::move(reading);
         // An order the back office refused (not a lost link) is held back: it does not keep the wait.
         for (const QString& id : *finished) {
-            auto it = stuck->constFind(id);
-            if (it == stuck->constEnd() || it->kind == records::logs::OrderSyncFailureKind::transport)
+            auto it = stuck.constFind(id);
+            if (it == stuck.constEnd() || it->kind == records::logs::OrderSyncFailureKind::transport)
                 ++count;
         }
     }

@@ -96,6 +96,7 @@ logupload::LogUploadMember FirebaseEventLogSyncService::member()
     m.endpoint = &AppUrl::syncFirebaseEventLogs;
     m.acknowledgement = {"acceptedLogIds", "logId"};
     m.batchesPerPass = 5;
+    m.summaryLabel = kSummaryLabel;  // an uploading pass prints its summary
     return m;
 }
 

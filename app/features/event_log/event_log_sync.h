@@ -18,9 +18,12 @@ struct FirebaseEventLog {
     static QCoro::Task<std::vector<data::FirebaseEventEntry>> recent();
 };
 
-// A pass gives the event log's FirebaseEventLogSyncResult (a LogUploadResult, its
-// FirebaseEventLogSyncOutcome the result's outcome); each batch's answer is its
-// FirebaseEventLogSyncResponse (a LogUploadResponse).
+// A pass gives the event log's FirebaseEventLogSyncResult, whose text form is its summary
+// ("Firebase log sync: 3 row(s) uploaded"); each batch's answer is its FirebaseEventLogSyncResponse.
+using FirebaseEventLogSyncOutcome = logupload::LogUploadOutcome;
+using FirebaseEventLogSyncResponse = logupload::LogUploadResponse;
+using FirebaseEventLogSyncResult = logupload::LogUploadResult;
+
 class FirebaseEventLogSyncService : public logupload::LogUploadService {
 public:
     static const QString kSummaryLabel;  // "Firebase log sync"

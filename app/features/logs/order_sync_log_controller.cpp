@@ -1,7 +1,7 @@
 #include "features/logs/order_sync_log_controller.h"
 
 #include "core/errors/app_errors.h"
-#include "data/repositories/order_sync_failure_log_repository.h"
+#include "data/sync/order_sync_failure_log_service.h"
 #include "features/cart/menu_list_controller.h"
 
 #include <QPointer>
@@ -12,20 +12,20 @@ namespace {
 
 QCoro::Task<std::vector<OrderSyncFailureLog>> localPage(QString search, std::optional<OrderStuckStatus> status, int offset)
 {
-    auto page = co_await data::OrderSyncFailureLogRepository().recent(std::move(search), status, offset);
-    if (!page) {
-        AppErrors::report(page.error().message, {}, QStringLiteral("OrderSyncFailureLogService.recent"), ErrorSeverity::recoverable);
-        co_return std::vector<OrderSyncFailureLog>{};
-    }
-    co_return std::move(*page);
+    auto reading = data::OrderSyncFailureLogService().recent(std::move(search), status, offset);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::pair<qint64, qint64>> localCounts()
 {
-    data::OrderSyncFailureLogRepository repo;
-    auto stuck = co_await repo.stuckCount();
-    auto unsent = co_await repo.pendingUploadCount();
-    co_return std::make_pair(stuck ? *stuck : 0, unsent ? *unsent : 0);
+    data::OrderSyncFailureLogService log;
+    auto counting = log.stuckCount();
+    const qint64 stuck = co_await std::move(counting);
+    auto countingUnsent = log.pendingUploadCount();
+    const auto unsent = co_await std::move(countingUnsent);
+    if (!unsent)
+        AppErrors::report(unsent.error().message, {}, QStringLiteral("OrderSyncLogController.load"), ErrorSeverity::recoverable);
+    co_return std::make_pair(stuck, unsent ? *unsent : 0);
 }
 
 }  // namespace

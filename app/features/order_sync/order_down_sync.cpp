@@ -1,5 +1,7 @@
 #include "features/order_sync/order_down_sync.h"
 
+#include "data/sync/order_sync_failure_log_service.h"
+
 #include "core/database/database_helper.h"
 #include "core/errors/app_errors.h"
 #include "core/settings/shared_pref.h"
@@ -85,30 +87,19 @@ QCoro::Task<DbResult<bool>> holdsUnsentWork(QString localOrderId)
 QCoro::Task<> logDownSyncFailure(QString localOrderId, QString orderType, QString message, QString serverOrderId,
                                  QString fyInvoiceNumber = QString())
 {
-    data::OrderFailureEntry entry;
-    entry.kind = records::logs::OrderSyncFailureKind::exception;
-    entry.localOrderId = localOrderId.isEmpty() ? serverOrderId : localOrderId;
-    entry.orderType = orderType;
-    entry.reason = QStringLiteral("Down-sync failed: ") + message;
-    entry.serverOrderId = serverOrderId;
-    entry.fyInvoiceNumber = fyInvoiceNumber;
-    auto logged = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).logOrderFailure(entry, Clock::instance().nowMs());
-    if (!logged)
-        AppErrors::report(logged.error().message, QString(), QStringLiteral("AppController._logDownSyncFailure"),
-                          ErrorSeverity::recoverable);
+    data::OrderSyncFailureLogService::OrderFailureDetails details;
+    details.fyInvoiceNumber = std::move(fyInvoiceNumber);
+    auto logging = data::OrderSyncFailureLogService().logOrderFailure(
+        records::logs::OrderSyncFailureKind::exception, localOrderId.isEmpty() ? serverOrderId : localOrderId, std::move(orderType),
+        QStringLiteral("Down-sync failed: ") + message, serverOrderId, std::move(details));
+    co_await std::move(logging);
 }
 
 // Pending down-sync failures of the order are resolved once it was stored.
 QCoro::Task<> markDownSyncResolved(QString localOrderId)
 {
-    if (localOrderId.isEmpty())
-        co_return;
-    auto rows = downSyncRows();
-    const DbStatus done = co_await rows.markDownSyncResolved(localOrderId, Clock::instance().nowMs());
-    if (!done)
-        AppErrors::report(done.error().message, QString(),
-                          QStringLiteral("OrderSyncFailureLogService.markDownSyncResolved(") + localOrderId + QLatin1Char(')'),
-                          ErrorSeverity::recoverable);
+    auto resolving = data::OrderSyncFailureLogService().markDownSyncResolved(std::move(localOrderId));
+    co_await std::move(resolving);
 }
 
 QCoro::Task<> reloadOpenCart(QString localOrderId)
@@ -606,14 +597,8 @@ QCoro::Task<DownSyncOneOutcome> AppController::fetchOne(QPointer<QWidget> contex
         const std::optional<double> quantity = ok ? std::optional<double>(q) : std::nullopt;
         const QString title = row.value(QStringLiteral("itemTitle")).toString();
         const QString itemKey = uuid.isEmpty() ? id : uuid;
-        data::OrderOutboxRepository outbox(DatabaseHelper::instance());
-        auto logged = outbox.logItemSkipped(quantity, title, itemKey, localId, serverId, Clock::instance().nowMs());
-        const DbStatus written = co_await std::move(logged);
-        if (!written)
-            AppErrors::report(written.error().message, QString(),
-                              QStringLiteral("OrderSyncFailureLogService._record(item ") + title + QStringLiteral(" on ") + localId +
-                                  QLatin1Char(')'),
-                              ErrorSeverity::recoverable);
+        auto logging = data::OrderSyncFailureLogService().logItemSkipped(quantity, title, itemKey, localId, serverId);
+        co_await std::move(logging);
     }
     if (!missing.isEmpty())
         qDebug().noquote() << "Found" << missing.size() << "items locally but missing on server:" << missing;
@@ -629,12 +614,8 @@ QCoro::Task<DownSyncOneOutcome> AppController::fetchOne(QPointer<QWidget> contex
             present << itemKey;
     }
     if (!present.isEmpty()) {
-        data::OrderOutboxRepository outbox(DatabaseHelper::instance());
-        auto closing = outbox.markItemsResolved(localId, present, Clock::instance().nowMs());
-        const DbStatus closed = co_await std::move(closing);
-        if (!closed)
-            AppErrors::report(closed.error().message, QString(), QStringLiteral("OrderSyncFailureLogService.markItemsResolved"),
-                              ErrorSeverity::recoverable);
+        auto closing = data::OrderSyncFailureLogService().markItemsResolved(localId, present);
+        co_await std::move(closing);
     }
 
     if (newLines == 0 && order->itemRequestList.size() == static_cast<qsizetype>(rows->size())) {

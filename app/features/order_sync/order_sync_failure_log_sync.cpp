@@ -3,6 +3,7 @@
 #include "core/errors/app_errors.h"
 #include "core/network/app_url.h"
 #include "data/repositories/order_sync_failure_log_repository.h"
+#include "data/sync/order_sync_failure_log_service.h"
 
 #include <QDebug>
 
@@ -18,24 +19,18 @@ using Rows = std::vector<OrderSyncFailureLog>;
 
 class OrderSyncFailureLogSource final : public logupload::LogUploadSource {
 public:
-    explicit OrderSyncFailureLogSource(DatabaseHelper& helper) : repo_(helper) {}
+    explicit OrderSyncFailureLogSource(DatabaseHelper& helper) : log_(helper) {}
 
     QCoro::Task<int> purge() override
     {
-        const auto purged = co_await repo_.purgeExpired(Clock::instance().nowMs());
-        if (!purged) {
-            AppErrors::report(purged.error().message, {}, QStringLiteral("OrderSyncFailureLogService.purgeExpired"),
-                              ErrorSeverity::recoverable);
-            co_return 0;
-        }
-        if (*purged > 0)
-            qDebug().noquote() << QStringLiteral("🧾 order-sync log: purged %1 row(s) past 24h").arg(*purged);
-        co_return static_cast<int>(*purged);
+        auto purging = log_.purgeExpired();
+        co_return co_await std::move(purging);
     }
 
     QCoro::Task<logupload::LogBatch> nextBatch() override
     {
-        auto due = co_await repo_.pendingUpload();
+        auto reading = log_.pendingUpload();
+        auto due = co_await std::move(reading);
         if (!due)
             throw std::runtime_error(due.error().message.toStdString());
         co_return logupload::batchOf(std::move(*due), [](const OrderSyncFailureLog& row) {
@@ -49,16 +44,15 @@ public:
     QCoro::Task<qint64> markUploaded(const logupload::LogBatch& batch, QStringList ids) override
     {
         Rows sent = std::any_cast<const Rows&>(batch.rows);
-        auto done = co_await repo_.markUploaded(std::move(sent), std::move(ids), Clock::instance().nowMs());
+        auto marking = log_.markUploaded(std::move(sent), std::move(ids));
+        auto done = co_await std::move(marking);
         if (!done)
             throw std::runtime_error(done.error().message.toStdString());
-        if (*done > 0)
-            qDebug().noquote() << QStringLiteral("🧾 order-sync log: %1 row(s) marked uploaded").arg(*done);
         co_return *done;
     }
 
 private:
-    data::OrderSyncFailureLogRepository repo_;
+    data::OrderSyncFailureLogService log_;
 };
 
 }  // namespace

@@ -10,6 +10,12 @@
 
 namespace tabrune::order_sync {
 
+// The log's answer to one batch, the result of one pass and its outcome (their text forms say
+// "OrderSyncFailureLogSyncResponse(...", "OrderSyncFailureLogSyncResult(...").
+using OrderSyncFailureLogSyncOutcome = logupload::LogUploadOutcome;
+using OrderSyncFailureLogSyncResponse = logupload::LogUploadResponse;
+using OrderSyncFailureLogSyncResult = logupload::LogUploadResult;
+
 class OrderSyncFailureLogSyncService : public logupload::LogUploadService {
 public:
     static logupload::LogUploadMember member();

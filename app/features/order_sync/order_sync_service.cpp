@@ -1,5 +1,7 @@
 #include "features/order_sync/order_sync_service.h"
 
+#include "data/sync/order_sync_failure_log_service.h"
+
 #include "core/database/database_helper.h"
 #include "core/database/schema/columns.h"
 #include "core/errors/app_errors.h"
@@ -66,21 +68,14 @@ bool linkUp() { return NetworkGate::allows(); }
 QCoro::Task<> logFailure(OrderSyncFailureKind kind, int code, QString reason, QString localId, QString serverId,
                          QString invoice, Subject subject, QString snapshot)
 {
-    data::OrderFailureEntry entry;
-    entry.kind = kind;
-    entry.errorCode = code;
-    entry.reason = std::move(reason);
-    entry.localOrderId = std::move(localId);
-    entry.serverOrderId = std::move(serverId);
-    entry.fyInvoiceNumber = std::move(invoice);
-    entry.orderType = subject.orderType;
-    entry.orderTotal = subject.orderTotal;
-    entry.snapshot = std::move(snapshot);
-    const QString label = QStringLiteral("order ") + entry.localOrderId + QStringLiteral(" (") + records::wireText(kind) + QLatin1Char(')');
-    auto written = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).logOrderFailure(entry, Clock::instance().nowMs());
-    if (!written)
-        AppErrors::report(written.error().message, QString(), QStringLiteral("OrderSyncFailureLogService._record(") + label + QLatin1Char(')'),
-                          ErrorSeverity::recoverable);
+    data::OrderSyncFailureLogService::OrderFailureDetails details;
+    details.errorCode = code;
+    details.fyInvoiceNumber = std::move(invoice);
+    details.orderSnapshot = std::move(snapshot);
+    details.orderTotal = subject.orderTotal;
+    auto logging = data::OrderSyncFailureLogService().logOrderFailure(kind, std::move(localId), subject.orderType, std::move(reason),
+                                                                      std::move(serverId), std::move(details));
+    co_await std::move(logging);
 }
 
 // The back office's copy in an answer; none when it is no object or does not read.
@@ -270,11 +265,8 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
         if (!marked)
             AppErrors::report(marked.error().message, QString(), QStringLiteral("OrderSyncService.acknowledgePayments"),
                               ErrorSeverity::recoverable);
-        auto resolved = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).markOrderResolved(localId, Clock::instance().nowMs());
-        if (!resolved)
-            AppErrors::report(resolved.error().message, QString(),
-                              QStringLiteral("OrderSyncFailureLogService.markOrderResolved(") + localId + QLatin1Char(')'),
-                              ErrorSeverity::recoverable);
+        auto resolving = data::OrderSyncFailureLogService().markOrderResolved(localId);
+        co_await std::move(resolving);
         result.outcome = UploadOutcome::accepted;
         co_return result;
     }

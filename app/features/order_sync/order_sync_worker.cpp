@@ -2,6 +2,7 @@
 #include "core/reactive/next_emission.h"
 
 #include "data/sync/order_down_sync_queue.h"
+#include "data/sync/order_sync_failure_log_service.h"
 
 #include "core/errors/app_errors.h"
 #include "core/network/network_gate.h"
@@ -30,12 +31,8 @@ QCoro::Task<QHash<QString, data::PendingFailure>> holdsFor(bool force)
 {
     if (force)
         co_return QHash<QString, data::PendingFailure>{};
-    auto rows = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).stuckByOrder();
-    if (!rows) {
-        AppErrors::report(rows.error().message, QString(), QStringLiteral("OrderSyncWorker._cycle"), ErrorSeverity::recoverable);
-        co_return QHash<QString, data::PendingFailure>{};
-    }
-    co_return *rows;
+    auto reading = data::OrderSyncFailureLogService().stuckByOrder();
+    co_return co_await std::move(reading);
 }
 
 std::optional<data::PendingFailure> rowOf(const QHash<QString, data::PendingFailure>& rows, const QString& id)
@@ -197,12 +194,9 @@ QCoro::Task<bool> OrderSyncWorker::uploadStoredOrder(QString localOrderId)
     auto built = co_await OrderJsonBuilder::syncConstructOrderJson1(localOrderId);
     if (!built) {
         // This order cannot be built: record why and let the next one go.
-        data::OrderFailureEntry entry;
-        entry.kind = OrderSyncFailureKind::exception;
-        entry.reason = built.error().message;
-        entry.localOrderId = localOrderId;
-        auto logged = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).logOrderFailure(entry, Clock::instance().nowMs());
-        (void)logged;
+        auto logging = data::OrderSyncFailureLogService().logOrderFailure(OrderSyncFailureKind::exception, localOrderId, QString(),
+                                                                          built.error().message, QString());
+        co_await std::move(logging);
         AppErrors::report(built.error().message, QString(), QStringLiteral("OrderSyncWorker.build"), ErrorSeverity::recoverable);
         co_return false;
     }

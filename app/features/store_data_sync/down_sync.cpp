@@ -490,7 +490,13 @@ std::vector<DownSyncStep> DownSync::menuSyncSteps(MenuListController* cart)
     DownSyncStep providers = deliveryProviderStep();
     menu.stage = 1;
     providers.stage = 1;
-    return {menu, providers};
+    std::vector<DownSyncStep> steps{menu, providers};
+    for (DownSyncStep extra : extraFullSyncSteps())
+        if (extra.alsoInMenuSync) {
+            extra.stage = 1;
+            steps.push_back(std::move(extra));
+        }
+    return steps;
 }
 
 // ---- the run -----------------------------------------------------------------------------

@@ -59,6 +59,8 @@ struct DownSyncStep {
     // Starts the download; never called with a temporary capturing coroutine: the function
     // calls a plain coroutine function with its arguments.
     std::function<QCoro::Task<StepDownload>(QWidget* context, std::shared_ptr<DownSyncShared> shared)> download;
+    // An extra step of another area that the menu-only refresh runs too (in its one stage).
+    bool alsoInMenuSync = false;
 };
 
 struct DownSyncOutcome {
@@ -97,7 +99,8 @@ public:
     static std::vector<DownSyncStep> fullSyncSteps(std::shared_ptr<ServerOrderStore> orderStore = nullptr,
                                                    MenuListController* cart = nullptr,
                                                    CustomerController* customers = nullptr);
-    // The steps of the menu-only refresh (one stage, "Fetching menu...").
+    // The steps of the menu-only refresh (one stage, "Fetching menu..."), with the extra steps
+    // marked `alsoInMenuSync`.
     static std::vector<DownSyncStep> menuSyncSteps(MenuListController* cart = nullptr);
     // The master-data lists of the catalog area (printers, complimentary heads, dietary tags,
     // surcharges, payment types in stage 2; customers, addresses and coupons in stage 3).

@@ -162,24 +162,9 @@ QCoro::Task<> ItemDialog::pickVariation(int index)
     const int call = ++variationCalls_;
     QPointer<ItemDialog> self(this);
     ItemDraft next = draft_;
-    ++variationsReading_;
     co_await chooseVariation(next, index);
-    if (!self)
+    if (!self || call != variationCalls_)
         co_return;
-    --variationsReading_;
-    if (call != variationCalls_)
-        co_return;
-    // The options tapped while the groups were read count on the groups of the chosen variation
-    // (where it offers them), as a tap would now.
-    for (const auto& [groupUuid, optionId] : tapsWhileReading_) {
-        const auto& groups = next.options.groups();
-        for (int g = 0; g < static_cast<int>(groups.size()); ++g)
-            if (groups[static_cast<std::size_t>(g)].uuid == groupUuid) {
-                (void)next.options.tap(g, optionId);
-                break;
-            }
-    }
-    tapsWhileReading_.clear();
     next.note = draft_.note;
     next.quantity = draft_.quantity;
     next.pack = draft_.pack;
@@ -187,12 +172,6 @@ QCoro::Task<> ItemDialog::pickVariation(int index)
     draft_ = std::move(next);
     rebuildBody();
     refreshPrice();
-    // "Add" tapped while the groups were read goes on with them.
-    if (confirmAfterReading_ && variationsReading_ == 0) {
-        confirmAfterReading_ = false;
-        auto task = confirm();
-        (void)task;
-    }
 }
 
 QWidget* ItemDialog::optionGroups()
@@ -225,8 +204,6 @@ QWidget* ItemDialog::optionGroups()
 
 void ItemDialog::tapOption(int group, qint64 optionId)
 {
-    if (variationsReading_ > 0 && group >= 0 && group < static_cast<int>(draft_.options.groups().size()))
-        tapsWhileReading_.emplace_back(draft_.options.groups()[static_cast<std::size_t>(group)].uuid, optionId);
     const OptionTap tap = draft_.options.tap(group, optionId);
     if (!tap.message.isEmpty())
         Utils::showToast(tap.message);
@@ -243,11 +220,6 @@ QCoro::Task<> ItemDialog::confirm()
 {
     if (busy_)
         co_return;
-    // A variation just chosen is still reading its option groups: "Add" goes on once they are in.
-    if (variationsReading_ > 0) {
-        confirmAfterReading_ = true;
-        co_return;
-    }
     busy_ = true;
     QPointer<ItemDialog> self(this);
     MenuListController& controller = controller_;

@@ -15,9 +15,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <utility>
-#include <vector>
-
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
@@ -67,11 +64,6 @@ private:
     qint64 itemId_;
     bool busy_ = false;
     int variationCalls_ = 0;
-    // While a variation's option groups are read: the option taps made meanwhile (group uuid,
-    // option id), played again on the groups that come, and whether "Add" waits for them.
-    int variationsReading_ = 0;
-    std::vector<std::pair<QString, qint64>> tapsWhileReading_;
-    bool confirmAfterReading_ = false;
     QLabel* title_ = nullptr;
     QLineEdit* note_ = nullptr;
     QVBoxLayout* body_ = nullptr;

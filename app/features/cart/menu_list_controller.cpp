@@ -226,6 +226,15 @@ QString MenuListController::tillNameLabel() const
                                                                                       : QStringLiteral("Cashier Till:-");
 }
 
+void MenuListController::clearCart()
+{
+    cartItems.set({});
+    addedItemTitles.set({});
+    cartTaxTotal.set(0);
+    cartSurchargeTotal.set(0);
+    orderSno.set(0);
+}
+
 void MenuListController::clearThirdPartyProvider()
 {
     thirdPartyProviderUuid.set(QString());

@@ -153,6 +153,8 @@ public:
     // "Captain Till:-" on a captain till, "Cashier Till:-" otherwise.
     QString tillNameLabel() const;
     void clearThirdPartyProvider();
+    // The cart holds no line of any order: its lines, their titles, tax and sequence numbers.
+    void clearCart();
     QCoro::Task<DbStatus> loadThirdPartyMenu(QString providerUuid);
     // Selects the category at `index` (the search text is emptied) and loads its items.
     void handleTap(int index, QString title);

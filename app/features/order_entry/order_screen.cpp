@@ -357,11 +357,7 @@ MenuScreen::~MenuScreen()
     QTimer::singleShot(0, [alive, menu] {
         if (alive.expired())
             return;
-        menu->cartItems.set({});
-        menu->addedItemTitles.set({});
-        menu->cartTaxTotal.set(0);
-        menu->cartSurchargeTotal.set(0);
-        menu->orderSno.set(0);
+        menu->clearCart();
     });
 }
 

@@ -17,7 +17,9 @@ bool QuickOrderService::seed(TableController& tables, MenuListController& menu, 
     menu.defaultTableUuid.set(table->tableId.value_or(QString()));
     customers.clearAll();
     menu.orderId.set(QUuid::createUuid().toString(QUuid::WithoutBraces));
-    // A new order starts from nothing of the one before.
+    // A new order starts from nothing of the one before: its menu screen never shows, even for a
+    // moment, the lines of the order paid last.
+    menu.clearCart();
     menu.isUndoSettlement.set(false);
     menu.openedOrderId.set(QString());
     menu.tokenNumber.set(QString());

@@ -40,7 +40,16 @@ TEST_F(TablesFixture, AQuickOrderIsSeededOnTheFirstDefaultTableWithTheTillsDefau
         menu.mobileNumber.set(QStringLiteral("0211234567"));
         menu.cookingInstruction.set(QStringLiteral("Nut allergy"));
         menu.tableInstruction.set(QStringLiteral("By the window"));
+        // ...and the lines of the order paid last.
+        menu.cartItems.set(RowMaps{RowMap{{QStringLiteral("title"), QStringLiteral("Cappuccino")}}});
+        menu.addedItemTitles.set({QStringLiteral("Cappuccino")});
+        menu.cartTaxTotal.set(0.49);
+        menu.orderSno.set(2);
         ASSERT_TRUE(QuickOrderService::seed(controller, menu, customers));
+        EXPECT_TRUE(menu.cartItems.get().isEmpty()) << "the new order's screen shows no line of the last one";
+        EXPECT_TRUE(menu.addedItemTitles.get().isEmpty());
+        EXPECT_EQ(menu.cartTaxTotal.get(), 0.0);
+        EXPECT_EQ(menu.orderSno.get(), 0);
         EXPECT_EQ(menu.orderType.get(), QString::fromLatin1(c.type));
         EXPECT_EQ(menu.serveType.get(), QString::fromLatin1(c.type)) << "the line prices follow the new order's type";
         EXPECT_TRUE(menu.mobileNumber.get().isEmpty());

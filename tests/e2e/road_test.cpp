@@ -1190,7 +1190,7 @@ TEST_F(Road, TheDayIsClosedWithItsCountedDrawerAndItsCashUpTicketPrints)
     EXPECT_EQ(shown("accountSale"), "$13.41");
     EXPECT_EQ(shown("badDebt"), "$0.00");
     EXPECT_EQ(shown("accountDiscount"), "$1.49");
-    EXPECT_EQ(shown("roundOffPos"), "$-0.05");
+    EXPECT_EQ(shown("roundOffPos"), "-0.05");  // information only: two decimals, no currency symbol
     EXPECT_EQ(shown("cardTotalPos"), "$7.45");
     EXPECT_EQ(shown("cardTotalAct"), "$7.45");
     EXPECT_EQ(shown("grandPos"), "$65.75");

@@ -130,12 +130,16 @@ public:
             return;
         const int room = std::max(0, list_->viewport()->width() - actionWidth_);
         const int total = 66;
+        // Each column ends where its share of the room so far ends, so the rounding is spread
+        // (no column is more than a pixel off its share) and the five fill the room exactly.
+        int share = 0;
         int used = 0;
         for (int c = 0; c < 5; ++c) {
             header->setSectionResizeMode(c, QHeaderView::Fixed);
-            const int w = c == 4 ? room - used : room * kShares[std::size_t(c)] / total;
-            list_->setColumnWidth(c, std::max(0, w));
-            used += w;
+            share += kShares[std::size_t(c)];
+            const int end = (room * share + total / 2) / total;
+            list_->setColumnWidth(c, std::max(0, end - used));
+            used = end;
         }
     }
 

@@ -29,7 +29,7 @@ protected:
         return rows.ok() ? *rows : DbRows{};
     }
 
-    Service log;
+    Service log{dataTestDatabase()};
 };
 
 TEST_F(OrderSyncFailureLogServiceTest, AFailureWithoutACodeStoresNoCodeAndOneWithACodeKeepsIt)

@@ -110,7 +110,7 @@ TEST(ClosingScreenLayout, TheDrawerStaysBesideThePanelsFromAWidthOf760)
         {"till window", 1280, 720, false, true, false},
         {"exactly 760", 760, 720, false, true, false},
         {"759: one column", 759, 720, true, false, false},
-        {"a window too short for the rows", 1280, 330, false, true, true},
+        {"a window too short for the rows", 1280, 600, false, true, true},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -118,9 +118,10 @@ HistoryScreen* page(Stage& s, int tab, bool refunds = false, int moreLocal = 0, 
                                   local("L-30", 30, 58.20, "DineIn", at(17, 12, 5), "Card")};
     for (int i = 0; i < moreLocal; ++i)  // a long day: the list shows its first page
         offline.push_back(local("L-2x", 29 - i, 12.5 + i, "TakeAway", at(17, 11, 59 - i), "Cash"));
-    const std::vector<Datum> online = {server("BO-1042", "28", 4740, "DineIn", "PosApp", "", at(17, 11, 20)),
-                                       server("BO-1041", "17", 2850, "HomeDelivery", "WebCustomerApp", "Menulog", at(17, 10, 52)),
-                                       server("BO-1040-LONG-ID-2026", "12", 1290, "TakeAway", "KioskApp", "", at(16, 18, 3))};
+    std::vector<Datum> online = {server("BO-1042", "28", 4740, "DineIn", "PosApp", "", at(17, 11, 20)),
+                                 server("BO-1041", "17", 2850, "HomeDelivery", "WebCustomerApp", "Menulog", at(17, 10, 52)),
+                                 server("BO-1040-LONG-ID-2026", "12", 1290, "TakeAway", "KioskApp", "", at(16, 18, 3))};
+    online[1].schedule = true;  // ordered ahead for a later time
     std::vector<Datum> all = offline;
     all.insert(all.end(), online.begin(), online.end());
     c.offlineOrders.set(offline);

@@ -5,10 +5,11 @@
 // terminal and tells staff the outcome). The dialog reloads the order's detail when the refund
 // ended, so a refunded payment shows as such once the back office lists its refund.
 //
-// Only a server order younger than 24 hours, of a store that allows refunds, for an employee with
-// the refund right, with at least one cash, card or other payment is offered; every check fails
-// closed. A payment is refunded whole and at most once: the dialog keeps one refund running, and
-// the refund service claims the payment before anything is started.
+// Only a server order younger than 24 hours (or of no known age), of a store that allows refunds,
+// for an employee with the refund right, with at least one cash, card or other payment is
+// offered; the store's switch and the right fail closed. A payment is refunded whole and at most
+// once: the dialog keeps one refund running, and the refund service claims the payment before
+// anything is started.
 
 #include "features/history/history_list.h"
 
@@ -39,8 +40,8 @@ namespace tabrune::history {
 bool isRefundableType(const QString& type);
 
 // Whether the order detail's action bar offers "Refund". `createdAt` is the detail's creation time
-// (ms since the epoch, a number or a text); the order is offered until it is 24 hours old, and not
-// at all when its creation time is unknown (none, not a number, 0 or less).
+// (ms since the epoch, a number or a text); the order is offered until it is 24 hours old, and at
+// any age when its creation time is unknown (none, not a number, 0 or less).
 struct RefundOffer {
     bool storeAllowsRefunds = false;
     bool employeeMayRefund = false;

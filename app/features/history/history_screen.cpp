@@ -27,6 +27,7 @@
 #include "shared/widgets/log_widgets.h"
 #include "domain/entities/record/converters.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -203,6 +204,8 @@ QLabel* rowPart(const QString& text, const char* name, bool selected)
         l = new RowChip(text, selected ? QColor(Qt::white) : main, QColor());
     else if (kind == QLatin1String("history-row-time"))
         l = new RowChip(text, QColor(), selected ? QColor(Qt::white) : main);
+    else if (kind == QLatin1String("history-row-scheduled"))
+        l = new RowChip(text, QColor(), selected ? QColor(Qt::white) : rowInk());
     else
         l = new QLabel(text);
     l->setObjectName(kind);
@@ -221,6 +224,8 @@ QLabel* rowPart(const QString& text, const char* name, bool selected)
         setLook(l, 11, false, selected ? main : white);
     else if (kind == QLatin1String("history-row-time"))
         setLook(l, 11, false, selected ? white : main);
+    else if (kind == QLatin1String("history-row-scheduled"))
+        setLook(l, 10, true, selected ? white : rowInk());
     if (auto* chip = dynamic_cast<RowChip*>(l))
         chip->fitSides();
     return l;
@@ -588,7 +593,16 @@ QWidget* HistoryScreen::buildSearchRow()
     search_ = new QLineEdit;
     search_->setObjectName(QStringLiteral("history-search"));
     search_->setPlaceholderText(QStringLiteral("Search POS Order Id or Order Id"));
-    search_->setClearButtonEnabled(true);
+    // The search icon in front; the clear button at the end while the box holds text.
+    search_->addAction(QIcon(assets::tinted(assets::icon("search"), QSize(20, 20), QColor(0x75, 0x75, 0x75))),
+                       QLineEdit::LeadingPosition);
+    QAction* clear = search_->addAction(QIcon(assets::tinted(assets::icon("close"), QSize(18, 18), QColor(0x61, 0x61, 0x61))),
+                                        QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("history-search-clear"));
+    clear->setToolTip(QStringLiteral("Clear search"));
+    clear->setVisible(false);
+    connect(clear, &QAction::triggered, search_, &QLineEdit::clear);
+    connect(search_, &QLineEdit::textChanged, clear, [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
     search_->setMinimumHeight(44);
     search_->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #BDBDBD; border-radius: 8px; padding: 0 10px;"
                                           " font-size: 15px; }"));
@@ -597,16 +611,28 @@ QWidget* HistoryScreen::buildSearchRow()
         f.searchText = text;
         controller_.filter.set(f);
     });
-    auto combo = [this](const char* const (*options)[2], int count, const QString& name, bool orderType) {
+    auto combo = [this](const char* const (*options)[2], int count, const QString& name, bool orderType, const char* iconName) {
         auto* c = new QComboBox;
         c->setObjectName(name);
         c->setMinimumHeight(44);
+        c->setIconSize(QSize(18, 18));
         for (int i = 0; i < count; ++i)
             c->addItem(QString::fromLatin1(options[i][1]), QString::fromLatin1(options[i][0]));
-        connect(c, &QComboBox::currentIndexChanged, this, [this, c, orderType](int) {
+        // The filter's icon before its label: grey while it shows everything, in the main colour
+        // while it filters.
+        const auto paintIcon = [c, iconName] {
+            const bool active = !c->currentData().toString().isEmpty();
+            const QIcon icon(assets::tinted(assets::icon(iconName), QSize(18, 18),
+                                            active ? AppColor::mainColor() : QColor(0x75, 0x75, 0x75)));
+            for (int i = 0; i < c->count(); ++i)
+                c->setItemIcon(i, icon);
+        };
+        paintIcon();
+        connect(c, &QComboBox::currentIndexChanged, this, [this, c, orderType, paintIcon](int) {
             HistoryFilter f = controller_.filter.get();
             (orderType ? f.orderTypeFilter : f.appTypeFilter) = c->currentData().toString();
             controller_.filter.set(f);
+            paintIcon();
             c->setStyleSheet(c->currentData().toString().isEmpty()
                                  ? QStringLiteral("QComboBox { background: white; border: 1px solid #E0E0E0; border-radius: 8px;"
                                                   " padding: 0 8px; font-size: 14px; }")
@@ -618,8 +644,8 @@ QWidget* HistoryScreen::buildSearchRow()
                                         " font-size: 14px; }"));
         return c;
     };
-    orderType_ = combo(kOrderTypes, 4, QStringLiteral("history-order-type"), true);
-    appType_ = combo(kAppTypes, 5, QStringLiteral("history-app-type"), false);
+    orderType_ = combo(kOrderTypes, 4, QStringLiteral("history-order-type"), true, "restaurant_menu");
+    appType_ = combo(kAppTypes, 5, QStringLiteral("history-app-type"), false, "devices");
     thirdParty_ = new QCheckBox(QStringLiteral("Third Party Order"));
     thirdParty_->setObjectName(QStringLiteral("history-third-party"));
     // A switch before its text, in the main colour when on.
@@ -1021,7 +1047,18 @@ QWidget* HistoryScreen::orderRow(const Datum& d, bool offline)
             number = number.left(13) + QStringLiteral("...");
     }
     QVBoxLayout* first = shareColumn(line, phone ? kPhoneShares[0] : kTabletShares[0]);
-    first->addWidget(rowPart(number, "history-row-number", selected));
+    if (d.schedule.value_or(false)) {
+        // A scheduled order: a small outlined "S" after its number.
+        auto* numberLine = new QHBoxLayout;
+        numberLine->setContentsMargins(0, 0, 0, 0);
+        numberLine->setSpacing(4);
+        numberLine->addWidget(rowPart(number, "history-row-number", selected));
+        numberLine->addWidget(rowPart(QStringLiteral("S"), "history-row-scheduled", selected), 0, Qt::AlignVCenter);
+        numberLine->addStretch(1);
+        first->addLayout(numberLine);
+    } else {
+        first->addWidget(rowPart(number, "history-row-number", selected));
+    }
     if (!offline)
         first->addWidget(rowPart(pos, "history-row-pos", selected));
     const QString table = tableNumberFor(d, controller_.tableNumbers.get());

@@ -39,6 +39,18 @@ QString text(const DbRow& row, const char* column) { return row.value(ldCol(colu
 
 qint64 minorOf(double major, double k) { return money::scaled(major, static_cast<qint64>(k), money::Rounding::decimal); }
 
+// A stored cell as it is kept: whole numbers and reals as numbers, texts as texts, none as null.
+Json storedJson(const DbValue& v)
+{
+    if (v.isInteger())
+        return Json(v.toInt());
+    if (v.isReal())
+        return Json(v.toDouble());
+    if (v.isNull())
+        return Json();
+    return Json(v.toString().toStdString());
+}
+
 // The option titles and prices of a line's stored option rows.
 std::vector<records::orderdetail::CustomizationOption> optionsOf(const DbRows& optionRows)
 {
@@ -138,9 +150,10 @@ OrderDetailModel LocalOrderDetail::apply(const data::OrderRows& rows, const Loca
         item.itemVariationTitle = text(line, ld_li::itemVariationTitle);
         const QString variation = text(line, ld_li::variationTitle);
         if (!variation.isEmpty()) {
-            Json refJson = {{"sequenceNumber", text(line, ld_li::variationSequenceNumber).toStdString()},
+            Json refJson = {{"sequenceNumber", storedJson(line.value(ldCol(ld_li::variationSequenceNumber)))},
                             {"title", variation.toStdString()},
-                            {"price", static_cast<double>(minorOf(cell(line, ld_li::variationPrice), k))}};
+                            {"price", static_cast<double>(minorOf(cell(line, ld_li::variationPrice), k))},
+                            {"dishPreparationTime", storedJson(line.value(ldCol(ld_li::dishPreparationTime)))}};
             item.itemVariationRef = records::Map(refJson);
         }
         auto options = optionsOf(optionsByLine.value(id, optionsByLine.value(localKey)));

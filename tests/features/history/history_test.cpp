@@ -29,6 +29,7 @@
 #include "tools/back_office/http_client.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -465,7 +466,8 @@ protected:
                                   {"itemPrice", QStringLiteral("14.7")}, {"itemTotalPrice", QStringLiteral("16.04")}, {"deleteFlag", QStringLiteral("false")},
                                   {"removeItemIngredientList", QStringLiteral("[Butter, , Honey ]")},
                                   {"itemType", QStringLiteral("Veg")}, {"itemVariationTitle", QStringLiteral("Size")},
-                                  {"variationTitle", QStringLiteral("Large")}});
+                                  {"variationTitle", QStringLiteral("Large")}, {"variationSequenceNumber", qint64(2)},
+                                  {"dishPreparationTime", 12.0}});
         insert("ItemTaxTable", {{"itemId", sno * 10 + 1}, {"taxTitle", QStringLiteral("GST")}, {"taxAmount", 0.89}});
         insert("ItemTaxTable", {{"itemId", sno * 10 + 2}, {"taxTitle", QStringLiteral("GST")}, {"taxAmount", 2.18}});
         insert("ItemTaxTable", {{"itemId", sno * 10 + 3}, {"taxTitle", QStringLiteral("GST")}, {"taxAmount", 1.34}});
@@ -520,6 +522,11 @@ TEST_F(History, TheLocalDetailIsRebuiltFromTheStoredRowsInMinorUnits)
     EXPECT_EQ(d.foodOrderItems[1].orderItemStatus.value_or(QString()), "Deleted");
     EXPECT_EQ(d.foodOrderItems[0].itemTotalPrice.get<double>(), 1069);
     EXPECT_EQ(d.foodOrderItems[2].removeItemIngredientList.size(), 2);
+    // The size chosen, as the line stores it: its place in the item's sizes and its preparation time.
+    const Json size = d.foodOrderItems[2].itemVariationRef.json();
+    EXPECT_EQ(size.value("title", Json()), Json("Large"));
+    EXPECT_EQ(size.value("sequenceNumber", Json()), Json(2));
+    EXPECT_EQ(size.value("dishPreparationTime", Json()), Json(12.0));
     EXPECT_EQ(LocalOrderDetail::loadPaymentMode((*rows)->settlements), "Card");
 }
 
@@ -1000,6 +1007,23 @@ TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
     auto* total = screen->findChild<QLabel*>(QStringLiteral("total-Total Bill"));
     ASSERT_TRUE(total);
     EXPECT_EQ(total->text(), "$26.73");
+    // A scheduled order's number carries a small "S"; the others none.
+    std::vector<Datum> online = screen->controller().onlineOrders.get();
+    ASSERT_FALSE(online.empty());
+    online.front().schedule = true;
+    const QString scheduledId = online.front().orderId.value_or(QString());
+    screen->controller().onlineOrders.set(online);
+    screen->controller().historyOrders.refresh();
+    const auto scheduledRows = [&] {
+        QStringList out;
+        for (auto* row : screen->findChildren<QPushButton*>(QStringLiteral("history-row")))
+            if (row->isVisibleTo(screen))
+                for (auto* badge : row->findChildren<QLabel*>(QStringLiteral("history-row-scheduled")))
+                    if (badge->text() == QLatin1String("S"))
+                        out << row->property("orderId").toString();
+        return out;
+    };
+    EXPECT_TRUE(test::waitUntil([&] { return scheduledRows() == QStringList{scheduledId}; })) << scheduledRows().join(',').toStdString();
     // The Transactions tab: each payment's amount stands apart from its date ("12.30  18 Dec 2026").
     for (auto* b : screen->findChildren<QPushButton*>())
         if (b->text() == QLatin1String("Transactions") && b->isVisibleTo(screen)) {
@@ -1057,6 +1081,16 @@ TEST_F(History, TheScreenListsTheOrdersAndShowsTheSelectedOrder)
     auto* none = screen->findChild<QLabel*>(QStringLiteral("history-no-match"));
     ASSERT_TRUE(none);
     EXPECT_EQ(none->text(), "No orders match \"no-such-order\"");
+    // The search's clear button stands in the box while it holds text and empties it.
+    auto* search = screen->findChild<QLineEdit*>(QStringLiteral("history-search"));
+    auto* clear = search->findChild<QAction*>(QStringLiteral("history-search-clear"));
+    ASSERT_TRUE(clear);
+    EXPECT_TRUE(clear->isVisible());
+    EXPECT_EQ(clear->toolTip(), "Clear search");
+    clear->trigger();
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_TRUE(screen->controller().filter.get().searchText.isEmpty());
+    EXPECT_FALSE(clear->isVisible());
     delete screen;
 }
 

@@ -191,10 +191,13 @@ DbResult<StoreOutcome> MenuLocalStore::storeCustomerInLocalDB(
 
     // Orders of a replaced customer follow the back office's record of the same phone number.
     QHash<QString, QString> moves;  // old uuid -> new uuid
+    QHash<QString, QString> movedMobiles;  // old uuid -> the mobile both records carry
     for (auto it = replacedUuids.cbegin(); it != replacedUuids.cend(); ++it) {
         const QString newUuid = storedUuids.value(it.key());
-        if (!it.value().isEmpty() && !newUuid.isEmpty() && it.value() != newUuid)
+        if (!it.value().isEmpty() && !newUuid.isEmpty() && it.value() != newUuid) {
             moves.insert(it.value(), newUuid);
+            movedMobiles.insert(it.value(), it.key().second);
+        }
     }
     if (!moves.isEmpty()) {
         const QString orders = name(db::OrderTable::table);
@@ -203,7 +206,6 @@ DbResult<StoreOutcome> MenuLocalStore::storeCustomerInLocalDB(
                                   .arg(customerUuid, orders));
         if (!linked)
             return linked.error();
-        QHash<QString, qint64> movedPerCustomer;
         for (const DbRow& order : *linked) {
             const QString oldUuid = order.value(customerUuid).toString();
             const auto move = moves.constFind(oldUuid);
@@ -214,12 +216,10 @@ DbResult<StoreOutcome> MenuLocalStore::storeCustomerInLocalDB(
             if (!moved)
                 return moved.error();
             outcome.remapped += *moved;
-            movedPerCustomer[oldUuid] += *moved;
         }
-        for (auto it = movedPerCustomer.cbegin(); it != movedPerCustomer.cend(); ++it)
-            qCDebug(lcMasterData).noquote() << QStringLiteral("🔄 Remapped customer UUID: %1 → %2 (%3 order(s))")
-                                                   .arg(it.key(), moves.value(it.key()))
-                                                   .arg(it.value());
+        for (auto it = moves.cbegin(); it != moves.cend(); ++it)
+            qCDebug(lcMasterData).noquote() << QStringLiteral("🔄 Remapped customer UUID: %1 → %2 (mobile=%3)")
+                                                   .arg(it.key(), it.value(), movedMobiles.value(it.key()));
     }
     qCDebug(lcMasterData).noquote() << QStringLiteral("customers stored: %1, kept (not yet sent): %2, orders moved: %3")
                                            .arg(outcome.written)
@@ -233,14 +233,26 @@ DbResult<StoreOutcome> MenuLocalStore::storeCustomerAddressInLocalDB(
 {
     namespace col = db::CustomerAddress;
     const QString table = name(col::table);
+    const auto failed = [](const DbError& error) {
+        qCDebug(lcMasterData).noquote() << QStringLiteral("📥 storeAddress EXCEPTION: ") + error.message;
+        return error;
+    };
+    auto before = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+    if (!before)
+        return failed(before.error());
+    auto local = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NULL OR %2 = ''").arg(table, name(col::addressId)));
+    if (!local)
+        return failed(local.error());
+    qCDebug(lcMasterData).noquote() << QStringLiteral("📥 storeAddress: before delete — total=%1, pending(local)=%2")
+                                           .arg(before->toInt())
+                                           .arg(local->toInt());
+    // Only the rows that came from the back office: addresses made here and not yet sent stay.
     auto removed = c.remove(table, QStringLiteral("%1 IS NOT NULL AND %1 <> ''").arg(name(col::addressId)));
     if (!removed)
-        return removed.error();
-    auto kept = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
-    if (!kept)
-        return kept.error();
+        return failed(removed.error());
+    qCDebug(lcMasterData).noquote() << QStringLiteral("📥 storeAddress: deleted %1 server-synced rows").arg(*removed);
     StoreOutcome outcome;
-    outcome.kept = kept->toInt();
+    outcome.kept = local->toInt();
     for (const records::customer::AddressModel& a : addresses) {
         const DbValues row({
             {name(col::addressId), a.id.value_or(QString())},
@@ -259,9 +271,13 @@ DbResult<StoreOutcome> MenuLocalStore::storeCustomerAddressInLocalDB(
             {name(col::addressType), a.addressType.value_or(QString())},
         });
         if (auto done = c.insert(table, row, ConflictAlgorithm::Replace); !done)
-            return done.error();
+            return failed(done.error());
         ++outcome.written;
     }
+    auto after = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+    if (!after)
+        return failed(after.error());
+    qCDebug(lcMasterData).noquote() << QStringLiteral("📥 storeAddress: after fetch — total=%1").arg(after->toInt());
     qCDebug(lcMasterData).noquote() << QStringLiteral("addresses stored: %1, kept (not yet sent): %2")
                                            .arg(outcome.written)
                                            .arg(outcome.kept);

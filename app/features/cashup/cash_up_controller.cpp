@@ -80,6 +80,7 @@ QCoro::Task<> CashUpDaySync::push(bool onlyOpen)
             AppErrors::report(json.error().message, {}, QStringLiteral("CashUpDaySync.push"), ErrorSeverity::recoverable);
             co_return;
         }
+        qDebug().noquote() << QStringLiteral("CASHUP JSON>> ") + QString::fromStdString(json->dump());
         QWidget* context = controller_.services().currentContext ? controller_.services().currentContext() : nullptr;
         if (!context)
             co_return;  // no screen shown: the rest waits for the next trigger

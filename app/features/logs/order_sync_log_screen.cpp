@@ -6,7 +6,9 @@
 #include "features/logs/order_sync_log_badges.h"
 #include "features/logs/order_sync_log_detail_dialog.h"
 #include "features/cart/menu_list_controller.h"
+#include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
+#include "shared/ui/button_builders.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -309,6 +311,11 @@ OrderSyncLogScreen::OrderSyncLogScreen(OrderSyncLogSource source, QWidget* paren
     empty_->setWordWrap(true);
     empty_->setStyleSheet(QStringLiteral("color: grey; font-size: 15px;"));
     column->addWidget(empty_, 1);
+    firstLoad_ = new BusySpinner(AppColor::mainColor(), 4);
+    firstLoad_->setObjectName(QStringLiteral("loading"));
+    firstLoad_->setFixedSize(44, 44);
+    firstLoad_->hide();
+    column->addWidget(firstLoad_, 1, Qt::AlignCenter);
 
     // Every part follows the controller's values.
     OrderSyncLogController& c = *controller_;
@@ -440,13 +447,14 @@ void OrderSyncLogScreen::showRows()
 {
     showFilters();
     const bool none = rows().empty();
-    empty_->setVisible(none);
+    // A load with nothing to show yet: the spinner; a reload keeps the rows it has.
+    firstLoad_->setVisible(none && loading());
+    empty_->setVisible(none && !loading());
     list_->setVisible(!none);
     listHeader_->setVisible(!none && !RowPainter::narrow(list_));
     if (none) {
-        empty_->setText(loading() ? QStringLiteral("Loading…")
-                        : isFiltered() ? QStringLiteral("Nothing matches that search.")
-                                       : QStringLiteral("No orders have failed to sync in the last 24 hours."));
+        empty_->setText(isFiltered() ? QStringLiteral("Nothing matches that search.")
+                                     : QStringLiteral("No orders have failed to sync in the last 24 hours."));
         list_->clear();
         footer_ = nullptr;
         return;

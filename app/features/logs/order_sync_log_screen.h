@@ -90,6 +90,7 @@ private:
     QListWidget* list_ = nullptr;
     QListWidgetItem* footer_ = nullptr;
     QLabel* empty_ = nullptr;
+    QWidget* firstLoad_ = nullptr;  // the spinner of a load with no rows to show yet
 };
 
 }  // namespace tabrune::logs

@@ -320,8 +320,10 @@ QCoro::Task<> OrderSyncWorker::drainEveryFinished()
             } catch (const std::exception& e) {
                 AppErrors::report(e, QStringLiteral("SyncScreen.upSyncApiCall"), ErrorSeverity::recoverable);
             }
-            if (accepted && !ids[i].isEmpty())
+            if (accepted && !ids[i].isEmpty()) {
+                qDebug().noquote() << QStringLiteral("LOCAL ORDER ID SYNCED: ") + ids[i];
                 co_await removeAccepted(beforeRemoved, downloads, ids[i]);
+            }
             if (!self)
                 co_return;
             drainDone.set(++done);

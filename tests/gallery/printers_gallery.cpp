@@ -101,7 +101,7 @@ DatabaseHelper& printDb()
         printers[1].defaultPrinter = false;
         printers[1].ipAddress = "192.168.1.61";
         printers[2].id = QStringLiteral("p3");
-        printers[2].name = QStringLiteral("Bar");
+        printers[2].name = QStringLiteral("Upstairs Function Room Bar and Terrace Printer");  // long enough to fade out
         printers[2].defaultPrinter = false;
         (void)test::storePrintersAsSynced(helper, printers);
     }

@@ -5,8 +5,10 @@
 #include "core/time/clock.h"
 #include "features/print_log/print_badges.h"
 #include "features/print_log/print_job_detail_dialog.h"
+#include "shared/ui/assets.h"
 #include "shared/widgets/log_widgets.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -284,22 +286,35 @@ void PrinterHistoryScreen::buildFilters(QVBoxLayout* column)
                                               [this, value] { auto s = controller_->setStatus(value); Q_UNUSED(s); }));
     }
     statusRow->addStretch(1);
-    QHBoxLayout* kindRow = nullptr;
-    column->addWidget(logs::sidewaysChipRow(&kindRow, 52));
+    // The kinds wrap onto further lines as needed.
+    QLayout* kindRow = nullptr;
+    column->addWidget(logs::wrappingChipRow(&kindRow));
     for (int i = -1; i < kKinds; ++i) {
         const std::optional<HistoryPrintKind> value = i < 0 ? std::nullopt : std::optional<HistoryPrintKind>(static_cast<HistoryPrintKind>(i));
         kindRow->addWidget(kindChips_.add(value ? labelOf(*value) : QStringLiteral("All Types"),
                                           QStringLiteral("history-kind-chip-") + (value ? QLatin1String(valueName(*value)) : QLatin1String("all")),
                                           this, [this, value] { auto s = controller_->setKind(value); Q_UNUSED(s); }));
     }
-    kindRow->addStretch(1);
 
     filters_ = new QGridLayout;
     filters_->setSpacing(8);
     searchField_ = new QLineEdit;
     searchField_->setObjectName(QStringLiteral("pos-order-search"));
     searchField_->setPlaceholderText(QStringLiteral("Search POS Order Id / Order Id"));
-    searchField_->setClearButtonEnabled(true);
+    searchField_->addAction(QIcon(assets::tinted(assets::icon("search"), QSize(18, 18), logs::LogColours::grey())),
+                            QLineEdit::LeadingPosition);
+    // Shown while a search is in force (the committed one, not the text being typed).
+    clearSearch_ = searchField_->addAction(QIcon(assets::tinted(assets::icon("close"), QSize(18, 18), logs::LogColours::grey())),
+                                           QLineEdit::TrailingPosition);
+    clearSearch_->setObjectName(QStringLiteral("history-clear-search"));
+    clearSearch_->setToolTip(QStringLiteral("Clear search"));
+    clearSearch_->setVisible(false);
+    connect(clearSearch_, &QAction::triggered, this, [this] {
+        searchPause_.reset();
+        searchField_->clear();
+        auto s = controller_->setSearch(QString());
+        Q_UNUSED(s);
+    });
     searchField_->setMinimumHeight(44);
     searchField_->setMinimumWidth(80);
     searchField_->setStyleSheet(QStringLiteral("QLineEdit { font-size: 15px; padding: 4px 8px; border: 1px solid #BDBDBD; border-radius: 6px; background: white; }"));
@@ -316,10 +331,25 @@ void PrinterHistoryScreen::buildFilters(QVBoxLayout* column)
         auto s = controller_->setSearch(searchField_->text());
         Q_UNUSED(s);
     });
-    const QString boxStyle = QStringLiteral("QComboBox { font-size: 14px; min-height: 40px; padding: 2px 8px; border: 1px solid #BDBDBD; border-radius: 6px; background: white; }");
+    const QString boxStyle = QStringLiteral("QComboBox { font-size: 14px; min-height: 26px; padding: 0 4px; border: none; background: white; }");
+    // A drop-down in an outlined frame that shows its label.
+    const auto outlined = [](const QString& label, QComboBox* box) {
+        auto* frame = new QFrame;
+        frame->setObjectName(box->objectName() + QStringLiteral("-frame"));
+        frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid #BDBDBD; border-radius: 6px; background: white; }")
+                                 .arg(frame->objectName()));
+        auto* inside = new QVBoxLayout(frame);
+        inside->setContentsMargins(6, 2, 2, 2);
+        inside->setSpacing(0);
+        auto* caption = new QLabel(label);
+        caption->setObjectName(box->objectName() + QStringLiteral("-label"));
+        caption->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px; border: none;"));
+        inside->addWidget(caption);
+        inside->addWidget(box);
+        return frame;
+    };
     printerBox_ = new QComboBox;
     printerBox_->setObjectName(QStringLiteral("printer-filter"));
-    printerBox_->setToolTip(QStringLiteral("Printer"));
     printerBox_->setStyleSheet(boxStyle);
     printerBox_->setMinimumContentsLength(3);
     printerBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -330,7 +360,6 @@ void PrinterHistoryScreen::buildFilters(QVBoxLayout* column)
     });
     timeBox_ = new QComboBox;
     timeBox_->setObjectName(QStringLiteral("date-filter"));
-    timeBox_->setToolTip(QStringLiteral("Time"));
     timeBox_->setStyleSheet(boxStyle);
     timeBox_->setMinimumContentsLength(3);
     timeBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -340,6 +369,8 @@ void PrinterHistoryScreen::buildFilters(QVBoxLayout* column)
         auto s = controller_->setTimeRange(static_cast<HistoryTimeRange>(timeBox_->itemData(index).toInt()));
         Q_UNUSED(s);
     });
+    printerFrame_ = outlined(QStringLiteral("Printer"), printerBox_);
+    timeFrame_ = outlined(QStringLiteral("Time"), timeBox_);
     clear_ = new QPushButton(QStringLiteral("⊘ Clear"));
     clear_->setObjectName(QStringLiteral("history-clear"));
     clear_->setMinimumHeight(44);
@@ -356,21 +387,20 @@ void PrinterHistoryScreen::buildFilters(QVBoxLayout* column)
 
 void PrinterHistoryScreen::placeFilters(bool phone)
 {
-    for (QWidget* w : {static_cast<QWidget*>(searchField_), static_cast<QWidget*>(printerBox_), static_cast<QWidget*>(timeBox_),
-                       static_cast<QWidget*>(clear_)})
+    for (QWidget* w : {static_cast<QWidget*>(searchField_), printerFrame_, timeFrame_, static_cast<QWidget*>(clear_)})
         filters_->removeWidget(w);
     if (phone) {
         // The search gets a line of its own, the two lists share the next.
         filters_->addWidget(searchField_, 0, 0, 1, 3);
         filters_->addWidget(clear_, 0, 3);
-        filters_->addWidget(printerBox_, 1, 0, 1, 2);
-        filters_->addWidget(timeBox_, 1, 2, 1, 2);
+        filters_->addWidget(printerFrame_, 1, 0, 1, 2);
+        filters_->addWidget(timeFrame_, 1, 2, 1, 2);
         for (int c = 0; c < 4; ++c)
             filters_->setColumnStretch(c, 1);
     } else {
         filters_->addWidget(searchField_, 0, 0);
-        filters_->addWidget(printerBox_, 0, 1);
-        filters_->addWidget(timeBox_, 0, 2);
+        filters_->addWidget(printerFrame_, 0, 1);
+        filters_->addWidget(timeFrame_, 0, 2);
         filters_->addWidget(clear_, 0, 3);
         filters_->setColumnStretch(0, 2);
         filters_->setColumnStretch(1, 1);
@@ -403,6 +433,7 @@ void PrinterHistoryScreen::showChips()
     const auto id = controller_->printerId.get();
     printerBox_->setCurrentIndex(id ? std::max(0, printerBox_->findData(*id)) : 0);
     timeBox_->setCurrentIndex(static_cast<int>(controller_->timeRange.get()));
+    clearSearch_->setVisible(!controller_->search.get().isEmpty());
     const bool filtered = controller_->isFiltered();
     clear_->setEnabled(filtered);
     clear_->setStyleSheet(filtered ? QStringLiteral("QPushButton { color: #263238; font-weight: 600; font-size: 14px; }")
@@ -484,8 +515,7 @@ void PrinterHistoryScreen::showList()
 {
     const auto& jobs = controller_->jobs.get();
     const bool loading = controller_->loading.get();
-    reload_->setEnabled(!loading);
-    reload_->setText(loading ? QStringLiteral("…") : QStringLiteral("⟳"));
+    logs::showReloading(reload_, loading);
     QString text;
     QColor colour = logs::LogColours::grey();
     if (jobs.empty()) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -120,6 +121,9 @@ private:
     QLineEdit* searchField_ = nullptr;
     QComboBox* printerBox_ = nullptr;
     QComboBox* timeBox_ = nullptr;
+    QWidget* printerFrame_ = nullptr;
+    QWidget* timeFrame_ = nullptr;
+    QAction* clearSearch_ = nullptr;
     QPushButton* clear_ = nullptr;
     QGridLayout* filters_ = nullptr;
     QWidget* header_ = nullptr;

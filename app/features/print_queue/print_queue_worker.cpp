@@ -6,8 +6,12 @@
 #include "features/print_queue/print_failure_notice.h"
 #include "features/print_queue/print_job_effects.h"
 
+#include <QCoro/QCoroTask>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace tabrune::kitchen {
 
@@ -97,8 +101,27 @@ void PrintQueueWorker::stop()
     }
     // A lane still sending finishes its job by itself and claims nothing further; a job cut off
     // by the end of the process is closed by the reaper at the next start.
-    if (const int busy = activeLanes())
-        qDebug().noquote() << QStringLiteral("[WORKER] stopping with %1 lane(s) still sending").arg(busy);
+}
+
+QCoro::Task<> PrintQueueWorker::stopAndFinishSending()
+{
+    stop();
+    if (activeLanes() == 0)
+        co_return;
+    // The lanes' ends are looked at every few milliseconds of the clock until the grace is over.
+    constexpr qint64 kLookEveryMs = 50;
+    const QPointer<QObject> owner(lifetime_.get());
+    const qint64 graceMs = config_.stopGraceMs;
+    qint64 waited = 0;
+    while (waited < graceMs) {
+        const bool stillHere = co_await Clock::instance().delayWhile(owner.data(), std::min(kLookEveryMs, graceMs - waited));
+        if (!stillHere || !owner)
+            co_return;
+        waited += kLookEveryMs;
+        if (activeLanes() == 0)
+            co_return;
+    }
+    qDebug().noquote() << QStringLiteral("[WORKER] shutdown grace expired; %1 lane(s) abandoned to the reaper").arg(activeLanes());
 }
 
 void PrintQueueWorker::followLifecycle()
@@ -110,8 +133,15 @@ void PrintQueueWorker::followLifecycle()
                 kick();
         });
     }
+    // The till's end: the tickets on their way to a printer are given a moment to be recorded.
     if (QCoreApplication* app = QCoreApplication::instance())
-        QObject::connect(app, &QCoreApplication::aboutToQuit, lifecycle_.get(), [this] { stop(); });
+        QObject::connect(app, &QCoreApplication::aboutToQuit, lifecycle_.get(), [this] {
+            if (activeLanes() == 0) {
+                stop();
+                return;
+            }
+            QCoro::waitFor(stopAndFinishSending());
+        });
 }
 
 void PrintQueueWorker::kick()

@@ -25,6 +25,8 @@ struct PrintWorkerConfig {
     int maxLanes = 4;
     qint64 heartbeatMs = 15000;
     qint64 staleAfterMs = 90000;
+    // How long a stop waits for the lanes still sending to finish their jobs.
+    qint64 stopGraceMs = 2000;
     // The first reap and drain after start: at once (0), or after this many ms of the clock
     // (the till's start opens the database only once its first screen is up).
     qint64 firstPassDelayMs = 0;
@@ -40,7 +42,14 @@ public:
 
     // Reaps, arms the 15-second heartbeat and drains. Later calls do nothing until stop().
     QCoro::Task<> start();
+    // Stops at once: no heartbeat, no further claim. A lane still sending finishes its job by
+    // itself.
     void stop();
+    // Stops, then waits up to `stopGraceMs` for the lanes still sending to record their jobs; a
+    // lane still sending after that is left to the reaper (its job stays PROCESSING). The till's
+    // end runs this, so a ticket on its way to the printer is not closed as stale at the next
+    // start.
+    QCoro::Task<> stopAndFinishSending();
     // Drains now (after every store of the queue).
     void kick();
     int activeLanes() const;
@@ -73,6 +82,8 @@ private:
     std::unique_ptr<ClockTimer> heartbeat_;
     std::unique_ptr<ClockTimer> firstPass_;
     std::unique_ptr<QObject> lifecycle_;
+    // Ends the waits of a stop when the worker goes.
+    std::unique_ptr<QObject> lifetime_ = std::make_unique<QObject>();
     bool started_ = false;
     bool stopped_ = false;
     bool draining_ = false;

@@ -142,7 +142,8 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
             outcome.message = QStringLiteral("connect() exceeded %1ms").arg(config.connectTimeoutMs);
         } else {
             outcome.code = connectFailureCode(Clock::instance().monotonicMs() - attemptStart);
-            outcome.message = s->errorString();
+            // The client answers a connect that failed, however it failed, with its time-out.
+            outcome.message = QString::fromLatin1(kPrinterTimeoutText);
         }
         socket.reset();
         // Nothing reached the printer: a refused or lost connect is tried again.
@@ -162,6 +163,15 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
     QTcpSocket* s = socket.get();
     qint64 copy = startCopy;
     for (; copy < copies; ++copy) {
+        if (payload.isEmpty()) {
+            // The client prints no empty ticket.
+            outcome.status = SendStatus::writeFailed;
+            outcome.copiesFlushed = copy;
+            outcome.code = QStringLiteral("E_WRITE_FAILED");
+            outcome.message = QStringLiteral("copy %1/%2: %3").arg(copy + 1).arg(copies).arg(QLatin1String(kTicketEmptyText));
+            outcome.sendTimeMs = Clock::instance().monotonicMs() - sendStart;
+            co_return outcome;
+        }
         s->write(payload);
         // Waits for the copy to leave, in slices: each slice that moved bytes reports progress.
         qint64 waitedMs = 0;
@@ -193,9 +203,9 @@ QCoro::Task<SendOutcome> TcpPrinterTransport::send(QString ip, quint16 port, QBy
             outcome.status = SendStatus::writeFailed;
             outcome.copiesFlushed = copy;
             outcome.code = QStringLiteral("E_WRITE_FAILED");
-            const QString why = waited == SocketWaiter::Result::timedOut
-                                    ? QStringLiteral("the printer took nothing for %1ms").arg(config.writeTimeoutMs)
-                                    : s->errorString();
+            // A printer that took nothing for the write time-out answers as one timed out; a
+            // connection that broke, as one no longer connected.
+            const QLatin1String why(waited == SocketWaiter::Result::timedOut ? kPrinterTimeoutText : kPrinterNotConnectedText);
             outcome.message = QStringLiteral("copy %1/%2: %3").arg(copy + 1).arg(copies).arg(why);
             outcome.sendTimeMs = Clock::instance().monotonicMs() - sendStart;
             co_return outcome;  // the socket closes with `socket`

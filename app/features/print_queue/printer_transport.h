@@ -41,6 +41,12 @@ public:
     QString jobId;
 };
 
+// What the printer client answers when a connect or a copy fails; the job's message carries it
+// as it is ("copy 2/3: Error. Printer not connected").
+inline constexpr const char* kPrinterTimeoutText = "Error. Printer connection timeout";
+inline constexpr const char* kPrinterNotConnectedText = "Error. Printer not connected";
+inline constexpr const char* kTicketEmptyText = "Error. Ticket is empty";
+
 struct TransportConfig {
     qint64 connectTimeoutMs = 4000;
     // A copy that is not taken by the printer within this time fails the job. Shorter than the

@@ -12,7 +12,10 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -21,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace tabrune::printers {
 
@@ -40,11 +45,58 @@ QString ipText(const PrinterModel& p)
     return p.ipAddress.is_null() ? QStringLiteral("N/A") : QString::fromStdString(p.ipAddress.dump());
 }
 
-// A name of 31 characters or more fades out at the cell's end.
-class FadingName : public QLabel {
+// A shorter name, drawn as it is, centred.
+class PlainName : public QLabel {
 public:
-    explicit FadingName(const QString& text) : QLabel(text) { setAlignment(Qt::AlignCenter); }
+    explicit PlainName(const QString& text) : QLabel(text) { setAlignment(Qt::AlignCenter); }
     QSize minimumSizeHint() const override { return {24, QLabel::minimumSizeHint().height()}; }
+};
+
+// A name of 31 characters or more: on one line, centred while it fits, otherwise drawn from the
+// cell's start and fading out at its end.
+class FadingName : public QWidget {
+public:
+    explicit FadingName(const QString& text) : text_(text)
+    {
+        setObjectName(QStringLiteral("fading-name"));
+        setToolTip(text);
+        QFont f = font();
+        f.setBold(true);
+        setFont(f);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    QString text() const { return text_; }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text_), fontMetrics().height() + 4}; }
+    QSize minimumSizeHint() const override { return {24, fontMetrics().height() + 4}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const int textWidth = fontMetrics().horizontalAdvance(text_);
+        const qreal ratio = devicePixelRatioF();
+        QImage drawn(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter p(&drawn);
+            p.setFont(font());
+            p.setPen(QColor(0x21, 0x21, 0x21));
+            const bool fits = textWidth <= width();
+            p.drawText(rect(), (fits ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter, text_);
+            if (!fits) {
+                const int fade = std::min(width() / 3, 36);
+                QLinearGradient out(width() - fade, 0, width(), 0);
+                out.setColorAt(0, Qt::black);
+                out.setColorAt(1, Qt::transparent);
+                p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                p.fillRect(QRect(width() - fade, 0, fade, height()), out);
+            }
+        }
+        QPainter(this).drawImage(0, 0, drawn);
+    }
+
+private:
+    QString text_;
 };
 
 }  // namespace
@@ -232,8 +284,7 @@ void PrintersScreen::restyleTabs()
     }
     const bool offered = health() && !showKds_;
     refresh_->setVisible(offered);
-    refresh_->setEnabled(!refreshing.get());
-    refresh_->setText(refreshing.get() ? QStringLiteral("…") : QStringLiteral("⟳"));
+    logs::showReloading(refresh_, refreshing.get());
 }
 
 QWidget* PrintersScreen::row(const PrinterModel& printer)
@@ -271,9 +322,14 @@ QWidget* PrintersScreen::row(const PrinterModel& printer)
         return rowWidget;
     }
     QHBoxLayout* line = logs::rowColumns(rowWidget);
-    QLabel* nameLabel = name.size() >= 31 ? logs::elidedLabel(name, QColor(0x21, 0x21, 0x21), true) : new FadingName(name);
-    nameLabel->setStyleSheet(QStringLiteral("color: #212121; font-weight: 700;"));
-    line->addWidget(nameLabel, kPrinterColumns[0].width);
+    QWidget* nameCell = nullptr;
+    if (name.size() >= 31) {
+        nameCell = new FadingName(name);
+    } else {
+        nameCell = new PlainName(name);
+        nameCell->setStyleSheet(QStringLiteral("color: #212121; font-weight: 700;"));
+    }
+    line->addWidget(nameCell, kPrinterColumns[0].width);
     line->addWidget(logs::elidedLabel(printer.defaultPrinter.value_or(false) ? QStringLiteral("Yes") : QStringLiteral("No"), QColor(0x21, 0x21, 0x21)),
                     kPrinterColumns[1].width);
     line->addWidget(logs::elidedLabel(ipText(printer), QColor(0x21, 0x21, 0x21)), kPrinterColumns[2].width);

@@ -2,6 +2,7 @@
 #include "shared/widgets/log_widgets.h"
 
 #include "shared/ui/assets.h"
+#include "shared/ui/button_builders.h"
 #include "shared/ui/layouts.h"
 
 #include <QAbstractScrollArea>
@@ -485,6 +486,23 @@ QToolButton* reloadButton(const QString& objectName, const QString& tip)
     button->setMinimumSize(48, 48);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 24px; }"));
     return button;
+}
+
+void showReloading(QToolButton* button, bool busy)
+{
+    auto* ring = button->findChild<BusySpinner*>(QStringLiteral("reload-spinner"), Qt::FindDirectChildrenOnly);
+    if (busy && !ring) {
+        ring = new BusySpinner(QColor(0x26, 0x32, 0x38), 2);
+        ring->setObjectName(QStringLiteral("reload-spinner"));
+        ring->setFixedSize(16, 16);
+        auto* centre = button->layout() ? static_cast<QHBoxLayout*>(button->layout()) : new QHBoxLayout(button);
+        centre->setContentsMargins(0, 0, 0, 0);
+        centre->addWidget(ring, 0, Qt::AlignCenter);
+    }
+    if (ring)
+        ring->setVisible(busy);
+    button->setText(busy ? QString() : QStringLiteral("⟳"));
+    button->setEnabled(!busy);
 }
 
 void loadMoreNearTheEnd(QAbstractScrollArea* scroll, QObject* context, std::function<void()> loadMore)

@@ -192,6 +192,9 @@ QWidget* detailHeader(const QString& title, std::function<void()> close, QLabel*
 
 // The "⟳" button at the top of a log list (48 × 48, `tip` as its tool tip).
 QToolButton* reloadButton(const QString& objectName, const QString& tip = QStringLiteral("Reload"));
+// A reload or refresh button while its read runs: a small ring (16 × 16, stroke 2) in place of
+// its "⟳", and no taps; back to "⟳" when `busy` ends.
+void showReloading(QToolButton* button, bool busy);
 
 // Runs `loadMore` whenever the list of `scroll` is scrolled to within 240 px of its end, so the
 // next page follows by itself; `context` ends the connection.

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <signal.h>
 
@@ -275,6 +276,54 @@ TEST_F(PrintWorkerTest, APrinterThatHangsUpMidJobFailsItAndTheWorkerGoesOn)
     EXPECT_EQ(status(next), "PRINTED");
     EXPECT_NE(status(hungUp), "PROCESSING");
     worker.stop();
+}
+
+// At the till's end the worker stops claiming and gives the tickets on their way to a printer up
+// to 2 s to be recorded; a printer still taking its ticket after that is left to the reaper.
+TEST_F(PrintWorkerTest, AStopLetsTheTicketBeingSentBeRecordedForTwoSecondsAndClaimsNothingFurther)
+{
+    // A printer that stops reading until it is told to go on.
+    QTcpServer slow;
+    ASSERT_TRUE(slow.listen(QHostAddress::LocalHost));
+    QList<QTcpSocket*> accepted;
+    QByteArray got;
+    QObject::connect(&slow, &QTcpServer::newConnection, [&] {
+        if (QTcpSocket* s = slow.nextPendingConnection()) {
+            s->setReadBufferSize(1024);
+            accepted << s;
+        }
+    });
+    const QByteArray ticket(24 * 1024 * 1024, 'k');
+    for (const bool printerGoesOn : {true, false}) {
+        const QString sending = queueJob(slow.serverPort(), ticket);
+        const QString next = queueJob(slow.serverPort(), "next");
+        PrintQueueWorker worker(helper(), {}, &notice);
+        test::start(worker.start());
+        ASSERT_TRUE(test::waitUntil([&] { return !accepted.isEmpty() && status(sending) == "PROCESSING"; }));
+        auto stopping = test::start(worker.stopAndFinishSending());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(stopping.done());
+        if (printerGoesOn) {
+            QTcpSocket* s = accepted.front();
+            s->setReadBufferSize(0);
+            QObject::connect(s, &QTcpSocket::readyRead, s, [&got, s] { got += s->readAll(); });
+            got += s->readAll();
+            // No time of the till passes meanwhile: the stop is still waiting when the job is
+            // recorded, and ends at its next look.
+            ASSERT_TRUE(test::waitUntil([&] { return status(sending) == "PRINTED" && worker.activeLanes() == 0; }, 20000));
+            EXPECT_FALSE(stopping.done());
+        }
+        // Within the grace the wait ends when the lane has recorded its job; after it, regardless.
+        ASSERT_TRUE(advanceUntil([&] { return stopping.done(); }, 50, 40));
+        EXPECT_EQ(worker.activeLanes(), printerGoesOn ? 0 : 1);
+        EXPECT_EQ(status(sending), printerGoesOn ? "PRINTED" : "PROCESSING");
+        EXPECT_EQ(status(next), "QUEUED");
+        exec("DELETE FROM PrintJobs");
+        for (QTcpSocket* s : accepted)
+            s->abort();
+        accepted.clear();
+    }
+    EXPECT_EQ(got.size(), ticket.size());
 }
 
 TEST(PrintFailureToast, ARemoteKitchenTicketThatFailedStaysUntilSeen)

@@ -1,6 +1,7 @@
 #include "features/print_queue/printer_transport.h"
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"
+#include "support/tcp_sink.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>
@@ -71,6 +72,53 @@ TEST(PrinterTransport, ASendStillWaitingEndsWhenItsTransportGoes)
         EXPECT_TRUE(sending.result().socketConnected);
         EXPECT_EQ(sending.result().copiesFlushed, 0);
         EXPECT_EQ(copiesDone, 0);
+    }
+}
+
+// What a failed send stores is the printer client's answer: a connect that failed reads as the
+// client's time-out (its code still tells a refusal from a time-out), a copy on a connection the
+// printer broke as "not connected", and an empty ticket is not printed.
+TEST(PrinterTransport, AFailedSendCarriesThePrinterClientsAnswer)
+{
+    test::ManualClock clock;
+    clock.install();
+    quint16 refusedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        refusedPort = probe.serverPort();
+    }
+    test::TcpSink keeps;
+    ASSERT_TRUE(keeps.listen());
+    test::TcpSink hangsUp;
+    ASSERT_TRUE(hangsUp.listen(test::TcpSink::Mode::CloseOnConnect));
+    const struct {
+        const char* name;
+        quint16 port;
+        QByteArray payload;
+        qint64 copies;
+        SendStatus status;
+        const char* code;
+        const char* message;
+        bool connected;
+    } cases[] = {
+        {"refused", refusedPort, "ticket", 1, SendStatus::connectFailed, "E_CONNECT_REFUSED", "Error. Printer connection timeout", false},
+        {"empty ticket", keeps.port(), QByteArray(), 2, SendStatus::writeFailed, "E_WRITE_FAILED", "copy 1/2: Error. Ticket is empty", true},
+        {"hung up", hangsUp.port(), QByteArray(48 * 1024 * 1024, 'h'), 1, SendStatus::writeFailed, "E_WRITE_FAILED",
+         "copy 1/1: Error. Printer not connected", true},
+    };
+    TransportConfig config;
+    config.connectRetries = 0;
+    for (const auto& c : cases) {
+        TcpPrinterTransport transport(config);
+        auto sending = test::start(transport.send(QStringLiteral("127.0.0.1"), c.port, c.payload, c.copies, 0, {}));
+        ASSERT_TRUE(test::waitUntil([&] { return sending.done(); })) << c.name;
+        const SendOutcome& out = sending.result();
+        EXPECT_EQ(out.status, c.status) << c.name;
+        EXPECT_EQ(out.code, QString::fromLatin1(c.code)) << c.name;
+        EXPECT_EQ(out.message, QString::fromUtf8(c.message)) << c.name;
+        EXPECT_EQ(out.socketConnected, c.connected) << c.name;
+        EXPECT_EQ(out.copiesFlushed, 0) << c.name;
     }
 }
 

@@ -46,7 +46,7 @@ public:
     QString titleText() const;
     // Runs the button's action (add or update); ignored while one runs.
     QCoro::Task<> confirm();
-    bool isBusy() const { return busy_; }
+    bool isBusy() const { return addInProgress_; }
 
 Q_SIGNALS:
     void stored();
@@ -65,7 +65,7 @@ private:
     bool phone_;
     ItemHeader header_;
     qint64 itemId_;
-    bool busy_ = false;
+    bool addInProgress_ = false;   // while "Add" (or "Update") stores; a press meanwhile is ignored
     int variationCalls_ = 0;
     // While a variation's option groups are read: the option taps made meanwhile (group uuid,
     // option id), played again on the groups that come, and whether "Add" waits for them.

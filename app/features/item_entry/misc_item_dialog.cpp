@@ -133,7 +133,7 @@ bool TaxChoicePanel::accept()
 
 MiscItemDialog::MiscItemDialog(MenuListController& controller, MiscEntry entry, ItemHeader header, bool phone, bool update)
     : controller_(controller), header_(std::move(header)), phone_(phone), update_(update),
-      replaceLocalItemId_(entry.replaceLocalItemId), taxes_(entry.taxes)
+      replaceLocalItemId_(entry.replaceLocalItemId), miscUuid_(entry.miscUuid), taxes_(entry.taxes)
 {
     setObjectName(QStringLiteral("itemEntrySurface"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -253,6 +253,7 @@ MiscEntry MiscItemDialog::entry() const
     e.taxes = taxes_;
     e.printerIds = phone_ ? QStringList() : printers_.selected;
     e.replaceLocalItemId = replaceLocalItemId_;
+    e.miscUuid = miscUuid_;
     return e;
 }
 
@@ -359,7 +360,9 @@ QCoro::Task<> MiscItemDialog::confirm()
 
 QCoro::Task<> MiscItemDialog::misDialog(QWidget* context, MenuListController& controller, ItemHeader header, QString localItemId)
 {
-    if (isPhoneWindow(context)) {
+    // The phone's own dialog only adds; a misc line tapped in the phone's cart opens this dialog
+    // in its update form, as on the till.
+    if (isPhoneWindow(context) && localItemId.isEmpty()) {
         co_await MiscItemMobileDialog::show(context, controller, std::move(header), std::move(localItemId));
         co_return;
     }
@@ -400,6 +403,7 @@ QCoro::Task<> MiscItemDialog::openMiscDialog(QPointer<QWidget> screen, MenuListC
         entry.instruction = line.value(QStringLiteral("itemSpecialInstruction")).toString();
         entry.pack = line.value(QStringLiteral("pack")).toString() == QLatin1String("true");
         miscUuid = line.value(QStringLiteral("miscUuid")).toString();
+        entry.miscUuid = miscUuid;
         for (const DbRow& row : (*found)->second) {
             TaxModel tax;
             tax.uuid = row.value(QStringLiteral("taxUuid")).toString();

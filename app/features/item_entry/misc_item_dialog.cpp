@@ -87,7 +87,7 @@ TaxChoicePanel::TaxChoicePanel(const QList<TaxModel>& all, const QList<TaxModel>
     column->setContentsMargins(0, 0, 0, 12);
     column->addWidget(dialogHeader(new QLabel(QStringLiteral("Select Taxes")), [this] { Q_EMIT cancelled(); }));
     for (const TaxModel& tax : all_) {
-        auto* box = new QCheckBox(tax.taxTitle);
+        auto* box = new QCheckBox(QString(tax.taxTitle).replace(QLatin1Char('&'), QStringLiteral("&&")));
         box->setObjectName(QStringLiteral("tax-") + tax.uuid);
         box->setMinimumHeight(48);
         box->setStyleSheet(QStringLiteral("font-size:16px;margin-left:16px;"));
@@ -294,7 +294,8 @@ void MiscItemDialog::rebuildPrinters()
         QString name = printer.value(QStringLiteral("name")).toString();
         if (printer.value(QStringLiteral("defaultPrinter")).toInt() == 1)
             name += QStringLiteral(" (Default)");
-        auto* box = new QCheckBox(name);
+        // A name such as "Bar & Receipts" is shown as written, not as a keyboard shortcut.
+        auto* box = new QCheckBox(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
         box->setObjectName(QStringLiteral("misc-printer-") + id);
         box->setMinimumHeight(48);
         box->setChecked(printers_.selected.contains(id));

@@ -8,6 +8,7 @@
 #include "support/async_helpers.h"
 
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -348,7 +349,7 @@ TEST_F(ItemDialogTest, TheMiscDialogOffersThePrintersAndTicksTheLinesStoredChoic
 TEST_F(ItemDialogTest, OnThePhoneAMiscLineOpensTheUpdateFormAndANewItemTheAddForm)
 {
     window.resize(400, 860);
-    exec(QStringLiteral("INSERT INTO PrinterTable (id, name, defaultPrinter, ipAddress) VALUES (1, 'Kitchen', 1, '10.0.0.1')"));
+    exec(QStringLiteral("INSERT INTO PrinterTable (id, name, defaultPrinter, ipAddress) VALUES (1, 'Bar & Receipts', 1, '10.0.0.1')"));
     exec(QStringLiteral("INSERT INTO OrderItemTable (orderId, localItemId, miscUuid, miscellaneousItem, itemTitle, quantity, "
                         "itemPrice, printerId) VALUES ('order-1', 'misc-line', '1700000000000', 'true', 'Cake', 1, 5, '')"));
     struct Case {
@@ -370,10 +371,14 @@ TEST_F(ItemDialogTest, OnThePhoneAMiscLineOpensTheUpdateFormAndANewItemTheAddFor
         ASSERT_TRUE(confirm);
         EXPECT_EQ(confirm->accessibleName(), QString::fromLatin1(c.label)) << c.localItemId;
         if (c.printers) {
+            QCheckBox* box = nullptr;
             EXPECT_TRUE(test::waitUntil([&] {
-                auto* box = panel->findChild<QCheckBox*>(QStringLiteral("misc-printer-1"));
+                box = panel->findChild<QCheckBox*>(QStringLiteral("misc-printer-1"));
                 return box && box->isVisibleTo(panel);
             })) << c.localItemId;
+            // The printer's name is shown as written: its "&" is no keyboard shortcut.
+            if (box)
+                EXPECT_TRUE(QKeySequence::mnemonic(box->text()).isEmpty());
         } else {
             EXPECT_FALSE(panel->findChild<QCheckBox*>(QStringLiteral("misc-printer-1")));
         }

@@ -82,7 +82,9 @@ QCoro::Task<DbStatus> CartLineRepository::updateItemSurchargeAmount(qint64 itemI
         co_return changed.error();
     }
     if (*changed == 0)
-        qDebug().noquote() << "No item found with itemUuid:" << itemId << "to update surcharge.";
+        qDebug().noquote() << QStringLiteral("No item found with itemUuid: %1 to update surcharge.").arg(itemId);
+    else
+        qDebug().noquote() << QStringLiteral("Surcharge updated successfully for itemUuid: %1").arg(itemId);
     co_return DbStatus{};
 }
 

@@ -139,7 +139,8 @@ DbResult<MoveLineOutcome> CartLineRepository::moveLineIn(SqliteConnection& c, co
     auto newItemId = c.insert(n(Items::table), copy);
     if (!newItemId)
         return newItemId.error();
-    qDebug().noquote() << "[MOVE_ITEM] Inserted item into target order" << targetOrderId << ", newItemId=" << *newItemId;
+    qDebug().noquote() << "[MOVE_ITEM] Inserted item into target order " + targetOrderId + ", newItemId=" +
+                              QString::number(*newItemId);
     auto options = c.query(kOptionCellsSql, {itemId});
     if (!options)
         return options.error();
@@ -163,8 +164,8 @@ DbResult<MoveLineOutcome> CartLineRepository::moveLineIn(SqliteConnection& c, co
                                           {n(ItemTaxes::taxDiscountAmount),
                                            row.value(n(ItemTaxes::taxDiscountAmount))}})));
     }
-    qDebug().noquote() << "[MOVE_ITEM] Copied" << options->size() << "customizations," << taxes->size()
-                       << "tax records";
+    qDebug().noquote() << "[MOVE_ITEM] Copied " + QString::number(options->size()) + " customizations";
+    qDebug().noquote() << "[MOVE_ITEM] Copied " + QString::number(taxes->size()) + " tax records";
     TABRUNE_DB_TRY(stampOrderTimes(c, targetOrderId, now));
 
     MoveLineOutcome outcome;

@@ -27,13 +27,14 @@ using cart_rows::kOptionCellsSql;
 using cart_rows::decodeOptionCells;
 
 // The first row of `table` whose `column` holds `value`; none when there is no such row.
-DbResult<std::optional<DbRow>> firstRowWhere(SqliteConnection& c, const char* table, const char* column, const DbValue& value)
+DbResult<std::optional<DbRow>> firstRowWhere(SqliteConnection& c, const char* table, const char* column, const DbValue& value,
+                                             const char* missingLabel)
 {
     auto rows = c.query(QStringLiteral("SELECT * FROM %1 WHERE %2 = ? LIMIT 1").arg(n(table), n(column)), {value});
     if (!rows)
         return rows.error();
     if (rows->empty()) {
-        qDebug().noquote() << "No item found with" << column << ":" << value.toString();
+        qDebug().noquote() << QStringLiteral("No item found with %1: ").arg(QLatin1String(missingLabel)) + value.toString();
         return std::optional<DbRow>();
     }
     return std::optional<DbRow>(rows->front());
@@ -43,13 +44,13 @@ DbResult<std::optional<DbRow>> firstRowWhere(SqliteConnection& c, const char* ta
 
 QCoro::Task<DbResult<std::optional<DbRow>>> CartLineRepository::getItemDetailsByUuid(QString itemUuid)
 {
-    auto job = [itemUuid](SqliteConnection& c) { return firstRowWhere(c, MenuItems::table, MenuItems::uuid, DbValue(itemUuid)); };
+    auto job = [itemUuid](SqliteConnection& c) { return firstRowWhere(c, MenuItems::table, MenuItems::uuid, DbValue(itemUuid), "itemUuid"); };
     co_return co_await runJob(helper_, std::move(job));
 }
 
 QCoro::Task<DbResult<std::optional<DbRow>>> CartLineRepository::getItemUuidById(qint64 itemId)
 {
-    auto job = [itemId](SqliteConnection& c) { return firstRowWhere(c, Items::table, Items::itemId, DbValue(itemId)); };
+    auto job = [itemId](SqliteConnection& c) { return firstRowWhere(c, Items::table, Items::itemId, DbValue(itemId), "itemId"); };
     co_return co_await runJob(helper_, std::move(job));
 }
 

@@ -23,13 +23,14 @@ namespace tabrune::item_entry {
 
 namespace {
 
-// Set from the moment a tap starts preparing a dialog until that dialog has closed.
-bool gDialogOpen = false;
+// Set from the moment a tap starts preparing an item or edit dialog until that dialog has closed
+// (the till's item dialog and the edit dialog share it, so one shows at a time).
+bool dialogOpen = false;
 
 class OpenGuard {
 public:
-    OpenGuard() { gDialogOpen = true; }
-    ~OpenGuard() { gDialogOpen = false; }
+    OpenGuard() { dialogOpen = true; }
+    ~OpenGuard() { dialogOpen = false; }
     OpenGuard(const OpenGuard&) = delete;
     OpenGuard& operator=(const OpenGuard&) = delete;
 };
@@ -38,7 +39,7 @@ QString money2(double value) { return money::fixed(value, 2, money::Rounding::de
 
 }  // namespace
 
-bool isItemDialogOpen() { return gDialogOpen; }
+bool isItemDialogOpen() { return dialogOpen; }
 
 ItemDialog::ItemDialog(MenuListController& controller, ItemDraft draft, Mode mode, bool phone, ItemHeader header,
                                  qint64 itemId)
@@ -218,9 +219,9 @@ void ItemDialog::tapOption(int group, qint64 optionId)
 
 QCoro::Task<> ItemDialog::confirm()
 {
-    if (busy_)
+    if (addInProgress_)
         co_return;
-    busy_ = true;
+    addInProgress_ = true;
     QPointer<ItemDialog> self(this);
     MenuListController& controller = controller_;
     const ItemDraft draft = draft_;
@@ -233,7 +234,7 @@ QCoro::Task<> ItemDialog::confirm()
     }
     if (!self)
         co_return;
-    busy_ = false;
+    addInProgress_ = false;
     if (!outcome.done) {
         Utils::showSnackBar1(this, outcome.message);
         co_return;
@@ -288,7 +289,7 @@ QCoro::Task<> MobileItemDialog::menuItemTap(QWidget* context, MenuListController
         co_await UpdateItemDialog::menuMobileItemTap(context, controller, std::move(item), std::move(header));
         co_return;
     }
-    if (gDialogOpen)
+    if (dialogOpen)
         co_return;
     OpenGuard guard;
     QPointer<QWidget> screen(context);
@@ -315,7 +316,7 @@ QCoro::Task<> ItemDialog::showItemDialog(QWidget* context, MenuListController& c
 QCoro::Task<> UpdateItemDialog::menuMobileItemTap(QWidget* context, MenuListController& controller, DbRow item, ItemHeader header)
 {
     // The phone asks nothing about an order closed on another till before the dialog.
-    if (gDialogOpen)
+    if (dialogOpen)
         co_return;
     OpenGuard guard;
     QPointer<QWidget> screen(context);
@@ -333,7 +334,7 @@ QCoro::Task<> MobileItemDialog::showMobileItemDialog(QWidget* context, MenuListC
 
 QCoro::Task<> UpdateItemDialog::updateItemDialog(QWidget* context, MenuListController& controller, qint64 itemId)
 {
-    if (gDialogOpen)
+    if (dialogOpen)
         co_return;
     OpenGuard guard;
     QPointer<QWidget> screen(context);

@@ -43,7 +43,7 @@ public:
     QString titleText() const;
     // Runs the button's action (add or update); ignored while one runs.
     QCoro::Task<> confirm();
-    bool isBusy() const { return busy_; }
+    bool isBusy() const { return addInProgress_; }
 
 Q_SIGNALS:
     void stored();
@@ -62,7 +62,7 @@ private:
     bool phone_;
     ItemHeader header_;
     qint64 itemId_;
-    bool busy_ = false;
+    bool addInProgress_ = false;   // while "Add" (or "Update") stores; a press meanwhile is ignored
     int variationCalls_ = 0;
     QLabel* title_ = nullptr;
     QLineEdit* note_ = nullptr;

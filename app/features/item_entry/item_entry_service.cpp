@@ -460,6 +460,13 @@ QCoro::Task<EntryOutcome> storeMiscItem(MenuListController& controller, MiscEntr
     request.gross = gross;
     request.inclusive = inclusivePrices(controller);
 
+    const bool update = !entry.replaceLocalItemId.isEmpty();
+    if (update) {
+        qDebug().noquote() << "🟢 Updated item with miscUuid: " + entry.miscUuid;
+        qDebug().noquote() << "🟢 Updated item price when update: " + QString::number(values.price);
+        qDebug().noquote() << "🟢 Updated item qty when update: " + QString::number(values.quantity);
+        qDebug().noquote() << "🟢 Updated taxable when update: " + QString::number(gross);
+    }
     CartLineRepository store(DatabaseHelper::instance());
     auto stored = co_await store.storeMiscLine(std::move(request));
     if (!stored) {
@@ -468,6 +475,11 @@ QCoro::Task<EntryOutcome> storeMiscItem(MenuListController& controller, MiscEntr
     }
     if (!stored->stored)
         co_return EntryOutcome{false, QStringLiteral("This item is no longer in the order")};
+    if (!update) {
+        qDebug().noquote() << "🟢 Updated item price: " + QString::number(values.price);
+        qDebug().noquote() << "🟢 Updated item qty: " + QString::number(values.quantity);
+        qDebug().noquote() << "🟢 Updated taxable while insert: " + QString::number(gross);
+    }
     QStringList titles = controller.addedItemTitles.get();
     titles << entry.name;
     controller.addedItemTitles.set(titles);

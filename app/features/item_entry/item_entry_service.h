@@ -128,6 +128,7 @@ struct MiscEntry {
     QList<TaxModel> taxes;
     QStringList printerIds;
     QString replaceLocalItemId;   // empty: add
+    QString miscUuid;             // the misc uuid of the line an update replaces
 };
 
 struct MiscValues {

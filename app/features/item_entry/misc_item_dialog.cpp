@@ -87,7 +87,7 @@ TaxChoicePanel::TaxChoicePanel(const QList<TaxModel>& all, const QList<TaxModel>
     column->setContentsMargins(0, 0, 0, 12);
     column->addWidget(dialogHeader(new QLabel(QStringLiteral("Select Taxes")), [this] { Q_EMIT cancelled(); }));
     for (const TaxModel& tax : all_) {
-        auto* box = new QCheckBox(tax.taxTitle);
+        auto* box = new QCheckBox(QString(tax.taxTitle).replace(QLatin1Char('&'), QStringLiteral("&&")));
         box->setObjectName(QStringLiteral("tax-") + tax.uuid);
         box->setMinimumHeight(48);
         box->setStyleSheet(QStringLiteral("font-size:16px;margin-left:16px;"));
@@ -133,7 +133,7 @@ bool TaxChoicePanel::accept()
 
 MiscItemDialog::MiscItemDialog(MenuListController& controller, MiscEntry entry, ItemHeader header, bool phone, bool update)
     : controller_(controller), header_(std::move(header)), phone_(phone), update_(update),
-      replaceLocalItemId_(entry.replaceLocalItemId), taxes_(entry.taxes)
+      replaceLocalItemId_(entry.replaceLocalItemId), miscUuid_(entry.miscUuid), taxes_(entry.taxes)
 {
     setObjectName(QStringLiteral("itemEntrySurface"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -253,6 +253,7 @@ MiscEntry MiscItemDialog::entry() const
     e.taxes = taxes_;
     e.printerIds = phone_ ? QStringList() : printers_.selected;
     e.replaceLocalItemId = replaceLocalItemId_;
+    e.miscUuid = miscUuid_;
     return e;
 }
 
@@ -293,7 +294,8 @@ void MiscItemDialog::rebuildPrinters()
         QString name = printer.value(QStringLiteral("name")).toString();
         if (printer.value(QStringLiteral("defaultPrinter")).toInt() == 1)
             name += QStringLiteral(" (Default)");
-        auto* box = new QCheckBox(name);
+        // A name such as "Bar & Receipts" is shown as written, not as a keyboard shortcut.
+        auto* box = new QCheckBox(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
         box->setObjectName(QStringLiteral("misc-printer-") + id);
         box->setMinimumHeight(48);
         box->setChecked(printers_.selected.contains(id));
@@ -359,7 +361,9 @@ QCoro::Task<> MiscItemDialog::confirm()
 
 QCoro::Task<> MiscItemDialog::misDialog(QWidget* context, MenuListController& controller, ItemHeader header, QString localItemId)
 {
-    if (isPhoneWindow(context)) {
+    // The phone's own dialog only adds; a misc line tapped in the phone's cart opens this dialog
+    // in its update form, as on the till.
+    if (isPhoneWindow(context) && localItemId.isEmpty()) {
         co_await MiscItemMobileDialog::show(context, controller, std::move(header), std::move(localItemId));
         co_return;
     }
@@ -400,6 +404,7 @@ QCoro::Task<> MiscItemDialog::openMiscDialog(QPointer<QWidget> screen, MenuListC
         entry.instruction = line.value(QStringLiteral("itemSpecialInstruction")).toString();
         entry.pack = line.value(QStringLiteral("pack")).toString() == QLatin1String("true");
         miscUuid = line.value(QStringLiteral("miscUuid")).toString();
+        entry.miscUuid = miscUuid;
         for (const DbRow& row : (*found)->second) {
             TaxModel tax;
             tax.uuid = row.value(QStringLiteral("taxUuid")).toString();

@@ -68,6 +68,7 @@ private:
     bool update_;
     bool busy_ = false;
     QString replaceLocalItemId_;
+    QString miscUuid_;
     QList<TaxModel> taxes_;
     MiscPrinterSelection printers_;
     QLineEdit* name_ = nullptr;
@@ -82,7 +83,8 @@ private:
     QPushButton* confirm_ = nullptr;
 };
 
-// The phone's misc dialog (`MiscItemDialog::misDialog` takes it on the phone).
+// The phone's misc dialog, add only (`MiscItemDialog::misDialog` takes it for an add on the phone;
+// a misc line's update opens the till's form there too).
 class MiscItemMobileDialog {
 public:
     static QCoro::Task<> show(QWidget* context, MenuListController& controller, ItemHeader header, QString localItemId = {});

@@ -7,6 +7,7 @@
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/item_entry/dialog_parts.h"
 #include "features/item_entry/item_entry_service.h"
+#include "shared/ui/app_color.h"
 #include "shared/ui/toasts.h"
 
 #include <QDebug>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tabrune::item_entry {
 
@@ -142,26 +145,48 @@ void MoveItemDialog::rebuildGrid()
         if (!matches(t, search_))
             continue;
         const bool chosen = t.orderId == chosen_;
-        QStringList lines;
-        lines << (chosen ? QStringLiteral("✔ #") : QStringLiteral("○ #")) + t.orderNum;
-        lines << t.orderTypeLabel;
-        if (!t.deviceOrderNum.isEmpty())
-            lines << t.deviceOrderNum;
-        if (!t.tableName.isEmpty())
-            lines << QStringLiteral("Table: ") + t.tableName;
-        if (!t.displayCustomer.isEmpty())
-            lines << t.displayCustomer;
-        if (!t.displayToken.isEmpty())
-            lines << QStringLiteral("T: ") + t.displayToken;
-        auto* tile = new QPushButton(lines.join(QLatin1Char('\n')));
+        auto* tile = new QPushButton;
         tile->setObjectName(QStringLiteral("target-") + t.orderId);
         tile->setAccessibleName(QStringLiteral("#") + t.orderNum);
-        tile->setMinimumHeight(118);
-        tile->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:8px;font-size:14px;border-radius:10px;"
-                                           "border:%1px solid %2;background:%3;}")
+        tile->setStyleSheet(QStringLiteral("QPushButton#target-%4{border-radius:10px;border:%1px solid %2;background:%3;}")
                                 .arg(chosen ? 3 : 1)
-                                .arg(chosen ? typeColour(t.orderType) : QStringLiteral("#BDBDBD"))
-                                .arg(chosen ? QStringLiteral("#FFF3F3") : QStringLiteral("white")));
+                                .arg(chosen ? AppColor::mainColor().name() : QStringLiteral("#BDBDBD"))
+                                .arg(chosen ? QStringLiteral("#FFF3F3") : QStringLiteral("white"))
+                                .arg(t.orderId));
+        // The tile's lines: the number with its mark, the type as a tinted tag, then what is known
+        // of the order (its till number, table, customer and token).
+        auto* lines = new QVBoxLayout(tile);
+        lines->setContentsMargins(10, 8, 10, 8);
+        lines->setSpacing(4);
+        auto addLine = [lines](const QString& text, const QString& style) {
+            auto* l = new QLabel(text);
+            l->setAttribute(Qt::WA_TransparentForMouseEvents);
+            l->setStyleSheet(style);
+            lines->addWidget(l, 0, Qt::AlignLeft);
+            return l;
+        };
+        addLine((chosen ? QStringLiteral("\u2714 #") : QStringLiteral("\u25CB #")) + t.orderNum,
+                QStringLiteral("font-size:15px;font-weight:700;background:transparent;color:#212121;"));
+        const QString tint = typeColour(t.orderType);
+        QColor tagBackground(tint);
+        tagBackground.setAlpha(38);
+        addLine(t.orderTypeLabel, QStringLiteral("font-size:12px;font-weight:600;color:%1;border-radius:6px;"
+                                                 "padding:2px 8px;background:%2;")
+                                      .arg(tint, tagBackground.name(QColor::HexArgb)));
+        const QString plain = QStringLiteral("font-size:13px;background:transparent;color:#424242;");
+        if (!t.deviceOrderNum.isEmpty())
+            addLine(t.deviceOrderNum, QStringLiteral("font-size:13px;font-weight:600;background:transparent;color:%1;")
+                                          .arg(AppColor::mainColor().name()));
+        if (!t.tableName.isEmpty())
+            addLine(QStringLiteral("Table: ") + t.tableName, plain);
+        if (!t.displayCustomer.isEmpty())
+            addLine(t.displayCustomer, plain);
+        if (!t.displayToken.isEmpty())
+            addLine(QStringLiteral("T: ") + t.displayToken, plain);
+        lines->addStretch(1);
+        // Tall enough for all its lines; the tiles of one row share the row's height.
+        tile->setMinimumHeight(std::max(118, lines->minimumSize().height()));
+        tile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         const QString id = t.orderId;
         connect(tile, &QPushButton::clicked, this, [this, id] { choose(id); });
         tiles << tile;

@@ -193,16 +193,9 @@ OptionTap OptionSelection::tap(int group, qint64 optionId)
     const bool isOn = std::find(chosen.begin(), chosen.end(), optionId) != chosen.end();
     const qint64 count = static_cast<qint64>(chosen.size());
     if (g.type == kSingle) {
-        // An optional group (no minimum) lets staff take its choice back: a sauce chosen by
-        // default can be left off. A group that needs its one choice keeps it.
-        if (isOn) {
-            if (g.minimum > 0)
-                return result;
-            chosen.clear();
-            result.priceDelta = -option->priceOrZero();
-            result.changed = true;
+        // A single choice is moved by a tap, never cleared: the chosen option stays chosen.
+        if (isOn)
             return result;
-        }
         for (qint64 previous : chosen) {
             auto old = std::find_if(g.options.begin(), g.options.end(), [&](const OptionChoice& o) { return o.id == previous; });
             if (old != g.options.end())

@@ -75,8 +75,8 @@ public:
     void chooseStored(const std::vector<DbRow>& storedOptions);
 
     // A tap on an option by its group's rule: a single-choice group moves its choice (a tap on
-    // the chosen option clears it only when the group has no minimum), a multiple or fixed
-    // choice group turns the option on (up to its maximum) or off.
+    // the chosen option keeps it), a multiple or fixed choice group turns the option on (up to
+    // its maximum) or off.
     OptionTap tap(int group, qint64 optionId);
     bool isChosen(int group, qint64 optionId) const;
     int chosenCount(int group) const;

@@ -13,6 +13,7 @@
 #include "data/repositories/order_merge_repository.h"
 #include "features/customer/customer_controller.h"
 #include "features/cart/menu_list_controller.h"
+#include "features/item_entry/item_dialog.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/order_entry/order_dialogs.h"
 #include "features/order_entry/order_entry_widgets.h"
@@ -710,6 +711,9 @@ void MenuScreen::onSearchChanged(const QString& text)
 
 void MenuScreen::onItemTap(const RowMap& item)
 {
+    // An item card does nothing while an item or edit dialog is open or being prepared.
+    if (item_entry::isItemDialogOpen())
+        return;
     MenuItemTap tap;
     tap.item = item;
     tap.undoSettlement = args_.undoSettlement == QLatin1String("true");

@@ -8,6 +8,7 @@
 #include "support/async_helpers.h"
 
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -337,6 +338,50 @@ TEST_F(ItemDialogTest, TheMiscDialogOffersThePrintersAndTicksTheLinesStoredChoic
         EXPECT_EQ(offered, (QStringList{QStringLiteral("b (Default)"), QStringLiteral("A"), QStringLiteral("c")}));
         EXPECT_EQ(ticked, c.ticked) << (c.stored ? c.stored : "new");
         EXPECT_EQ(panel->entry().printerIds, c.ticked);
+        QPointer<MiscItemDialog> shown(panel);
+        Q_EMIT panel->closeRequested();
+        ASSERT_TRUE(test::waitUntil([&] { return opened.done() && (!shown || !shown->isVisible()); }));
+    }
+}
+
+// On the phone a new misc item opens the phone's add form; a misc line tapped in the phone's cart
+// opens the update form with its label and its kitchen printers, as on the till.
+TEST_F(ItemDialogTest, OnThePhoneAMiscLineOpensTheUpdateFormAndANewItemTheAddForm)
+{
+    window.resize(400, 860);
+    exec(QStringLiteral("INSERT INTO PrinterTable (id, name, defaultPrinter, ipAddress) VALUES (1, 'Bar & Receipts', 1, '10.0.0.1')"));
+    exec(QStringLiteral("INSERT INTO OrderItemTable (orderId, localItemId, miscUuid, miscellaneousItem, itemTitle, quantity, "
+                        "itemPrice, printerId) VALUES ('order-1', 'misc-line', '1700000000000', 'true', 'Cake', 1, 5, '')"));
+    struct Case {
+        const char* localItemId;
+        const char* label;
+        bool printers;
+    };
+    for (const Case& c : {Case{"", "Add", false}, Case{"misc-line", "Update", true}}) {
+        auto opened = test::start(MiscItemDialog::misDialog(&window, controller(), {}, QString::fromLatin1(c.localItemId)));
+        MiscItemDialog* panel = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            panel = nullptr;
+            for (auto* open : window.findChildren<MiscItemDialog*>())
+                if (open->isVisible())
+                    panel = open;
+            return panel != nullptr;
+        }));
+        auto* confirm = panel->findChild<QPushButton*>(QStringLiteral("confirmButton"));
+        ASSERT_TRUE(confirm);
+        EXPECT_EQ(confirm->accessibleName(), QString::fromLatin1(c.label)) << c.localItemId;
+        if (c.printers) {
+            QCheckBox* box = nullptr;
+            EXPECT_TRUE(test::waitUntil([&] {
+                box = panel->findChild<QCheckBox*>(QStringLiteral("misc-printer-1"));
+                return box && box->isVisibleTo(panel);
+            })) << c.localItemId;
+            // The printer's name is shown as written: its "&" is no keyboard shortcut.
+            if (box)
+                EXPECT_TRUE(QKeySequence::mnemonic(box->text()).isEmpty());
+        } else {
+            EXPECT_FALSE(panel->findChild<QCheckBox*>(QStringLiteral("misc-printer-1")));
+        }
         QPointer<MiscItemDialog> shown(panel);
         Q_EMIT panel->closeRequested();
         ASSERT_TRUE(test::waitUntil([&] { return opened.done() && (!shown || !shown->isVisible()); }));

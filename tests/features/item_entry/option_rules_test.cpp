@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TapCase{"single_moves_the_choice", "SingleSelection", 1, 5, {1, 3}, {3}, ""},
         TapCase{"single_tap_on_chosen_keeps_it", "SingleSelection", 1, 5, {2, 2}, {2}, ""},
-        TapCase{"optional_single_tap_on_chosen_clears_it", "SingleSelection", 0, 1, {2, 2}, {}, ""},
-        TapCase{"optional_single_cleared_then_chosen_again", "SingleSelection", 0, 1, {2, 2, 4}, {4}, ""},
+        TapCase{"optional_single_tap_on_chosen_keeps_it", "SingleSelection", 0, 1, {2, 2}, {2}, ""},
+        TapCase{"optional_single_moves_after_a_repeated_tap", "SingleSelection", 0, 1, {2, 2, 4}, {4}, ""},
         TapCase{"multi_up_to_its_maximum", "MultiSelection", 0, 2, {1, 2}, {1, 2}, ""},
         TapCase{"multi_refuses_a_third", "MultiSelection", 0, 2, {1, 2, 3}, {1, 2},
                 "You can select only 2 options. Unselect one first."},

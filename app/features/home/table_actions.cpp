@@ -319,13 +319,6 @@ DialogRoute* TableActions::openPhoneTabDialog(const FloorTableList& table)
                                            dialog.closeWith(true);
                                            if (self) {
                                                self->services_.menu.cartSurchargeTotal.set(0.0);
-                                               // A customer found earlier takes the number typed here.
-                                               CustomerController& customers = self->services_.customers;
-                                               if (!m.trimmed().isEmpty() && customers.foundCustomer.get()) {
-                                                   records::customer::CustomerModel found = *customers.foundCustomer.get();
-                                                   found.mobile = m;
-                                                   customers.foundCustomer.set(found);
-                                               }
                                                self->opening_.startTab(table, n, c, m, t, sp);
                                            }
                                        },

@@ -400,6 +400,12 @@ void HomeOrderList::rebuild(bool listShown)
         empty->setContentsMargins(0, int(height() * 0.07), 0, 0);
         empty->setStyleSheet(QStringLiteral("color: #212121; font-weight: bold; font-size: 20px;"));
         column->addWidget(empty);
+        if (!actions_.phone()) {
+            // One line on the till: as wide as the text, within what the right margin leaves.
+            empty->ensurePolished();
+            const int room = std::max(200, int(width() * 0.70) - 24);
+            empty->setMinimumWidth(std::min(room, empty->fontMetrics().horizontalAdvance(empty->text()) + 8));
+        }
         if (actions_.phone()) {
             listLayout_->addWidget(group);
         } else {

@@ -899,6 +899,11 @@ void TableActions::openSwitchDialog(const QString& orderId, const QString& curre
             connect(chip, &QPushButton::clicked, body, [showFloor, i] { (*showFloor)(i); });
         }
         floorRow->addStretch(1);
+        auto* rule = new QFrame(body);
+        rule->setObjectName(QStringLiteral("switchDivider"));
+        rule->setFrameShape(QFrame::HLine);
+        rule->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+        v->insertWidget(v->indexOf(tablesCaption), rule);
         *showFloor = [=](int index) {
             for (int i = 0; i < floorChips.size(); ++i)
                 floorChips[i]->setStyleSheet(chipStyle(i == index));

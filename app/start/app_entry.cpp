@@ -692,6 +692,9 @@ void AppEntry::buildHomeServices()
             lines += static_cast<int>(orderLines.size());
         return lines;
     };
+    home.watchKdsLines = [kdsOrders](QObject* owner, std::function<void()> changed) {
+        kdsOrders->orderLines.listen(owner, [changed = std::move(changed)](const auto&) { changed(); });
+    };
     // The bell opens the order status drawer; a tap on one of its orders shows that order's lines.
     home.openStatusDrawer = [kdsOrders](QWidget* context) {
         QPointer<HomeScreen> screen = dynamic_cast<HomeScreen*>(context);

@@ -700,7 +700,15 @@ TEST_F(Entry, TheStartJoinsTheOrderScreensToTheCartItemDialogsTicketsAndPaymentS
     const int linesBefore = AppEntry::instance().services()->home->kdsLineCount();
     kdsOrders->addOrder(QStringLiteral("5012"), {}, QStringLiteral("L-2"), {});
     EXPECT_EQ(AppEntry::instance().services()->home->kdsLineCount(), linesBefore + 1);
-    kdsOrders->clearAllOrders();
+    // The bell hears of every change of those lines, also of the drawer taking them away.
+    ASSERT_TRUE(AppEntry::instance().services()->home->watchKdsLines);
+    int bellHeard = 0;
+    {
+        QObject bell;
+        AppEntry::instance().services()->home->watchKdsLines(&bell, [&bellHeard] { ++bellHeard; });
+        kdsOrders->clearAllOrders();
+        EXPECT_GE(bellHeard, 1);
+    }
     // The order downloads run on the realtime events' one queue, and what the order upload and
     // down-sync exchange is kept in the sync payload log the start keeps.
     EXPECT_EQ(OrderDownSyncQueue::Link::current(), &AppEntry::instance().realtimeEvents().orderDownloads());

@@ -46,7 +46,7 @@ bool isMenuEvent(const QString& name)
     return name == QLatin1String("ForceMenuUpdated") || name == QLatin1String("RequestMenuUpdated");
 }
 
-bool isCustomerRequest(const QString& name)
+bool isCustomerRequestType(const QString& name)
 {
     return name == QLatin1String("CustomerRequest") || name == QLatin1String("CustomerRequestUpdated");
 }
@@ -243,7 +243,7 @@ void RealtimeEventService::dispatch(const EventMap& event, const QString& source
     }
 
     // 7. Customer requests.
-    if (isCustomerRequest(name)) {
+    if (isCustomerRequestType(name)) {
         if (provisioned && neighbours().applyCustomerRequest)
             guarded("RealtimeEventService.applyCustomerRequest", [&] { neighbours().applyCustomerRequest(event); });
         return;
@@ -945,7 +945,7 @@ void RealtimeEventService::onBackgroundEnvelope(const QString& envelope)
         return;
     const EventMap event = (*decoded)["data"];
     const QString name = eventName(event);
-    if (AccountEventMessage::isAccountEventType(name) || isCustomerRequest(name) || PushPrintMessage::isPrintType(name)) {
+    if (AccountEventMessage::isAccountEventType(name) || isCustomerRequestType(name) || PushPrintMessage::isPrintType(name)) {
         handleEventMessage(event, kBackgroundSource);
         return;
     }
@@ -1091,7 +1091,7 @@ QCoro::Task<> RealtimeEventService::recordBackgroundEvent(EventMap pushData)
         if (!BackgroundEventChannel::isRegistered(channel))
             co_return;
         const bool asEnvelope = ForceOrderUpdatedMessage::isForceOrderType(name) ||
-                                AccountEventMessage::isAccountEventType(name) || isCustomerRequest(name);
+                                AccountEventMessage::isAccountEventType(name) || isCustomerRequestType(name);
         if (asEnvelope) {
             EventMap data = payload ? *payload : EventMap::object();
             if (!payload)

@@ -370,32 +370,55 @@ void HomeOrderList::rebuild(bool listShown)
         rowScroll->setWidget(rowWidget);
         listLayout_->addWidget(rowScroll);
     }
-    // Nothing pending: on the phone only while the switch reads "List" and nothing is scheduled
-    // either, with the takeaway picture over the text.
-    const bool nothingPending = actions_.phone()
-                                    ? services_.menu.homeViewMode.get() == QLatin1String("List") && open.isEmpty() &&
-                                          services_.tables.scheduledOrders.get().isEmpty()
-                                    : open.isEmpty() && scheduled.isEmpty() && listShown;
+    // Nothing pending: while the switch reads "List" and nothing is scheduled either, the
+    // takeaway picture over the text (a store without dine-in, whose switch still reads "Tables",
+    // shows neither).
+    Q_UNUSED(listShown);
+    const bool nothingPending = services_.menu.homeViewMode.get() == QLatin1String("List") && open.isEmpty() &&
+                                services_.tables.scheduledOrders.get().isEmpty();
     if (nothingPending) {
-        if (actions_.phone()) {
-            // About 40 % of the screen height from its top (the header and the switch are above),
-            // or just under the occupied tables when some are listed.
-            const bool alone = listLayout_->count() == 0;
-            listLayout_->addSpacing(alone ? std::max(0, int(height() * 0.40) - std::max(64, int(height() * 0.10)) - 64) : 16);
-            auto* picture = new QLabel(list_);
-            picture->setObjectName(QStringLiteral("noPendingPicture"));
-            picture->setAlignment(Qt::AlignCenter);
-            picture->setPixmap(assets::pixmap(assets::editionWebp(QStringLiteral("takeawayBG")),
-                                              QSize(std::max(48, int(width() * 0.16)), std::max(64, int(height() * 0.23)))));
-            listLayout_->addWidget(picture);
-        }
-        auto* empty = new QLabel(QStringLiteral("Looks like there are no pending orders right now."), list_);
+        // About 40 % of the screen height from its top (the header, and on the phone the switch,
+        // are above), or just under the occupied tables when some are listed.
+        const bool alone = listLayout_->count() == 0;
+        const int above = std::max(64, int(height() * 0.10)) + (actions_.phone() ? 64 : 12);
+        listLayout_->addSpacing(alone ? std::max(0, int(height() * 0.40) - above) : 16);
+        auto* group = new QWidget(list_);
+        group->setObjectName(QStringLiteral("noPendingGroup"));
+        auto* column = new QVBoxLayout(group);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* picture = new QLabel(group);
+        picture->setObjectName(QStringLiteral("noPendingPicture"));
+        picture->setAlignment(Qt::AlignCenter);
+        picture->setPixmap(assets::pixmap(assets::editionWebp(QStringLiteral("takeawayBG")),
+                                          QSize(std::max(48, int(width() * 0.16)), std::max(64, int(height() * 0.23)))));
+        column->addWidget(picture);
+        auto* empty = new QLabel(QStringLiteral("Looks like there are no pending orders right now."), group);
         empty->setObjectName(QStringLiteral("noPendingOrders"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setWordWrap(true);
         empty->setContentsMargins(0, int(height() * 0.07), 0, 0);
         empty->setStyleSheet(QStringLiteral("color: #212121; font-weight: bold; font-size: 20px;"));
-        listLayout_->addWidget(empty);
+        column->addWidget(empty);
+        if (!actions_.phone()) {
+            // One line on the till: as wide as the text, within what the right margin leaves.
+            empty->ensurePolished();
+            const int room = std::max(200, int(width() * 0.70) - 24);
+            empty->setMinimumWidth(std::min(room, empty->fontMetrics().horizontalAdvance(empty->text()) + 8));
+        }
+        if (actions_.phone()) {
+            listLayout_->addWidget(group);
+        } else {
+            // On the till the group's right edge stands 30 % of the screen width from the right.
+            auto* holder = new QWidget(list_);
+            auto* row = new QHBoxLayout(holder);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->addStretch(1);
+            group->setParent(holder);
+            row->addWidget(group);
+            row->addSpacing(std::max(0, int(width() * 0.30) - 12));
+            listLayout_->addWidget(holder);
+        }
     }
     listLayout_->addStretch(1);
 }

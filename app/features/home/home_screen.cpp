@@ -226,6 +226,7 @@ HomeScreen::HomeScreen(Options options, HomeServices services, QWidget* parent)
     tables_->scheduledOrders.listen(this, [this](const auto&) { rebuildList(); });
     requests_->requestsByTable.listen(this, [this](const auto&) { rebuildCanvas(); });
     menu_->restaurantDetail.listen(this, [this](const auto&) { rebuildHeaderButtons(); });
+    menu_->deliveryProviders.listen(this, [this](const auto&) { rebuildHeaderButtons(); });
     menu_->tillName.listen(this, [this](const auto&) { rebuildHeaderButtons(); });
     connect(opening_, &OrderOpening::orderEntryClosed, this, [this] {
         auto refresh = callApiData();
@@ -237,10 +238,8 @@ HomeScreen::HomeScreen(Options options, HomeServices services, QWidget* parent)
             Q_UNUSED(refresh);
         }
     });
-    if (options_.phone)
-        showBody(menu_->homeViewIndex.get() == 1);  // the view chosen last
-    else
-        setListView(false);
+    // The view chosen last: the cart controller keeps it for every home screen opened after.
+    showBody(menu_->homeViewIndex.get() == 1);
     rebuild();
 }
 
@@ -305,6 +304,8 @@ void HomeScreen::buildHeader()
     // Lines the kitchen displays report: the badge follows every message.
     if (services_.kitchenLines)
         connect(services_.kitchenLines, &kds::ReceivedKdsOrders::received, this, [this] { refreshBell(); });
+    if (services_.watchKdsLines)
+        services_.watchKdsLines(this, [this] { refreshBell(); });
 }
 
 int HomeScreen::kdsLineCount() const
@@ -355,9 +356,12 @@ bool HomeScreen::eventFilter(QObject* watched, QEvent* event)
 void HomeScreen::rebuildHeaderButtons()
 {
     while (QLayoutItem* item = headerButtons_->takeAt(0)) {
-        if (item->widget()) {
-            item->widget()->hide();  // gone at once, deleted on the next pass
-            item->widget()->deleteLater();
+        if (QWidget* old = item->widget()) {
+            // Gone at once (no longer the header's), deleted on the next pass: a button may
+            // be rebuilt from its own tap.
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
         }
         delete item;
     }
@@ -509,13 +513,10 @@ void HomeScreen::setListView(bool list)
 {
     const bool sameBody = isListView() == list;
     const bool marked = menu_->homeViewMode.get() == (list ? QLatin1String("List") : QLatin1String("Tables"));
-    if (options_.phone)
-        menu_->setListView(list);  // the index, the flag and the switch's text ("Tables" / "List")
-    else
-        menu_->isListView.set(list);
+    menu_->setListView(list);  // the index, the flag and the switch's text ("Tables" / "List")
     showBody(list);
     // The empty-state picture follows the switch's text.
-    if (options_.phone && sameBody && !marked && listLayout_)
+    if (sameBody && !marked && listLayout_)
         rebuildList();
 }
 
@@ -525,8 +526,9 @@ void HomeScreen::showBody(bool list)
     body_->setCurrentIndex(list ? 1 : 0);
     if (options_.phone && bottomBar_)
         bottomBar_->setVisible(!list);
-    // The floor tabs belong to the floor view; in the list view their place stays empty.
-    floorTabs_->setVisible(!list);
+    // The floor tabs belong to the floor view; in the list view their place stays empty. On the
+    // till they follow the switch's text, which a store without dine-in leaves at "Tables".
+    floorTabs_->setVisible(options_.phone ? !list : menu_->homeViewMode.get() == QLatin1String("Tables"));
     const QString main = AppColor::css(AppColor::mainColor());
     const QString selected = QStringLiteral("QPushButton { background: white; color: %1; border: none; border-radius: 23px; "
                                             "font-weight: bold; font-size: %3px; padding: 0 %2px; }")
@@ -538,8 +540,8 @@ void HomeScreen::showBody(bool list)
                               .arg(options_.phone ? 4 : 28)
                               .arg(options_.phone ? QStringLiteral("bold") : QStringLiteral("500"))
                               .arg(toggleFontPx_);
-    // On the phone the switch marks the view last tapped, which the start-up may not have shown.
-    const bool listMarked = options_.phone ? menu_->homeViewMode.get() == QLatin1String("List") : list;
+    // The switch marks the view last tapped, which the start-up may not have shown.
+    const bool listMarked = menu_->homeViewMode.get() == QLatin1String("List");
     toggleTables_->setStyleSheet(listMarked ? other : selected);
     toggleList_->setStyleSheet(listMarked ? selected : other);
     if (changed && listLayout_)
@@ -697,7 +699,10 @@ QCoro::Task<> HomeScreen::callApi()
             menu_->isListView.set(false);
         showBody(menu_->homeViewIndex.get() == 1);
     } else {
-        setListView(!dineIn);
+        // A store without dine-in opens on the list; the switch's text stays as it was.
+        if (!dineIn)
+            menu_->isListView.set(true);
+        showBody(menu_->homeViewIndex.get() == 1);
     }
     rebuild();
 }

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 
 namespace tabrune {
@@ -40,6 +41,9 @@ struct HomeServices {
     std::function<void(const QString& restaurantUuid)> startRealtime;  // the 30-second polling, the LAN server
     std::function<void()> scanTills;                                   // one LAN scan for the other tills
     std::function<int()> kdsLineCount;  // lines the kitchen displays reported (empty: the LAN server's messages)
+    // Calls `changed` (while `owner` lives) whenever the lines of `kdsLineCount` change: a message
+    // came in, or the order-status drawer took an order away.
+    std::function<void(QObject* owner, std::function<void()> changed)> watchKdsLines;
     OrderUpload uploadOrder;            // a table switch uploads the moved order at once
     LoginSlot* logins = nullptr;        // the sign-in controller of now (its compact layout flag)
 };

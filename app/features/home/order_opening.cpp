@@ -93,6 +93,13 @@ bool OrderOpening::startTab(const FloorTableList& table, const QString& name, co
     services_.menu.customerName.set(name.trimmed());
     services_.menu.covers.set(ok && guests > 0 ? QString::number(guests) : QString());
     services_.menu.mobileNumber.set(home::mobileDigits(mobile));
+    // A customer found before takes the number typed for the tab, with the calling code chosen.
+    if (!mobile.trimmed().isEmpty() && services_.customers.foundCustomer.get()) {
+        records::customer::CustomerModel found = *services_.customers.foundCustomer.get();
+        found.isdCode = services_.customers.selectedIsdCode.get();
+        found.mobile = mobile;
+        services_.customers.foundCustomer.set(found);
+    }
     services_.menu.tableInstruction.set(instruction);
     services_.menu.cookingInstruction.set(specialInstruction.trimmed());
     services_.menu.tableUuid.set(table.tableId.value_or(QString()));
@@ -118,8 +125,11 @@ void OrderOpening::quickOrder(const QString& orderType, bool askCustomerFirst)
 {
     // The header's takeaway and delivery orders are quick orders of their own type, chosen also
     // when the store has no default table; a quick order takes the till's default type.
-    if (!orderType.isEmpty())
+    if (!orderType.isEmpty()) {
+        // No platform's menu on a takeaway or delivery, also when no default table is found.
+        services_.menu.clearThirdPartyProvider();
         services_.menu.orderType.set(orderType);
+    }
     if (!QuickOrderService::seed(services_.tables, services_.menu, services_.customers)) {
         Utils::showToast1(QStringLiteral("Please create default table"));
         return;

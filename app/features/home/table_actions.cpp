@@ -319,13 +319,6 @@ DialogRoute* TableActions::openPhoneTabDialog(const FloorTableList& table)
                                            dialog.closeWith(true);
                                            if (self) {
                                                self->services_.menu.cartSurchargeTotal.set(0.0);
-                                               // A customer found earlier takes the number typed here.
-                                               CustomerController& customers = self->services_.customers;
-                                               if (!m.trimmed().isEmpty() && customers.foundCustomer.get()) {
-                                                   records::customer::CustomerModel found = *customers.foundCustomer.get();
-                                                   found.mobile = m;
-                                                   customers.foundCustomer.set(found);
-                                               }
                                                self->opening_.startTab(table, n, c, m, t, sp);
                                            }
                                        },
@@ -906,6 +899,11 @@ void TableActions::openSwitchDialog(const QString& orderId, const QString& curre
             connect(chip, &QPushButton::clicked, body, [showFloor, i] { (*showFloor)(i); });
         }
         floorRow->addStretch(1);
+        auto* rule = new QFrame(body);
+        rule->setObjectName(QStringLiteral("switchDivider"));
+        rule->setFrameShape(QFrame::HLine);
+        rule->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+        v->insertWidget(v->indexOf(tablesCaption), rule);
         *showFloor = [=](int index) {
             for (int i = 0; i < floorChips.size(); ++i)
                 floorChips[i]->setStyleSheet(chipStyle(i == index));

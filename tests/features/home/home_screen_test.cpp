@@ -9,6 +9,7 @@
 #include "features/till_sync/pos_receiver.h"
 #include "features/cart/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/ui/toasts.h"
 #include "support/async_helpers.h"
 #include "support/home_services_for.h"
 #include "support/navigator_window.h"
@@ -46,6 +47,7 @@ protected:
         records::venue::RestaurentDetailModel detail;
         detail.dineIn = true;
         tabrune::test::cart().restaurantDetail.set(detail);
+        tabrune::test::cart().setListView(false);  // the view a test before chose stays in the cart
         storeFloors(Json::array({floor("f-main", "Main", Json::array({table("t1", "1", 20, 20), table("t2", "2", 200, 20),
                                                                       table("t3", "3", 380, 20, "RoundTable")}))}));
         window = tabrune::test::navigatorWindow(navigator);
@@ -594,6 +596,144 @@ TEST_F(Home, TheToggleSwitchesBetweenTheFloorAndTheListBothWays)
     tabrune::test::cart().restaurantDetail.set(detail);
     QCoreApplication::processEvents();
     EXPECT_FALSE(list->isVisible());
+}
+
+// The view chosen last is the cart's: the next home screen (after a sale, a table switch) opens
+// on it, the switch marks it and the floor tabs follow it; an empty list shows its picture.
+TEST_F(Home, TheViewChosenLastOpensTheNextHomeScreenAndAnEmptyListShowsItsPicture)
+{
+    auto& menu = tabrune::test::cart();
+    QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("toggleList")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(menu.homeViewIndex.get(), 1);
+    EXPECT_TRUE(menu.isListView.get());
+    EXPECT_EQ(menu.homeViewMode.get(), QStringLiteral("List"));
+    auto pictureShown = [](HomeScreen* on) {
+        QLabel* picture = nullptr;
+        for (auto* p : on->listView()->findChildren<QLabel*>(QStringLiteral("noPendingPicture")))
+            if (p->isVisibleTo(on->listView()))
+                picture = p;
+        return picture && !picture->pixmap().isNull();
+    };
+    EXPECT_TRUE(pictureShown(screen));
+    EXPECT_EQ(shown<QLabel>(QStringLiteral("noPendingOrders")).size(), 1);
+
+    auto* again = new HomeScreen(HomeScreen::Options{.phone = false, .startOnShow = false},
+                                 test::homeServicesFor(controller, requests, customers));
+    navigator->push(again, routes::home);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(again->isListView()) << "the view chosen last";
+    for (auto* tab : again->findChildren<QPushButton*>(QStringLiteral("floorTab")))
+        EXPECT_FALSE(tab->isVisible()) << "the floor tabs belong to the floor view";
+    EXPECT_TRUE(pictureShown(again));
+    QTest::mouseClick(again->findChild<QPushButton*>(QStringLiteral("toggleTables")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(again->isListView());
+    EXPECT_EQ(menu.homeViewMode.get(), QStringLiteral("Tables"));
+
+    // A store without dine-in opens on the list, its switch's text still "Tables": no picture.
+    menu.homeViewIndex.set(1);
+    menu.isListView.set(true);
+    auto* third = new HomeScreen(HomeScreen::Options{.phone = false, .startOnShow = false},
+                                 test::homeServicesFor(controller, requests, customers));
+    navigator->push(third, routes::home);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(third->isListView());
+    EXPECT_FALSE(pictureShown(third));
+}
+
+// The bell follows the kitchen lines both ways: a message in, and an order the order-status
+// drawer took away, each redraw the badge without a tap.
+TEST_F(Home, TheBellFollowsTheKitchenLinesAsTheyComeAndGo)
+{
+    Observable<int> lines{0};
+    HomeServices services = test::homeServicesFor(controller, requests, customers);
+    services.kdsLineCount = [&lines] { return lines.get(); };
+    services.watchKdsLines = [&lines](QObject* owner, std::function<void()> changed) {
+        lines.listen(owner, [changed](const int&) { changed(); });
+    };
+    auto* bellScreen = new HomeScreen(HomeScreen::Options{.phone = false, .startOnShow = false}, services);
+    navigator->push(bellScreen, routes::home);
+    QCoreApplication::processEvents();
+    auto* badge = bellScreen->findChild<QLabel*>(QStringLiteral("statusBadge"));
+    ASSERT_NE(badge, nullptr);
+    lines.set(6);
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->text(), QStringLiteral("6"));
+    lines.set(0);
+    EXPECT_FALSE(badge->isVisible());
+}
+
+// A takeaway started without a default table says so and opens nothing, but leaves the cart a
+// takeaway without the platform chosen before.
+TEST_F(Home, ATakeawayWithoutADefaultTableSaysSoAndDropsThePlatform)
+{
+    auto& menu = tabrune::test::cart();
+    auto detail = menu.restaurantDetail.get();
+    detail.takeaway = true;
+    menu.restaurantDetail.set(detail);
+    menu.thirdPartyProviderName.set(QStringLiteral("Menulog"));
+    menu.thirdPartyProviderUuid.set(QStringLiteral("p-1"));
+    QCoreApplication::processEvents();
+    auto* takeaway = screen->findChild<QPushButton*>(QStringLiteral("takeawayOrder"));
+    ASSERT_NE(takeaway, nullptr);
+    QTest::mouseClick(takeaway, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ToastHost::visibleToasts(window.get()).contains(QStringLiteral("Please create default table")) ||
+                ToastHost::visibleToasts(ToastHost::window()).contains(QStringLiteral("Please create default table")));
+    EXPECT_EQ(orderScreens, 0);
+    EXPECT_EQ(menu.orderType.get(), QStringLiteral("TakeAway"));
+    EXPECT_TRUE(menu.thirdPartyProviderName.get().isEmpty());
+    EXPECT_TRUE(menu.thirdPartyProviderUuid.get().isEmpty());
+}
+
+// "Third Party Order" stands in the header once the store's providers are loaded, and goes with
+// them.
+TEST_F(Home, ThePlatformOrderButtonFollowsTheProviderRows)
+{
+    auto& menu = tabrune::test::cart();
+    auto detail = menu.restaurantDetail.get();
+    detail.posAllowedThirdPartyDeliveryProvider = true;
+    menu.restaurantDetail.set(detail);
+    menu.deliveryProviders.set({});
+    QCoreApplication::processEvents();
+    auto button = [&] {
+        for (auto* b : screen->findChildren<QPushButton*>(QStringLiteral("thirdPartyOrder")))
+            if (!b->isHidden())
+                return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    EXPECT_EQ(button(), nullptr);
+    menu.deliveryProviders.set({QVariantMap{{QStringLiteral("uuid"), QStringLiteral("p-1")},
+                                            {QStringLiteral("title"), QStringLiteral("Menulog")}}});
+    QCoreApplication::processEvents();
+    EXPECT_NE(button(), nullptr);
+    menu.deliveryProviders.set({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button(), nullptr);
+}
+
+// A tab started with a mobile number gives a customer found before that number and the calling
+// code chosen in the dialog.
+TEST_F(Home, ANewTabGivesTheFoundCustomerItsTypedNumberAndCallingCode)
+{
+    QTest::mouseClick(tile(QStringLiteral("1")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QLineEdit*>(QStringLiteral("coversField")); }));
+    records::customer::CustomerModel found;
+    found.firstName = QStringLiteral("Kim");
+    found.mobile = QStringLiteral("0211111111");
+    found.isdCode = QStringLiteral("+64");
+    customers.foundCustomer.set(found);
+    customers.isdCodeList.set({QStringLiteral("+64"), QStringLiteral("+61")});
+    customers.selectedIsdCode.set(QStringLiteral("+61"));
+    customers.mobileField.setText(QStringLiteral("0412345678"));
+    QTest::mouseClick(button(dialog(), QStringLiteral("OK")), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return orderScreens == 1; }));
+    ASSERT_TRUE(customers.foundCustomer.get());
+    EXPECT_EQ(customers.foundCustomer.get()->mobile, QStringLiteral("0412345678"));
+    EXPECT_EQ(customers.foundCustomer.get()->isdCode, QStringLiteral("+61"));
+    EXPECT_EQ(customers.foundCustomer.get()->firstName, QStringLiteral("Kim"));
+    EXPECT_EQ(tabrune::test::cart().mobileNumber.get(), QStringLiteral("0412345678"));
 }
 
 // The item details of a tab: each live line with its state and, under it, the titles of its

@@ -952,22 +952,17 @@ QWidget* PaymentScreen::buildRightPanel()
     v->addWidget(dueLabel_);
 
     panels_ = new QStackedWidget;
-    QWidget* remainderPanel = nullptr;
-    if (isAccountPayment_) {
-        remainderPanel = new QWidget;
-        auto* rv = new QVBoxLayout(remainderPanel);
-        rv->setContentsMargins(0, 0, 0, 0);
-        rv->addWidget(new LivePaymentSummaryPanel(pc_, isPhone(this)), 1);
-    } else {
-        auto* remainder = new RemainderPanel(pc_);
+    // The balance to pay, on an account payment as on an order's.
+    auto* remainder = new RemainderPanel(pc_);
+    if (!isAccountPayment_) {
         // The remainder card's close mark, once confirmed, takes the discount or coupon off the order.
         PaymentController* pc = &pc_;
         connect(remainder, &RemainderPanel::removeDiscountConfirmed, this, [pc] {
             auto removing = pc->discounts().clearDiscountCoupon();  // not awaited: it says what it did
             (void)removing;
         });
-        remainderPanel = remainder;
     }
+    QWidget* remainderPanel = remainder;
     auto* partialPanel = new QWidget;
     auto* pv = new QHBoxLayout(partialPanel);
     pv->setContentsMargins(0, 0, 0, 0);

@@ -140,6 +140,7 @@ PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, boo
     pc.remainingAmount.listen(this, [this](double) { refreshBalance(); });
     pc.paymentIndex.listen(this, [this](int) { refreshSections(); });
     pc.calcDisplayAmount.listen(this, [this](double) { refreshBalance(); });
+    pc.calcAmount.listen(this, [this](double) { refreshBalance(); });  // the write-off button follows the typed part
     pc.accountRemark.listen(this, [this](const QString&) { refreshRemark(); });
     pc.accountMode.listen(this, [this](const bool&) {
         refreshRemark();

@@ -172,7 +172,7 @@ QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccount
         co_await std::move(updating);
         // The typed part is written off: the keypad starts again from nothing.
         if (clearBalance && pc_.paymentIndex.get() == Section::partial)
-            pc_.calcAmount.set(0.0);
+            pc_.clearKeypad();
         // The receipt of this payment (never "the account's latest"); it reports its own failures.
         if (const std::shared_ptr<bill::AccountTicketBuilder> tickets = tickets_) {
             auto printing = tickets->printPayment(localAccountId, paymentId);

@@ -135,6 +135,7 @@ TEST_F(AccountPaymentTest, AWriteOffIsOfTheBalanceNotOfAnAdvanceLeftConfirmed)
         EXPECT_DOUBLE_EQ(ledger[0].value("transactionAmount").toDouble(), c.writtenOff);
         EXPECT_DOUBLE_EQ(rows(QStringLiteral("SELECT usedLimit FROM accountTable")).front().value("usedLimit").toDouble(), c.owedAfter);
         EXPECT_DOUBLE_EQ(pc().calcAmount.get(), 0.0);
+        EXPECT_DOUBLE_EQ(pc().calcDisplayAmount.get(), 0.0);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "shared/ui/dialog_route.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -260,7 +261,7 @@ AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes
     form->setSpacing(wide ? 12 : 10);
     addTypeChoice(form);
     QWidget* phoneBox = makeFields(isdCodes, currencySymbol);
-    addSections(form, phoneBox, wide, currencySymbol);
+    addSections(form, phoneBox, wide);
     form->addStretch(1);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
@@ -316,6 +317,46 @@ void AccountFormDialog::addTypeChoice(QVBoxLayout* form)
     form->addWidget(segments);
 }
 
+namespace {
+
+// Keeps a unit label inside a line edit's right end, the typed text stopping short of it.
+class FieldSuffix : public QObject {
+public:
+    FieldSuffix(QLineEdit* edit, const QString& text, const QString& name) : QObject(edit), edit_(edit)
+    {
+        label_ = new QLabel(text, edit);
+        label_->setObjectName(name);
+        label_->setStyleSheet(QStringLiteral("color: #757575; background: transparent; border: none;"));
+        label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        edit->setTextMargins(0, 0, label_->sizeHint().width() + 6, 0);
+        edit->installEventFilter(this);
+        place();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == edit_ && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            place();
+        return false;
+    }
+
+private:
+    void place()
+    {
+        const QSize hint = label_->sizeHint();
+        label_->setGeometry(edit_->width() - hint.width() - 10, (edit_->height() - hint.height()) / 2, hint.width(), hint.height());
+    }
+    QLineEdit* edit_;
+    QLabel* label_;
+};
+
+}  // namespace
+
+void AccountFormDialog::addFieldSuffix(QLineEdit* edit, const QString& text, const QString& name)
+{
+    if (!text.isEmpty())
+        new FieldSuffix(edit, text, name);
+}
+
 // The inputs, with their limits and checks; an existing account's name, business name and
 // email stay as they are. Returns the phone's row (the dialling code beside the number).
 QWidget* AccountFormDialog::makeFields(const QStringList& isdCodes, const QString& currencySymbol)
@@ -349,8 +390,9 @@ QWidget* AccountFormDialog::makeFields(const QStringList& isdCodes, const QStrin
     const QRegularExpression amount(QStringLiteral("\\d*\\.?\\d{0,2}"));
     limit_->setValidator(new QRegularExpressionValidator(amount, limit_));
     discount_->setValidator(new QRegularExpressionValidator(amount, discount_));
-    limit_->setPlaceholderText(currencySymbol);
-    discount_->setPlaceholderText(QStringLiteral("%"));
+    // The unit at the field's right end: the store's currency, and "%" for the discount.
+    addFieldSuffix(limit_, currencySymbol, QStringLiteral("accountLimitSuffix"));
+    addFieldSuffix(discount_, QStringLiteral("%"), QStringLiteral("accountDiscountSuffix"));
     gst_ = line(QStringLiteral("accountGst"), 20);
     billing_ = line(QStringLiteral("accountBilling"), 250);
     notes_ = new QPlainTextEdit;
@@ -369,7 +411,7 @@ QWidget* AccountFormDialog::makeFields(const QStringList& isdCodes, const QStrin
 
 // The fields under their section heads (Who, Credit, Billing), in pairs on a wide form, and
 // for a new account the note on how it starts.
-void AccountFormDialog::addSections(QVBoxLayout* form, QWidget* phoneBox, bool wide, const QString& currencySymbol)
+void AccountFormDialog::addSections(QVBoxLayout* form, QWidget* phoneBox, bool wide)
 {
     auto section = [form](const QString& text) {
         auto* l = new QLabel(text.toUpper());
@@ -395,9 +437,8 @@ void AccountFormDialog::addSections(QVBoxLayout* form, QWidget* phoneBox, bool w
                isNew() ? QStringLiteral("Must be unique. Used as the account's login name.") : QString()),
          field(QStringLiteral("Phone"), phoneBox, false, QStringLiteral("phone"), QStringLiteral("Optional. At least 7 digits.")));
     section(QStringLiteral("Credit"));
-    pair(field(QStringLiteral("Credit limit") + QStringLiteral(" (") + currencySymbol + QLatin1Char(')'),
-               limit_, true, QStringLiteral("limit"), {}),
-         field(QStringLiteral("Account discount (%)"), discount_, true, QStringLiteral("discount"),
+    pair(field(QStringLiteral("Credit limit"), limit_, true, QStringLiteral("limit"), {}),
+         field(QStringLiteral("Account discount"), discount_, true, QStringLiteral("discount"),
                QStringLiteral("Taken off every order charged to this account.")));
     section(QStringLiteral("Billing"));
     pair(field(QStringLiteral("GST Number"), gst_, false, {}, {}), field(QStringLiteral("Billing Address"), billing_, false, {}, {}));

@@ -94,7 +94,9 @@ private:
     void addHeader(QVBoxLayout* column);
     void addTypeChoice(QVBoxLayout* form);
     QWidget* makeFields(const QStringList& isdCodes, const QString& currencySymbol);
-    void addSections(QVBoxLayout* form, QWidget* phoneBox, bool wide, const QString& currencySymbol);
+    void addSections(QVBoxLayout* form, QWidget* phoneBox, bool wide);
+    // A unit shown inside the field's right end (none for an empty text).
+    static void addFieldSuffix(QLineEdit* edit, const QString& text, const QString& name);
     void addFooter(QVBoxLayout* column);
 
     QString localAccountId_;

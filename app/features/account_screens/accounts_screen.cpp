@@ -315,15 +315,14 @@ QWidget* AccountsScreen::buildTopBar()
     title->setObjectName(QStringLiteral("accountsTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; color: #212121;"));
     row->addWidget(title, 1);
-    if (!isChargeMode()) {
-        auto* report = barButton(QStringLiteral("Report"), false);
-        report->setObjectName(QStringLiteral("accountsReport"));
-        report->setToolTip(QStringLiteral("Accounts Report"));
-        connect(report, &QPushButton::clicked, this, [this] { openReportTap(); });
-        row->addWidget(report);
-        barGap_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-        row->addSpacerItem(barGap_);
-    }
+    // The report, also while an order is being charged: an account chosen there comes back chosen.
+    auto* report = barButton(QStringLiteral("Report"), false);
+    report->setObjectName(QStringLiteral("accountsReport"));
+    report->setToolTip(QStringLiteral("Accounts Report"));
+    connect(report, &QPushButton::clicked, this, [this] { openReportTap(); });
+    row->addWidget(report);
+    barGap_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    row->addSpacerItem(barGap_);
     auto* add = barButton(QStringLiteral("+ New Account"), true);
     add->setObjectName(QStringLiteral("accountsNew"));
     connect(add, &QPushButton::clicked, this, [this] { newAccountTap(); });

@@ -140,6 +140,7 @@ PaymentScreen::PaymentScreen(PaymentController& controller, QString orderId, boo
     pc.remainingAmount.listen(this, [this](double) { refreshBalance(); });
     pc.paymentIndex.listen(this, [this](int) { refreshSections(); });
     pc.calcDisplayAmount.listen(this, [this](double) { refreshBalance(); });
+    pc.calcAmount.listen(this, [this](double) { refreshBalance(); });  // the write-off button follows the typed part
     pc.accountRemark.listen(this, [this](const QString&) { refreshRemark(); });
     pc.accountMode.listen(this, [this](const bool&) {
         refreshRemark();
@@ -867,8 +868,12 @@ QWidget* PaymentScreen::buildKeypad()
                                         "border-radius: 8px; } QPushButton:pressed { background: #CFD8DC; }"));
         connect(b, &QPushButton::clicked, this, [this, key] {
             PaymentController& pc = pc_;
-            if (key == QLatin1String("C"))
+            if (key == QLatin1String("C")) {
+                // The clear key drops a chosen quick percentage too, as on the discount keypad.
+                pc.discountApplied.set(false);
+                pc.discountPreset.set(QString());
                 pc.clearKeypad();
+            }
             else if (key == QLatin1String("."))
                 pc.calculations(-1);
             else
@@ -948,22 +953,17 @@ QWidget* PaymentScreen::buildRightPanel()
     v->addWidget(dueLabel_);
 
     panels_ = new QStackedWidget;
-    QWidget* remainderPanel = nullptr;
-    if (isAccountPayment_) {
-        remainderPanel = new QWidget;
-        auto* rv = new QVBoxLayout(remainderPanel);
-        rv->setContentsMargins(0, 0, 0, 0);
-        rv->addWidget(new LivePaymentSummaryPanel(pc_, isPhone(this)), 1);
-    } else {
-        auto* remainder = new RemainderPanel(pc_);
+    // The balance to pay, on an account payment as on an order's.
+    auto* remainder = new RemainderPanel(pc_);
+    if (!isAccountPayment_) {
         // The remainder card's close mark, once confirmed, takes the discount or coupon off the order.
         PaymentController* pc = &pc_;
         connect(remainder, &RemainderPanel::removeDiscountConfirmed, this, [pc] {
             auto removing = pc->discounts().clearDiscountCoupon();  // not awaited: it says what it did
             (void)removing;
         });
-        remainderPanel = remainder;
     }
+    QWidget* remainderPanel = remainder;
     auto* partialPanel = new QWidget;
     auto* pv = new QHBoxLayout(partialPanel);
     pv->setContentsMargins(0, 0, 0, 0);
@@ -1003,6 +1003,9 @@ QWidget* PaymentScreen::buildRightPanel()
     connect(clear, &QPushButton::clicked, this, [this] { clearBalanceTap(); });
     clearBalanceButton_ = clear;
     bottom->addWidget(clear);
+    // Left to right: the write-off, the complimentary, then at the right end the bill actions.
+    if (!isAccountPayment_ && !phone)
+        addComplementaryButton(bottom);
     bottom->addStretch(1);
     if (!isAccountPayment_) {
         auto* billActions = new BillActions(pc_, orderId_, this, printController_);
@@ -1013,7 +1016,8 @@ QWidget* PaymentScreen::buildRightPanel()
             bottom->addWidget(billActions->printKotButton());
         else
             billActions->printKotButton()->hide();
-        addComplementaryButton(second);
+        if (phone)
+            addComplementaryButton(second);
         // Shows itself once the order has a kitchen ticket in the print queue.
         if (pc_.printQueue) {
             auto* kotLogs = new printlog::OrderPrintLogButton(orderId_, printlog::OrderPrintLogService(DatabaseHelper::instance()),
@@ -1486,8 +1490,16 @@ QCoro::Task<> PaymentScreen::settleCash(QString token, double cashIn, double cas
     args.cashIn = cashIn;
     args.cashOut = cashOut;
     args.tapToken = token;
-    auto dispatched = pc.dispatch().runPaymentDispatch(QStringLiteral("Cash"), args);
-    const settlement::RecordResult result = co_await std::move(dispatched);
+    settlement::RecordResult result;
+    try {
+        auto dispatched = pc.dispatch().runPaymentDispatch(QStringLiteral("Cash"), args);
+        result = co_await std::move(dispatched);
+    } catch (...) {
+        // A failed settlement leaves the keypad as it was and opens no drawer.
+        if (self)
+            setPaymentRunning(false);
+        throw;
+    }
     if (self) {
         setPaymentRunning(false);
         pc.clearKeypad();
@@ -1543,9 +1555,19 @@ QCoro::Task<> PaymentScreen::clearBalance(double amount)
     const DialogResult answer = co_await DialogRoute::answer(route);
     if (!self)
         co_return;
-    clearingBalance_ = false;
-    if (!answer || !answer->toBool())
+    if (!answer || !answer->toBool()) {
+        clearingBalance_ = false;
         co_return;
+    }
+    // A second tap on the button stays a no-op until the write-off is stored.
+    struct Done {
+        QPointer<PaymentScreen> s;
+        ~Done()
+        {
+            if (s)
+                s->clearingBalance_ = false;
+        }
+    } done{self};
     // Writing off goes to the customer account's ledger, which joins with the accounts.
     auto dispatched = pc_.dispatch().runPaymentDispatch(QStringLiteral("Clear Balance"), {});
     co_await std::move(dispatched);

@@ -147,7 +147,9 @@ QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccount
 {
     const double remaining = pc_.remainingAmount.get();
     double amount = remaining;
-    if (pc_.confirmedAdvance)
+    // A write-off is of what is owed (or the typed part of it), never of an advance confirmed
+    // for a tender that was then not taken.
+    if (pc_.confirmedAdvance && !clearBalance)
         amount = *pc_.confirmedAdvance;
     else if (pc_.paymentIndex.get() == Section::partial) {
         if (!(pc_.calcAmount.get() > 0 && pc_.calcAmount.get() <= remaining)) {
@@ -164,8 +166,13 @@ QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccount
         if (!written)
             co_return false;
         const QString paymentId = lastWrittenId_;
+        if (clearBalance)
+            pc_.confirmedAdvance.reset();
         auto updating = updateAccountLimit(localAccountId, clearBalance, amount);
         co_await std::move(updating);
+        // The typed part is written off: the keypad starts again from nothing.
+        if (clearBalance && pc_.paymentIndex.get() == Section::partial)
+            pc_.clearKeypad();
         // The receipt of this payment (never "the account's latest"); it reports its own failures.
         if (const std::shared_ptr<bill::AccountTicketBuilder> tickets = tickets_) {
             auto printing = tickets->printPayment(localAccountId, paymentId);

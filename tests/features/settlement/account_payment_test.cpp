@@ -106,6 +106,39 @@ TEST_F(AccountPaymentTest, ClearingTheBalanceWritesItOffAndStampsTheAccount)
     EXPECT_EQ(scalar(QStringLiteral("SELECT LogType FROM AccountLogs ORDER BY Id LIMIT 1")).toString(), "CLEAR_BALANCE");
 }
 
+// A write-off takes what the section says (the whole balance, or the typed part of it), also
+// when an advance was confirmed for a tender that was then not taken.
+TEST_F(AccountPaymentTest, AWriteOffIsOfTheBalanceNotOfAnAdvanceLeftConfirmed)
+{
+    struct Case {
+        int section;
+        QString typed;
+        double writtenOff;
+        double owedAfter;
+    };
+    const Case cases[] = {{payment::Section::remainder, QString(), 100.0, 0.0}, {payment::Section::partial, QStringLiteral("40"), 40.0, 60.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("DELETE FROM accountTransactionTable WHERE transactionType = 'ADD'"))).ok());
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("UPDATE accountTable SET usedLimit = 100"))).ok());
+        pc().remainingAmount.set(100.0);
+        // An advance of 30 on top of the 100 owed was confirmed, and its cash dialog closed unpaid.
+        pc().confirmedAdvance = 130.0;
+        pc().paymentIndex.set(c.section);
+        pc().clearKeypad();
+        if (!c.typed.isEmpty())
+            typeOnKeypad(c.typed);
+        QCoro::waitFor(pc().dispatch().runPaymentDispatch(QStringLiteral("Clear Balance"), {}));
+        const DbRows ledger = rows(QStringLiteral("SELECT paymentType, transactionAmount FROM accountTransactionTable WHERE transactionType = 'ADD'"));
+        ASSERT_EQ(ledger.size(), 1u);
+        EXPECT_EQ(ledger[0].value("paymentType").toString(), "ClearBalance");
+        EXPECT_DOUBLE_EQ(ledger[0].value("transactionAmount").toDouble(), c.writtenOff);
+        EXPECT_DOUBLE_EQ(rows(QStringLiteral("SELECT usedLimit FROM accountTable")).front().value("usedLimit").toDouble(), c.owedAfter);
+        EXPECT_DOUBLE_EQ(pc().calcAmount.get(), 0.0);
+        EXPECT_DOUBLE_EQ(pc().calcDisplayAmount.get(), 0.0);
+    }
+}
+
 // The accounts screen opened the payment screen to take this payment: a payment that leaves
 // something owed keeps it open; once nothing remains the accounts screen shows again.
 TEST_F(AccountPaymentTest, ThePaymentScreenClosesOnceNothingRemains)

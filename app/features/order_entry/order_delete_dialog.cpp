@@ -198,8 +198,9 @@ DialogRoute* OrderDeleteService::showDeleteConfirmation(QWidget* screen, MenuLis
     qDebug().noquote() << QStringLiteral("[ORDER-DELETE] orderId=") + orderId;
     qDebug().noquote() << QStringLiteral("[ORDER-DELETE] dialogTitle=") + options.title;
     // One box serves every screen, under the title the screen asks its question with.
-    qDebug().noquote() << QStringLiteral("[ORDER-DELETE] usePOSDialog1=true, removeFromList=%1")
-                              .arg(options.removeFromList ? QStringLiteral("true") : QStringLiteral("false"));
+    qDebug().noquote() << QStringLiteral("[ORDER-DELETE] usePOSDialog1=%1, removeFromList=%2")
+                              .arg(options.titled ? QStringLiteral("true") : QStringLiteral("false"),
+                                   options.removeFromList ? QStringLiteral("true") : QStringLiteral("false"));
     MenuListController& menu = cart;
     menu.cancelNoteController.clear();
     auto state = std::make_shared<DeletionState>();

@@ -636,8 +636,16 @@ void AppEntry::buildCart()
         [](const QString& id) { till_sync::FinishedOrdersMemo::forget(id); }});
     // Every order upload pushes the customers and addresses made on this till first (those taken
     // from other tills stay theirs to push).
+    // An upload the back office accepted on a slave till whose master answers: the open screens
+    // show what the tills hold a moment later (the inbox's pause joins it with the pushes).
     services_->orderUploads = std::make_unique<order_sync::OrderSyncService::Link>(order_sync::OrderSyncService::Neighbours{
-        [] { return CustomerSyncService::syncPendingCustomersAndAddresses(till_sync::ForeignCustomersMemo::uuids()); }});
+        [] { return CustomerSyncService::syncPendingCustomersAndAddresses(till_sync::ForeignCustomersMemo::uuids()); },
+        [this](const QString&) {
+            if (!till_sync::MasterPos::isConnected())
+                return;
+            if (till_sync::TillSyncInbox* inbox = lan_ ? lan_->inbox.get() : nullptr)
+                inbox->scheduleRefresh();
+        }});
     services_->lanKeyRestaurant = std::make_unique<till_sync::TillSyncKey::RestaurantLink>([cart] {
         const auto& uuid = cart->restaurantDetail.get().uuid;
         return uuid ? *uuid : QString();
@@ -1159,6 +1167,18 @@ void AppEntry::connectScreenHooks()
         accounts::VoucherController* vouchers = &payments_->accounts();
         tillAccounts_ = QObject::connect(inbox, &till_sync::TillSyncInbox::accountsUpdated, inbox,
                                          [vouchers] { vouchers->bumpRevision(); });
+    }
+    // Orders another till pushed were stored or removed here: the outbox's waiting count (the
+    // network information, the outbox screen) follows at once instead of at its next cycle.
+    QObject::disconnect(tillOutboxCount_);
+    if (till_sync::TillSyncInbox* inbox = lan_ ? lan_->inbox.get() : nullptr; inbox && outbox_) {
+        QPointer<order_sync::OrderSyncWorker> outbox(outbox_.get());
+        tillOutboxCount_ = QObject::connect(inbox, &till_sync::TillSyncInbox::refreshScreens, inbox, [outbox](const QStringList&) {
+            if (outbox) {
+                auto counting = outbox->refreshCount();  // not awaited
+                Q_UNUSED(counting);
+            }
+        });
     }
     addLanEventNeighbours(realtime, *lan_);
     services_->realtime = std::make_unique<RealtimeEventService::Link>(std::move(realtime));

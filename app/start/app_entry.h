@@ -251,6 +251,8 @@ private:
     // The payment state's accounts follow the account copies another till sent (one join, renewed
     // at each start).
     QMetaObject::Connection tillAccounts_;
+    // What another till pushed was stored: the outbox counts again.
+    QMetaObject::Connection tillOutboxCount_;
     // The customer accounts' sync with the back office, built once for the life of the process
     // (before the first start's steps): the accounts' worker, the realtime events and the sync
     // screen's upload keep it across starts.

@@ -154,7 +154,8 @@ std::vector<DeclaredHook> declaredHooks()
     TABRUNE_HOOK_STRUCT(out, "FinishedOrdersMemoHooks", order_sync::FinishedOrdersMemoHooks,
                         order_sync::FinishedOrdersMemoLink::current(), remember, forget);
     TABRUNE_HOOK_STRUCT(out, "OrderSyncService::Neighbours", order_sync::OrderSyncService::Neighbours,
-                        order_sync::OrderSyncService::Link::current(), beforeUpload);
+                        order_sync::OrderSyncService::Link::current(), beforeUpload,
+                        afterAccepted);
     TABRUNE_HOOK_STRUCT(out, "NetworkModeServices", NetworkModeServices, startedNetworkModeServices(), gate, role, canSync,
                         reportNetworkMode, showSyncMenuIfNeeded);
     TABRUNE_HOOK(out, "SyncServices.storeRequestTypes", AppEntry::instance().syncServices().storeRequestTypes);

@@ -137,6 +137,7 @@ void TableActions::deleteOrder(const OrderRow& order)
         return;
     order_entry::DeleteOrderOptions options;
     options.title = phone_ ? QStringLiteral("Delete Order") : home::deleteTitle(order);
+    options.titled = !phone_;
     options.removeFromList = &services_.tables;
     QPointer<TableActions> self(this);
     options.afterDelete = [self](bool) {

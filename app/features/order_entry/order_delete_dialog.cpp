@@ -197,16 +197,20 @@ DialogRoute* OrderDeleteService::showDeleteConfirmation(QWidget* screen, MenuLis
     }
     qDebug().noquote() << QStringLiteral("[ORDER-DELETE] orderId=") + orderId;
     qDebug().noquote() << QStringLiteral("[ORDER-DELETE] dialogTitle=") + options.title;
-    // One titled box serves every screen.
-    qDebug().noquote() << QStringLiteral("[ORDER-DELETE] usePOSDialog1=true, removeFromList=%1")
-                              .arg(options.removeFromList ? QStringLiteral("true") : QStringLiteral("false"));
+    // One box serves every screen, under the title the screen asks its question with.
+    qDebug().noquote() << QStringLiteral("[ORDER-DELETE] usePOSDialog1=%1, removeFromList=%2")
+                              .arg(options.titled ? QStringLiteral("true") : QStringLiteral("false"),
+                                   options.removeFromList ? QStringLiteral("true") : QStringLiteral("false"));
     MenuListController& menu = cart;
     menu.cancelNoteController.clear();
     auto state = std::make_shared<DeletionState>();
     auto routeHolder = std::make_shared<QPointer<DialogRoute>>();
 
-    // The shared deletion box: "Delete Order", the cancellation note bound to the cart's note
-    // field, "Cancel" and "OK"; OK spins while the deletion runs, which nothing can close.
+    // The shared deletion box under the screen's own question ("Delete this order?" on the order
+    // screen, whether items remain on the home screen's, "Delete Order" on the phone's), the
+    // cancellation note bound to the cart's note field, "Cancel" and "OK"; OK spins while the
+    // deletion runs, which nothing can close.
+    const QString title = options.title;
     DialogRoute* route = Utils::showCommonPOSDialog(
         screen, &menu.cancelNoteController,
         [routeHolder, state](DialogRoute&) {
@@ -219,7 +223,8 @@ DialogRoute* OrderDeleteService::showDeleteConfirmation(QWidget* screen, MenuLis
             state->running = true;
             auto task = deleteFromBox(state, *routeHolder, cart, orderId, options);
             Q_UNUSED(task);
-        });
+        },
+        title);
     *routeHolder = route;
     return route;
 }

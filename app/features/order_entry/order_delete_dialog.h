@@ -31,6 +31,9 @@ namespace tabrune::order_entry {
 
 struct DeleteOrderOptions {
     QString title = QStringLiteral("Delete this order?");
+    // The till's titled question (false: the phone's common "Delete Order" box); the debug trail
+    // says which one opened.
+    bool titled = true;
     // The home screen's tables: the order leaves their open-order list as soon as "OK" is tapped.
     TableController* removeFromList = nullptr;
     // Runs once "OK" was tapped, before the deletion; its failure does not stop the deletion.

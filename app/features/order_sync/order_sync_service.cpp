@@ -267,6 +267,9 @@ QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order,
                               ErrorSeverity::recoverable);
         auto resolving = data::OrderSyncFailureLogService().markOrderResolved(localId);
         co_await std::move(resolving);
+        // A copy: the link may end while the step runs.
+        if (const std::function<void(const QString&)> accepted = Link::current().afterAccepted)
+            accepted(localId);
         result.outcome = UploadOutcome::accepted;
         co_return result;
     }

@@ -65,6 +65,9 @@ public:
         // first (leaving those taken from other tills to them), so that an uploaded order names
         // customers the back office knows.
         std::function<QCoro::Task<>()> beforeUpload;
+        // Runs once the back office has accepted an upload, with the order's local id: on a slave
+        // till whose master answers, the open screens are refreshed a moment later.
+        std::function<void(const QString& localOrderId)> afterAccepted;
     };
     using Link = ScopedLink<Neighbours>;
 

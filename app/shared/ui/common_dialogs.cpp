@@ -169,14 +169,14 @@ DialogRoute* showCommonDialog2(QWidget* context, const QString& title, DialogCal
 }
 
 DialogRoute* showCommonPOSDialog(QWidget* context, TextController* cancelNote, DialogCallback onCancel,
-                                 DialogCallback onOk)
+                                 DialogCallback onOk, const QString& title)
 {
     const QSize screen = Dimen::screenOf(context);
     const int boxWidth = std::min(std::max(1, screen.width() - 80),
                                   std::max(kMinBoxWidth, static_cast<int>(screen.width() * 0.30)));
     const int fieldWidth = std::min(boxWidth - 48, std::max(kMinBoxWidth - 48, static_cast<int>(screen.width() * 0.26)));
     QWidget* note = customTextField(cancelNote, QColor(0xF2, 0xF2, 0xF2), fieldWidth);
-    return openBox(context, {.title = QStringLiteral("Delete Order"),
+    return openBox(context, {.title = title,
                              .content = note,
                              .buttons = {{QStringLiteral("Cancel"), std::move(onCancel), false, QStringLiteral("deleteOrderCancel")},
                                          {QStringLiteral("OK"), std::move(onOk), true, QStringLiteral("deleteOrderOk")}},

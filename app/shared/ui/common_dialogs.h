@@ -31,10 +31,11 @@ DialogRoute* showCommonDialog(QWidget* context);
 DialogRoute* showCommonDialog1(QWidget* context, DialogCallback callback);
 // A yes/no question titled `title`: "No" closes it, "Yes" runs `onYes`, which closes it.
 DialogRoute* showCommonDialog2(QWidget* context, const QString& title, DialogCallback onYes);
-// "Delete Order" with the optional cancellation note bound to `cancelNote`; "Cancel" and
-// "OK" run their callbacks, which close the box.
+// The deletion box titled `title` ("Delete Order" unless the screen asks its own question), with
+// the optional cancellation note bound to `cancelNote`; "Cancel" and "OK" run their callbacks,
+// which close the box.
 DialogRoute* showCommonPOSDialog(QWidget* context, TextController* cancelNote, DialogCallback onCancel,
-                                 DialogCallback onOk);
+                                 DialogCallback onOk, const QString& title = QStringLiteral("Delete Order"));
 // "Logout" / "Are you sure you want to log out and sync all data?"; closes with true (OK)
 // or false (Cancel), and without a result after a tap outside.
 DialogRoute* openLogoutDialog(QWidget* context);

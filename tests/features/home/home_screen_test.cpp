@@ -6,9 +6,11 @@
 #include "features/access/drawer_access.h"
 #include "features/auth/login_controller.h"
 #include "features/home/home_screen.h"
+#include "features/home/table_actions.h"
 #include "features/till_sync/pos_receiver.h"
 #include "features/cart/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/ui/text_builders.h"
 #include "shared/ui/toasts.h"
 #include "support/async_helpers.h"
 #include "support/home_services_for.h"
@@ -438,6 +440,43 @@ TEST_F(Home, OrderCardsShowTheRowAndTheDeleteBadgeOnlyWithTheRight)
     QTest::mouseClick(del, Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("deleteOrderDialog")); }));
     EXPECT_EQ(orderScreens, 0);  // the badge does not open the order
+    test::logins().current().employees.set({});
+}
+
+// The deletion box asks each screen's own question: the till's cards say whether items remain,
+// the phone asks "Delete Order".
+TEST_F(Home, TheDeleteBoxAsksTheQuestionOfTheScreenItOpensOn)
+{
+    const QString me = Session::instance().employeeUuid;
+    test::logins().current().employees.set(QList<records::staff::RestaurentEmployeList>{
+        records::staff::RestaurentEmployeList::fromJson(
+            Json{{"uuid", me.toStdString()}, {"drawerAccess", Json::array({"deleteOrder"})}})});
+    HomeScreen* phone = new HomeScreen(HomeScreen::Options{.phone = true, .startOnShow = false},
+                                       test::homeServicesFor(controller, requests, customers));
+    const struct {
+        HomeScreen* on;
+        QVariant total;
+        QString title;
+    } cases[] = {
+        {screen, QVariant(), QStringLiteral("Delete this order? No items available.")},
+        {screen, 0.004, QStringLiteral("Delete this order? No items available.")},
+        {screen, 12.5, QStringLiteral("Delete this order? Items still available.")},
+        {phone, 0.0, QStringLiteral("Delete Order")},
+    };
+    for (const auto& c : cases) {
+        if (c.on == phone && navigator->top() != phone)
+            navigator->push(phone, routes::home);  // the navigator owns it from here
+        QVariantMap row{{QStringLiteral("orderId"), QStringLiteral("o1")}, {QStringLiteral("orderType"), QStringLiteral("DineIn")}};
+        if (c.total.isValid())
+            row.insert(QStringLiteral("orderTotal"), c.total);
+        c.on->actions().deleteOrder(row);
+        ASSERT_TRUE(test::waitUntil([&] { return dialog() && dialog()->findChild<QWidget*>(QStringLiteral("deleteOrderDialog")); }));
+        auto* title = dialog()->findChild<TextBox*>(QStringLiteral("boxTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), c.title) << c.total.toString().toStdString();
+        DialogRoute::topmost(window.get())->dismiss();
+        ASSERT_TRUE(test::waitUntil([&] { return dialog() == nullptr; }));
+    }
     test::logins().current().employees.set({});
 }
 

@@ -549,7 +549,7 @@ TEST_F(OrderTools, TheHomeCardDeletesTakesTheOrderOffTheListAndReadsTheListsAgai
     ASSERT_NE(box, nullptr);
     auto* title = box->findChild<TextBox*>(QStringLiteral("boxTitle"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), QStringLiteral("Delete Order")) << "the shared deletion box's own title";
+    EXPECT_EQ(title->text(), QStringLiteral("Delete this order? No items available.")) << "the card's own question";
     QTest::mouseClick(button(box, QStringLiteral("OK")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return sync->cancelled == QStringList{QStringLiteral("o-1")}; }));
     EXPECT_EQ(controller.openOrders.get().size(), 1) << "off the list at once";

@@ -161,7 +161,7 @@ TEST_F(OrderCloseTest, TheDeleteConfirmationCancelsTheOrderAndGoesHomeAndStaysOp
     ASSERT_NE(route, nullptr);
     auto* title = route->findChild<TextBox*>(QStringLiteral("boxTitle"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), QStringLiteral("Delete Order")) << "the shared deletion box's own title";
+    EXPECT_EQ(title->text(), QStringLiteral("Delete this order?")) << "the order screen's own question";
     QStringList labels;
     for (QAbstractButton* b : route->findChildren<QAbstractButton*>())
         labels << b->text();

@@ -140,6 +140,29 @@ TEST_F(OrderSyncServiceTest, ACustomerMadeHereIsPushedBeforeTheOrderUpload)
               QStringLiteral("srv-cust"));
 }
 
+// Only an upload the back office accepted runs the start's step after acceptance, once, with the
+// order's local id (a slave till refreshes its open screens from it).
+TEST_F(OrderSyncServiceTest, OnlyAnAcceptedUploadRunsTheStepAfterAcceptance)
+{
+    struct Case { ScriptedResponse answer; bool accepted; };
+    const Case cases[] = {
+        {BackOfficeStandIn::envelope(accepted("srv-1", 1700000009000)), true},
+        {BackOfficeStandIn::serverError(500, "Something broke"), false},
+        {BackOfficeStandIn::envelope(nullptr, 4, "Table closed"), false},
+        {BackOfficeStandIn::envelope(nullptr, 11, "Invalid Sync Time Provided, Please Resolve Order Conflict"), false},
+    };
+    for (const Case& c : cases) {
+        QStringList told;
+        const OrderSyncService::Link link(OrderSyncService::Neighbours{
+            {}, [&told](const QString& localOrderId) { told << localOrderId; }});
+        backOffice.answerOnce("POST", kSyncOrder, c.answer);
+        auto upload = startUpload();
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
+        EXPECT_EQ(upload.result().accepted(), c.accepted);
+        EXPECT_EQ(told, c.accepted ? QStringList{QStringLiteral("order-1")} : QStringList{}) << c.accepted;
+    }
+}
+
 // The back office's acceptance of an upload marks uploaded the payments that upload carried,
 // whichever till took them; a payment taken while it was on its way is still owed, whatever the
 // order's sync time says.

@@ -20,6 +20,7 @@ class QGridLayout;
 class QPushButton;
 
 class QCheckBox;
+class QVariantAnimation;
 
 namespace tabrune::order_entry {
 
@@ -210,6 +211,7 @@ private:
     bool optionsChanged_ = false;
     // Set by scrollToEnd: the list stays at its end while the layout settles the new rows.
     bool keepAtEnd_ = false;
+    QVariantAnimation* scrollAnimation_ = nullptr;
 };
 
 // The totals box: Item Total, Surcharge (when not zero), GST with its info button, a dotted

@@ -533,7 +533,11 @@ QWidget* MenuScreen::buildCartPanel()
     strip_->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#212121;"));
     stripEdit_ = new QLabel(QStringLiteral("\u270E"));
     stripEdit_->setStyleSheet(QStringLiteral("font-size:18px;color:#424242;"));
-    stripRow->addSpacing(18);
+    // A spacer as wide as the edit icon balances it, so the title sits in the middle; both go
+    // when the order type cannot be changed.
+    stripSpacer_ = new QWidget;
+    stripSpacer_->setFixedWidth(stripEdit_->sizeHint().width());
+    stripRow->addWidget(stripSpacer_);
     stripRow->addWidget(strip_, 1);
     stripRow->addWidget(stripEdit_);
     connect(strip, &QPushButton::clicked, this, &MenuScreen::tapOrderStrip);
@@ -991,6 +995,7 @@ void MenuScreen::refreshHeader()
     }
     strip_->setText(title);
     stripEdit_->setVisible(type != QLatin1String("HomeDelivery") && !platform);
+    stripSpacer_->setVisible(!stripEdit_->isHidden());
     const bool ownDelivery = type == QLatin1String("HomeDelivery") && !platform;
     const QString name = menu_.customerName.get().trimmed();
     tabName_->setText(name.isEmpty() ? QStringLiteral("Enter Tab Name") : name);

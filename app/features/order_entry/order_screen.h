@@ -151,6 +151,7 @@ private:
     QString buttonsKey_;
     QLabel* strip_ = nullptr;
     QLabel* stripEdit_ = nullptr;
+    QWidget* stripSpacer_ = nullptr;
     QPushButton* tabName_ = nullptr;
     QPushButton* editButton_ = nullptr;
     QPushButton* tokenChip_ = nullptr;

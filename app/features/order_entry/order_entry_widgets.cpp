@@ -176,8 +176,37 @@ void CategoryTile::paintEvent(QPaintEvent*)
     const int pic = std::max(16, std::min(fullPic, static_cast<int>(box.height()) - gap - labelH - 4));
     const int top = static_cast<int>(box.top() + (box.height() - pic - gap - labelH) / 2);
     const QRectF circle(box.center().x() - pic / 2.0, top, pic, pic);
-    if (!misc_)
-        p.drawPixmap(circle.toRect(), buildImage(pic));
+    if (!misc_) {
+        // A picture from the web fades in over 120 ms once it has arrived; until then, and
+        // under the fade, the edition's logo stands in.
+        const QString source = pictureSource(brandImage_);
+        if (NetworkImageCache::isWebAddress(source) && !webPictureFaded_) {
+            const int decoded = decodeSize(devicePixelRatioF(), pic);
+            if (NetworkImageCache::instance().image(source, QSize(decoded, decoded)).isNull()) {
+                webPictureAwaited_ = true;
+            } else if (webPictureAwaited_) {
+                webPictureFaded_ = true;
+                pictureOpacity_ = 0.0;
+                auto* fade = new QVariantAnimation(this);
+                fade->setDuration(120);
+                fade->setStartValue(0.0);
+                fade->setEndValue(1.0);
+                connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+                    pictureOpacity_ = v.toDouble();
+                    update();
+                });
+                fade->start(QAbstractAnimation::DeleteWhenStopped);
+            }
+        }
+        if (pictureOpacity_ < 1.0) {
+            p.drawPixmap(circle.toRect(), circlePixmap(fallbackAsset(decodeSize(devicePixelRatioF(), pic)), pic));
+            p.setOpacity(pictureOpacity_);
+            p.drawPixmap(circle.toRect(), buildImage(pic));
+            p.setOpacity(1.0);
+        } else {
+            p.drawPixmap(circle.toRect(), buildImage(pic));
+        }
+    }
     p.setFont(f);
     p.setPen(ink);
     const QRect textRect(4, misc_ ? 0 : top + pic + gap, textWidth, misc_ ? height() : labelH);
@@ -189,6 +218,9 @@ void CategoryTile::setBrandImage(const QString& stored)
     if (brandImage_ == stored)
         return;
     brandImage_ = stored;
+    webPictureAwaited_ = false;
+    webPictureFaded_ = false;
+    pictureOpacity_ = 1.0;
     const QString source = pictureSource(stored);
     if (NetworkImageCache::isWebAddress(source)) {
         connect(&NetworkImageCache::instance(), &NetworkImageCache::arrived, this, [this, source](const QString& url) {
@@ -269,6 +301,12 @@ QPixmap CategoryTile::buildImage(int side) const
         picture = cachedPicture(source, decoded);
     if (picture.isNull())
         picture = fallbackAsset(decoded);
+    return circlePixmap(picture, side);
+}
+
+QPixmap CategoryTile::circlePixmap(const QImage& picture, int side) const
+{
+    const int decoded = decodeSize(devicePixelRatioF(), side);
     QImage round(decoded, decoded, QImage::Format_ARGB32_Premultiplied);
     round.fill(Qt::transparent);
     if (!picture.isNull()) {

@@ -443,8 +443,8 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
                                                    &followUpMovedLine);
         Q_UNUSED(open);
     };
-    services.openMiscItem = [menu](QWidget* context) {
-        auto open = item_entry::MiscItemDialog::misDialog(context, *menu, headerOf(*menu));
+    services.openMiscItem = [menu](QWidget* context, ItemTapHeader header) {
+        auto open = item_entry::MiscItemDialog::misDialog(context, *menu, order_entry::itemHeaderOf(header));
         Q_UNUSED(open);
     };
     services.openTabInfo = [menu, customers = &services.customers](QWidget* context, data::TabInfoValues shown, bool syncAfter) {

@@ -133,9 +133,11 @@ protected:
         }
         if (!driver.tapButton(QStringLiteral("Add")))
             return ::testing::AssertionFailure() << "no Add: " << driver.describe().toStdString();
-        const QString bar = QStringLiteral("(%1)  Add to Cart").arg(linesAfter);
-        if (!driver.waitFor([&] { return driver.describe().contains(bar); }))
-            return ::testing::AssertionFailure() << "the cart bar does not read " << bar.toStdString() << ": " << driver.describe().toStdString();
+        // The "Add to Cart" bar's badge counts the lines.
+        const QString count = QString::number(linesAfter);
+        if (!driver.waitFor([&] { return driver.labelTexts(QStringLiteral("cartCount")) == QStringList{count}; }))
+            return ::testing::AssertionFailure() << "the cart bar's badge does not read " << count.toStdString() << ": "
+                                                 << driver.labelTexts(QStringLiteral("cartCount")).join(QStringLiteral(", ")).toStdString();
         return ::testing::AssertionSuccess();
     }
 };

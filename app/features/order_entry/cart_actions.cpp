@@ -31,7 +31,9 @@ std::function<void(double)> paidTotalNote(MenuListController& menu)
     return [port, orderId](double total) { port->notePaidTotal(orderId, total); };
 }
 
-QCoro::Task<> logProcess(MenuListController& menu)
+}  // namespace
+
+QCoro::Task<> logOrderProcess(MenuListController& menu)
 {
     if (menu.isUndoSettlement.get())
         co_return;
@@ -43,8 +45,6 @@ QCoro::Task<> logProcess(MenuListController& menu)
     if (!logged)
         AppErrors::report(logged.error().message, QString(), QStringLiteral("OrderEntry.insertOrderStatusLog"), ErrorSeverity::recoverable);
 }
-
-}  // namespace
 
 void lineTap(const CartActionContext& context, const RowMap& line)
 {
@@ -130,7 +130,7 @@ QCoro::Task<SaveOutcome> saveOrderAction(CartActionContext context)
     if (state.busy.get() || menu.cartItems.get().isEmpty())
         co_return SaveOutcome::ignored;
     state.busy.set(true);
-    co_await logProcess(menu);
+    co_await logOrderProcess(menu);
     auto save = context.services->save(context.undoSettlement);
     const DbStatus saved = co_await std::move(save);
     state.busy.set(false);
@@ -150,7 +150,7 @@ QCoro::Task<SaveOutcome> payOrderAction(CartActionContext context, bool prePaid,
     if (state.busy.get() || menu.cartItems.get().isEmpty())
         co_return SaveOutcome::ignored;
     state.busy.set(true);
-    co_await logProcess(menu);
+    co_await logOrderProcess(menu);
     auto pay = context.services->pay(context.screen, prePaid, settleDirectly, context.undoSettlement);
     const DbStatus paid = co_await std::move(pay);
     state.busy.set(false);

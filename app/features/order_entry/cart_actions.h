@@ -27,6 +27,10 @@ QCoro::Task<> lineFirstAction(CartActionContext context, RowMap line);
 // "Move": after the payment guard, the move dialog.
 QCoro::Task<> lineMove(CartActionContext context, RowMap line);
 
+// Appends "orderProcess" to the open order's status log, as a save or a pay does before it
+// starts (not for an undo-settlement order, nor for a visit that added no item).
+QCoro::Task<> logOrderProcess(MenuListController& menu);
+
 enum class SaveOutcome { ignored, saved, failed };
 // The save of the order buttons: nothing while busy or with an empty cart; "Order saved
 // successfully" only once the save succeeded; the busy flag is cleared whatever happens.

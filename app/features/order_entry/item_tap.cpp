@@ -5,9 +5,7 @@
 
 namespace tabrune::order_entry {
 
-namespace {
-
-item_entry::ItemHeader headerOf(const PlainItemContext& c)
+item_entry::ItemHeader itemHeaderOf(const PlainItemContext& c)
 {
     item_entry::ItemHeader h;
     h.tableUuid = c.tableUuid;
@@ -20,11 +18,9 @@ item_entry::ItemHeader headerOf(const PlainItemContext& c)
     return h;
 }
 
-}  // namespace
-
 QCoro::Task<DbStatus> openItemDialogForTap(MenuListController* menu, QWidget* context, RowMap item, PlainItemContext itemContext)
 {
-    auto open = item_entry::MobileItemDialog::menuItemTap(context, *menu, std::move(item), headerOf(itemContext));
+    auto open = item_entry::MobileItemDialog::menuItemTap(context, *menu, std::move(item), itemHeaderOf(itemContext));
     co_await std::move(open);
     co_return DbStatus();
 }

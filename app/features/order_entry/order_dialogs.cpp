@@ -6,6 +6,7 @@
 #include "shared/ui/dialog_panel.h"
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/dimen.h"
+#include "shared/ui/scroll_area.h"
 #include "shared/ui/toasts.h"
 
 #include <QButtonGroup>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -53,6 +55,14 @@ Frame frame(const QString& title, int width)
     top->addWidget(close);
     column->addLayout(top);
     return {panel, column, close};
+}
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setStyleSheet(QStringLiteral("color:#E0E0E0;"));
+    return line;
 }
 
 QLabel* heading(const QString& text)
@@ -315,7 +325,17 @@ DialogRoute* showTokenOrTableDialog(QWidget* context, OrderEntryServices& servic
             pickerColumn->addWidget(none, 1);
         } else {
             pickerColumn->addWidget(heading(QStringLiteral("Floor")));
-            auto* floorRow = new QHBoxLayout;
+            // The floor chips scroll sideways when they do not fit the dialog's width.
+            auto* floorStrip = new QWidget;
+            auto* floorRow = new QHBoxLayout(floorStrip);
+            floorRow->setContentsMargins(0, 0, 0, 0);
+            auto* floorScroll = new QScrollArea;
+            floorScroll->setObjectName(QStringLiteral("floorStrip"));
+            floorScroll->setWidgetResizable(true);
+            floorScroll->setFrameShape(QFrame::NoFrame);
+            floorScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            floorScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            swipeToScroll(floorScroll);
             auto* floorGroup = new QButtonGroup(picker);
             auto* tablesHost = new QScrollArea;
             tablesHost->setWidgetResizable(true);
@@ -327,7 +347,11 @@ DialogRoute* showTokenOrTableDialog(QWidget* context, OrderEntryServices& servic
                 floorRow->addWidget(b);
             }
             floorRow->addStretch(1);
-            pickerColumn->addLayout(floorRow);
+            floorScroll->setWidget(floorStrip);
+            // One row of chips, with room for the scroll bar under them when it shows.
+            floorScroll->setFixedHeight(floorStrip->sizeHint().height() + floorScroll->horizontalScrollBar()->sizeHint().height() + 2);
+            pickerColumn->addWidget(floorScroll);
+            pickerColumn->addWidget(divider());
             pickerColumn->addWidget(heading(QStringLiteral("Tables")));
             pickerColumn->addWidget(tablesHost, 1);
             auto showFloor = [tablesHost, floors, &menu, afterEdit](int index) {

@@ -81,8 +81,10 @@ struct OrderEntryServices {
     std::function<void(QWidget* context, RowMap line)> editLine;
     // "Move" of a line. Empty: nothing.
     std::function<void(QWidget* context, RowMap line)> moveLine;
-    // The "MISC" tile. Empty: nothing.
-    std::function<void(QWidget* context)> openMiscItem;
+    // The "MISC" tile, with the header a new line stores when it creates the order's row (the
+    // till's: the cart's values where set, else the screen's own; the phone page's: its own).
+    // Empty: nothing.
+    std::function<void(QWidget* context, ItemTapHeader header)> openMiscItem;
     // "Edit" of a dine-in order: the tab information dialog, opened with `shown`; `syncAfter`:
     // a saved edit is synced (the till screen; the phone pages send nothing). Empty: nothing.
     std::function<void(QWidget* context, data::TabInfoValues shown, bool syncAfter)> openTabInfo;

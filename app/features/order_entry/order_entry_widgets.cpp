@@ -156,6 +156,10 @@ void CategoryTile::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -2.5);
+    // A soft shadow below the tile.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 28));
+    p.drawRoundedRect(box.translated(0, 1.5), 5, 5);
     p.setPen(QPen(QColor(0x61, 0x61, 0x61), 0.8));
     p.setBrush(selected_ ? AppColor::mainColor() : QColor(Qt::white));
     p.drawRoundedRect(box, 5, 5);
@@ -167,14 +171,45 @@ void CategoryTile::paintEvent(QPaintEvent*)
     const int textWidth = width() - 8;
     const int lines = labelLineCount();
     const int labelH = QFontMetrics(f).height() * lines;
-    const int pic = std::max(16, std::min(fullPic, static_cast<int>(box.height()) - 6 - labelH - 4));
-    const int top = static_cast<int>(box.top() + (box.height() - pic - 6 - labelH) / 2);
+    // The picture, a gap of 8 and the label, centred.
+    constexpr int gap = 8;
+    const int pic = std::max(16, std::min(fullPic, static_cast<int>(box.height()) - gap - labelH - 4));
+    const int top = static_cast<int>(box.top() + (box.height() - pic - gap - labelH) / 2);
     const QRectF circle(box.center().x() - pic / 2.0, top, pic, pic);
-    if (!misc_)
-        p.drawPixmap(circle.toRect(), buildImage(pic));
+    if (!misc_) {
+        // A picture from the web fades in over 120 ms once it has arrived; until then, and
+        // under the fade, the edition's logo stands in.
+        const QString source = pictureSource(brandImage_);
+        if (NetworkImageCache::isWebAddress(source) && !webPictureFaded_) {
+            const int decoded = decodeSize(devicePixelRatioF(), pic);
+            if (NetworkImageCache::instance().image(source, QSize(decoded, decoded)).isNull()) {
+                webPictureAwaited_ = true;
+            } else if (webPictureAwaited_) {
+                webPictureFaded_ = true;
+                pictureOpacity_ = 0.0;
+                auto* fade = new QVariantAnimation(this);
+                fade->setDuration(120);
+                fade->setStartValue(0.0);
+                fade->setEndValue(1.0);
+                connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+                    pictureOpacity_ = v.toDouble();
+                    update();
+                });
+                fade->start(QAbstractAnimation::DeleteWhenStopped);
+            }
+        }
+        if (pictureOpacity_ < 1.0) {
+            p.drawPixmap(circle.toRect(), circlePixmap(fallbackAsset(decodeSize(devicePixelRatioF(), pic)), pic));
+            p.setOpacity(pictureOpacity_);
+            p.drawPixmap(circle.toRect(), buildImage(pic));
+            p.setOpacity(1.0);
+        } else {
+            p.drawPixmap(circle.toRect(), buildImage(pic));
+        }
+    }
     p.setFont(f);
     p.setPen(ink);
-    const QRect textRect(4, misc_ ? 0 : top + pic + 6, textWidth, misc_ ? height() : labelH);
+    const QRect textRect(4, misc_ ? 0 : top + pic + gap, textWidth, misc_ ? height() : labelH);
     drawWrapped(p, textRect, text(), misc_ ? 2 : lines);
 }
 
@@ -183,6 +218,9 @@ void CategoryTile::setBrandImage(const QString& stored)
     if (brandImage_ == stored)
         return;
     brandImage_ = stored;
+    webPictureAwaited_ = false;
+    webPictureFaded_ = false;
+    pictureOpacity_ = 1.0;
     const QString source = pictureSource(stored);
     if (NetworkImageCache::isWebAddress(source)) {
         connect(&NetworkImageCache::instance(), &NetworkImageCache::arrived, this, [this, source](const QString& url) {
@@ -263,6 +301,12 @@ QPixmap CategoryTile::buildImage(int side) const
         picture = cachedPicture(source, decoded);
     if (picture.isNull())
         picture = fallbackAsset(decoded);
+    return circlePixmap(picture, side);
+}
+
+QPixmap CategoryTile::circlePixmap(const QImage& picture, int side) const
+{
+    const int decoded = decodeSize(devicePixelRatioF(), side);
     QImage round(decoded, decoded, QImage::Format_ARGB32_Premultiplied);
     round.fill(Qt::transparent);
     if (!picture.isNull()) {
@@ -753,11 +797,23 @@ CartLineList::CartLineList(CartLineRow::Options options, QWidget* parent) : QScr
     setWidget(content_);
     // The range grows once the layout has placed new rows: an end asked for is kept until
     // then, and given up as soon as staff scroll themselves.
+    // The way to the end is an ease-out of 300 ms.
+    scrollAnimation_ = new QVariantAnimation(this);
+    scrollAnimation_->setDuration(300);
+    scrollAnimation_->setEasingCurve(QEasingCurve::OutCubic);
+    connect(scrollAnimation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { verticalScrollBar()->setValue(v.toInt()); });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
-        if (keepAtEnd_)
+        if (!keepAtEnd_)
+            return;
+        if (scrollAnimation_->state() == QAbstractAnimation::Running)
+            scrollAnimation_->setEndValue(max);
+        else
             verticalScrollBar()->setValue(max);
     });
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { keepAtEnd_ = false; });
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        keepAtEnd_ = false;
+        scrollAnimation_->stop();
+    });
 }
 
 QString CartLineList::emptyText() const { return empty_->isVisible() ? empty_->text() : QString(); }
@@ -835,7 +891,10 @@ void CartLineList::scrollToEnd()
 {
     // No forced layout here: measuring every wrapped row again would cost more than the tap.
     keepAtEnd_ = true;
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    scrollAnimation_->stop();
+    scrollAnimation_->setStartValue(verticalScrollBar()->value());
+    scrollAnimation_->setEndValue(verticalScrollBar()->maximum());
+    scrollAnimation_->start();
 }
 
 // ---- totals box ----

@@ -20,6 +20,7 @@ class QGridLayout;
 class QPushButton;
 
 class QCheckBox;
+class QVariantAnimation;
 
 namespace tabrune::order_entry {
 
@@ -39,6 +40,8 @@ public:
     // The circular picture of `side` pixels: the brand's picture (a readable local file), else the
     // edition's logo; white on a selected tile, grey on the others.
     QPixmap buildImage(int side) const;
+    // How much of a picture from the web shows: it fades in once it has arrived.
+    double pictureOpacity() const { return pictureOpacity_; }
     // The edition's logo at `side` by `side`, scaled to cover.
     static QImage fallbackAsset(int side);
     // Where the stored text points: "File: " and quotes taken out, trimmed.
@@ -52,11 +55,17 @@ protected:
 private:
     QFont labelFont() const;
     int labelLineCount() const;
+    // `picture` toned for the tile and clipped to a circle of `side` pixels.
+    QPixmap circlePixmap(const QImage& picture, int side) const;
 
     bool selected_;
     bool misc_ = false;
     QSize size_;
     QString brandImage_;
+    // A picture from the web: awaited while it loads, then faded in once.
+    bool webPictureAwaited_ = false;
+    bool webPictureFaded_ = false;
+    double pictureOpacity_ = 1.0;
 };
 
 // The till's category tile (the category column) and the phone's (the category strip, wider).
@@ -210,6 +219,7 @@ private:
     bool optionsChanged_ = false;
     // Set by scrollToEnd: the list stays at its end while the layout settles the new rows.
     bool keepAtEnd_ = false;
+    QVariantAnimation* scrollAnimation_ = nullptr;
 };
 
 // The totals box: Item Total, Surcharge (when not zero), GST with its info button, a dotted

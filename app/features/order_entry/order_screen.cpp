@@ -18,12 +18,14 @@
 #include "features/order_entry/order_dialogs.h"
 #include "features/order_entry/order_entry_widgets.h"
 #include "shared/ui/app_color.h"
+#include "shared/ui/assets.h"
 #include "shared/ui/button_builders.h"
 #include "shared/ui/dimen.h"
 #include "shared/ui/toasts.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,13 +236,41 @@ MenuScreen::MenuScreen(OrderEntryServices& services, OrderEntryArgs args, OrderL
         categoryScroll_ = verticalScrollArea();
         categoryScroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         categoryScroll_->setFixedHeight(std::max(80, sh(0.15)));
+        // The strip has no scroll bar: it is swiped sideways to reach the tiles past the edge.
+        swipeToScroll(categoryScroll_);
         column->addWidget(categoryScroll_);
         menuArea_ = new MenuArea(true);
         menuArea_->onItemTap = [this](const RowMap& item) { onItemTap(item); };
         column->addWidget(menuArea_, 1);
         cartBar_ = actionButton(QString(), AppColor::mainColor());
         cartBar_->setObjectName(QStringLiteral("addToCart"));
+        cartBar_->setAccessibleName(QStringLiteral("Add to Cart"));
         cartBar_->setMinimumHeight(56);
+        {
+            // A cart icon with a small dark badge of the number of lines, then the label.
+            auto* inside = new QHBoxLayout(cartBar_);
+            inside->setContentsMargins(12, 0, 12, 0);
+            inside->setSpacing(8);
+            inside->addStretch(1);
+            auto* icon = new QLabel;
+            icon->setPixmap(assets::tinted(assets::icon("cart"), {26, 26}, Qt::white));
+            icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+            inside->addWidget(icon);
+            cartCount_ = new QLabel;
+            cartCount_->setObjectName(QStringLiteral("cartCount"));
+            cartCount_->setAlignment(Qt::AlignCenter);
+            cartCount_->setMinimumSize(24, 24);
+            cartCount_->setStyleSheet(QStringLiteral("background:#212121;color:white;border-radius:12px;font-size:12px;"
+                                                     "font-weight:bold;padding:0 6px;"));
+            cartCount_->setAttribute(Qt::WA_TransparentForMouseEvents);
+            inside->addWidget(cartCount_, 0, Qt::AlignVCenter);
+            auto* text = new QLabel(QStringLiteral("Add to Cart"));
+            text->setObjectName(QStringLiteral("addToCartText"));
+            text->setStyleSheet(QStringLiteral("color:white;font-size:16px;font-weight:600;background:transparent;"));
+            text->setAttribute(Qt::WA_TransparentForMouseEvents);
+            inside->addWidget(text);
+            inside->addStretch(1);
+        }
         column->addWidget(cartBar_);
         connect(cartBar_, &QPushButton::clicked, this, [this] {
             OrderEntryArgs cartArgs;
@@ -332,6 +362,11 @@ MenuScreen::MenuScreen(OrderEntryServices& services, OrderEntryArgs args, OrderL
         break;
     case OrderLayout::phoneCart:
         menu_.cartItems.listen(this, [this](const RowMaps&) { refreshPhoneCart(); });
+        // The end of a reload scrolls to the last line when the cart asks for it.
+        menu_.isCartLoading.listen(this, [this](bool loading) {
+            if (!loading)
+                scrollCartIfAsked();
+        });
         menu_.cartTaxTotal.listen(this, [this](double) { refreshPhoneCart(); });
         menu_.cartSurchargeTotal.listen(this, [this](double) { refreshPhoneCart(); });
         services_.actions.busy.listen(this, [this](bool) { refreshPhoneCart(); });
@@ -495,7 +530,11 @@ QWidget* MenuScreen::buildCartPanel()
     strip_->setStyleSheet(QStringLiteral("font-size:16px;font-weight:bold;color:#212121;"));
     stripEdit_ = new QLabel(QStringLiteral("\u270E"));
     stripEdit_->setStyleSheet(QStringLiteral("font-size:18px;color:#424242;"));
-    stripRow->addSpacing(18);
+    // A spacer as wide as the edit icon balances it, so the title sits in the middle; both go
+    // when the order type cannot be changed.
+    stripSpacer_ = new QWidget;
+    stripSpacer_->setFixedWidth(stripEdit_->sizeHint().width());
+    stripRow->addWidget(stripSpacer_);
     stripRow->addWidget(strip_, 1);
     stripRow->addWidget(stripEdit_);
     connect(strip, &QPushButton::clicked, this, &MenuScreen::tapOrderStrip);
@@ -573,6 +612,18 @@ QString MenuScreen::currentTableUuid() const
 
 PlainItemContext MenuScreen::itemContext() const
 {
+    if (isPhone()) {
+        // The phone pages carry the header they were opened with.
+        PlainItemContext own;
+        own.userUuid = args_.userUuid;
+        own.tableUuid = args_.tableUuid;
+        own.covers = args_.covers;
+        own.customerName = args_.customerName;
+        own.tableInstruction = args_.tableInstruction;
+        own.cookingInstruction = args_.cookingInstruction;
+        own.mobileNumber = args_.mobileNo;
+        return own;
+    }
     bool ok = false;
     const qint64 covers = menu_.covers.get().toLongLong(&ok);
     PlainItemContext c;
@@ -624,7 +675,17 @@ void MenuScreen::rebuildCategories()
     connect(misc, &QAbstractButton::clicked, this, &MenuScreen::onMiscTap);
     line->addWidget(misc, 0, place);
     line->addStretch(1);
+    // The column (the strip) stays where staff scrolled it: a tap on a tile far down (or far
+    // along) keeps that tile in view.
+    const QPoint kept(categoryScroll_->horizontalScrollBar()->value(), categoryScroll_->verticalScrollBar()->value());
     categoryScroll_->setWidget(content);
+    const auto restore = [scroll = categoryScroll_, kept] {
+        scroll->horizontalScrollBar()->setValue(kept.x());
+        scroll->verticalScrollBar()->setValue(kept.y());
+    };
+    restore();
+    // Once the new tiles are laid out the range is known.
+    QTimer::singleShot(0, categoryScroll_, restore);
 }
 
 void MenuScreen::tapCategory(int index)
@@ -656,7 +717,14 @@ void MenuScreen::refreshMenuArea()
             return;
         }
         const QString uuid = menu_.selectedCategoryUuid.get();
-        if (uuid.isEmpty() || (uuid == loadedCategory_ && menu_.orderType.get() == loadedOrderType_))
+        if (uuid.isEmpty()) {
+            // No category chosen yet: a spinner while the menu loads.
+            loadedCategory_.clear();
+            if (menu_.isLoading.get())
+                menuArea_->showLoading();
+            return;
+        }
+        if (uuid == loadedCategory_ && menu_.orderType.get() == loadedOrderType_)
             return;
         loadedCategory_ = uuid;
         loadedOrderType_ = menu_.orderType.get();
@@ -724,18 +792,9 @@ void MenuScreen::onItemTap(const RowMap& item)
     } else {
         qDebug().noquote() << "datata = " + customizationUuids(item).join(QStringLiteral(", "));
     }
-    if (isPhone()) {
-        // The phone page carries the header it was opened with.
-        tap.header.userUuid = args_.userUuid;
-        tap.header.tableUuid = args_.tableUuid;
-        tap.header.covers = args_.covers;
-        tap.header.customerName = args_.customerName;
-        tap.header.tableInstruction = args_.tableInstruction;
-        tap.header.mobileNumber = args_.mobileNo;
-    } else {
-        tap.header = itemContext();
+    tap.header = itemContext();
+    if (!isPhone())
         tap.screenOrderId = args_.orderId;
-    }
     services_.tapItem(this, std::move(tap));  // not awaited: the dialog answers later
 }
 
@@ -758,7 +817,7 @@ QCoro::Task<> MenuScreen::openMisc()
         AppErrors::report(loaded.error().message, {}, QStringLiteral("MenuScreen.loadTaxes"), ErrorSeverity::recoverable);
     menu_.miscSelectedTaxes.set({});
     if (auto& open = services_.openMiscItem)
-        open(this);
+        open(this, itemContext());
 }
 
 void MenuScreen::refreshCart()
@@ -766,8 +825,14 @@ void MenuScreen::refreshCart()
     const RowMaps& lines = menu_.cartItems.get();
     cartList_->setOptions(cartLineOptions());
     cartList_->setLines(lines, menu_.isCartLoading.get());
+    scrollCartIfAsked();
+    refreshFooter();
+}
+
+void MenuScreen::scrollCartIfAsked()
+{
     // Scrolled once the reload has ended, so that the lines it brings are the ones shown.
-    if (menu_.scrollCartToEnd.get() && !lines.isEmpty() && !menu_.isCartLoading.get()) {
+    if (menu_.scrollCartToEnd.get() && !menu_.cartItems.get().isEmpty() && !menu_.isCartLoading.get()) {
         QPointer<MenuScreen> self(this);
         QTimer::singleShot(0, this, [self] {
             if (self) {
@@ -776,7 +841,6 @@ void MenuScreen::refreshCart()
             }
         });
     }
-    refreshFooter();
 }
 
 void MenuScreen::refreshFooter()
@@ -840,6 +904,8 @@ void MenuScreen::rebuildOrderButtons(ButtonLayout shape, const QString& saveText
             break;
         QPushButton* del = actionButton(QStringLiteral("Delete"), red);
         del->setObjectName(QStringLiteral("deleteOrder"));
+        del->setIcon(QIcon(assets::tinted(assets::icon("delete"), {22, 22}, Qt::white)));
+        del->setIconSize({22, 22});
         connect(del, &QPushButton::clicked, this, [this] {
             if (menu_.orderId.get().isEmpty())
                 return;
@@ -895,6 +961,8 @@ QList<QPushButton*> MenuScreen::orderButtons() const
     return shown;
 }
 
+QString MenuScreen::cartBadge() const { return cartCount_ ? cartCount_->text() : QString(); }
+
 QString MenuScreen::kotNoteText() const { return !kotNote_ || kotNote_->isHidden() ? QString() : kotNote_->text(); }
 
 QCoro::Task<> MenuScreen::pressTabletSave()
@@ -927,6 +995,7 @@ void MenuScreen::refreshHeader()
     }
     strip_->setText(title);
     stripEdit_->setVisible(type != QLatin1String("HomeDelivery") && !platform);
+    stripSpacer_->setVisible(!stripEdit_->isHidden());
     const bool ownDelivery = type == QLatin1String("HomeDelivery") && !platform;
     const QString name = menu_.customerName.get().trimmed();
     tabName_->setText(name.isEmpty() ? QStringLiteral("Enter Tab Name") : name);
@@ -1278,7 +1347,7 @@ void MenuScreen::refreshPhoneBar()
 {
     const int count = static_cast<int>(menu_.cartItems.get().size());
     cartBar_->setVisible(count > 0);
-    cartBar_->setText(QStringLiteral("(%1)  Add to Cart").arg(count));
+    cartCount_->setText(QString::number(count));
     const QString type = menu_.orderType.get();
     editButton_->setVisible(type == QLatin1String("DineIn"));
     const QString token = menu_.tokenNumber.get();
@@ -1294,6 +1363,7 @@ void MenuScreen::refreshPhoneCart()
     const RowMaps& lines = menu_.cartItems.get();
     cartList_->setOptions(cartLineOptions());
     cartList_->setLines(lines, false);
+    scrollCartIfAsked();
     const CartTotals totals = cartTotals(lines, menu_.cartTaxTotal.get(), menu_.cartSurchargeTotal.get());
     totals_->setTotals(totals, menu_.currencySymbol.get(), menu_.cartSurchargeTotal.get() != 0);
     totals_->setSchedule(menu_.restaurantDetail.get().scheduleOrder.value_or(false), menu_.isOrderScheduled.get());
@@ -1355,7 +1425,13 @@ QCoro::Task<> MenuScreen::pressPhoneSave()
     const bool online = co_await std::move(check);
     state.busy.set(false);
     // A scheduled order asks for its time first; the schedule dialog then leads to the payment.
+    // The order's status log has its "orderProcess" first, as a save or a pay writes it.
     if (menu_.isOrderScheduled.get()) {
+        QPointer<MenuScreen> self(this);
+        auto log = logOrderProcess(menu_);
+        co_await std::move(log);
+        if (!self)
+            co_return;
         menu_.scheduleSetDialog(this, args_.orderId);
         co_return;
     }

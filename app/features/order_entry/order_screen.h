@@ -63,6 +63,8 @@ public:
     TotalsBox* totals() const { return totals_; }
     QLineEdit* searchField() const { return search_; }
     QPushButton* addToCartBar() const { return cartBar_; }
+    // The number the "Add to Cart" bar's badge shows (empty where the layout has no bar).
+    QString cartBadge() const;
     QPushButton* tokenChipButton() const { return tokenChip_; }
     QPushButton* editButton() const { return editButton_; }
     // The order buttons shown.
@@ -101,6 +103,9 @@ private:
     void rebuildCategories();
     void refreshMenuArea();
     void refreshCart();
+    // Scrolls the cart to its last line when the cart asks for it (an order opened, a line added
+    // or deleted), once the reload has ended.
+    void scrollCartIfAsked();
     void refreshHeader();
     void refreshFooter();
     void refreshPhoneBar();
@@ -146,10 +151,12 @@ private:
     QString buttonsKey_;
     QLabel* strip_ = nullptr;
     QLabel* stripEdit_ = nullptr;
+    QWidget* stripSpacer_ = nullptr;
     QPushButton* tabName_ = nullptr;
     QPushButton* editButton_ = nullptr;
     QPushButton* tokenChip_ = nullptr;
     QPushButton* cartBar_ = nullptr;
+    QLabel* cartCount_ = nullptr;  // the bar's badge: the number of cart lines
     QPushButton* first_ = nullptr;
     QPushButton* pay_ = nullptr;
     QPushButton* closeTab_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <QFrame>
 #include <QScrollArea>
+#include <QScroller>
+#include <QScrollerProperties>
 
 namespace tabrune {
 
@@ -12,6 +14,16 @@ QScrollArea* verticalScrollArea(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return scroll;
+}
+
+void swipeToScroll(QScrollArea* area)
+{
+    QScroller::grabGesture(area->viewport(), QScroller::LeftMouseButtonGesture);
+    if (QScroller* swipe = QScroller::scroller(area->viewport())) {
+        QScrollerProperties properties = swipe->scrollerProperties();
+        properties.setScrollMetric(QScrollerProperties::MousePressEventDelay, 0.0);
+        swipe->setScrollerProperties(properties);
+    }
 }
 
 }  // namespace tabrune

@@ -350,6 +350,23 @@ TEST(CategoryTiles, PicturesFromTheWebArriveOnceAndAFailedAddressKeepsTheStandIn
     (void)tile.buildImage(40);
     EXPECT_EQ(server.requests().size(), 1) << "kept, not fetched again";
 
+    // A tile drawn while its picture was still on the way fades it in over 120 ms once it is
+    // there; one whose picture was there already shows it at once.
+    server.on("GET", "/later.png", tabrune::test::ScriptedResponse::text(200, png, "image/png"));
+    const QString later = server.baseUrl() + QStringLiteral("/later.png");
+    CategoryTile waiting(QStringLiteral("Mains"), true, false);
+    waiting.setBrandImage(later);
+    (void)waiting.grab();
+    EXPECT_EQ(waiting.pictureOpacity(), 1.0) << "the logo stands in at full strength";
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return cache.settled(later, decoded); }));
+    (void)waiting.grab();
+    EXPECT_LT(waiting.pictureOpacity(), 1.0) << "the arrived picture starts faded";
+    EXPECT_TRUE(tabrune::test::waitUntil([&] { return waiting.pictureOpacity() == 1.0; }));
+    CategoryTile shownAtOnce(QStringLiteral("Mains"), true, false);
+    shownAtOnce.setBrandImage(later);
+    (void)shownAtOnce.grab();
+    EXPECT_EQ(shownAtOnce.pictureOpacity(), 1.0);
+
     const QString gone = server.baseUrl() + QStringLiteral("/gone.png");
     tile.setBrandImage(gone);
     (void)tile.buildImage(40);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -481,7 +482,7 @@ TEST_F(OrderScreenTest, ThePhonePagesAddSaveOfflineAndShowTheCart)
     tapCard(page->menuArea(), QStringLiteral("Harbour Burger"));
     ASSERT_TRUE(waitCart(1));
     EXPECT_TRUE(page->addToCartBar()->isVisibleTo(page));
-    EXPECT_TRUE(page->addToCartBar()->text().contains(QStringLiteral("(1)")));
+    EXPECT_EQ(page->cartBadge(), QStringLiteral("1")) << "the bar's badge counts the lines";
     EXPECT_TRUE(page->tokenChipButton()->isVisibleTo(page));
     EXPECT_FALSE(page->editButton()->isVisibleTo(page));
 
@@ -517,7 +518,7 @@ TEST_F(OrderScreenTest, TheMiscTileReadsTheStoresTaxesAfreshAndClearsThePackAndT
         chosen.uuid = QStringLiteral("old");
         menu().miscSelectedTaxes.set({chosen});
         int opened = 0;
-        services->openMiscItem = [&](QWidget*) {
+        services->openMiscItem = [&](QWidget*, ItemTapHeader) {
             ++opened;
             EXPECT_FALSE(menu().taxList.get().isEmpty()) << "the taxes are in before the dialog opens";
         };
@@ -530,6 +531,98 @@ TEST_F(OrderScreenTest, TheMiscTileReadsTheStoresTaxesAfreshAndClearsThePackAndT
         ASSERT_TRUE(test::waitUntil([&] { return opened == 1; }));
         EXPECT_FALSE(menu().isPack.get());
         EXPECT_TRUE(menu().miscSelectedTaxes.get().isEmpty());
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The header a misc line stores when it creates the order's row: on the till the cart's values
+// where set, else the screen's own, and no table for a token or an order that is not dine-in; on
+// the phone the page's own values.
+TEST_F(OrderScreenTest, TheMiscTileHandsTheDialogTheHeaderANewLineStores)
+{
+    struct Case {
+        const char* name;
+        bool phone;
+        const char* orderType;
+        const char* cartTable;
+        const char* token;
+        const char* cartCovers;
+        const char* cartName;
+        const char* table;  // expected
+        qint64 covers;      // expected
+        const char* customer;  // expected
+    };
+    const Case cases[] = {
+        {"dine-in at the cart's table", false, "DineIn", "t-cart", "", "3", "Window", "t-cart", 3, "Window"},
+        {"dine-in without a cart table", false, "DineIn", "", "", "", "", "t-screen", 2, "Counter"},
+        {"dine-in with a token", false, "DineIn", "t-cart", "A-7", "3", "Window", "", 3, "Window"},
+        {"take away", false, "TakeAway", "t-cart", "", "", "", "", 2, "Counter"},
+        {"phone page", true, "DineIn", "t-cart", "A-7", "3", "Window", "t-screen", 2, "Counter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWindow(c.phone ? QSize(400, 860) : QSize(1280, 720));
+        OrderEntryArgs opening = args();
+        opening.tableUuid = QStringLiteral("t-screen");
+        opening.covers = 2;
+        auto* screen = openScreen(opening, c.phone ? OrderLayout::phoneMenu : OrderLayout::tablet);
+        QCoreApplication::processEvents();
+        menu().orderType.set(QString::fromLatin1(c.orderType));
+        menu().tableUuid.set(QString::fromLatin1(c.cartTable));
+        menu().tokenNumber.set(QString::fromLatin1(c.token));
+        menu().covers.set(QString::fromLatin1(c.cartCovers));
+        menu().customerName.set(QString::fromLatin1(c.cartName));
+        std::optional<ItemTapHeader> got;
+        services->openMiscItem = [&](QWidget*, ItemTapHeader header) { got = header; };
+        CategoryTile* misc = nullptr;
+        for (auto* tile : screen->findChildren<CategoryTile*>())
+            if (tile->text() == QLatin1String("MISC"))
+                misc = tile;
+        ASSERT_NE(misc, nullptr);
+        misc->click();
+        ASSERT_TRUE(test::waitUntil([&] { return got.has_value(); }));
+        EXPECT_EQ(got->tableUuid, QString::fromLatin1(c.table));
+        EXPECT_EQ(got->covers, c.covers);
+        EXPECT_EQ(got->customerName, QString::fromLatin1(c.customer));
+        EXPECT_EQ(got->userUuid, QStringLiteral("user-1"));
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A tap on a tile far down the till's column (or far along the phone's strip) keeps the column
+// where staff scrolled it: the tiles are drawn again for the new selection, the scroll stays.
+TEST_F(OrderScreenTest, ATapOnACategoryKeepsTheColumnWhereStaffScrolledIt)
+{
+    QList<records::menu::CategoryDetail> many = menu().categoryList.get();
+    for (int i = 0; i < 30; ++i) {
+        records::menu::CategoryDetail c;
+        c.uuid = QStringLiteral("extra-%1").arg(i);
+        c.title = QStringLiteral("Extra %1").arg(i);
+        c.sortOrder = 100 + i;
+        many << c;
+    }
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone strip" : "till column");
+        openWindow(phone ? QSize(400, 860) : QSize(1280, 720));
+        auto* screen = openScreen(args(), phone ? OrderLayout::phoneMenu : OrderLayout::tablet);
+        menu().categoryList.set(many);
+        QCoreApplication::processEvents();
+        QScrollArea* column = nullptr;
+        for (auto* area : screen->findChildren<QScrollArea*>())
+            if (area->widget() && !area->widget()->findChildren<CategoryTile*>().isEmpty())
+                column = area;
+        ASSERT_NE(column, nullptr);
+        QScrollBar* bar = phone ? column->horizontalScrollBar() : column->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "the tiles do not fit";
+        bar->setValue(bar->maximum());
+        const int scrolled = bar->value();
+        screen->tapCategory(static_cast<int>(many.size()) - 2);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(menu().selectedCategoryIndex.get(), many.size() - 2);
+        EXPECT_EQ(bar->value(), scrolled);
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

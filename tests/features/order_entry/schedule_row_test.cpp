@@ -162,6 +162,11 @@ TEST_F(ScheduleRowTest, ThePhoneCartPageTicksTheOrderAndItsSaveAsksForTheTime)
     QCoro::waitFor(cart->pressSave());
     ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) != nullptr; }));
     EXPECT_EQ(saves, 0);
+    // The order's status log has its "Ordered" before the time is asked for, as the till's pay
+    // writes it before its schedule dialog.
+    const DbRows ordered = rows(QStringLiteral("SELECT orderStatus FROM OrderStatusLogTable WHERE orderId = ? AND orderStatus = 'Ordered'"),
+                                {QStringLiteral("order-1")});
+    EXPECT_EQ(ordered.size(), 1u);
     services->saveOrder = nullptr;
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

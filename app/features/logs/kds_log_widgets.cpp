@@ -415,23 +415,7 @@ void KdsLogScreen::buildFilters(QVBoxLayout* column)
         Q_UNUSED(s);
     });
     bar->addWidget(searchField_, 2);
-    // A drop-down in an outlined frame that shows its label.
-    const QString boxStyle = QStringLiteral("QComboBox { font-size: 14px; min-height: 26px; padding: 0 4px; border: none; background: white; }");
-    const auto outlined = [](const QString& label, QComboBox* box) {
-        auto* frame = new QFrame;
-        frame->setObjectName(box->objectName() + QStringLiteral("-frame"));
-        frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid #BDBDBD; border-radius: 6px; background: white; }")
-                                 .arg(frame->objectName()));
-        auto* inside = new QVBoxLayout(frame);
-        inside->setContentsMargins(6, 2, 2, 2);
-        inside->setSpacing(0);
-        auto* caption = new QLabel(label);
-        caption->setObjectName(box->objectName() + QStringLiteral("-label"));
-        caption->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px; border: none;"));
-        inside->addWidget(caption);
-        inside->addWidget(box);
-        return frame;
-    };
+    const QString boxStyle = filterBoxStyle();
     kdsBox_ = new QComboBox;
     kdsBox_->setObjectName(QStringLiteral("kds-filter"));
     kdsBox_->setStyleSheet(boxStyle);
@@ -442,7 +426,7 @@ void KdsLogScreen::buildFilters(QVBoxLayout* column)
         auto s = controller_->setKdsIp(ip.isEmpty() ? std::nullopt : std::optional<QString>(ip));
         Q_UNUSED(s);
     });
-    bar->addWidget(outlined(QStringLiteral("KDS"), kdsBox_), 1);
+    bar->addWidget(outlinedFilterBox(QStringLiteral("KDS"), kdsBox_), 1);
     timeBox_ = new QComboBox;
     timeBox_->setObjectName(QStringLiteral("kds-date-filter"));
     timeBox_->setStyleSheet(boxStyle);
@@ -454,7 +438,7 @@ void KdsLogScreen::buildFilters(QVBoxLayout* column)
         auto s = controller_->setTimeRange(static_cast<HistoryTimeRange>(timeBox_->itemData(index).toInt()));
         Q_UNUSED(s);
     });
-    bar->addWidget(outlined(QStringLiteral("Time"), timeBox_), 1);
+    bar->addWidget(outlinedFilterBox(QStringLiteral("Time"), timeBox_), 1);
     clear_ = new QPushButton(QStringLiteral("Clear"));
     clear_->setObjectName(QStringLiteral("kds-clear"));
     clear_->setMinimumHeight(44);

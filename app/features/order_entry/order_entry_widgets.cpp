@@ -33,6 +33,21 @@ namespace tabrune::order_entry {
 
 namespace {
 
+// Fades `opacity` (a picture's, painted by `widget`) from 0 to 1 over 120 ms, repainting at each step.
+void fadeInPicture(QWidget* widget, double& opacity)
+{
+    opacity = 0.0;
+    auto* fade = new QVariantAnimation(widget);
+    fade->setDuration(120);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    QObject::connect(fade, &QVariantAnimation::valueChanged, widget, [widget, &opacity](const QVariant& v) {
+        opacity = v.toDouble();
+        widget->update();
+    });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 const QColor kDarkGrey(0x42, 0x42, 0x42);
 const QColor kGrey(0x75, 0x75, 0x75);
 const QColor kRed(0xD3, 0x2F, 0x2F);
@@ -186,16 +201,7 @@ void CategoryTile::paintEvent(QPaintEvent*)
                 webPictureAwaited_ = true;
             } else if (webPictureAwaited_) {
                 webPictureFaded_ = true;
-                pictureOpacity_ = 0.0;
-                auto* fade = new QVariantAnimation(this);
-                fade->setDuration(120);
-                fade->setStartValue(0.0);
-                fade->setEndValue(1.0);
-                connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-                    pictureOpacity_ = v.toDouble();
-                    update();
-                });
-                fade->start(QAbstractAnimation::DeleteWhenStopped);
+                fadeInPicture(this, pictureOpacity_);
             }
         }
         if (pictureOpacity_ < 1.0) {
@@ -439,16 +445,7 @@ void ItemCard::paintEvent(QPaintEvent*)
                 pictureSeen_ = true;
                 if (phone_) {
                     // The phone's picture fades in over 120 ms once it is there.
-                    pictureOpacity_ = 0.0;
-                    auto* fade = new QVariantAnimation(this);
-                    fade->setDuration(120);
-                    fade->setStartValue(0.0);
-                    fade->setEndValue(1.0);
-                    connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-                        pictureOpacity_ = v.toDouble();
-                        update();
-                    });
-                    fade->start(QAbstractAnimation::DeleteWhenStopped);
+                    fadeInPicture(this, pictureOpacity_);
                 }
             }
             QPainterPath corner;

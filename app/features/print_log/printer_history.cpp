@@ -331,23 +331,7 @@ void PrinterHistoryScreen::buildFilters(QVBoxLayout* column)
         auto s = controller_->setSearch(searchField_->text());
         Q_UNUSED(s);
     });
-    const QString boxStyle = QStringLiteral("QComboBox { font-size: 14px; min-height: 26px; padding: 0 4px; border: none; background: white; }");
-    // A drop-down in an outlined frame that shows its label.
-    const auto outlined = [](const QString& label, QComboBox* box) {
-        auto* frame = new QFrame;
-        frame->setObjectName(box->objectName() + QStringLiteral("-frame"));
-        frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid #BDBDBD; border-radius: 6px; background: white; }")
-                                 .arg(frame->objectName()));
-        auto* inside = new QVBoxLayout(frame);
-        inside->setContentsMargins(6, 2, 2, 2);
-        inside->setSpacing(0);
-        auto* caption = new QLabel(label);
-        caption->setObjectName(box->objectName() + QStringLiteral("-label"));
-        caption->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px; border: none;"));
-        inside->addWidget(caption);
-        inside->addWidget(box);
-        return frame;
-    };
+    const QString boxStyle = logs::filterBoxStyle();
     printerBox_ = new QComboBox;
     printerBox_->setObjectName(QStringLiteral("printer-filter"));
     printerBox_->setStyleSheet(boxStyle);
@@ -369,8 +353,8 @@ void PrinterHistoryScreen::buildFilters(QVBoxLayout* column)
         auto s = controller_->setTimeRange(static_cast<HistoryTimeRange>(timeBox_->itemData(index).toInt()));
         Q_UNUSED(s);
     });
-    printerFrame_ = outlined(QStringLiteral("Printer"), printerBox_);
-    timeFrame_ = outlined(QStringLiteral("Time"), timeBox_);
+    printerFrame_ = logs::outlinedFilterBox(QStringLiteral("Printer"), printerBox_);
+    timeFrame_ = logs::outlinedFilterBox(QStringLiteral("Time"), timeBox_);
     clear_ = new QPushButton(QStringLiteral("⊘ Clear"));
     clear_->setObjectName(QStringLiteral("history-clear"));
     clear_->setMinimumHeight(44);

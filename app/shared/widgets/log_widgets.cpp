@@ -6,6 +6,7 @@
 #include "shared/ui/layouts.h"
 
 #include <QAbstractScrollArea>
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -161,6 +162,28 @@ protected:
 QLabel* wrapAnywhereLabel(const QString& text) { return new WrapAnywhereLabel(text); }
 
 QTextEdit* selectableWrapText(const QString& text) { return new SelectableWrapText(text); }
+
+QString filterBoxStyle()
+{
+    return QStringLiteral("QComboBox { font-size: 14px; min-height: 26px; padding: 0 4px; border: none; background: white; }");
+}
+
+QFrame* outlinedFilterBox(const QString& label, QComboBox* box)
+{
+    auto* frame = new QFrame;
+    frame->setObjectName(box->objectName() + QStringLiteral("-frame"));
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid #BDBDBD; border-radius: 6px; background: white; }")
+                             .arg(frame->objectName()));
+    auto* inside = new QVBoxLayout(frame);
+    inside->setContentsMargins(6, 2, 2, 2);
+    inside->setSpacing(0);
+    auto* caption = new QLabel(label);
+    caption->setObjectName(box->objectName() + QStringLiteral("-label"));
+    caption->setStyleSheet(QStringLiteral("color: #757575; font-size: 11px; border: none;"));
+    inside->addWidget(caption);
+    inside->addWidget(box);
+    return frame;
+}
 
 QString logTime(qint64 msSinceEpoch)
 {

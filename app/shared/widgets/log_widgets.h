@@ -18,6 +18,7 @@ class QVBoxLayout;
 class QFrame;
 
 class QAbstractScrollArea;
+class QComboBox;
 class QHBoxLayout;
 class QLayout;
 class QScrollArea;
@@ -33,6 +34,11 @@ struct LogColours {
     static QColor orange() { return QColor(0xEF, 0x6C, 0x00); }
     static QColor grey() { return QColor(0x75, 0x75, 0x75); }
 };
+
+// The filter bars' drop-downs: the box's own look, and the box in an outlined frame (named after
+// the box, "-frame") that shows its label (named "-label") above it.
+QString filterBoxStyle();
+QFrame* outlinedFilterBox(const QString& label, QComboBox* box);
 
 // "dd MMM yyyy, HH:mm:ss" in local time; "—" for 0 or less.
 QString logTime(qint64 msSinceEpoch);

@@ -59,7 +59,13 @@ QCoro::Task<> OrderSettlementService::finalizeBillCleared(QString orderId, QStri
         }
     }
     const bool navigate = !isCardFlow && navigateToCashOut;
-    const bool closed = co_await markOrderAsDelivered(orderId, navigate);
+    // A bill cleared by cash, card or another payment type records its payment in the status log
+    // (its undoing, when the order's settlement was undone), in the closing's transaction. A paid
+    // order always records it, also when no line was added since the order screen opened.
+    QString statusLog;
+    if (paymentType == QLatin1String("Cash") || paymentType == QLatin1String("Card") || paymentType == QLatin1String("Other"))
+        statusLog = cart && cart->isUndoSettlement.get() ? QStringLiteral("undoSettlement") : QStringLiteral("paymentProcess");
+    const bool closed = co_await markOrderAsDelivered(orderId, navigate, QStringLiteral("Delivered"), std::nullopt, statusLog);
     (void)closed;
 }
 
@@ -92,7 +98,7 @@ QCoro::Task<> OrderSettlementService::sendIfPrePaid(QString orderId, QString ord
 }
 
 QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, bool navigateToCashOut, QString orderStatus,
-                                                               std::optional<QString> cancelNote)
+                                                               std::optional<QString> cancelNote, QString statusLogAction)
 {
     try {
         CloseRequest request;
@@ -104,6 +110,9 @@ QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, 
         request.tipPercentage = cart ? cart->restaurantDetail.get().tipPercentage : std::nullopt;
         request.subdivision = pc_.subdivision();
         request.cancelNote = cancelNote;
+        request.statusLogAction = statusLogAction;
+        if (!statusLogAction.isEmpty() && cart)
+            request.employeeUuid = cart->employeeUuid.get();
         auto closed = co_await SettlementStore::closeOrder(request);
         if (!closed) {
             AppErrors::report(closed.error().message, {}, QStringLiteral("markOrderAsDelivered"), ErrorSeverity::critical, true);

@@ -225,12 +225,16 @@ TEST_F(SettlementFlow, AMissingPrinterKeepsTheSaleAndNeverSettlesTwice)
     EXPECT_EQ(tender("Cash", 10.0, 0.80, "tap-o5-1").rows.size(), 1u);
     EXPECT_TRUE(notices.contains("Printer not found"));
     EXPECT_EQ(orderValue("o5", "orderStatus"), "Delivered");
+    // The payment is in the status log: the order was ready, then delivered.
+    EXPECT_EQ(scalar("SELECT GROUP_CONCAT(orderStatus, ',') FROM (SELECT orderStatus FROM OrderStatusLogTable "
+                     "WHERE orderId = 'o5' ORDER BY sequenceNumber)").toString(),
+              QStringLiteral("Ready,Delivered"));
 
     // Settling the same order again changes nothing.
     notices.clear();
     EXPECT_FALSE(QCoro::waitFor(pc().settlement().markOrderAsDelivered("o5")));
     EXPECT_EQ(notices, QStringList{"Order not found. maybe order already settled"});
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderStatusLogTable WHERE orderId = 'o5'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderStatusLogTable WHERE orderId = 'o5'").toInt(), 2);
     // And no tender lands on a settled order.
     pc().remainingAmount.set(9.20);
     EXPECT_TRUE(tender("Cash", 10.0, 0.80, "tap-o5-2").rows.empty());

@@ -314,6 +314,11 @@ QCoro::Task<> DiscountController::restoreFromOrder(QString orderId)
         pc_.couponTitle.set(coupon && *coupon ? (**coupon).value(QStringLiteral("title")).toString() : QString());
         pc_.discountPreset.set(QString());
         pc_.discountApplied.set(false);
+    } else if (d.discountType == QLatin1String("PercentageDiscount")) {
+        // A percentage stored on the order itself shows its whole percent.
+        pc_.couponTitle.set(QString());
+        pc_.discountPreset.set(QString::number(static_cast<qint64>(d.discountValue)) + QLatin1Char('%'));
+        pc_.discountApplied.set(false);
     } else {
         pc_.couponTitle.set(QString());
         pc_.discountPreset.set(AppliedDiscountPercentStore::recall(orderId, d.amount).value_or(QString()));

@@ -197,4 +197,21 @@ TEST_F(DiscountControllerTest, AReopenedOrderShowsItsRememberedPercentage)
     EXPECT_EQ(AppliedDiscountPercentStore::recall("o0", 1.0), std::nullopt);
 }
 
+// A percentage discount stored on the order itself (no coupon) comes back as its whole percent;
+// a flat one as the percentage remembered for it.
+TEST_F(DiscountControllerTest, AStoredPercentageDiscountShowsItsWholePercent)
+{
+    eighty();
+    exec("UPDATE OrderTable SET couponCodeUuid = NULL, couponCode = NULL, discountType = 'PercentageDiscount', "
+         "discountValue = 12.5, couponDiscountAmount = 10.0 WHERE orderId = 'd1'");
+    QCoro::waitFor(pc().discounts().restoreFromOrder("d1"));
+    EXPECT_EQ(pc().discountPreset.get(), "12%");
+    EXPECT_FALSE(pc().discountApplied.get());
+    EXPECT_DOUBLE_EQ(pc().couponDiscountAmount.get(), 10.0);
+    exec("UPDATE OrderTable SET discountType = 'FlatDiscount', discountValue = 10.0 WHERE orderId = 'd1'");
+    QCoro::waitFor(pc().discounts().restoreFromOrder("d1"));
+    EXPECT_EQ(pc().discountPreset.get(), "");
+    EXPECT_TRUE(pc().discountApplied.get());
+}
+
 }  // namespace

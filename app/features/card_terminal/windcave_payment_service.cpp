@@ -446,13 +446,13 @@ QCoro::Task<bool> WindcavePaymentService::cancelTransaction(CardFlowState& state
         post.url = state.windcaveUrl.get();
         post.xml = buttonXml(state, QStringLiteral("B2"), label.isEmpty() ? QStringLiteral("CANCEL") : label);
         auto answer = co_await postXml(std::move(post));
-        if (answer) {
+        if (answer)
             applyWindcaveStatus(*answer, state);
-            // The polls after a cancel start their bookkeeping afresh (the purchase's and the
-            // refund's alike): an answer repeating the one before the cancel is written again.
-            if (paymentLog_)
-                paymentLog_->forgetPollState(txnId);
-        }
+        // The polls after a cancel start their bookkeeping afresh (the purchase's and the
+        // refund's alike, answered or not): an answer repeating the one before the cancel is
+        // written again.
+        if (paymentLog_)
+            paymentLog_->forgetPollState(txnId);
         co_return answer.has_value();
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("WindcavePaymentService.cancelTransaction"), ErrorSeverity::recoverable);

@@ -53,10 +53,11 @@ protected:
                       {"HeaderCookieKey", "Cookie:  AWSALB=abc  "}}}};
     }
 
-    // A purchase reserved as TXN-1234 and answered with the terminal's first prompt.
-    void startPurchase()
+    // A purchase reserved as `txnId` and answered with the terminal's first prompt.
+    void startPurchase(const std::string& txnId = "TXN-1234")
     {
-        reserve("TXN-1234");
+        state.clearForTransaction();
+        reserve(txnId);
         terminal.queue("POST", "/pos", xml(running()));
         const Json body{{"orderId", "order-5"}, {"transactionAmount", 12.5}, {"deviceName", "WC-SER-1"}};
         const auto result = run(CardTransactionService::getCardTransactionId(nullptr, body, state, front,
@@ -185,14 +186,27 @@ TEST_F(WindcaveTest, TheScreenTheLogAndTheBackOfficeTakeOneVerdict)
 // when it repeats the one before the cancel.
 TEST_F(WindcaveTest, ThePollsAfterACancelAreWrittenAfresh)
 {
-    startPurchase();
-    ASSERT_TRUE(poll(running()).has_value());
-    terminal.queue("POST", "/pos", xml(running(QStringLiteral("CANCELLING"))));
-    EXPECT_TRUE(run(front.cancelWindCaveTransaction()));
-    ASSERT_TRUE(poll(running()).has_value());
-    QCoro::waitFor(paymentLog.drain());
-    EXPECT_EQ(steps("TXN-1234"), (QStringList{"TXN_ID:INITIATED", "PURCHASE:REQUEST", "PURCHASE:RESPONSE", "STATUS:RESPONSE",
-                                              "CANCEL:REQUEST", "CANCEL:RESPONSE", "STATUS:RESPONSE"}));
+    // Whether or not the terminal answered the cancel, the next poll repeating the one before
+    // it is written again.
+    const struct {
+        const char* txnId;
+        ScriptedResponse cancelAnswer;
+        bool answered;
+        const char* cancelStep;
+    } cases[] = {{"TXN-1234", xml(running(QStringLiteral("CANCELLING"))), true, "CANCEL:RESPONSE"},
+                 {"TXN-1235", ScriptedResponse::text(500, "busy"), false, "CANCEL:ERROR"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.txnId);
+        startPurchase(c.txnId);
+        ASSERT_TRUE(poll(running()).has_value());
+        terminal.queue("POST", "/pos", c.cancelAnswer);
+        EXPECT_EQ(run(front.cancelWindCaveTransaction()), c.answered);
+        ASSERT_TRUE(poll(running()).has_value());
+        QCoro::waitFor(paymentLog.drain());
+        EXPECT_EQ(steps(QString::fromLatin1(c.txnId)),
+                  (QStringList{"TXN_ID:INITIATED", "PURCHASE:REQUEST", "PURCHASE:RESPONSE", "STATUS:RESPONSE", "CANCEL:REQUEST",
+                               c.cancelStep, "STATUS:RESPONSE"}));
+    }
 }
 
 TEST_F(WindcaveTest, CancelPressesB2AndALaterApprovalStillCounts)

@@ -52,6 +52,13 @@ logupload::LogUploadMember PaymentLogSyncService::member()
     m.acknowledgement = {"acceptedLogIds", "logId"};
     m.batchesPerPass = kBatchesPerRun;
     m.batchesPerFlush = kBatchesPerFlush;
+    // What the start line and the reports say: the log's own batch and retention, its results by
+    // their summary ("payment log sync: 45 row(s) uploaded") and its rows marked SYNCED.
+    m.batchSize = PaymentLogService::kPendingBatch;
+    m.retentionHours = int(PaymentLogService::kPurgeAfterMs / 3'600'000);
+    m.summaryLabel = kSummaryLabel;
+    m.typeStem = QStringLiteral("PaymentLogSync");
+    m.marksSynced = true;
     return m;
 }
 

@@ -4,6 +4,7 @@
 #include "back_office/restaurant_data.h"
 #include "core/database/database_fixtures.h"
 #include "support/log_batches.h"
+#include "support/log_capture.h"
 
 #include <QTemporaryDir>
 
@@ -200,6 +201,24 @@ TEST_F(PaymentLogSyncTest, TheLocalBackOfficeAcknowledgesWhatItTakes)
     EXPECT_EQ(r.summary(PaymentLogSyncService::kSummaryLabel), "payment log sync: 25 row(s) uploaded");
     EXPECT_EQ(synced(), 25);
     EXPECT_EQ(QCoro::waitFor(server.store().uploadCount(QStringLiteral("log:payment"))).valueOr(-1), 2);
+}
+
+// The worker's debug lines tell the payment log's own batch and retention, and an uploading pass
+// by its summary.
+TEST_F(PaymentLogSyncTest, ItsDebugLinesTellThePaymentLogsBatchAndSummary)
+{
+    due(3);
+    test::LogCapture capture;
+    PaymentLogSyncWorker worker(*log);
+    worker.service().online = [this] { return online; };
+    worker.start();
+    ASSERT_TRUE(test::waitUntil([&] { return synced() == 3 && !worker.isRunning(); }));
+    worker.stop();
+    const QString lines = capture.all();
+    EXPECT_TRUE(lines.contains(QLatin1String("[PAYMENTLOGSYNC] start (every 60s, batch 20, retention 24h, upload enabled)")))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("[PAYMENTLOGSYNC] ✅ 3/3 acknowledged → SYNCED"))) << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QLatin1String("[PAYMENTLOGSYNC] payment log sync: 3 row(s) uploaded"))) << lines.toStdString();
 }
 
 }  // namespace

@@ -640,8 +640,12 @@ QVBoxLayout* AccountsScreen::accountTitleColumn(const DbRow& account, const QStr
     name->setObjectName(QStringLiteral("accountTitle"));
     name->setStyleSheet(QStringLiteral("font-size: 19px; font-weight: bold; color: #212121;"));
     titleCol->addWidget(name);
-    auto* tags = new QHBoxLayout;
-    tags->setSpacing(6);
+    // One wrapping line: the type, the state, then each known detail whole on its own (a narrow
+    // header moves a detail to the next line rather than cutting a date in two).
+    auto* tagsBox = new QWidget;
+    tagsBox->setObjectName(QStringLiteral("accountTags"));
+    auto* tags = new WrapLayout(tagsBox, 6);
+    tags->setContentsMargins(0, 0, 0, 0);
     if (const QString type = rowText(account, "accountType"); !type.isEmpty()) {
         auto* tag = new QLabel(type);
         tag->setStyleSheet(QStringLiteral("font-size: 12px; color: #424242; border: 1px solid #BDBDBD; border-radius: 4px; padding: 1px 6px;"));
@@ -656,6 +660,8 @@ QVBoxLayout* AccountsScreen::accountTitleColumn(const DbRow& account, const QStr
                                         .arg(look.color.green())
                                         .arg(look.color.blue())
                                   : QStringLiteral("font-size: 16px; color: #212121;"));
+    if (look.chip)
+        chip->setFixedHeight(18);  // its ends stay round beside the taller type tag
     tags->addWidget(chip);
     QStringList meta;
     if (!rowText(account, "businessName").trimmed().isEmpty())
@@ -665,13 +671,13 @@ QVBoxLayout* AccountsScreen::accountTitleColumn(const DbRow& account, const QStr
     if (const qint64 since = rowText(account, "createdOn").toLongLong(); since > 0)
         meta << QStringLiteral("Customer since ") +
                     QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(since), QStringLiteral("dd MMM yyyy"));
-    tags->addStretch(1);
-    titleCol->addLayout(tags);
-    auto* metaText = new QLabel(meta.join(QStringLiteral("  ·  ")));
-    metaText->setObjectName(QStringLiteral("accountMeta"));
-    metaText->setWordWrap(true);
-    metaText->setStyleSheet(QStringLiteral("font-size: 13px; color: #757575;"));
-    titleCol->addWidget(metaText);
+    for (const QString& text : meta) {
+        auto* metaText = new QLabel(text);
+        metaText->setObjectName(QStringLiteral("accountMeta"));
+        metaText->setStyleSheet(QStringLiteral("font-size: 13px; color: #757575; padding: 0 4px;"));
+        tags->addWidget(metaText);
+    }
+    titleCol->addWidget(tagsBox);
     return titleCol;
 }
 

@@ -565,6 +565,47 @@ TEST_F(AccountChargeTest, TheListTileCutsALongNameButKeepsTheAccountsStateWhole)
     }
 }
 
+// The chosen account's details beside its type and state: each stays whole on its line, a header
+// too narrow for all of them moving one to the next line instead of cutting a date in two.
+TEST_F(AccountChargeTest, TheAccountsDetailsStayWholeOnEveryWindow)
+{
+    insert("accountTable", {{"localAccountId", "acc-7"}, {"accountId", ""}, {"name", "Harbour Rowing Club Social Committee"},
+                            {"businessName", "Harbour Rowing Club"}, {"userName", "rowing@example.com"}, {"accountType", "Corporate"},
+                            {"isdCode", "+61"}, {"phone", "0290000001"}, {"accountLimit", 500.0}, {"usedLimit", 0.0},
+                            {"discountValue", 0.0}, {"accountStatus", "ACTIVE"}, {"syncStatus", "SYNCED"},
+                            {"createdOn", "1765497600000"}, {"modifiedOn", "1765497600000"}});
+    for (const QSize& size : {QSize(1280, 720), QSize(1024, 700), QSize(800, 600), QSize(400, 860)}) {
+        window->resize(size);
+        AccountsScreen* screen = browse();
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->shownIds().contains("acc-7"); }));
+        screen->selectAccount("acc-7");
+        ASSERT_TRUE(tabrune::test::waitUntil([&] {
+            for (auto* meta : screen->findChildren<QLabel*>("accountMeta"))
+                if (meta->isVisible())
+                    return true;
+            return false;
+        })) << size.width();
+        for (int i = 0; i < 4; ++i)
+            QApplication::processEvents();
+        QStringList texts;
+        QList<QRect> placed;
+        for (auto* meta : screen->findChildren<QLabel*>("accountMeta")) {
+            if (!meta->isVisible())
+                continue;
+            texts << meta->text();
+            EXPECT_GE(meta->width(), meta->sizeHint().width()) << meta->text().toStdString() << " at " << size.width();
+            EXPECT_EQ(meta->height(), meta->sizeHint().height()) << meta->text().toStdString() << " at " << size.width();
+            const QRect at(meta->mapTo(screen, QPoint(0, 0)), meta->size());
+            for (const QRect& other : placed)
+                EXPECT_FALSE(at.intersects(other)) << meta->text().toStdString() << " at " << size.width();
+            placed << at;
+        }
+        EXPECT_EQ(texts, QStringList({"Harbour Rowing Club Social Committee", "+61 0290000001", "Customer since 12 Dec 2025"}))
+            << size.width();
+        navigator->pop();
+    }
+}
+
 // The top bar on every window: the title "Accounts" whole beside "Report" and "+ New Account",
 // each button holding its label.
 TEST_F(AccountChargeTest, TheTopBarShowsTheWholeTitleBesideBothButtonsOnEveryWindow)

@@ -66,6 +66,9 @@ struct CardFlowState {
     // Why the last answer could not be used (empty when it could): shown to staff while the
     // payment stays open.
     Observable<QString> cardProblem;
+    // Set once a card flow printed a signature or transaction receipt for the order: the bill
+    // that closes the order is then not printed as well. Cleared when the order is closed.
+    bool cardReceiptPrinted = false;
 
     // Before each transaction: no status, no terminal message, no problem, and no surcharge (a
     // terminal names one only when it adds it, so the last transaction's never carries over).

@@ -313,6 +313,26 @@ TEST_F(SettlementFlow, PayLaterKeepsTheOrderOpenWithItsTypeStoredAndItsLinesPlac
     }
 }
 
+TEST_F(SettlementFlow, ACardSaleWhoseFlowPrintedItsReceiptPrintsNoBill)
+{
+    struct Case {
+        const char* orderId;
+        bool receiptPrinted;
+        int bills;
+    };
+    for (const Case c : {Case{"cr1", true, 0}, Case{"cr2", false, 1}}) {
+        SCOPED_TRACE(c.orderId);
+        printer->bills.clear();
+        order(c.orderId, "Ordered");
+        openForPayment(c.orderId);
+        pc().card.cardReceiptPrinted = c.receiptPrinted;
+        QCoro::waitFor(pc().settlement().finalizeBillCleared(c.orderId, "Card", true));
+        EXPECT_EQ(printer->bills.size(), c.bills);
+        EXPECT_FALSE(pc().card.cardReceiptPrinted);  // the next order starts unmarked
+        EXPECT_EQ(orderValue(c.orderId, "orderStatus"), "Delivered");
+    }
+}
+
 TEST_F(SettlementFlow, RemainingAmountCountsPaidRowsDiscountRoundOffAndAccountDiscount)
 {
     order("o10", "Ordered", {{"couponDiscountAmount", 5.0}, {"orderRoundOffAmount", qint64(-3)}});

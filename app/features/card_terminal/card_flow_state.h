@@ -80,6 +80,7 @@ struct CardFlowState {
         cardSurchargeAmount.set(0.0);
         terminalReceipt.set({});  // a signature slip never prints the last card's receipt
         terminalReceiptWidth.set(0);
+        cardReceiptPrinted = false;  // a declined card's slip never stands in for the next bill
     }
 };
 

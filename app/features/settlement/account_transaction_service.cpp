@@ -154,7 +154,11 @@ QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccount
     // for a tender that was then not taken.
     if (pc_.confirmedAdvance && !clearBalance)
         amount = *pc_.confirmedAdvance;
-    else if (pc_.paymentIndex.get() == Section::partial) {
+    else if (pc_.paymentIndex.get() == Section::advance && !clearBalance) {
+        // An advance is paid only once it is confirmed.
+        pc_.notice.show(QStringLiteral("Please enter valid amount"));
+        co_return false;
+    } else if (pc_.paymentIndex.get() == Section::partial) {
         if (!(pc_.calcAmount.get() > 0 && pc_.calcAmount.get() <= remaining)) {
             pc_.notice.show(QStringLiteral("Please enter valid amount"));
             co_return false;

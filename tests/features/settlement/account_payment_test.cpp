@@ -120,6 +120,17 @@ TEST_F(AccountPaymentTest, APaymentOfTheWholeBalanceStampsTheAccountAsCleared)
     }
 }
 
+TEST_F(AccountPaymentTest, AnAdvanceNotConfirmedPaysNothing)
+{
+    pc().paymentIndex.set(payment::Section::advance);
+    pc().confirmedAdvance.reset();
+    tender(QStringLiteral("Cash"), 100, 0, {});
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM accountTransactionTable WHERE transactionType = 'ADD'")).empty());
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.last(), QStringLiteral("Please enter valid amount"));
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 100.0);
+}
+
 TEST_F(AccountPaymentTest, ClearingTheBalanceWritesItOffAndStampsTheAccount)
 {
     QCoro::waitFor(pc().dispatch().runPaymentDispatch(QStringLiteral("Clear Balance"), {}));

@@ -318,14 +318,17 @@ TEST_F(SettlementFlow, ACardSaleWhoseFlowPrintedItsReceiptPrintsNoBill)
     struct Case {
         const char* orderId;
         bool receiptPrinted;
+        bool anotherTransactionSince;  // the slip was of a card declined before this one
         int bills;
     };
-    for (const Case c : {Case{"cr1", true, 0}, Case{"cr2", false, 1}}) {
+    for (const Case c : {Case{"cr1", true, false, 0}, Case{"cr2", false, false, 1}, Case{"cr3", true, true, 1}}) {
         SCOPED_TRACE(c.orderId);
         printer->bills.clear();
         order(c.orderId, "Ordered");
         openForPayment(c.orderId);
         pc().card.cardReceiptPrinted = c.receiptPrinted;
+        if (c.anotherTransactionSince)
+            pc().card.clearForTransaction();
         QCoro::waitFor(pc().settlement().finalizeBillCleared(c.orderId, "Card", true));
         EXPECT_EQ(printer->bills.size(), c.bills);
         EXPECT_FALSE(pc().card.cardReceiptPrinted);  // the next order starts unmarked

@@ -66,6 +66,9 @@ struct CardFlowState {
     // Why the last answer could not be used (empty when it could): shown to staff while the
     // payment stays open.
     Observable<QString> cardProblem;
+    // Set once a card flow printed a signature or transaction receipt for the order: the bill
+    // that closes the order is then not printed as well. Cleared when the order is closed.
+    bool cardReceiptPrinted = false;
 
     // Before each transaction: no status, no terminal message, no problem, and no surcharge (a
     // terminal names one only when it adds it, so the last transaction's never carries over).
@@ -77,6 +80,7 @@ struct CardFlowState {
         cardSurchargeAmount.set(0.0);
         terminalReceipt.set({});  // a signature slip never prints the last card's receipt
         terminalReceiptWidth.set(0);
+        cardReceiptPrinted = false;  // a declined card's slip never stands in for the next bill
     }
 };
 

@@ -163,6 +163,7 @@ CardStatusPorts cardStatusPorts(QWidget* context, PaymentController& payments, Q
             qDebug().noquote() << "[Windcave] signature receipt not printed:" << printed.message;
             co_return false;
         }
+        pc->card.cardReceiptPrinted = true;
         co_return true;
     };
     ports.toast = [pc](const QString& message) { pc->notice.show(message); };

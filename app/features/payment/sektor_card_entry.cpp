@@ -135,6 +135,8 @@ SektorFlowPorts screenPorts(QWidget* context, PaymentController& payments)
     };
     ports.toast = [pc](const QString& message) { pc->notice.show(message); };
     ports.printSignatureReceipt = [pc](card_terminal::sektor::TransactionResponse t) {
+        if (pc->printQueue)
+            pc->card.cardReceiptPrinted = true;
         auto started = printSignatureReceipt(pc->printQueue, pc->orderId.get(), pc->currencySymbol(), std::move(t));
         (void)started;
     };

@@ -17,6 +17,8 @@
 #include "features/settlement/payment_state.h"
 #include "shared/format/format_utils.h"
 
+#include <utility>
+
 namespace tabrune::settlement {
 
 using payment::Section;
@@ -52,6 +54,7 @@ QCoro::Task<bool> AccountTransactionService::insertAccountTransactionTable(QStri
                                                                            std::optional<double> discountAmount,
                                                                            std::optional<QString> remark)
 {
+    const bool clearsWholeBalance = std::exchange(clearsBalance_, false);
     if (localAccountId.isEmpty()) {
         pc_.notice.show(QStringLiteral("Account is not selected"));
         co_return false;
@@ -98,7 +101,7 @@ QCoro::Task<bool> AccountTransactionService::insertAccountTransactionTable(QStri
     row.discountAmount = discountAmount;
     row.deviceId = Session::instance().serverDeviceId;
     row.createdOn = Clock::instance().nowMs();
-    const bool clearing = !isCharge && paymentType == QLatin1String(accounts::kClearBalance);
+    const bool clearing = !isCharge && (paymentType == QLatin1String(accounts::kClearBalance) || clearsWholeBalance);
     const qint64 now = row.createdOn;
     // A payment's row and the account's balance go in together; a charge's account update is the
     // accounts screen's, with its order, in its own transaction.
@@ -151,7 +154,11 @@ QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccount
     // for a tender that was then not taken.
     if (pc_.confirmedAdvance && !clearBalance)
         amount = *pc_.confirmedAdvance;
-    else if (pc_.paymentIndex.get() == Section::partial) {
+    else if (pc_.paymentIndex.get() == Section::advance && !clearBalance) {
+        // An advance is paid only once it is confirmed.
+        pc_.notice.show(QStringLiteral("Please enter valid amount"));
+        co_return false;
+    } else if (pc_.paymentIndex.get() == Section::partial) {
         if (!(pc_.calcAmount.get() > 0 && pc_.calcAmount.get() <= remaining)) {
             pc_.notice.show(QStringLiteral("Please enter valid amount"));
             co_return false;
@@ -161,6 +168,8 @@ QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccount
     amount = accounts::round2(amount);
     const QString paymentType = clearBalance ? QString::fromLatin1(accounts::kClearBalance) : tenderLabel;
     try {
+        // A payment of the whole balance due (within half a cent) clears the account.
+        clearsBalance_ = clearBalance || (remaining > 0 && amount >= remaining - 0.005);
         auto writing = insertAccountTransactionTable(QString(), localAccountId, QStringLiteral("Payment"), paymentType, QString(), amount);
         const bool written = co_await std::move(writing);
         if (!written)

@@ -75,6 +75,9 @@ private:
     DatabaseHelper* helper_;
     std::optional<Pending> lastPayment_;
     QString lastWrittenId_;  // the ledger id of the row written last
+    // Set by `payIntoAccount` for the next row it writes: the payment covers the whole balance
+    // due, so the account is stamped as cleared.
+    bool clearsBalance_ = false;
 };
 
 // Sets the dispatch's "Account mode" and "Clear Balance" slots of `pc` to pay into the account

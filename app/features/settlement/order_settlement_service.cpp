@@ -9,6 +9,8 @@
 #include "features/settlement/post_settlement_navigator.h"
 #include "features/settlement/settlement_store.h"
 
+#include <utility>
+
 namespace tabrune::settlement {
 
 QString OrderSettlementService::billPaymentLabel(const QString& type, bool isCardFlow) const
@@ -38,7 +40,10 @@ QCoro::Task<> OrderSettlementService::finalizeBillCleared(QString orderId, QStri
     const bool autoBill = store.autoPrintBot.value_or(false);
     // The bill only joins the print queue here; a printer that is missing or off keeps the job
     // (and the staff see why), and the sale is closed all the same.
-    if (autoBill && pc_.billPrint) {
+    // A card flow that printed its own receipt leaves no bill to print; the next order starts
+    // without that mark.
+    const bool receiptPrinted = isCardFlow && std::exchange(pc_.card.cardReceiptPrinted, false);
+    if (autoBill && pc_.billPrint && !receiptPrinted) {
         try {
             const std::shared_ptr<payment::BillPrintPort> port = pc_.billPrint;
             const QString label = billPaymentLabel(paymentType, isCardFlow);

@@ -1,6 +1,11 @@
 #include "features/settlement/payment_dispatch_service.h"
 
+#include "core/database/database_helper.h"
+#include "data/repositories/order_entry_repository.h"
 #include "features/cart/menu_list_controller.h"
+#include "features/settlement/discount_controller.h"
+#include "features/settlement/post_settlement_navigator.h"
+#include "core/navigation/navigator.h"
 #include "features/settlement/payment_state.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/payment_record_service.h"
@@ -21,6 +26,35 @@ struct BusyGuard {
 };
 
 }  // namespace
+
+PaymentDispatchService::PaymentDispatchService(payment::PaymentState& controller) : pc_(controller)
+{
+    slots_[QStringLiteral("Pay Later")] = [this](QString, DispatchArgs) { return handlePayLater(); };
+}
+
+QCoro::Task<> PaymentDispatchService::handlePayLater()
+{
+    const MenuListController* cart = pc_.cart();
+    const QString orderId = pc_.orderId.get().isEmpty() && cart ? cart->orderId.get() : pc_.orderId.get();
+    if (orderId.isEmpty() || pc_.remainingAmount.get() < 0 || pc_.accountMode.get())
+        co_return;
+    const int section = pc_.paymentIndex.get();
+    const bool allowed = section == Section::remainder || section == Section::partial ||
+                         (section == Section::split && pc_.splitSharesLeft.get() > 0) ||
+                         (section == Section::items && !pc_.checkedItemIds.get().isEmpty());
+    if (!allowed)
+        co_return;
+    const double gross = cart ? cart->billTotal.get() : 0.0;
+    auto storing = data::OrderEntryRepository(DatabaseHelper::instance())
+                       .handlePaymentType(orderId, QStringLiteral("Pay Later"), pc_.couponDiscountAmount.get(), gross);
+    const DbStatus stored = co_await std::move(storing);
+    if (!stored)
+        co_return;  // reported by the store; the payment screen stays
+    auto coupon = pc_.discounts().updateCouponDetails(orderId);  // not awaited
+    (void)coupon;
+    if (Navigator::instance())
+        PostSettlementNavigator::toHome();
+}
 
 QCoro::Task<RecordResult> PaymentDispatchService::runPaymentDispatch(QString label, DispatchArgs args)
 {

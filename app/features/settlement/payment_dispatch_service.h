@@ -2,8 +2,9 @@
 // Between the payment screen's tender buttons and the payment record: one tender at a time,
 // the amount by the screen's section (the ticked split shares, the selected units of the lines,
 // the typed part or the remainder), the order's payment type, then the record. Tenders this
-// feature does not settle itself (card terminals, accounts, Pay Later) go to a slot the owning
-// feature sets; an empty slot refuses with a message.
+// feature does not settle itself (card terminals, accounts) go to a slot the owning feature
+// sets; an empty slot refuses with a message. "Pay Later" is this service's own: it keeps the
+// order open, stores its payment type and leads back to the tables.
 
 #include "features/settlement/payment_record_service.h"
 
@@ -39,7 +40,7 @@ class PaymentDispatchService {
 public:
     using TenderSlot = std::function<QCoro::Task<>(QString label, DispatchArgs args)>;
 
-    explicit PaymentDispatchService(payment::PaymentState& controller) : pc_(controller) {}
+    explicit PaymentDispatchService(payment::PaymentState& controller);
 
     // Slot names: a tender label ("Pay Later", "Card") or "Account mode" (a payment into a
     // customer account).
@@ -61,6 +62,10 @@ public:
 private:
     QCoro::Task<RecordResult> inner(QString label, DispatchArgs args);
     QCoro::Task<> toSlot(QString name, QString label, DispatchArgs args);
+    // "Pay Later" on the open order of a section that allows it: the order's payment type and
+    // totals are stored (its unsent lines count as placed), its discount is kept and every
+    // screen gives way to the tables. Anything else does nothing.
+    QCoro::Task<> handlePayLater();
 
     payment::PaymentState& pc_;
     QHash<QString, TenderSlot> slots_;

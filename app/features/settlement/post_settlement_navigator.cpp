@@ -80,6 +80,12 @@ void PostSettlementNavigator::leave(payment::PaymentState& pc, bool cashOut)
         showCashChangeDialog(nav ? nav->top() : nullptr, pc.moneyText(change));
 }
 
+void PostSettlementNavigator::toHome()
+{
+    if (Navigator* nav = Navigator::instance())
+        replaceScreensBy(*nav, PostSettlementScreen::home, {});
+}
+
 void PostSettlementNavigator::showCashChangeDialog(QWidget* context, const QString& amountText, std::function<void()> onOk)
 {
     if (!context) {

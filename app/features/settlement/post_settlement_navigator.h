@@ -37,6 +37,8 @@ public:
     // one). With `cashOut` and change due, the change dialog shows over the new screen and the
     // change due is cleared.
     static void leave(payment::PaymentState& state, bool cashOut = false);
+    // Replaces every screen by the home screen with the tables (an order left to pay later).
+    static void toHome();
     // After "Save" placed the order of `cart` (its screen on top): back to the screen below, a
     // fresh quick order over it for "menu" (through `quickOrderMenu`; empty: none), or, for the
     // pin screen, the employee sign-in over the home screen.

@@ -92,6 +92,45 @@ TEST_F(AccountPaymentTest, MoreThanIsOwedIsRefusedAndNothingIsWritten)
     EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 60.0);
 }
 
+TEST_F(AccountPaymentTest, APaymentOfTheWholeBalanceStampsTheAccountAsCleared)
+{
+    struct Case {
+        int section;
+        const char* keypad;
+        bool cleared;
+    };
+    for (const Case c : {Case{payment::Section::partial, "40", false}, Case{payment::Section::remainder, "", true}}) {
+        SCOPED_TRACE(c.section);
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                       QStringLiteral("UPDATE accountTable SET usedLimit = 100, lastClearBalanceAt = NULL")))
+                        .ok());
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(
+                                       QStringLiteral("DELETE FROM accountTransactionTable WHERE transactionType = 'ADD'")))
+                        .ok());
+        pc().remainingAmount.set(100.0);
+        pc().paymentIndex.set(c.section);
+        if (*c.keypad)
+            typeOnKeypad(QString::fromLatin1(c.keypad));
+        tender(QStringLiteral("Cash"), c.cleared ? 100 : 40, 0, {});
+        const DbRow account = rows(QStringLiteral("SELECT * FROM accountTable")).front();
+        EXPECT_EQ(!account.value("lastClearBalanceAt").toString().isEmpty(), c.cleared);
+        // The row itself is a cash payment, not a write-off.
+        EXPECT_EQ(scalar(QStringLiteral("SELECT clearBalance FROM accountTransactionTable WHERE transactionType = 'ADD'")).toString(),
+                  "false");
+    }
+}
+
+TEST_F(AccountPaymentTest, AnAdvanceNotConfirmedPaysNothing)
+{
+    pc().paymentIndex.set(payment::Section::advance);
+    pc().confirmedAdvance.reset();
+    tender(QStringLiteral("Cash"), 100, 0, {});
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM accountTransactionTable WHERE transactionType = 'ADD'")).empty());
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_EQ(notices.last(), QStringLiteral("Please enter valid amount"));
+    EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 100.0);
+}
+
 TEST_F(AccountPaymentTest, ClearingTheBalanceWritesItOffAndStampsTheAccount)
 {
     QCoro::waitFor(pc().dispatch().runPaymentDispatch(QStringLiteral("Clear Balance"), {}));

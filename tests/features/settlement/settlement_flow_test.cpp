@@ -290,6 +290,56 @@ TEST_F(SettlementFlow, TendersOfLaterIssuesAskTheirSlot)
     EXPECT_EQ(settlementRows("o9"), 0);
 }
 
+TEST_F(SettlementFlow, PayLaterKeepsTheOrderOpenWithItsTypeStoredAndItsLinesPlaced)
+{
+    struct Case {
+        const char* orderId;
+        int section;
+        bool stored;
+    };
+    const Case cases[] = {{"p1", Section::remainder, true}, {"p2", Section::partial, true},
+                          {"p3", Section::split, true}, {"p4", Section::items, false}};  // no line ticked
+    qint64 localLine = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orderId);
+        order(c.orderId, "Ordered");
+        ++localLine;
+        line(c.orderId, localLine, QStringLiteral("L%1").arg(localLine), 10.00, 0.0);
+        openForPayment(c.orderId);
+        pc().paymentIndex.set(c.section);
+        pc().remainingAmount.set(10.00);
+        EXPECT_TRUE(tender("Pay Later", 0, 0, QStringLiteral("pl-") + c.orderId).rows.empty());
+        EXPECT_EQ(orderValue(c.orderId, "paymentType") == "Pay Later", c.stored);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderItemTable WHERE orderId = ? AND itemSequenceNo = 0", {c.orderId}).toInt(),
+                  c.stored ? 0 : 1);
+        EXPECT_EQ(settlementRows(c.orderId), 0);
+        EXPECT_EQ(orderValue(c.orderId, "orderStatus"), "Ordered");
+    }
+}
+
+TEST_F(SettlementFlow, ACardSaleWhoseFlowPrintedItsReceiptPrintsNoBill)
+{
+    struct Case {
+        const char* orderId;
+        bool receiptPrinted;
+        bool anotherTransactionSince;  // the slip was of a card declined before this one
+        int bills;
+    };
+    for (const Case c : {Case{"cr1", true, false, 0}, Case{"cr2", false, false, 1}, Case{"cr3", true, true, 1}}) {
+        SCOPED_TRACE(c.orderId);
+        printer->bills.clear();
+        order(c.orderId, "Ordered");
+        openForPayment(c.orderId);
+        pc().card.cardReceiptPrinted = c.receiptPrinted;
+        if (c.anotherTransactionSince)
+            pc().card.clearForTransaction();
+        QCoro::waitFor(pc().settlement().finalizeBillCleared(c.orderId, "Card", true));
+        EXPECT_EQ(printer->bills.size(), c.bills);
+        EXPECT_FALSE(pc().card.cardReceiptPrinted);  // the next order starts unmarked
+        EXPECT_EQ(orderValue(c.orderId, "orderStatus"), "Delivered");
+    }
+}
+
 TEST_F(SettlementFlow, RemainingAmountCountsPaidRowsDiscountRoundOffAndAccountDiscount)
 {
     order("o10", "Ordered", {{"couponDiscountAmount", 5.0}, {"orderRoundOffAmount", qint64(-3)}});

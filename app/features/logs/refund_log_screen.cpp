@@ -162,6 +162,13 @@ RefundLogScreen::RefundLogScreen(PageSource source, QWidget* parent)
     list_->addStretch(1);
     scroll_->setWidget(holder);
     column->addWidget(scroll_, 1);
+    // The list's last row while a next page is read.
+    loadingMoreRow_ = new QLabel(QStringLiteral("Loading…"));
+    loadingMoreRow_->setObjectName(QStringLiteral("refundLogLoadingMore"));
+    loadingMoreRow_->setAlignment(Qt::AlignCenter);
+    loadingMoreRow_->setStyleSheet(QStringLiteral("color: grey; font-size: 14px; padding: 8px;"));
+    loadingMoreRow_->hide();
+    column->addWidget(loadingMoreRow_);
     logs::loadMoreNearTheEnd(scroll_, this, [this] { loadMore(); /* not awaited */ });
     showRows();
     QPointer<RefundLogScreen> self(this);
@@ -180,6 +187,7 @@ QCoro::Task<> RefundLogScreen::load()
     // A next page still on its way belongs to the list this refresh replaces: it is dropped
     // when it comes, and paging starts again from the new first page.
     loadingMore_ = false;
+    loadingMoreRow_->hide();
     showRows();
     std::optional<DbRows> page = co_await source_(0);
     if (!self || generation != generation_)
@@ -199,10 +207,12 @@ QCoro::Task<> RefundLogScreen::loadMore()
     QPointer<RefundLogScreen> self(this);
     const int generation = generation_;
     loadingMore_ = true;
+    loadingMoreRow_->show();
     std::optional<DbRows> page = co_await source_(static_cast<int>(rows_.size()));
     if (!self || generation != generation_)
         co_return;
     loadingMore_ = false;
+    loadingMoreRow_->hide();
     if (!page)
         co_return;
     hasMore_ = static_cast<int>(page->size()) == kPage;

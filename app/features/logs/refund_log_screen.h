@@ -58,6 +58,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* list_ = nullptr;
     QLabel* empty_ = nullptr;
+    QLabel* loadingMoreRow_ = nullptr;
 };
 
 }  // namespace tabrune::logs

@@ -22,10 +22,13 @@
 #include "shared/ui/toasts.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace tabrune::refund {
 
@@ -114,10 +117,18 @@ std::optional<DeviceItem> terminalOf(const QString& gateway, const QString& term
 // The progress dialog of a card refund: the gateway, the amount, what the terminal does and a
 // Cancel that is always there.
 struct ProgressDialog {
+    static constexpr int kWindowSeconds = 120;
+    static constexpr int kRedFromSeconds = 30;
+
     QPointer<DialogRoute> route;
     QPointer<QLabel> message;
+    QPointer<QLabel> status;      // what the terminal says (with a countdown only)
+    QPointer<QProgressBar> bar;   // the seconds left of the terminal's window
+    QPointer<QLabel> remaining;
 
-    static ProgressDialog open(QWidget* context, const QString& gateway, const QString& amount, std::function<void()> onCancel)
+    // `countdown`: the dialog shows the seconds left of the terminal's window (a Windcave refund).
+    static ProgressDialog open(QWidget* context, const QString& gateway, const QString& amount, std::function<void()> onCancel,
+                               bool countdown = false)
     {
         ProgressDialog d;
         if (!context)
@@ -140,10 +151,60 @@ struct ProgressDialog {
         frame.content->addWidget(figure);
         frame.content->addSpacing(12);
         frame.content->addWidget(message);
+        if (countdown) {
+            auto* status = new QLabel;
+            status->setObjectName(QStringLiteral("refundTerminalStatus"));
+            status->setAlignment(Qt::AlignCenter);
+            status->setWordWrap(true);
+            status->setStyleSheet(QStringLiteral("color: #757575; font-size: 13px;"));
+            status->hide();
+            auto* bar = new QProgressBar;
+            bar->setObjectName(QStringLiteral("refundCountdownBar"));
+            bar->setRange(0, kWindowSeconds);
+            bar->setTextVisible(false);
+            bar->setFixedHeight(8);
+            auto* remaining = new QLabel;
+            remaining->setObjectName(QStringLiteral("refundCountdown"));
+            remaining->setAlignment(Qt::AlignCenter);
+            frame.content->addWidget(status);
+            frame.content->addSpacing(8);
+            frame.content->addWidget(bar);
+            frame.content->addWidget(remaining);
+            d.status = status;
+            d.bar = bar;
+            d.remaining = remaining;
+            d.secondsLeft(kWindowSeconds);
+        }
         QObject::connect(frame.cancel, &QPushButton::clicked, frame.cancel, [onCancel] { onCancel(); });
         d.route = DialogRoute::open(context, frame.panel, payment::terminalDialogOptions(context, 0.3));
         d.message = message;
         return d;
+    }
+    // The seconds left of the terminal's window, red from 30 seconds down.
+    void secondsLeft(int seconds) const
+    {
+        if (!bar || !remaining)
+            return;
+        seconds = std::clamp(seconds, 0, kWindowSeconds);
+        const QString colour = seconds <= kRedFromSeconds ? QStringLiteral("#D32F2F") : QStringLiteral("#1565C0");
+        bar->setValue(seconds);
+        bar->setStyleSheet(QStringLiteral("QProgressBar { border: none; background: #E0E0E0; border-radius: 4px; }"
+                                          " QProgressBar::chunk { background: %1; border-radius: 4px; }").arg(colour));
+        remaining->setText(QString::number(seconds) + QStringLiteral("s remaining"));
+        remaining->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(colour));
+    }
+    // The terminal's status and display texts, each shown when it is not empty.
+    void terminalSays(const QString& cardStatus, const QString& terminalMessage) const
+    {
+        if (!status)
+            return;
+        QStringList lines;
+        if (!cardStatus.isEmpty())
+            lines << cardStatus;
+        if (!terminalMessage.isEmpty())
+            lines << terminalMessage;
+        status->setText(lines.join(QLatin1Char('\n')));
+        status->setVisible(!lines.isEmpty());
     }
     void say(const QString& text) const
     {
@@ -156,6 +217,14 @@ struct ProgressDialog {
             route->dismiss();
     }
 };
+
+// Counts the dialog's seconds down once a second until `deadlineMs` or until the dialog goes.
+QCoro::Task<> countDown(ProgressDialog dialog, qint64 deadlineMs)
+{
+    auto secondsTo = [deadlineMs] { return static_cast<int>((deadlineMs - Clock::instance().nowMs() + 999) / 1000); };
+    while (dialog.remaining && secondsTo() > 0 && co_await Clock::instance().delayWhile(dialog.remaining.data(), 1000))
+        dialog.secondsLeft(secondsTo());
+}
 
 // The notes of the card steps (built outside the coroutines: GCC 12 cannot keep a string
 // literal's array in a coroutine's frame).
@@ -185,6 +254,9 @@ QString responseTextNote(const QString& gateway, const std::optional<QString>& t
 {
     return noteText(Json{{"gateway", s(gateway)}, {"responseText", optText(text)}});
 }
+
+// What the back office hears of a Sektor decline: the terminal's response text (null without one).
+QString declineResponse(const std::optional<QString>& text) { return noteText(Json{{"responseText", optText(text)}}); }
 
 QString referenceResponse(const QString& reference, const QString& authCode = {})
 {
@@ -502,14 +574,15 @@ QCoro::Task<RefundOutcome> RefundService::reportOutcome(QPointer<QWidget> contex
 }
 
 QCoro::Task<RefundOutcome> RefundService::ended(RefundRecord record, RefundStatus status, QString action, QString note,
-                                                QString message)
+                                                QString message, bool told, QString gatewayResponse)
 {
     co_await setStatus(record, status);
     if (!action.isEmpty())
         co_await audit(record.orderId, action, note);
     if (!record.refundTxnId.isEmpty() && (status == RefundStatus::failed || status == RefundStatus::cancelled) &&
-        !action.isEmpty()) {
-        const Json u = updateJson(record, status == RefundStatus::failed ? QStringLiteral("Failed") : QStringLiteral("Cancelled"));
+        !action.isEmpty() && told) {
+        const Json u = updateJson(record, status == RefundStatus::failed ? QStringLiteral("Failed") : QStringLiteral("Cancelled"),
+                                  gatewayResponse);
         co_await OrderSyncApi::updateRefundStatus(nullptr, u);
     }
     const RefundResult result = status == RefundStatus::cancelled ? RefundResult::cancelled
@@ -555,7 +628,7 @@ QCoro::Task<RefundOutcome> RefundService::windcave(QPointer<QWidget> context, Re
     card_terminal::CardFlowState* state = card_.get();
     cancelTerminal_ = [client, state] { client->cancelTransaction(*state); };
     ProgressDialog dialog = ProgressDialog::open(context, QStringLiteral("WindCave"), money(record.amountMinor, 100),
-                                                 [this] { cancelRunning(); });
+                                                 [this] { cancelRunning(); }, /*countdown=*/true);
     dialog.say(QStringLiteral("Processing Refund..."));
 
     std::vector<DeviceItem> devices;
@@ -563,6 +636,8 @@ QCoro::Task<RefundOutcome> RefundService::windcave(QPointer<QWidget> context, Re
     std::optional<card_terminal::WindcaveResponse> answer =
         co_await windcave_.sendRefund(devices, record.originalTxnRef, st, record.refundTxnId, amount);
     const qint64 deadline = Clock::instance().nowMs() + kTerminalWindowMs;
+    if (dialog.remaining)
+        countDown(dialog, deadline);  // not awaited: ends with the dialog or the window
     auto outcomeOf = [](const std::optional<card_terminal::WindcaveResponse>& a) {
         return a ? card_terminal::windcaveOutcome(*a) : card_terminal::WindcaveOutcome::undecided;
     };
@@ -572,8 +647,7 @@ QCoro::Task<RefundOutcome> RefundService::windcave(QPointer<QWidget> context, Re
             break;
         if (Clock::instance().nowMs() >= deadline)
             break;
-        const qint64 left = (deadline - Clock::instance().nowMs() + 999) / 1000;
-        dialog.say(QStringLiteral("Processing Refund...\n%1\n%2s remaining").arg(st.terminalMessage.get()).arg(left));
+        dialog.terminalSays(st.cardStatus.get(), st.terminalMessage.get());
         co_await Clock::instance().delay(kPollEveryMs);
         answer = co_await windcave_.pollStatus(nullptr, st);
         outcome = outcomeOf(answer);
@@ -648,7 +722,7 @@ QCoro::Task<RefundOutcome> RefundService::sektor(QPointer<QWidget> context, Refu
             const QString arg32_ = QStringLiteral("refundConnectionFailed");
             const QString arg33_ = errorNote(kSektorName, merchant.failure().message);
             const QString arg34_ = QStringLiteral("Connection Failed: ") + merchant.failure().message;
-            co_return co_await ended(record, RefundStatus::failed, arg32_, arg33_, arg34_);
+            co_return co_await ended(record, RefundStatus::failed, arg32_, arg33_, arg34_, /*told=*/false);
         }
     }
     if (cancelRequested_) {  // nothing went to the terminal yet
@@ -657,7 +731,7 @@ QCoro::Task<RefundOutcome> RefundService::sektor(QPointer<QWidget> context, Refu
             const QString arg35_ = QStringLiteral("refundCancelled");
             const QString arg36_ = userCancelNote(kSektorName);
             const QString arg37_ = QStringLiteral("Refund Cancelled");
-            co_return co_await ended(record, RefundStatus::cancelled, arg35_, arg36_, arg37_);
+            co_return co_await ended(record, RefundStatus::cancelled, arg35_, arg36_, arg37_, /*told=*/false);
         }
     }
     dialog.say(QStringLiteral("Processing refund...\nPlease present card on terminal"));
@@ -670,7 +744,7 @@ QCoro::Task<RefundOutcome> RefundService::sektor(QPointer<QWidget> context, Refu
         const QString arg49_ = QStringLiteral("refundCancelled");
         const QString arg50_ = userCancelNote(kSektorName);
         const QString arg51_ = QStringLiteral("Refund Cancelled");
-        co_return co_await ended(record, RefundStatus::cancelled, arg49_, arg50_, arg51_);
+        co_return co_await ended(record, RefundStatus::cancelled, arg49_, arg50_, arg51_, /*told=*/false);
     }
     if (!answer) {
         if (answer.failure().outcomeUnknown()) {
@@ -685,7 +759,7 @@ QCoro::Task<RefundOutcome> RefundService::sektor(QPointer<QWidget> context, Refu
             const QString arg40_ = QStringLiteral("refundConnectionFailed");
             const QString arg41_ = errorNote(kSektorName, answer.failure().message);
             const QString arg42_ = QStringLiteral("Connection Failed: ") + answer.failure().message;
-            co_return co_await ended(record, RefundStatus::failed, arg40_, arg41_, arg42_);
+            co_return co_await ended(record, RefundStatus::failed, arg40_, arg41_, arg42_, /*told=*/false);
         }
     }
     const auto& t = answer.value();
@@ -694,7 +768,7 @@ QCoro::Task<RefundOutcome> RefundService::sektor(QPointer<QWidget> context, Refu
             const QString arg43_ = QStringLiteral("refundTerminalError");
             const QString arg44_ = errorNote(kSektorName, t.errMessage.value_or(QString()));
             const QString arg45_ = QStringLiteral("Refund Failed: ") + t.errMessage.value_or(QString());
-            co_return co_await ended(record, RefundStatus::failed, arg43_, arg44_, arg45_);
+            co_return co_await ended(record, RefundStatus::failed, arg43_, arg44_, arg45_, /*told=*/false);
         }
     if (t.success) {
         const QString gr = sektorResponse(t);
@@ -704,7 +778,8 @@ QCoro::Task<RefundOutcome> RefundService::sektor(QPointer<QWidget> context, Refu
         const QString arg46_ = QStringLiteral("refundDeclined");
         const QString arg47_ = responseTextNote(kSektorName, t.responseText);
         const QString arg48_ = QStringLiteral("Refund Declined: ") + t.responseText.value_or(QStringLiteral("Unknown"));
-        co_return co_await ended(record, RefundStatus::failed, arg46_, arg47_, arg48_);
+        const QString arg52_ = declineResponse(t.responseText);
+        co_return co_await ended(record, RefundStatus::failed, arg46_, arg47_, arg48_, /*told=*/true, arg52_);
     }
 }
 

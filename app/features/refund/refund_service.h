@@ -129,8 +129,10 @@ private:
     QCoro::Task<RefundOutcome> askTerminal(RefundRecord record);
     QCoro::Task<RefundOutcome> approved(QPointer<QWidget> context, RefundRecord record, QString gatewayResponse);
     QCoro::Task<RefundOutcome> reportOutcome(QPointer<QWidget> context, RefundRecord record);
+    // Ends a refund that paid nothing back. `told`: whether the back office hears of the decline or
+    // cancel (a Sektor terminal error, connection failure or cancel is not reported to it).
     QCoro::Task<RefundOutcome> ended(RefundRecord record, RefundStatus status, QString action, QString note,
-                                     QString message);
+                                     QString message, bool told = true, QString gatewayResponse = {});
     QCoro::Task<> audit(QString orderId, QString action, QString note);
     QCoro::Task<> setStatus(RefundRecord& record, RefundStatus status, std::optional<QString> gatewayResponse = {});
     void tell(const QString& message) const;

@@ -112,6 +112,8 @@ TEST_F(SektorRefundTest, TheTerminalsVerdictDecides)
         EXPECT_EQ(body["TxnRef"], "RF-7");
     }
     EXPECT_EQ(lastUpdate()["refundAmount"], 10.13);
+    // The decline (the last case) is reported with the terminal's response text.
+    EXPECT_EQ(lastUpdate()["gatewayResponse"], (Json{{"responseText", "NOT APPROVED"}}));
 }
 
 // The operator's cancel, accepted by the terminal, ends a refund still waiting for the
@@ -134,6 +136,8 @@ TEST_F(SektorRefundTest, ACancelTheTerminalAcceptsEndsTheWaitingRefund)
     EXPECT_EQ(running.result().result, RefundResult::cancelled) << running.result().message.toStdString();
     EXPECT_EQ(terminal.requestsOf(QStringLiteral("canceltransaction")).size(), 1);
     EXPECT_NE(scalar(QStringLiteral("SELECT status FROM RefundRecords")), DbValue("DONE"));
+    // The back office is not told of a cancel on the Sektor terminal.
+    EXPECT_TRUE(backOffice.server().requestsTo("POST", kSektorUpdate).isEmpty());
 }
 
 }  // namespace

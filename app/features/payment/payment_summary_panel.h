@@ -21,6 +21,8 @@ class PaymentSummaryPanel : public QWidget {
 public:
     explicit PaymentSummaryPanel(bool compact = false, QWidget* parent = nullptr);
     void setSummary(const settlement::PaymentSummary& summary, const QString& currencySymbol);
+    // The room around the card: 10 logical pixels on every side unless set.
+    void setCardMargin(int margin);
     // Run with a paid tender line when its print link is tapped.
     std::function<void(const settlement::PaymentTenderLine&)> onPrint;
 

@@ -1380,6 +1380,7 @@ DialogRoute* PaymentScreen::showPaymentHistoryDialog()
     auto* summary = new LivePaymentSummaryPanel(pc, false);
     summary->setObjectName(QStringLiteral("paymentHistorySummary"));
     summary->setCardMargin(0);
+    summary->setFill(false);
     scroll->setWidget(summary);
     column->addWidget(scroll, 1);
     const auto follow = [&pc, none, scroll] {

@@ -135,8 +135,18 @@ PaymentSummaryPanel::PaymentSummaryPanel(bool compact, QWidget* parent) : QWidge
 
 void PaymentSummaryPanel::setCardMargin(int margin) { layout_->setContentsMargins(margin, margin, margin, margin); }
 
+void PaymentSummaryPanel::setFill(bool fill)
+{
+    if (fill_ == fill)
+        return;
+    fill_ = fill;
+    if (shown_)
+        setSummary(shown_->first, shown_->second);
+}
+
 void PaymentSummaryPanel::setSummary(const PaymentSummary& summary, const QString& symbol)
 {
+    shown_ = std::make_pair(summary, symbol);
     if (content_)
         content_->deleteLater();
     content_ = new QWidget;
@@ -223,11 +233,16 @@ void PaymentSummaryPanel::setSummary(const PaymentSummary& summary, const QStrin
         }
         tenderLayout->addWidget(row);
     }
-    tenderLayout->addStretch(1);
-    auto* scroll = verticalScrollArea();
-    scroll->setWidget(tenders);
-    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
-    card->addWidget(scroll, 1);
+    if (fill_) {
+        // The tenders take the room the card is given and scroll in it.
+        tenderLayout->addStretch(1);
+        auto* scroll = verticalScrollArea();
+        scroll->setWidget(tenders);
+        scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+        card->addWidget(scroll, 1);
+    } else {
+        card->addWidget(tenders);
+    }
     card->addWidget(divider());
 
     const QString balanceColor = summary.balanceDueCents() > 0 ? QLatin1String(kAmber) : QLatin1String(kGreen);
@@ -248,7 +263,7 @@ void PaymentSummaryPanel::setSummary(const PaymentSummary& summary, const QStrin
                             .arg(chipColor)
                             .arg(base));
     card->addWidget(chip);
-    layout_->addWidget(content_);
+    layout_->addWidget(content_, 0, fill_ ? Qt::Alignment() : Qt::AlignTop);
 }
 
 LivePaymentSummaryPanel::LivePaymentSummaryPanel(PaymentController& controller, bool compact, QWidget* parent)

@@ -70,3 +70,25 @@ TEST(PaymentSummaryPanel, TheAmountAndPrintLinkStayInsideTheCardAtEveryWidth)
         EXPECT_LE(rightEdgeIn(amount, &panel), panel.width());
     }
 }
+
+TEST(PaymentSummaryPanel, NotFillingTheCardIsAsTallAsWhatItShows)
+{
+    // The "Payment History" dialog's card ends under its chip; the payment screen's card fills
+    // the box it is given and scrolls its tenders there.
+    for (const bool fill : {false, true}) {
+        SCOPED_TRACE(fill);
+        PaymentSummaryPanel panel;
+        panel.setCardMargin(0);
+        panel.setFill(fill);
+        panel.setSummary(cashSummary(), QStringLiteral("$"));
+        panel.resize(600, 900);
+        panel.show();
+        settle();
+        auto* card = panel.findChild<QWidget*>(QStringLiteral("summaryCard"));
+        ASSERT_NE(card, nullptr);
+        if (fill)
+            EXPECT_EQ(card->height(), 900);
+        else
+            EXPECT_EQ(card->height(), card->sizeHint().height());
+    }
+}

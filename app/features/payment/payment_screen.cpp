@@ -1379,6 +1379,8 @@ DialogRoute* PaymentScreen::showPaymentHistoryDialog()
     // The live summary shows itself only for the order on this screen (never on an account payment).
     auto* summary = new LivePaymentSummaryPanel(pc, false);
     summary->setObjectName(QStringLiteral("paymentHistorySummary"));
+    summary->setCardMargin(0);
+    summary->setFill(false);
     scroll->setWidget(summary);
     column->addWidget(scroll, 1);
     const auto follow = [&pc, none, scroll] {

@@ -10,6 +10,7 @@
 #include "features/settlement/notice.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
+#include "shared/ui/text_builders.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -48,13 +49,25 @@ QLabel* text(const QString& t, int size, const QString& color = QStringLiteral("
     return l;
 }
 
+// A text of one line that is cut with an ellipsis when its row is too narrow for it, so that a
+// long label never pushes the amounts and the print link out of the card.
+QLabel* oneLine(const QString& t, int size, const QString& color = QStringLiteral("#212121"), bool bold = false)
+{
+    auto* l = new ElidedLine(t);
+    l->setStyleSheet(QStringLiteral("font-size: %1px; color: %2; %3 background: transparent;")
+                         .arg(size)
+                         .arg(color, bold ? QStringLiteral("font-weight: bold;") : QString()));
+    l->setTextInteractionFlags(Qt::NoTextInteraction);
+    return l;
+}
+
 QWidget* amountRow(const QString& label, const QString& value, int size, const QString& color, bool bold,
                    const QString& name = {})
 {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
-    layout->addWidget(text(label, size, QStringLiteral("#424242"), bold), 1);
+    layout->addWidget(oneLine(label, size, QStringLiteral("#424242"), bold), 1);
     QLabel* v = text(value, size, color, bold);
     v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (!name.isEmpty())
@@ -120,8 +133,20 @@ PaymentSummaryPanel::PaymentSummaryPanel(bool compact, QWidget* parent) : QWidge
     layout_->setContentsMargins(10, 10, 10, 10);
 }
 
+void PaymentSummaryPanel::setCardMargin(int margin) { layout_->setContentsMargins(margin, margin, margin, margin); }
+
+void PaymentSummaryPanel::setFill(bool fill)
+{
+    if (fill_ == fill)
+        return;
+    fill_ = fill;
+    if (shown_)
+        setSummary(shown_->first, shown_->second);
+}
+
 void PaymentSummaryPanel::setSummary(const PaymentSummary& summary, const QString& symbol)
 {
+    shown_ = std::make_pair(summary, symbol);
     if (content_)
         content_->deleteLater();
     content_ = new QWidget;
@@ -167,14 +192,14 @@ void PaymentSummaryPanel::setSummary(const PaymentSummary& summary, const QStrin
         badge->setStyleSheet(QStringLiteral("background: rgba(%1,%2,%3,31); border-radius: 6px;").arg(tint.red()).arg(tint.green()).arg(tint.blue()));
         h->addWidget(badge);
         auto* middle = new QVBoxLayout;
-        middle->addWidget(text(line.label, base, QStringLiteral("#212121"), true));
+        middle->addWidget(oneLine(line.label, base, QStringLiteral("#212121"), true));
         QStringList info;
         if (!line.settlementSection.isEmpty())
             info << line.settlementSection;
         if (line.createdAt)
             info << line.createdAt->toString(QStringLiteral("dd MMM, hh:mm AP"));
         if (!info.isEmpty())
-            middle->addWidget(text(info.join(QStringLiteral(" · ")), base - 3, QLatin1String(kGrey)));
+            middle->addWidget(oneLine(info.join(QStringLiteral(" · ")), base - 3, QLatin1String(kGrey)));
         h->addLayout(middle, 1);
         auto* right = new QVBoxLayout;
         QLabel* amount = text(money(line.amount), base, line.paid ? QLatin1String(kGreen) : QLatin1String(kRed), true);
@@ -208,11 +233,16 @@ void PaymentSummaryPanel::setSummary(const PaymentSummary& summary, const QStrin
         }
         tenderLayout->addWidget(row);
     }
-    tenderLayout->addStretch(1);
-    auto* scroll = verticalScrollArea();
-    scroll->setWidget(tenders);
-    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
-    card->addWidget(scroll, 1);
+    if (fill_) {
+        // The tenders take the room the card is given and scroll in it.
+        tenderLayout->addStretch(1);
+        auto* scroll = verticalScrollArea();
+        scroll->setWidget(tenders);
+        scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+        card->addWidget(scroll, 1);
+    } else {
+        card->addWidget(tenders);
+    }
     card->addWidget(divider());
 
     const QString balanceColor = summary.balanceDueCents() > 0 ? QLatin1String(kAmber) : QLatin1String(kGreen);
@@ -233,7 +263,7 @@ void PaymentSummaryPanel::setSummary(const PaymentSummary& summary, const QStrin
                             .arg(chipColor)
                             .arg(base));
     card->addWidget(chip);
-    layout_->addWidget(content_);
+    layout_->addWidget(content_, 0, fill_ ? Qt::Alignment() : Qt::AlignTop);
 }
 
 LivePaymentSummaryPanel::LivePaymentSummaryPanel(PaymentController& controller, bool compact, QWidget* parent)

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QVBoxLayout;
 
@@ -21,11 +23,18 @@ class PaymentSummaryPanel : public QWidget {
 public:
     explicit PaymentSummaryPanel(bool compact = false, QWidget* parent = nullptr);
     void setSummary(const settlement::PaymentSummary& summary, const QString& currencySymbol);
+    // The room around the card: 10 logical pixels on every side unless set.
+    void setCardMargin(int margin);
+    // Filling (the default): the card takes the height it is given and its tenders scroll in
+    // it. Not filling: the card is as tall as what it shows.
+    void setFill(bool fill);
     // Run with a paid tender line when its print link is tapped.
     std::function<void(const settlement::PaymentTenderLine&)> onPrint;
 
 private:
     bool compact_;
+    bool fill_ = true;
+    std::optional<std::pair<settlement::PaymentSummary, QString>> shown_;
     QVBoxLayout* layout_;
     QWidget* content_ = nullptr;
 };

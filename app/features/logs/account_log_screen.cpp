@@ -245,12 +245,9 @@ AccountLogScreen::AccountLogScreen(data::AccountLogService* log, std::function<Q
     search_->setObjectName(QStringLiteral("account-log-search"));
     search_->setPlaceholderText(QStringLiteral("Search account name"));
     search_->setMinimumHeight(44);
-    search_->addAction(QIcon(assets::tinted(assets::icon("search"), QSize(20, 20), LogColours::grey())), QLineEdit::LeadingPosition);
-    // Behind the text while a search is in force: empties the field and searches for everything.
-    clearSearch_ = search_->addAction(QIcon(assets::tinted(assets::icon("close"), QSize(20, 20), LogColours::grey())),
-                                      QLineEdit::TrailingPosition);
-    clearSearch_->setToolTip(QStringLiteral("Clear search"));
-    clearSearch_->setVisible(false);
+    // The clear action, behind the text while a search is in force, empties the field and searches
+    // for everything.
+    clearSearch_ = addSearchIcons(search_, QString(), 20);
     connect(clearSearch_, &QAction::triggered, this, [this] {
         debounce_.reset();
         const QSignalBlocker quiet(search_);

@@ -384,13 +384,7 @@ void KdsLogScreen::buildFilters(QVBoxLayout* column)
     searchField_ = new QLineEdit;
     searchField_->setObjectName(QStringLiteral("kds-order-search"));
     searchField_->setPlaceholderText(QStringLiteral("Search POS Order Id / Order Id"));
-    searchField_->addAction(QIcon(assets::tinted(assets::icon("search"), QSize(18, 18), LogColours::grey())),
-                            QLineEdit::LeadingPosition);
-    clearSearch_ = searchField_->addAction(QIcon(assets::tinted(assets::icon("close"), QSize(18, 18), LogColours::grey())),
-                                           QLineEdit::TrailingPosition);
-    clearSearch_->setObjectName(QStringLiteral("kds-clear-search"));
-    clearSearch_->setToolTip(QStringLiteral("Clear search"));
-    clearSearch_->setVisible(false);
+    clearSearch_ = addSearchIcons(searchField_, QStringLiteral("kds-clear-search"), 18);
     connect(clearSearch_, &QAction::triggered, this, [this] {
         searchPause_.reset();
         searchField_->clear();

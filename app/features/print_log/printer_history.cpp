@@ -301,14 +301,8 @@ void PrinterHistoryScreen::buildFilters(QVBoxLayout* column)
     searchField_ = new QLineEdit;
     searchField_->setObjectName(QStringLiteral("pos-order-search"));
     searchField_->setPlaceholderText(QStringLiteral("Search POS Order Id / Order Id"));
-    searchField_->addAction(QIcon(assets::tinted(assets::icon("search"), QSize(18, 18), logs::LogColours::grey())),
-                            QLineEdit::LeadingPosition);
-    // Shown while a search is in force (the committed one, not the text being typed).
-    clearSearch_ = searchField_->addAction(QIcon(assets::tinted(assets::icon("close"), QSize(18, 18), logs::LogColours::grey())),
-                                           QLineEdit::TrailingPosition);
-    clearSearch_->setObjectName(QStringLiteral("history-clear-search"));
-    clearSearch_->setToolTip(QStringLiteral("Clear search"));
-    clearSearch_->setVisible(false);
+    // The clear action shows while a search is in force (the committed one, not the text being typed).
+    clearSearch_ = logs::addSearchIcons(searchField_, QStringLiteral("history-clear-search"), 18);
     connect(clearSearch_, &QAction::triggered, this, [this] {
         searchPause_.reset();
         searchField_->clear();

@@ -6,10 +6,12 @@
 #include "shared/ui/layouts.h"
 
 #include <QAbstractScrollArea>
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScroller>
@@ -162,6 +164,18 @@ protected:
 QLabel* wrapAnywhereLabel(const QString& text) { return new WrapAnywhereLabel(text); }
 
 QTextEdit* selectableWrapText(const QString& text) { return new SelectableWrapText(text); }
+
+QAction* addSearchIcons(QLineEdit* field, const QString& clearName, int px)
+{
+    field->addAction(QIcon(assets::tinted(assets::icon("search"), QSize(px, px), LogColours::grey())), QLineEdit::LeadingPosition);
+    QAction* clear = field->addAction(QIcon(assets::tinted(assets::icon("close"), QSize(px, px), LogColours::grey())),
+                                      QLineEdit::TrailingPosition);
+    if (!clearName.isEmpty())
+        clear->setObjectName(clearName);
+    clear->setToolTip(QStringLiteral("Clear search"));
+    clear->setVisible(false);
+    return clear;
+}
 
 QString filterBoxStyle()
 {

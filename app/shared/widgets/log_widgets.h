@@ -18,7 +18,9 @@ class QVBoxLayout;
 class QFrame;
 
 class QAbstractScrollArea;
+class QAction;
 class QComboBox;
+class QLineEdit;
 class QHBoxLayout;
 class QLayout;
 class QScrollArea;
@@ -34,6 +36,11 @@ struct LogColours {
     static QColor orange() { return QColor(0xEF, 0x6C, 0x00); }
     static QColor grey() { return QColor(0x75, 0x75, 0x75); }
 };
+
+// A log search field's icons, `px` square in grey: the search mark in front, and behind the text
+// a clear action ("Clear search", named `clearName` when one is given), hidden until the caller
+// shows it.
+QAction* addSearchIcons(QLineEdit* field, const QString& clearName, int px);
 
 // The filter bars' drop-downs: the box's own look, and the box in an outlined frame (named after
 // the box, "-frame") that shows its label (named "-label") above it.

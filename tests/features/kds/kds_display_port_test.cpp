@@ -7,6 +7,7 @@
 #include "features/kds/kds_display_port.h"
 #include "features/till_sync/pos_receiver.h"
 #include "support/async_helpers.h"
+#include "support/closed_port.h"
 #include "support/manual_clock.h"
 #include "support/report_capture.h"
 #include "support/scripted_http_server.h"
@@ -24,14 +25,7 @@ using json = nlohmann::ordered_json;
 namespace {
 
 // A loopback port that nothing listens on.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
+using test::closedPort;
 
 TEST(KdsDisplayPortTest, EachDisplayGetsTheOrderAndOnlyA200CountsAsTaken)
 {

@@ -12,6 +12,7 @@
 #include "features/logs/kds_log_widgets.h"
 #include "features/cart/menu_list_controller.h"
 #include "support/async_helpers.h"
+#include "support/closed_port.h"
 #include "support/manual_clock.h"
 #include "support/scripted_http_server.h"
 
@@ -35,14 +36,7 @@ using tabrune::test::ScriptedResponse;
 using Json = nlohmann::ordered_json;
 using tabrune::testing::await;
 
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
+using test::closedPort;
 
 class KdsSendLogTest : public tabrune::testing::RepositoryTest {
 protected:

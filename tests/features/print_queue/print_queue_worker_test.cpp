@@ -7,6 +7,7 @@
 #include "features/print_queue/print_queue_manager.h"
 #include "features/print_queue/print_queue_worker.h"
 #include "support/async_helpers.h"
+#include "support/closed_port.h"
 #include "support/connectivity_answer.h"
 #include "support/manual_clock.h"
 #include "support/tcp_sink.h"
@@ -119,12 +120,8 @@ TEST_F(PrintWorkerTest, CopiesArriveInOneConnectionAndACountOfZeroPrintsOne)
 TEST_F(PrintWorkerTest, ARefusedConnectIsTriedAgainBeforeTheTicketFails)
 {
     // A port with nothing listening.
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
-    }
+    const quint16 port = test::closedPort();
+    ASSERT_NE(port, 0);
     insertRow("OrderItemTable", values({{"localItemId", "line-1"}, {"orderId", "order-1"}, {"isKotPrint", "true"}}));
     const QString refused = queueJob(port, "ticket", 1, "line-1");
     PrintQueueWorker worker(helper(), {}, &notice);

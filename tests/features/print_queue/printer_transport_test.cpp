@@ -1,5 +1,6 @@
 #include "features/print_queue/printer_transport.h"
 #include "support/async_helpers.h"
+#include "support/closed_port.h"
 #include "support/manual_clock.h"
 #include "support/tcp_sink.h"
 
@@ -24,12 +25,8 @@ TEST(PrinterTransport, ASendStillWaitingEndsWhenItsTransportGoes)
     clock.install();
 
     // A port with nothing listening: the connect is refused and tried again after a pause.
-    quint16 refusedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        refusedPort = probe.serverPort();
-    }
+    const quint16 refusedPort = test::closedPort();
+    ASSERT_NE(refusedPort, 0);
     {
         auto transport = std::make_unique<TcpPrinterTransport>();
         auto sending = test::start(transport->send(QStringLiteral("127.0.0.1"), refusedPort, "ticket", 1, 0, {}));
@@ -82,12 +79,8 @@ TEST(PrinterTransport, AFailedSendCarriesThePrinterClientsAnswer)
 {
     test::ManualClock clock;
     clock.install();
-    quint16 refusedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-        refusedPort = probe.serverPort();
-    }
+    const quint16 refusedPort = test::closedPort();
+    ASSERT_NE(refusedPort, 0);
     test::TcpSink keeps;
     ASSERT_TRUE(keeps.listen());
     test::TcpSink hangsUp;

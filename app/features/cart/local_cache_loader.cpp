@@ -137,6 +137,37 @@ QCoro::Task<DbStatus> LocalCacheLoader::preloadItemData()
     co_return DbStatus::success();
 }
 
+QCoro::Task<> LocalCacheLoader::fetchDataBasedOnCategoryUuid(QString categoryUuid)
+{
+    co_await fetchCategoryItems(std::move(categoryUuid), true);
+}
+
+QCoro::Task<> LocalCacheLoader::fetchDataBasedOnSubCategoryUuid(QString parentCategoryUuid)
+{
+    co_await fetchCategoryItems(std::move(parentCategoryUuid), false);
+}
+
+QCoro::Task<> LocalCacheLoader::fetchCategoryItems(QString categoryUuid, bool withSubCategories)
+{
+    if (owner_.menuItems.get().isEmpty()) {
+        const DbStatus loaded = co_await preloadItemData();
+        if (!loaded) {
+            qCDebug(lcLocalCache).noquote() << "menu items not read for category" << categoryUuid << ":"
+                                            << loaded.error().message;
+            co_return;
+        }
+    }
+    qsizetype count = 0;
+    for (const RowMap& item : owner_.menuItems.get()) {
+        const bool underParent = item.value(name(db::itemTable::parentCategoryUuid)).toString() == categoryUuid;
+        const bool underSub =
+            withSubCategories && item.value(name(db::itemTable::subCategoryUuid)).toString() == categoryUuid;
+        if (underParent || underSub)
+            ++count;
+    }
+    qCDebug(lcLocalCache).noquote() << "Fetched items: " << count;
+}
+
 QCoro::Task<> LocalCacheLoader::loadMenuCategoriesFromDb()
 {
     LoadingFlag loading(owner_.isLoading);

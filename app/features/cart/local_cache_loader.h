@@ -29,7 +29,17 @@ public:
     QCoro::Task<DbStatus> preloadItemData();
     QCoro::Task<DbStatus> getMenuBuilderValue();
 
+    // What a category tap prepares, started without waiting: the menu's items and categories are
+    // read first when the controller holds no item yet. The category's own items and those of
+    // its sub-categories are then counted (a debug line only).
+    QCoro::Task<> fetchDataBasedOnCategoryUuid(QString categoryUuid);
+    // The same for a sub-category, by its parent category's uuid: the items placed under it.
+    QCoro::Task<> fetchDataBasedOnSubCategoryUuid(QString parentCategoryUuid);
+
 private:
+    QCoro::Task<> fetchCategoryItems(QString categoryUuid, bool withSubCategories);
+
+
     MenuListController& owner_;
     DatabaseHelper& database_;
 };

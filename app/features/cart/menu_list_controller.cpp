@@ -270,11 +270,20 @@ void MenuListController::handleTap(int index, QString title)
     searchResults.set(emptySearchResults);
     selectedCategoryIndex.set(index);
     const QList<CategoryDetail>& categories = categoryList.get();
-    if (index >= 0 && index < categories.size())
-        selectedCategoryUuid.set(categories[index].uuid.value_or(QString()));
     parentTitle.set(title);
-    if (menuItems.get().isEmpty())
-        preloadItemData();  // not awaited; the item list shows when it arrives
+    if (index < 0 || index >= categories.size()) {
+        if (menuItems.get().isEmpty())
+            preloadItemData();  // not awaited; the item list shows when it arrives
+        return;
+    }
+    const CategoryDetail& category = categories[index];
+    selectedCategoryUuid.set(category.uuid.value_or(QString()));
+    // Not awaited: the item list shows when the menu's items arrive.
+    const QString parent = category.parentCategoryUuid.value_or(QString());
+    if (!parent.isEmpty())
+        localCache().fetchDataBasedOnSubCategoryUuid(parent);
+    else
+        localCache().fetchDataBasedOnCategoryUuid(category.uuid.value_or(QString()));
 }
 
 void MenuListController::takeEmployeeFromSession()

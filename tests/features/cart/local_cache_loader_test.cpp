@@ -161,5 +161,27 @@ TEST_F(LocalCacheLoaderTest, ItemsCategoriesAndTaxesLoadAsStored)
     EXPECT_EQ(menu.selectedCategoryUuid.get(), "dp::Pizzas");
 }
 
+TEST_F(LocalCacheLoaderTest, ACategoryTapReadsTheMenuOnlyWhenNoItemIsHeld)
+{
+    category("top-1", DbValue(), 1);
+    insert(QStringLiteral("itemTable"), DbValues({{"uuid", "i1"}, {"title", "Soup"}, {"parentCategoryUuid", "top-1"}}));
+    QCoro::waitFor(menu.loadMenuCategoriesFromDb());
+    ASSERT_EQ(menu.categoryList.get().size(), 1);
+    ASSERT_TRUE(menu.menuItems.get().isEmpty());
+
+    // The tap starts the read without waiting for it; the items arrive afterwards.
+    menu.handleTap(0, QStringLiteral("Title top-1"));
+    EXPECT_EQ(menu.selectedCategoryUuid.get(), "top-1");
+    ASSERT_TRUE(waitUntil([&] { return menu.menuItems.get().size() == 1; }));
+    EXPECT_EQ(menu.menuCategoryRows.get().size(), 1);
+
+    // With items held, neither form reads the menu again.
+    insert(QStringLiteral("itemTable"), DbValues({{"uuid", "i2"}, {"title", "Salad"}, {"parentCategoryUuid", "top-1"}}));
+    LocalCacheLoader loader(menu);
+    QCoro::waitFor(loader.fetchDataBasedOnCategoryUuid(QStringLiteral("top-1")));
+    QCoro::waitFor(loader.fetchDataBasedOnSubCategoryUuid(QStringLiteral("top-1")));
+    EXPECT_EQ(menu.menuItems.get().size(), 1);
+}
+
 }  // namespace
 }  // namespace tabrune::test

@@ -3,6 +3,7 @@
 #include "data/repositories/column_text.h"
 #include "core/database/schema/columns.h"
 #include "data/repositories/db_jobs.h"
+#include "domain/entities/payment/item_quantity_share.h"
 
 #include <QDebug>
 
@@ -69,34 +70,15 @@ QString lineIdsText(const records::List<QString>& ids)
     return kept.join(QLatin1Char(','));
 }
 
-// The quantity entries with a line id and more than 0 units, as JSON text ("" when none).
+// The quantity entries as the till keeps its own: read and written back by the one reader and
+// writer of that text (entries with a line id and more than 0 units; "" when none remains).
 QString quantitiesText(const records::List<Json>& entries)
 {
-    std::vector<std::pair<QString, Json>> units;
-    for (const Json& entry : entries) {
-        if (!entry.is_object())
-            continue;
-        const auto idIt = entry.find("localOrderItemId");
-        const auto qIt = entry.find("quantity");
-        if (idIt == entry.end() || qIt == entry.end() || idIt->is_null())
-            continue;
-        const QString id = records::jsonText(*idIt).trimmed();
-        const auto q = records::convert::realOrNone(*qIt);
-        if (id.isEmpty() || !q || *q <= 0)
-            continue;
-        const Json value = (*q == std::floor(*q) && std::fabs(*q) < 9e15) ? Json(static_cast<qint64>(*q)) : Json(*q);
-        auto same = std::find_if(units.begin(), units.end(), [&](const auto& u) { return u.first == id; });
-        if (same != units.end())
-            same->second = value;
-        else
-            units.emplace_back(id, value);
-    }
-    if (units.empty())
-        return {};
     Json list = Json::array();
-    for (const auto& [id, q] : units)
-        list.push_back(Json{{"localOrderItemId", id.toStdString()}, {"quantity", q}});
-    return QString::fromStdString(list.dump());
+    for (const Json& entry : entries)
+        list.push_back(entry);
+    return records::payment::ItemQuantityShare::encode(
+        records::payment::ItemQuantityShare::parse(QString::fromStdString(list.dump())));
 }
 
 }  // namespace

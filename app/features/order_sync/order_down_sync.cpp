@@ -62,7 +62,13 @@ data::OrderMergeCallbacks downSyncHooks()
 QCoro::Task<data::OrderStoreContext> storeContext()
 {
     auto rows = downSyncRows();
-    co_return co_await rows.storeContext();
+    data::OrderStoreContext context = co_await rows.storeContext();
+    // A copy that names no till is stored as this till's, under the name and device the cart holds.
+    if (const MenuListController* cart = AppController::openCart()) {
+        context.tillName = cart->tillName.get();
+        context.tillUuid = cart->serverDeviceId.get();
+    }
+    co_return context;
 }
 
 bool isFinishedStatus(const QString& status) { return data::OrderOutboxRepository::finishedStatuses().contains(status); }

@@ -114,6 +114,38 @@ TEST_F(SettlementMergeTest, LocalPaymentsAreNeverLostAndNumbersStayUnique)
     EXPECT_DOUBLE_EQ(scalar("SELECT amount FROM OrderBillSettlement WHERE createdAt = '104'").toDouble(), 2.5);
 }
 
+// The units an Item tender of the server's copy paid are kept in the text the till writes for
+// its own Item tenders, so the split screens read both alike.
+TEST_F(SettlementMergeTest, ServerUnitsPerLineAreKeptAsTheTillKeepsItsOwn)
+{
+    const struct {
+        const char* name;
+        Json entries;
+        const char* stored;
+    } cases[] = {
+        {"one line", Json::array({{{"localOrderItemId", "a1"}, {"quantity", 2}}}), R"([{"localOrderItemId":"a1","quantity":2}])"},
+        {"a line named twice adds up, in line order",
+         Json::array({{{"localOrderItemId", "b2"}, {"quantity", 1}}, {{"localOrderItemId", " a1 "}, {"quantity", "2"}},
+                      {{"localOrderItemId", "b2"}, {"quantity", 1}}}),
+         R"([{"localOrderItemId":"a1","quantity":2},{"localOrderItemId":"b2","quantity":2}])"},
+        {"whole units only", Json::array({{{"localOrderItemId", "a1"}, {"quantity", 1.5}}}),
+         R"([{"localOrderItemId":"a1","quantity":1}])"},
+        {"nothing left", Json::array({{{"localOrderItemId", "null"}, {"quantity", 1}}, {{"localOrderItemId", "a1"}, {"quantity", 0}}}),
+         ""},
+    };
+    qint64 created = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json row = server(Json(), ++created, "Cash", 100);
+        row["settlementSection"] = "Item";
+        row["localOrderItemQuantities"] = c.entries;
+        EXPECT_EQ(merge(Json::array({row})).inserted, 1);
+        EXPECT_EQ(scalar("SELECT localOrderItemQuantities FROM OrderBillSettlement WHERE createdAt = ?", {QString::number(created)})
+                      .toString(),
+                  QString::fromLatin1(c.stored));
+    }
+}
+
 TEST_F(SettlementMergeTest, AccountRowsAreNeverRepairedAndDivisorFallsBackTo100)
 {
     local(1, "", "Account", 12.5, "");

@@ -109,6 +109,35 @@ TEST_F(OrderDownSyncTest, ADeliveryOrderFromTheBackOfficeKeepsItsAddressForItsBi
     EXPECT_EQ(scalar("SELECT serverOrderId FROM OrderDeliveryAddress WHERE orderId = 'order-9'").toString(), QStringLiteral("srv-9"));
 }
 
+// The order number staff read is the till's name and the serial: a copy that names no till is
+// this till's, under the name and device the cart holds; a copy that names its till keeps it.
+TEST_F(OrderDownSyncTest, ACopyThatNamesNoTillIsStoredUnderThisTillsNameAndDevice)
+{
+    const AppController::CartLink linked([] { return &tabrune::test::cart(); });
+    tabrune::test::cart().tillName.set(QStringLiteral("Front Counter"));
+    tabrune::test::cart().serverDeviceId.set(QStringLiteral("device-front"));
+    Json unnamed = serverOrder("order-5", "srv-5", Json::array({serverLine("L1", "item-1", 1000)}));
+    Json named = serverOrder("order-6", "srv-6", Json::array({serverLine("L2", "item-2", 1000)}));
+    named["posDeviceDetail"] = {{"parentUuid", "device-terrace"}, {"parentTitle", "Terrace"}};
+    EXPECT_TRUE(QCoro::waitFor(AppController::storeDownSyncedOrder(unnamed)));
+    EXPECT_TRUE(QCoro::waitFor(AppController::storeDownSyncedOrder(named)));
+    tabrune::test::cart().tillName.set(QString());
+    tabrune::test::cart().serverDeviceId.set(QString());
+
+    const struct {
+        const char* orderId;
+        const char* tillName;
+        const char* tillUuid;
+    } cases[] = {{"order-5", "Front Counter", "device-front"}, {"order-6", "Terrace", "device-terrace"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.orderId);
+        const QString where = QStringLiteral(" FROM OrderTable WHERE orderId = '%1'").arg(QLatin1String(c.orderId));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT tillName") + where).toString(), QString::fromLatin1(c.tillName));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT tillUuid") + where).toString(), QString::fromLatin1(c.tillUuid));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT sno") + where).toInt(), 12);
+    }
+}
+
 TEST_F(OrderDownSyncTest, AnOrderThatCannotBeStoredIsTriedThreeTimes300And600MsApart)
 {
     Json absurd = serverOrder("order-9", "srv-9", Json::array({serverLine("L1", "item-1", 1000, 50'000'000)}));

@@ -1,19 +1,16 @@
 #include "start/entry_screens.h"
-#include "core/reactive/next_emission.h"
 
 #include "core/navigation/navigator.h"
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
 #include "core/network/api_response.h"
+#include "shared/ui/app_dialog.h"
+#include "shared/ui/dimen.h"
 #include "shared/widgets/plain_pages.h"
 
-#include <QDialog>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
-#include <QScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
@@ -100,66 +97,37 @@ void showToast(const QString& text, int shownMs)
     QTimer::singleShot(shownMs, toast, &QObject::deleteLater);
 }
 
-// How a prompt was closed, announced by a signal without arguments.
-class PromptOutcome : public QObject {
-    Q_OBJECT
-public:
-    bool done = false;
-    bool accepted = false;
-    void finish(bool wasAccepted)
-    {
-        done = true;
-        accepted = wasAccepted;
-        Q_EMIT finished();
-    }
-Q_SIGNALS:
-    void finished();
-};
+DialogRoute* openMenuUpdatePrompt(QWidget* context)
+{
+    // The standard dialog: "Sync" closes it with true; the close icon, a tap outside or the back
+    // action close it without an answer.
+    auto* text = new QLabel(QStringLiteral("A data update is available. Sync all devices to apply the latest changes, "
+                                           "or do it later from Sync Devices."));
+    text->setObjectName(QStringLiteral("syncDevicePromptText"));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(QStringLiteral("font-size: 15px; color: #212121;"));
+    const QSize screen = Dimen::screenOf(context);
+    AppDialogOptions options;
+    // A third of the screen; on a phone as wide as the standard dialog may be there.
+    options.maxWidth = std::max(screen.width() * 32 / 100, std::min(360, screen.width() - 40));
+    options.actions << AppDialogAction::closeWith(QStringLiteral("Sync"), true);
+    DialogRoute* route = AppDialog::open(text, context, QStringLiteral("Sync Device"), options);
+    if (route)
+        route->setObjectName(QStringLiteral("SyncDevicePrompt"));
+    return route;
+}
 
 QCoro::Task<bool> askMenuUpdate()
 {
     Navigator* nav = Navigator::instance();
     if (!nav)
         co_return false;
-    QPointer<QDialog> dialog = new QDialog(nav->window());
-    dialog->setObjectName(QStringLiteral("SyncDevicePrompt"));
-    dialog->setWindowTitle(QStringLiteral("Sync Device"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
-    auto* title = new QLabel(QStringLiteral("Sync Device"), dialog);
-    QFont big = title->font();
-    big.setPointSize(18);
-    big.setBold(true);
-    title->setFont(big);
-    auto* text = new QLabel(QStringLiteral("A data update is available. Sync all devices to apply the latest changes, "
-                                           "or do it later from Sync Devices."),
-                            dialog);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    QFont body = text->font();
-    body.setPointSize(14);
-    text->setFont(body);
-    auto* sync = new QPushButton(QStringLiteral("Sync"), dialog);
-    sync->setObjectName(QStringLiteral("syncNow"));
-    sync->setMinimumSize(140, 48);
-    sync->setFont(body);
-    layout->addWidget(title);
-    layout->addWidget(text);
-    layout->addWidget(sync, 0, Qt::AlignCenter);
-    const QScreen* screen = nav->screen();
-    const int screenWidth = screen ? screen->size().width() : nav->window()->width();
-    dialog->setMaximumWidth(std::max(320, screenWidth * 32 / 100));
-    QObject::connect(sync, &QPushButton::clicked, dialog, &QDialog::accept);
-    auto outcome = std::make_shared<PromptOutcome>();
-    QObject::connect(dialog.data(), &QDialog::finished, outcome.get(), [outcome](int result) {
-        outcome->finish(result == QDialog::Accepted);
-    });
-    dialog->open();
-    if (!outcome->done)
-        co_await nextEmission(outcome.get(), &PromptOutcome::finished);
-    co_return outcome->accepted;
+    QPointer<DialogRoute> route = openMenuUpdatePrompt(nav);
+    if (!route)
+        co_return false;
+    const DialogResult answer = co_await DialogRoute::answer(route);
+    co_return answer && answer->toBool();
 }
 
 void replaceStackWhenFree(const QString& route)
@@ -193,4 +161,3 @@ void replaceStackWhenFree(const QString& route)
 
 }  // namespace tabrune
 
-#include "entry_screens.moc"

@@ -12,6 +12,8 @@ class QWidget;
 
 namespace tabrune {
 
+class DialogRoute;
+
 // A new screen for `route`: the registered one, or a plain page naming it.
 QWidget* createScreen(const QString& route);
 
@@ -27,7 +29,9 @@ void followLayout(Navigator& navigator);
 void showToast(const QString& text);
 void showToast(const QString& text, int shownMs);
 
-// The "Sync Device" prompt of a menu update; true when the user chose "Sync".
+// The "Sync Device" prompt of a menu update over `context`'s window; "Sync" closes it with true.
+DialogRoute* openMenuUpdatePrompt(QWidget* context);
+// Opens the prompt and answers true when the user chose "Sync".
 QCoro::Task<bool> askMenuUpdate();
 
 // Replaces the whole stack with `route`; while a screen that must not be cut short (a payment

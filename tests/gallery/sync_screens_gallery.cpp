@@ -5,6 +5,7 @@
 #include "features/store_data_sync/sync_controller.h"
 #include "features/store_data_sync/sync_page.h"
 #include "features/store_data_sync/sync_screen.h"
+#include "start/entry_screens.h"
 
 namespace tabrune::gallery {
 namespace {
@@ -47,6 +48,8 @@ TABRUNE_GALLERY("sync-screen-first-sync-failed", [](Stage& s) {
 TABRUNE_GALLERY("dialog-orders-not-uploaded", [](Stage& s) { SyncScreen::openUnsentOrdersDialog(s.screen, 2, true); });
 TABRUNE_GALLERY("dialog-orders-and-cash-up-not-uploaded",
                 [](Stage& s) { SyncScreen::openUnsentOrdersDialog(s.screen, 2, false, 1); });
+// The back office asks for a data update: sync now, or later from the sync hub.
+TABRUNE_GALLERY("dialog-sync-device", [](Stage& s) { openMenuUpdatePrompt(s.screen); });
 
 }  // namespace
 }  // namespace tabrune::gallery

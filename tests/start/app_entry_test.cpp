@@ -41,6 +41,7 @@
 #include "back_office/back_office_server.h"
 #include "back_office/restaurant_data.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/ui/text_builders.h"
 #include "support/loopback_edition.h"
 
 #include <QAbstractButton>
@@ -49,6 +50,7 @@
 #include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -574,15 +576,57 @@ TEST_F(Entry, AMenuUpdateRequestAsksOnceAndSyncOpensTheSyncScreen)
     realtime.handleEventMessage(Json{{"message", "RequestMenuUpdated"}}, QStringLiteral("FCM"));
     clock.advance(11000);
     realtime.handleEventMessage(Json{{"message", "RequestMenuUpdated"}}, QStringLiteral("FCM"));  // prompt open: ignored
-    QList<QDialog*> prompts = view->view()->findChildren<QDialog*>(QStringLiteral("SyncDevicePrompt"));
-    ASSERT_EQ(prompts.size(), 1);
+    auto prompts = [&] { return view->view()->findChildren<DialogRoute*>(QStringLiteral("SyncDevicePrompt")); };
+    ASSERT_EQ(prompts().size(), 1);
     EXPECT_TRUE(realtime.menuPromptOpen());
-    // The screen opens; its run is the sync area's to test.
+    // The standard dialog over the window: its title band, the centred text and one "Sync".
+    DialogRoute* prompt = prompts().front();
+    TextBox* title = prompt->findChild<TextBox*>(QStringLiteral("dialogTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Sync Device"));
+    QLabel* text = prompt->findChild<QLabel*>(QStringLiteral("syncDevicePromptText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("A data update is available. Sync all devices to apply the latest changes, "
+                                           "or do it later from Sync Devices."));
+    EXPECT_TRUE(text->alignment() & Qt::AlignHCenter);
+    QList<QAbstractButton*> actions;
+    for (QAbstractButton* b : prompt->findChildren<QAbstractButton*>())
+        if (!b->text().isEmpty())
+            actions << b;
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions[0]->text(), QStringLiteral("Sync"));
+    EXPECT_LE(prompt->panel()->width(), std::max(view->view()->width() * 32 / 100, 360));
+
+    // A tap outside closes it unanswered: the menu sync waits, badged.
+    SyncController& syncState = *AppEntry::instance().services()->syncState;
+    QCoro::waitFor(syncState.clearMenuSyncPending());
+    ASSERT_FALSE(syncState.menuSyncPending.get());
+    QPointer<DialogRoute> dismissed = prompt;
+    QTest::mouseClick(prompt, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(test::waitUntil([&] { return !realtime.menuPromptOpen(); }));
+    EXPECT_TRUE(!dismissed || !dismissed->isVisible());
+    EXPECT_TRUE(syncState.menuSyncPending.get());
+
+    // Asked again, "Sync" opens the screen; its run is the sync area's to test.
+    clock.advance(11000);
+    realtime.handleEventMessage(Json{{"message", "RequestMenuUpdated"}}, QStringLiteral("FCM"));
+    DialogRoute* again = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (DialogRoute* r : prompts())
+            if (r != dismissed.data())
+                again = r;
+        return realtime.menuPromptOpen() && again;
+    }));
     SyncServices quiet = AppEntry::instance().syncServices();
     EXPECT_TRUE(quiet.startsByItself);  // the till's screens run once shown
     quiet.startsByItself = false;
     registerSyncRoutes(quiet);
-    prompts[0]->findChild<QPushButton*>(QStringLiteral("syncNow"))->click();
+    QAbstractButton* sync = nullptr;
+    for (QAbstractButton* b : again->findChildren<QAbstractButton*>())
+        if (b->text() == QLatin1String("Sync"))
+            sync = b;
+    ASSERT_NE(sync, nullptr);
+    sync->click();
     const bool replaced = test::waitUntil([&] { return topName() == QLatin1String("SyncScreen"); }, 2000);
     ASSERT_TRUE(replaced) << topName().toStdString() << " open=" << realtime.menuPromptOpen();
     EXPECT_FALSE(realtime.menuPromptOpen());

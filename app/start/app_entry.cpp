@@ -17,6 +17,7 @@
 #include "core/network/network_gate.h"
 #include "core/network/networking_manager.h"
 #include "core/platform/platform_channels.h"
+#include "core/platform/wake_lock.h"
 #include "core/session/session.h"
 #include "data/api/back_office_api.h"
 #include "features/account_screens/account_order_detail_service.h"
@@ -134,6 +135,7 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -1192,9 +1194,16 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
 {
     QPointer<AppViewController> view(controller);
     return {
-        {QStringLiteral("bindings"), []() -> QCoro::Task<> {
+        {QStringLiteral("bindings"), [view]() -> QCoro::Task<> {
              if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
                  throw std::runtime_error("no application object for the screens");
+             // The screens speak English (United States) whatever the machine's own language:
+             // fields, pickers and calendars show its numbers, dates and day names. The view
+             // came before this step, inside the window: it is told too, and its screens follow it.
+             const QLocale english(QLocale::English, QLocale::UnitedStates);
+             QLocale::setDefault(english);
+             if (view && view->view())
+                 view->view()->setLocale(english);
              co_return;
          }},
         {QStringLiteral("database"), [this]() -> QCoro::Task<> {
@@ -1210,10 +1219,14 @@ std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)
              co_return;
          }},
         {QStringLiteral("platformErrorHook"), []() -> QCoro::Task<> { co_return; }},  // installed with the above
-        // Orientation, system bars and the screen's wake lock belong to the desktop here.
+        // Orientation and system bars belong to the desktop here.
         {QStringLiteral("orientation"), &nothing},
         {QStringLiteral("systemUiMode"), &nothing},
-        {QStringLiteral("wakeLock"), &nothing},
+        // The till's screen stays lit while it runs.
+        {QStringLiteral("wakeLock"), []() -> QCoro::Task<> {
+             WakeLock::enable();
+             co_return;
+         }},
         {QStringLiteral("pushAndCrashReports"), [this]() -> QCoro::Task<> {
              try {
                  auto init = PlatformChannels::instance().invoke(QString::fromLatin1(channels::kPushCore),

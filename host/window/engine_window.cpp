@@ -37,7 +37,7 @@ EngineWindow::~EngineWindow() { closeWindow(); }
 
 bool EngineWindow::onWindowCreated()
 {
-    if (!HostWindow::onWindowCreated())
+    if (!Win32Window::onWindowCreated())
         return false;
     const QRect bounds = clientBounds();
     controller_.reset();
@@ -52,7 +52,7 @@ bool EngineWindow::onWindowCreated()
         return false;
     }
     attachNativePlugins(controller_->pluginRegistry());
-    setContentWidget(controller_->view());
+    setContentWindow(controller_->view());
     controller_->runAfterNextFrame([this] {
         showNormalWindow();
         Q_EMIT firstFrameShown();
@@ -65,7 +65,7 @@ void EngineWindow::onWindowClosing()
 {
     // Releasing the view controller shuts the application's view down.
     controller_.reset();
-    HostWindow::onWindowClosing();
+    Win32Window::onWindowClosing();
 }
 
 int runHost(int argc, char** argv)

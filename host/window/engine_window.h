@@ -20,7 +20,7 @@ engine::EngineProject makeEngineProject(const QString& programDir, const QString
 // valid UTF-8 becomes an empty text.
 QStringList readLaunchArguments(int argc, char** argv);
 
-class EngineWindow : public HostWindow {
+class EngineWindow : public Win32Window {
     Q_OBJECT
 public:
     explicit EngineWindow(engine::EngineProject project);

@@ -23,9 +23,9 @@ QRect physicalGeometry(QPoint origin, QSize size, double scale)
                  static_cast<int>(size.width() * scale), static_cast<int>(size.height() * scale));
 }
 
-HostWindow::HostWindow() { ++g_liveWindows; }
+Win32Window::Win32Window() { ++g_liveWindows; }
 
-HostWindow::~HostWindow()
+Win32Window::~Win32Window()
 {
     --g_liveWindows;
     // A derived class has already run its own closing in its destructor.
@@ -33,9 +33,9 @@ HostWindow::~HostWindow()
     open_ = false;
 }
 
-int HostWindow::liveWindowCount() { return g_liveWindows; }
+int Win32Window::liveWindowCount() { return g_liveWindows; }
 
-bool HostWindow::openWindow(const QString& title, QPoint origin, QSize size)
+bool Win32Window::openWindow(const QString& title, QPoint origin, QSize size)
 {
     closeWindow();
     QScreen* screen = QGuiApplication::screenAt(origin);
@@ -63,7 +63,7 @@ bool HostWindow::openWindow(const QString& title, QPoint origin, QSize size)
     return true;
 }
 
-void HostWindow::closeWindow()
+void Win32Window::closeWindow()
 {
     if (!open_)
         return;
@@ -77,7 +77,7 @@ void HostWindow::closeWindow()
     hide();
 }
 
-void HostWindow::setContentWidget(QWidget* content)
+void Win32Window::setContentWindow(QWidget* content)
 {
     content_ = content;
     content->setParent(this);
@@ -86,14 +86,14 @@ void HostWindow::setContentWidget(QWidget* content)
     content->setFocus();
 }
 
-bool HostWindow::showNormalWindow()
+bool Win32Window::showNormalWindow()
 {
     const bool wasVisible = isVisible();
     showNormal();
     return wasVisible;
 }
 
-void HostWindow::closeEvent(QCloseEvent* event)
+void Win32Window::closeEvent(QCloseEvent* event)
 {
     event->accept();
     closeWindow();
@@ -101,7 +101,7 @@ void HostWindow::closeEvent(QCloseEvent* event)
         QCoreApplication::exit(0);
 }
 
-void HostWindow::changeEvent(QEvent* event)
+void Win32Window::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && content_)
         content_->setFocus();

@@ -12,20 +12,20 @@ namespace tabrune::host {
 // The physical rectangle for a logical origin and size at `scale` (products cut toward zero).
 QRect physicalGeometry(QPoint origin, QSize size, double scale);
 
-class HostWindow : public QWidget {
+class Win32Window : public QWidget {
     Q_OBJECT
 public:
     // The smallest the window can be made: below 600 on its shortest side the screens take
     // their handheld layout.
     static constexpr QSize kSmallestWindow{360, 480};
 
-    HostWindow();
-    ~HostWindow() override;
+    Win32Window();
+    ~Win32Window() override;
 
     // Creates the window hidden; true when it exists and onWindowCreated agreed.
     bool openWindow(const QString& title, QPoint origin, QSize size);
     void closeWindow();
-    void setContentWidget(QWidget* content);
+    void setContentWindow(QWidget* content);
     QWidget* contentWidget() const { return content_.data(); }
     void setQuitWhenClosed(bool quit) { quitWhenClosed_ = quit; }
     // Shows the window normally; returns whether it was visible before.

@@ -46,6 +46,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QLabel>
@@ -148,6 +149,28 @@ TEST_F(Entry, RunsTheStartOrderInItsFixedOrderAndShowsTheBrandCodeScreenFirst)
     ASSERT_TRUE(test::waitUntil([&] { return startPageName() == QLatin1String("BrandCodeScreen"); }, 20000));
     // once the first screen is up, the order history's texts are set ahead, face by face
     EXPECT_TRUE(test::waitUntil([] { return history::historyTextsDrawn(); }));
+}
+
+// A machine set to another language still shows the till's numbers and dates in English (United
+// States): the screens built on the view, and the dialogs of their own, read "1.50", not "1,50".
+TEST_F(Entry, TheScreensSpeakEnglishWhateverTheMachinesLanguage)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    view = std::make_unique<AppViewController>(1280, 720, engine::EngineProject{});
+    view->view()->show();
+    ASSERT_TRUE(runEntry());
+    auto* onScreen = new QDoubleSpinBox(nav());
+    onScreen->setValue(1.5);
+    QDoubleSpinBox ownWindow;
+    ownWindow.setValue(1.5);
+    const QString onScreenText = onScreen->text();
+    const QString ownWindowText = ownWindow.text();
+    const QString defaultName = QLocale().name();
+    QLocale::setDefault(before);
+    EXPECT_EQ(onScreenText, QStringLiteral("1.50"));
+    EXPECT_EQ(ownWindowText, QStringLiteral("1.50"));
+    EXPECT_EQ(defaultName, QStringLiteral("en_US"));
 }
 
 // Closing the window releases the view controller; an order started but never placed goes with

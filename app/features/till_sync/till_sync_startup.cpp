@@ -15,7 +15,7 @@ void startMasterRelay(TillDiscoveryService& discovery)
         MasterPos::watch();
         NetworkingManager::setRelay(std::make_shared<MasterRelay>(&discovery));
     } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("main.startMasterRelay"), ErrorSeverity::recoverable);
+        AppErrors::report(e, QStringLiteral("main.startTillSync"), ErrorSeverity::recoverable);
     }
 }
 

@@ -78,7 +78,7 @@ TEST(HostWindowGeometry, PhysicalProductsAreCutTowardZero)
     EXPECT_EQ(physicalGeometry({10, 10}, {1281, 721}, 1.75), QRect(17, 17, 2241, 1261));
 }
 
-TEST(HostWindow, StaysHiddenUntilTheFirstFrameIsDrawn)
+TEST(Win32Window, StaysHiddenUntilTheFirstFrameIsDrawn)
 {
     EngineWindow window(projectWithModule(QStringLiteral(TABRUNE_TEST_APP_MODULE)));
     QSignalSpy shown(&window, &EngineWindow::firstFrameShown);
@@ -91,7 +91,7 @@ TEST(HostWindow, StaysHiddenUntilTheFirstFrameIsDrawn)
     EXPECT_NE(window.contentWidget()->findChild<QWidget*>(QStringLiteral("progressPage")), nullptr);
 }
 
-TEST(HostWindow, KeepsItsSizeWhateverAScreenAsksAndCanBeMadeHandheldSized)
+TEST(Win32Window, KeepsItsSizeWhateverAScreenAsksAndCanBeMadeHandheldSized)
 {
     EngineWindow window(projectWithModule(QStringLiteral(TABRUNE_TEST_APP_MODULE)));
     QSignalSpy shown(&window, &EngineWindow::firstFrameShown);
@@ -117,14 +117,14 @@ TEST(HostWindow, KeepsItsSizeWhateverAScreenAsksAndCanBeMadeHandheldSized)
     EXPECT_LT(window.minimumHeight(), 600);
 }
 
-TEST(HostWindow, MissingModuleFailsTheOpen)
+TEST(Win32Window, MissingModuleFailsTheOpen)
 {
     EngineWindow window(projectWithModule(QStringLiteral("/nonexistent/data/app.so")));
     EXPECT_FALSE(window.openWindow(QStringLiteral("Kelvor POS"), QPoint(10, 10), QSize(1280, 720)));
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST(HostWindow, ClosingEndsTheEventLoopWithCodeZero)
+TEST(Win32Window, ClosingEndsTheEventLoopWithCodeZero)
 {
     EngineWindow window(projectWithModule(QStringLiteral(TABRUNE_TEST_APP_MODULE)));
     ASSERT_TRUE(window.openWindow(QStringLiteral("Kelvor POS"), QPoint(10, 10), QSize(1280, 720)));

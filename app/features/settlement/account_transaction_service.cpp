@@ -13,6 +13,8 @@
 #include "features/accounts/account_sync.h"
 #include "features/accounts/voucher_controller.h"
 #include "features/bill/account_ticket_builder.h"
+#include "features/cart/menu_list_controller.h"
+#include "features/settlement/order_settlement_service.h"
 #include "features/settlement/payment_dispatch_service.h"
 #include "features/settlement/payment_state.h"
 #include "shared/format/format_utils.h"
@@ -142,8 +144,18 @@ QCoro::Task<> AccountTransactionService::updateAccountLimit(QString localAccount
     accounts::AccountSyncWorker::kickIfRunning();
     pc_.accounts().selectedOwed.set(p.owedAfter);
     pc_.remainingAmount.set(accounts::round2(pc_.remainingAmount.get() - amount));
-    if (pc_.remainingAmount.get() <= 0 && pc_.accountMode.get())
+    if (pc_.remainingAmount.get() > 0)
+        co_return;
+    if (pc_.accountMode.get()) {
         returnToAccountScreen();
+        co_return;
+    }
+    // Nothing is left due on the open order the payment was taken on: it is closed (and the till
+    // led on) as any settled order.
+    const MenuListController* cart = pc_.cart();
+    const QString orderId = pc_.orderId.get().isEmpty() && cart ? cart->orderId.get() : pc_.orderId.get();
+    if (!orderId.isEmpty())
+        co_await pc_.settlement().markOrderAsDelivered(orderId, true);
 }
 
 QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccountId, QString tenderLabel, bool clearBalance)

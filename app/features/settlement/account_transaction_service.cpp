@@ -8,6 +8,7 @@
 #include "data/accounts/account_log_service.h"
 #include "data/accounts/account_store.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/payment_recovery_repository.h"
 #include "domain/entities/account/account_rules.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/accounts/account_sync.h"
@@ -187,6 +188,14 @@ QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccount
         if (!written)
             co_return false;
         const QString paymentId = lastWrittenId_;
+        // A card payment is in the ledger now: the interrupted-payment recovery never books it
+        // again as a card settlement of an order.
+        if (tenderLabel == QLatin1String("Card") && !pc_.card.txnReferenceId.get().isEmpty()) {
+            auto linking = data::PaymentRecoveryRepository(DatabaseHelper::instance()).markSettlementLinked(pc_.card.txnReferenceId.get());
+            if (const DbStatus linked = co_await std::move(linking); !linked.ok())
+                AppErrors::report(linked.error().message, {}, QStringLiteral("AccountTransactionService.payIntoAccount"),
+                                  ErrorSeverity::recoverable);
+        }
         if (clearBalance)
             pc_.confirmedAdvance.reset();
         auto updating = updateAccountLimit(localAccountId, clearBalance, amount);

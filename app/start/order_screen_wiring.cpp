@@ -461,8 +461,10 @@ void joinOrderScreens(OrderEntryServices& services, TableController& tables)
     services.syncOrderDetailsChange = [menu](bool prePaid) { return syncDetails(menu, prePaid); };
     // A placed order leaves for the screen the store names after a sale, as a settlement does.
     services.afterPlaceOrder = [menu](QWidget* screen) {
-        if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == screen)
-            settlement::PostSettlementNavigator::afterPlaceOrder(menu, &quickOrderOverHome);
+        if (Navigator* nav = Navigator::instance(); nav && nav->currentWidget() == screen) {
+            auto leading = settlement::PostSettlementNavigator::afterPlaceOrder(menu, &quickOrderAfterPlacing);  // not awaited
+            (void)leading;
+        }
     };
     OrderEntryServices* from = &services;
     services.closeOrder = [from](QWidget* screen) { return order_entry::closeOrderRoutine(screen, from); };

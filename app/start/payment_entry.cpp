@@ -128,6 +128,12 @@ bool quickOrderOverHome(QWidget* home)
     return screen && screen->opening().quickOrderMenu();
 }
 
+bool quickOrderAfterPlacing(QWidget* home)
+{
+    auto* screen = qobject_cast<HomeScreen*>(home);
+    return screen && screen->opening().quickOrderMenu(false);
+}
+
 std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal::TerminalClients terminals,
                                                                   std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
                                                                   std::function<MenuListController*()> cart,

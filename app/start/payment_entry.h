@@ -61,6 +61,9 @@ std::shared_ptr<void> startKitchenDisplayScan(MenuListController& cart, std::fun
 // opening); false, and nothing opened, when `home` is no home screen, the till raises no quick
 // orders or the store has no quick-order table. Where a store leads after a sale or a "Save".
 bool quickOrderOverHome(QWidget* home);
+// The quick order that follows a placed order over the home screen `home`: seeded whenever the
+// store sells an order type, whether or not the till raises quick orders after a sale.
+bool quickOrderAfterPlacing(QWidget* home);
 
 // The till's payment controller, printing its bills and opening the cash drawer through the bill
 // service; payments into customer accounts print their receipts through `accountTickets`; `cart`

@@ -164,6 +164,16 @@ DbResult<qint64> SettlementRepository::updateOpenOrder(SqliteConnection& c, cons
     return c.update(n(settle_ot::table), values, where, args);
 }
 
+DbResult<bool> SettlementRepository::hasStatus(SqliteConnection& c, const QString& orderId, const QString& status)
+{
+    auto found = c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3 = ?")
+                              .arg(n(settle_sl::table), n(settle_sl::orderId), n(settle_sl::orderStatus)),
+                          {orderId, status});
+    if (!found)
+        return found.error();
+    return found->toInt(0) > 0;
+}
+
 DbStatus SettlementRepository::appendStatus(SqliteConnection& c, const QString& orderId, const QString& status, qint64 atMs)
 {
     auto seq = c.scalar(QStringLiteral("SELECT MAX(%1) FROM %2 WHERE %3 = ?").arg(n(settle_sl::sequenceNumber), n(settle_sl::table), n(settle_sl::orderId)),

@@ -59,6 +59,8 @@ public:
                                             const QStringList& finishedStatuses);
     // Appends `status` at `atMs` to the order's status history, numbered after its last entry.
     static DbStatus appendStatus(SqliteConnection& c, const QString& orderId, const QString& status, qint64 atMs);
+    // Whether the order's status log holds an entry of `status`.
+    static DbResult<bool> hasStatus(SqliteConnection& c, const QString& orderId, const QString& status);
 
 };
 

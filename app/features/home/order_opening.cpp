@@ -152,9 +152,9 @@ void OrderOpening::quickOrder(const QString& orderType, bool askCustomerFirst)
     pushOrderEntry();
 }
 
-bool OrderOpening::quickOrderMenu()
+bool OrderOpening::quickOrderMenu(bool askCanRaise)
 {
-    if (navigating_ || !QuickOrderService::canRaise(services_.menu))
+    if (navigating_ || (askCanRaise && !QuickOrderService::canRaise(services_.menu)))
         return false;
     if (!QuickOrderService::seed(services_.tables, services_.menu, services_.customers))
         return false;

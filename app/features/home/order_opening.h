@@ -35,8 +35,10 @@ public:
     // asks for its customer first.
     void quickOrder(const QString& orderType, bool askCustomerFirst = false);
     // The fresh quick order the till leads to after a sale, without a word when there is none:
-    // false when the till raises no quick orders or the store has no quick-order table.
-    bool quickOrderMenu();
+    // false when the till raises no quick orders (asked only with `askCanRaise`; a placed order's
+    // follow-up asks for an order type the store sells instead) or the store has no quick-order
+    // table.
+    bool quickOrderMenu(bool askCanRaise = true);
     // Opens an existing order in the order entry, with its provider's menu when it has one.
     QCoro::Task<bool> openOrder(OrderRow order);
     // Opens a scheduled order as it is stored.

@@ -88,7 +88,26 @@ QCoro::Task<CardRecordOutcome> recordCardTender(PaymentController& payments, Car
                 co_return outcome;
             }
         }
-        if (!request.orderId.isEmpty() && request.orderId == shared.orderId.get()) {
+        if (shared.accountMode.get()) {
+            // A payment into a customer account by card: the approval goes to the account's
+            // ledger (through the screen's account tenders), never onto an order.
+            if (request.section == Section::partial || request.section == Section::advance)
+                shared.calcAmount.set(request.amountDue);
+            shared.card.txnReferenceId.set(request.txnReference);
+            const double dueBefore = shared.remainingAmount.get();
+            settlement::DispatchArgs args;
+            args.cashIn = request.cashIn;
+            args.cashOut = request.cashOut;
+            args.amountDue = request.amountDue;
+            args.isCardFlow = true;
+            auto paying = shared.dispatch().runSlot(QStringLiteral("Account mode"), QStringLiteral("Card"), args);
+            co_await std::move(paying);
+            outcome.recorded = shared.remainingAmount.get() < dueBefore - 0.004;
+            if (!outcome.recorded)
+                outcome.error = QStringLiteral("the payment into the account was not recorded");
+            outcome.remainingAfter = shared.remainingAmount.get();
+            shared.clearKeypad();
+        } else if (!request.orderId.isEmpty() && request.orderId == shared.orderId.get()) {
             outcome = co_await recordWith(shared, request);
         } else {
             // The payment screen shows another order (or none): a controller of its own, so

@@ -8,11 +8,14 @@
 #include "data/accounts/account_log_service.h"
 #include "data/accounts/account_store.h"
 #include "data/repositories/db_jobs.h"
+#include "data/repositories/payment_recovery_repository.h"
 #include "domain/entities/account/account_rules.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/accounts/account_sync.h"
 #include "features/accounts/voucher_controller.h"
 #include "features/bill/account_ticket_builder.h"
+#include "features/cart/menu_list_controller.h"
+#include "features/settlement/order_settlement_service.h"
 #include "features/settlement/payment_dispatch_service.h"
 #include "features/settlement/payment_state.h"
 #include "shared/format/format_utils.h"
@@ -142,8 +145,18 @@ QCoro::Task<> AccountTransactionService::updateAccountLimit(QString localAccount
     accounts::AccountSyncWorker::kickIfRunning();
     pc_.accounts().selectedOwed.set(p.owedAfter);
     pc_.remainingAmount.set(accounts::round2(pc_.remainingAmount.get() - amount));
-    if (pc_.remainingAmount.get() <= 0 && pc_.accountMode.get())
+    if (pc_.remainingAmount.get() > 0)
+        co_return;
+    if (pc_.accountMode.get()) {
         returnToAccountScreen();
+        co_return;
+    }
+    // Nothing is left due on the open order the payment was taken on: it is closed (and the till
+    // led on) as any settled order.
+    const MenuListController* cart = pc_.cart();
+    const QString orderId = pc_.orderId.get().isEmpty() && cart ? cart->orderId.get() : pc_.orderId.get();
+    if (!orderId.isEmpty())
+        co_await pc_.settlement().markOrderAsDelivered(orderId, true);
 }
 
 QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccountId, QString tenderLabel, bool clearBalance)
@@ -175,6 +188,14 @@ QCoro::Task<bool> AccountTransactionService::payIntoAccount(QString localAccount
         if (!written)
             co_return false;
         const QString paymentId = lastWrittenId_;
+        // A card payment is in the ledger now: the interrupted-payment recovery never books it
+        // again as a card settlement of an order.
+        if (tenderLabel == QLatin1String("Card") && !pc_.card.txnReferenceId.get().isEmpty()) {
+            auto linking = data::PaymentRecoveryRepository(DatabaseHelper::instance()).markSettlementLinked(pc_.card.txnReferenceId.get());
+            if (const DbStatus linked = co_await std::move(linking); !linked.ok())
+                AppErrors::report(linked.error().message, {}, QStringLiteral("AccountTransactionService.payIntoAccount"),
+                                  ErrorSeverity::recoverable);
+        }
         if (clearBalance)
             pc_.confirmedAdvance.reset();
         auto updating = updateAccountLimit(localAccountId, clearBalance, amount);

@@ -103,7 +103,8 @@ QCoro::Task<> OrderSettlementService::sendIfPrePaid(QString orderId, QString ord
 }
 
 QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, bool navigateToCashOut, QString orderStatus,
-                                                               std::optional<QString> cancelNote, QString statusLogAction)
+                                                               std::optional<QString> cancelNote, QString statusLogAction,
+                                                               bool unlessDeliveredLogged)
 {
     try {
         CloseRequest request;
@@ -116,6 +117,7 @@ QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, 
         request.subdivision = pc_.subdivision();
         request.cancelNote = cancelNote;
         request.statusLogAction = statusLogAction;
+        request.unlessDeliveredLogged = unlessDeliveredLogged;
         if (!statusLogAction.isEmpty() && cart)
             request.employeeUuid = cart->employeeUuid.get();
         auto closed = co_await SettlementStore::closeOrder(request);
@@ -176,7 +178,11 @@ QCoro::Task<bool> OrderSettlementService::healUnsettledPaidOrder(QString orderId
         SettlementStore::isFinishedStatus(loaded->orderStatus) || loaded->paymentStatus == QLatin1String("Completed"))
         co_return false;
     pc_.remainingAmount.set(0.0);
-    co_return co_await markOrderAsDelivered(orderId, false);
+    // The payment is in the status log (its undoing, when the settlement was undone), unless the
+    // log already records the delivery.
+    const MenuListController* cart = pc_.cart();
+    const QString statusLog = cart && cart->isUndoSettlement.get() ? QStringLiteral("undoSettlement") : QStringLiteral("paymentProcess");
+    co_return co_await markOrderAsDelivered(orderId, false, QStringLiteral("Delivered"), std::nullopt, statusLog, true);
 }
 
 void OrderSettlementService::announcePaymentLeft(bool isCardFlow)

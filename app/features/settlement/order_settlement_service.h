@@ -35,10 +35,12 @@ public:
     // True when the open order was closed now.
     // `statusLogAction`: the status-log entries of the closing ("paymentProcess": "Ready", unless
     // the order has one, then "Delivered"; "undoSettlement": "Delivered" with its audit row); none:
-    // the closing status alone.
+    // the closing status alone. `unlessDeliveredLogged`: no entry at all when the order's log
+    // already records a delivery.
     QCoro::Task<bool> markOrderAsDelivered(QString orderId, bool navigateToCashOut = true,
                                            QString orderStatus = QStringLiteral("Delivered"),
-                                           std::optional<QString> cancelNote = std::nullopt, QString statusLogAction = {});
+                                           std::optional<QString> cancelNote = std::nullopt, QString statusLogAction = {},
+                                           bool unlessDeliveredLogged = false);
     // Cancels the order ("CancelByPos") with its "orderDelete" status-log entry (the note and the
     // employee) in one transaction, and hands it to the order outbox, which uploads it and, once
     // the back office accepted it, removes it with the kitchen cancel. True when it was open and

@@ -96,11 +96,13 @@ QCoro::Task<RecordResult> PaymentDispatchService::inner(QString label, DispatchA
             co_await toSlot(label, label, args);
             co_return RecordResult{};
         }
-    if (!orderMode)
-        {
+    if (!orderMode) {
+        // Only a payment into a customer account goes on from here; a tender on no order, or on
+        // an order paid beyond its bill, takes nothing.
+        if (pc_.accountMode.get())
             co_await toSlot(QStringLiteral("Account mode"), label, args);
-            co_return RecordResult{};
-        }
+        co_return RecordResult{};
+    }
 
     TenderRequest request;
     request.orderId = orderId;
@@ -147,10 +149,8 @@ QCoro::Task<RecordResult> PaymentDispatchService::inner(QString label, DispatchA
         break;
     }
     default:
-        {
-            co_await toSlot(QStringLiteral("Account mode"), label, args);
-            co_return RecordResult{};
-        }
+        // The Advance section takes payments into an account only; account mode is off here.
+        co_return RecordResult{};
     }
     RecordResult recorded = co_await pc_.paymentRecord().updatePaymentRecord(request);
     co_return recorded;
@@ -185,11 +185,26 @@ QCoro::Task<RecordResult> PaymentDispatchService::complementaryTap(QString head,
         request.amount = pc_.calcAmount.get();
         break;
     case Section::split:
-        co_await toSlot(QStringLiteral("Split"), label, {});
-        co_return RecordResult{};
-    case Section::items:
-        co_await toSlot(QStringLiteral("Items"), label, {});
-        co_return RecordResult{};
+        // The ticked shares, given away as one tender of as many rows.
+        request.amount = pc_.splitSelectedTotal();
+        break;
+    case Section::items: {
+        // The units ticked on the Items section, in the order they were ticked; nothing ticked
+        // gives nothing away.
+        const QStringList ids = pc_.itemWiseTenderQuantities(pc_.checkedItemIds.get()).keys();
+        if (ids.isEmpty())
+            co_return RecordResult{};
+        const double total = pc_.selectedItemsTotal();
+        if (total > r + 0.01) {
+            pc_.notice.show(QStringLiteral("Items total bill cannot be greater Order total bill"));
+            co_return RecordResult{};
+        }
+        request.amount = std::min(total, r);
+        for (const QString& id : pc_.checkedItemIds.get())
+            if (ids.contains(id))
+                request.lineIds << id;
+        break;
+    }
     default:
         co_return RecordResult{};
     }

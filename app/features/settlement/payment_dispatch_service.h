@@ -52,8 +52,9 @@ public:
     QCoro::Task<RecordResult> runPaymentDispatch(QString label, DispatchArgs args);
     bool busy() const { return busy_; }
     // The "Complementary" tender of the current section with its head and note (Remainder: the
-    // amount due; Partial: the keypad amount); the Split and Items sections go to their slots
-    // and any other section records nothing. Dropped while another tender runs.
+    // amount due; Partial: the keypad amount; Split: the ticked shares; Items: the ticked units,
+    // refused above the amount due); any other section records nothing, and nothing is given
+    // away while nothing is due. Dropped while another tender runs.
     QCoro::Task<RecordResult> complementaryTap(QString head, QString note);
     // Hands `label` to the slot `name` directly (a tender that opens a screen of its own, such as
     // "Account"); an empty slot refuses with a message.

@@ -5,10 +5,14 @@
 #include "core/navigation/route_registry.h"
 #include "features/cart/menu_list_controller.h"
 #include "features/settlement/payment_state.h"
+#include "core/time/clock.h"
 #include "shared/ui/app_dialog.h"
+#include "shared/ui/common_dialogs.h"
+#include "shared/ui/dialog_route.h"
 #include "shared/ui/toasts.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace tabrune::settlement {
@@ -52,20 +56,39 @@ void replaceScreensBy(Navigator& nav, PostSettlementScreen to, const QuickOrderM
 
 }  // namespace
 
-void PostSettlementNavigator::afterPlaceOrder(const MenuListController* cart, const QuickOrderMenu& quickOrderMenu)
+QCoro::Task<> PostSettlementNavigator::afterPlaceOrder(MenuListController* cart, QuickOrderMenu quickOrderMenu)
 {
-    Navigator* nav = Navigator::instance();
+    QPointer<Navigator> nav(Navigator::instance());
     if (!nav)
-        return;
-    const PostSettlementScreen to = resolve(cart ? cart->restaurantDetail.get().postSettlementScreen.value_or(QString()) : QString());
-    // Back to the tables screen below (a fresh quick order over it for "menu"), or the employee
-    // sign-in over a fresh one.
+        co_return;
+    PostSettlementScreen to = resolve(cart ? cart->restaurantDetail.get().postSettlementScreen.value_or(QString()) : QString());
+    // A fresh quick order needs an order type the store sells; without one the till goes home.
+    if (to == PostSettlementScreen::menu && (!cart || cart->availableOrderTypes().isEmpty() || !quickOrderMenu))
+        to = PostSettlementScreen::home;
+    // The employee sign-in over a fresh home screen.
     if (to == PostSettlementScreen::pin) {
         replaceScreensBy(*nav, to, quickOrderMenu);
-        return;
+        co_return;
     }
-    nav->pop();
-    if (to == PostSettlementScreen::menu && quickOrderMenu && nav->top())
+    if (to == PostSettlementScreen::home) {
+        nav->pop();
+        co_return;
+    }
+    // The placed order's lines leave the cart, a busy indicator shows over the order entry for a
+    // moment, then a new quick order takes the order entry's place (the home screen alone when
+    // none can be raised).
+    QPointer<QWidget> entry(nav->top());
+    cart->clearCart();
+    cart->tokenNumber.set(QString());
+    QPointer<DialogRoute> busy = entry ? Utils::showLoaderDialog(entry) : nullptr;
+    co_await Clock::instance().delay(kQuickOrderPauseMs);
+    if (busy)
+        busy->dismiss();
+    if (!nav)
+        co_return;
+    if (entry && nav->top() == entry)
+        nav->pop();
+    if (nav->top())
         (void)quickOrderMenu(nav->top());
 }
 

@@ -2,6 +2,7 @@
 // Leads the till on after an order was settled, to the screen the store's settings name, and
 // shows the change to hand back after a cash settlement.
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -39,10 +40,14 @@ public:
     static void leave(payment::PaymentState& state, bool cashOut = false);
     // Replaces every screen by the home screen with the tables (an order left to pay later).
     static void toHome();
-    // After "Save" placed the order of `cart` (its screen on top): back to the screen below, a
-    // fresh quick order over it for "menu" (through `quickOrderMenu`; empty: none), or, for the
-    // pin screen, the employee sign-in over the home screen.
-    static void afterPlaceOrder(const MenuListController* cart, const QuickOrderMenu& quickOrderMenu);
+    // How long the busy indicator shows before a placed order's quick order follows.
+    static constexpr qint64 kQuickOrderPauseMs = 1500;
+    // After "Save" placed the order of `cart` (its screen on top): back to the screen below; for
+    // "menu", when the store sells an order type, the cart emptied, the busy indicator for
+    // `kQuickOrderPauseMs`, then a fresh quick order in place of the order entry (through
+    // `quickOrderMenu`, given the screen below; the screen below alone when it raises none); for
+    // the pin screen, the employee sign-in over a fresh home screen.
+    static QCoro::Task<> afterPlaceOrder(MenuListController* cart, QuickOrderMenu quickOrderMenu);
     // "Cash Change": "Return " + the amount (`amountText`, with the store's currency) + " to
     // customer", one "OK".
     static void showCashChangeDialog(QWidget* context, const QString& amountText, std::function<void()> onOk = {});

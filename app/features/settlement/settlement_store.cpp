@@ -251,6 +251,13 @@ QCoro::Task<DbResult<CloseOutcome>> SettlementStore::closeOrder(CloseRequest r)
         if (*changed == 0)
             return outcome;
         outcome.closed = true;
+        if (r.unlessDeliveredLogged) {
+            auto delivered = SettlementRepository::hasStatus(conn, r.orderId, QStringLiteral("Delivered"));
+            if (!delivered)
+                return delivered.error();
+            if (*delivered)
+                return outcome;
+        }
         if (!r.statusLogAction.isEmpty()) {
             const DbStatus logged = data::OrderEntryRepository::appendStatusLog(conn, r.orderId, r.statusLogAction, r.cancelNote,
                                                                                r.employeeUuid, r.settledAtMs);

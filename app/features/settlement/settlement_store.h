@@ -63,6 +63,9 @@ struct CloseRequest {
     // employee) in place of the closing status alone.
     QString statusLogAction;
     std::optional<QString> employeeUuid;
+    // An order closed late (paid in full earlier, never closed): no status-log entry at all when
+    // its log already records a delivery, so it never shows two.
+    bool unlessDeliveredLogged = false;
 };
 
 // The order as the tender's transaction left it, read once at its end: its settlement state and

@@ -5,6 +5,8 @@
 #include "data/repositories/db_jobs.h"
 #include "features/order_sync/cart_order_sync.h"
 #include "features/payment/card_recording.h"
+#include "features/accounts/voucher_controller.h"
+#include "features/settlement/account_transaction_service.h"
 
 using namespace tabrune;
 using namespace tabrune::payment;
@@ -96,6 +98,56 @@ TEST_F(CardRecordingTest, AnApprovalForAnotherOrderLandsThereAndLeavesTheOpenOrd
     const CardRecordOutcome again = QCoro::waitFor(recordCardTender(pc(), card("k1", 10.00, "TXN-O1")));
     EXPECT_TRUE(again.recorded);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'k1'").toInt(), 1);
+}
+
+// A card payment into a customer account (the payment screen's account mode): the approval is a
+// payment in the account's ledger, no order gets a settlement, and the recovery of interrupted
+// card payments counts the transaction as settled.
+TEST_F(CardRecordingTest, AnAccountPaymentByCardGoesToTheLedgerAndIsNeverRecoveredOntoAnOrder)
+{
+    settlement::installAccountTenders(pc(), nullptr);
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                                   QStringLiteral("accountTable"),
+                                   DbValues({{QStringLiteral("localAccountId"), QStringLiteral("acc-c")},
+                                             {QStringLiteral("name"), QStringLiteral("Harbour Rowing Club")},
+                                             {QStringLiteral("accountLimit"), 100.0},
+                                             {QStringLiteral("usedLimit"), 40.0},
+                                             {QStringLiteral("accountStatus"), QStringLiteral("ACTIVE")}})))
+                    .ok());
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                                   QStringLiteral("accountTransactionTable"),
+                                   DbValues({{QStringLiteral("localAccountId"), QStringLiteral("acc-c")},
+                                             {QStringLiteral("localAccountTransactionId"), QStringLiteral("charge-c")},
+                                             {QStringLiteral("transactionType"), QStringLiteral("LESS")},
+                                             {QStringLiteral("transactionAmount"), 40.0}})))
+                    .ok());
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                                   QStringLiteral("PaymentTransactionLogs"),
+                                   DbValues({{QStringLiteral("LogId"), QStringLiteral("log-c")},
+                                             {QStringLiteral("TxnId"), QStringLiteral("TXN-A1")},
+                                             {QStringLiteral("Gateway"), QStringLiteral("WINDCAVE")},
+                                             {QStringLiteral("Operation"), QStringLiteral("PURCHASE")},
+                                             {QStringLiteral("Status"), QStringLiteral("APPROVED")},
+                                             {QStringLiteral("StartedAt"), QStringLiteral("1700000000000")},
+                                             {QStringLiteral("UpdatedAt"), QStringLiteral("1700000000000")},
+                                             {QStringLiteral("SyncStatus"), QStringLiteral("PENDING")},
+                                             {QStringLiteral("SettlementLinked"), 0}})))
+                    .ok());
+    pc().accounts().selectedAccountId.set(QStringLiteral("acc-c"));
+    pc().insertOrderLogs(true);
+    pc().accountMode.set(true);
+    pc().orderId.set(QString());
+    pc().remainingAmount.set(40.0);
+    pc().paymentIndex.set(Section::partial);
+
+    const CardRecordOutcome paid = QCoro::waitFor(recordCardTender(pc(), card(QString(), 15.00, "TXN-A1", 0.0, Section::partial)));
+    ASSERT_TRUE(paid.recorded) << paid.error.toStdString();
+    EXPECT_NEAR(paid.remainingAfter, 25.00, 0.001);
+    EXPECT_EQ(scalar("SELECT paymentType FROM accountTransactionTable WHERE transactionType = 'ADD'").toString(), "Card");
+    EXPECT_DOUBLE_EQ(scalar("SELECT transactionAmount FROM accountTransactionTable WHERE transactionType = 'ADD'").toDouble(), 15.00);
+    EXPECT_DOUBLE_EQ(scalar("SELECT usedLimit FROM accountTable WHERE localAccountId = 'acc-c'").toDouble(), 25.00);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT SettlementLinked FROM PaymentTransactionLogs WHERE TxnId = 'TXN-A1'").toInt(), 1);
 }
 
 }  // namespace

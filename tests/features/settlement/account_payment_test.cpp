@@ -214,4 +214,38 @@ TEST_F(AccountPaymentTest, ThePaymentScreenClosesOnceNothingRemains)
     RandomSource::setInstance(&before);
 }
 
+// A payment that leaves nothing due on the open order it was taken on, outside account mode,
+// closes that order as any settled order; in account mode the order is not touched. A tender on an
+// order paid beyond its bill outside account mode takes nothing into any account.
+TEST_F(AccountPaymentTest, NothingLeftDueOutsideAccountModeClosesTheOpenOrder)
+{
+    for (const bool accountMode : {false, true}) {
+        SCOPED_TRACE(accountMode);
+        const QString id = accountMode ? QStringLiteral("ao2") : QStringLiteral("ao1");
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("UPDATE accountTable SET usedLimit = 100"))).ok());
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("DELETE FROM accountTransactionTable WHERE transactionType = 'ADD'"))).ok());
+        order(id, "Ordered");
+        line(id, accountMode ? 2 : 1, id + "-L1", 100.00, 0.0);
+        openForPayment(id);
+        pc().accountMode.set(accountMode);
+        pc().paymentIndex.set(payment::Section::remainder);
+        settlement::AccountTransactionService service(pc());
+        ASSERT_TRUE(QCoro::waitFor(service.payIntoAccount(QStringLiteral("acc-1"), QStringLiteral("Cash"), false)));
+        EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 0.0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT orderStatus FROM OrderTable WHERE orderId = ?"), {id}).toString(),
+                  accountMode ? "Ordered" : "Delivered");
+    }
+
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("DELETE FROM accountTransactionTable WHERE transactionType = 'ADD'"))).ok());
+    order("ao3", "Ordered");
+    line("ao3", 3, "ao3-L1", 10.00, 0.0);
+    openForPayment("ao3");
+    pc().accountMode.set(false);
+    pc().remainingAmount.set(-0.50);
+    pc().paymentIndex.set(payment::Section::remainder);
+    tender(QStringLiteral("Cash"), 0, 0, {});
+    EXPECT_TRUE(rows(QStringLiteral("SELECT * FROM accountTransactionTable WHERE transactionType = 'ADD'")).empty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT orderStatus FROM OrderTable WHERE orderId = 'ao3'")).toString(), "Ordered");
+}
+
 }  // namespace

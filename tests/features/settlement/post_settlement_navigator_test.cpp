@@ -6,10 +6,14 @@
 #include "core/navigation/route_names.h"
 #include "core/navigation/route_registry.h"
 #include "features/settlement/settlement_fixture.h"
+#include "support/async_helpers.h"
 #include "support/installed_cart.h"
+#include "support/manual_clock.h"
 #include "support/navigator_window.h"
 
 #include <gtest/gtest.h>
+
+#include <QPointer>
 
 using namespace tabrune;
 using namespace tabrune::settlement;
@@ -95,15 +99,58 @@ TEST_F(QuickOrderAfterASale, ASettledOrderLeadsToAQuickOrderOverAFreshHomeScreen
     }
 }
 
+// "Place Order" with "menu": the placed order's lines leave the cart at once, a busy indicator
+// shows over the order entry for 1.5 s, then a new quick order takes the order entry's place. A
+// store that sells no order type goes back to the screen below at once, and so does a till whose
+// start raises no quick order once the pause is over.
 TEST_F(QuickOrderAfterASale, APlacedOrderLeadsToAQuickOrderOverTheScreenBelow)
 {
-    auto* below = new QWidget;
-    nav->push(below, QStringLiteral("/home"));
-    nav->push(new QWidget, QStringLiteral("/order-entry"));
-    PostSettlementNavigator::afterPlaceOrder(&test::cart(), quickOrder);
-    EXPECT_EQ(askedWith, QList<QWidget*>{below});
-    EXPECT_EQ(Navigator::routeOf(nav->top()), "/quick-order");
-    EXPECT_EQ(nav->count(), 2);
+    test::ManualClock clock;
+    clock.install();
+    window->resize(1280, 720);
+    window->show();
+    struct Case {
+        bool sellsATakeaway;
+        bool raised;
+        bool quickOrder;
+    };
+    for (const Case c : {Case{true, true, true}, Case{true, false, false}, Case{false, true, false}}) {
+        records::venue::RestaurentDetailModel store;
+        store.postSettlementScreen = QStringLiteral("menu");
+        store.takeaway = c.sellsATakeaway;
+        test::cart().restaurantDetail.set(store);
+        raises = c.raised;
+        askedWith.clear();
+        auto* below = new QWidget;
+        nav->pushAndClear(below, QStringLiteral("/home"));
+        QPointer<QWidget> entry = new QWidget;
+        nav->push(entry, QStringLiteral("/order-entry"));
+        test::cart().cartTaxTotal.set(4.50);
+        test::cart().tokenNumber.set(QStringLiteral("T-9"));
+
+        const auto leading = test::start(PostSettlementNavigator::afterPlaceOrder(&test::cart(), quickOrder));
+        const auto busy = [&] { return window->findChild<QWidget*>(QStringLiteral("loaderDialog")) != nullptr; };
+        if (!c.sellsATakeaway) {
+            EXPECT_TRUE(leading.done());
+            EXPECT_FALSE(busy());
+            EXPECT_TRUE(askedWith.isEmpty());
+            EXPECT_EQ(nav->top(), below);
+            EXPECT_DOUBLE_EQ(test::cart().cartTaxTotal.get(), 4.50);  // the home road keeps the cart
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(test::cart().cartTaxTotal.get(), 0.0);
+        EXPECT_EQ(test::cart().tokenNumber.get(), QString());
+        EXPECT_TRUE(busy());
+        clock.advance(PostSettlementNavigator::kQuickOrderPauseMs - 1);
+        EXPECT_FALSE(leading.done());
+        EXPECT_EQ(nav->top(), entry.data());
+        EXPECT_TRUE(askedWith.isEmpty());
+        clock.advance(1);
+        ASSERT_TRUE(test::waitUntil([&] { return leading.done() && !busy(); }));
+        EXPECT_EQ(askedWith, QList<QWidget*>{below});
+        EXPECT_EQ(Navigator::routeOf(nav->top()), c.quickOrder ? QStringLiteral("/quick-order") : QStringLiteral("/home"));
+        EXPECT_EQ(nav->count(), c.quickOrder ? 2 : 1);
+    }
 }
 
 }  // namespace

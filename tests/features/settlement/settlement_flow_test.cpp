@@ -269,7 +269,23 @@ TEST_F(SettlementFlow, AFullyPaidOrderLeftOpenIsClosedOnceWhenItsScreenOpens)
     EXPECT_EQ(orderValue("o8", "orderStatus"), "Delivered");
     EXPECT_EQ(orderValue("o8", "paymentStatus"), "Completed");
     EXPECT_FALSE(QCoro::waitFor(pc().settlement().healUnsettledPaidOrder("o8")));
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderStatusLogTable WHERE orderId = 'o8'").toInt(), 1);
+    // The payment is in the status log once, as any paid order's: ready, then delivered.
+    EXPECT_EQ(scalar("SELECT GROUP_CONCAT(orderStatus, ',') FROM (SELECT orderStatus FROM OrderStatusLogTable "
+                     "WHERE orderId = 'o8' ORDER BY sequenceNumber)").toString(),
+              QStringLiteral("Ready,Delivered"));
+
+    // An order whose log records its delivery already (another till's, merged in) gets no second one.
+    order("o8b", "Ordered");
+    line("o8b", 2, "L2", 10.00, 0.0);
+    insert("OrderBillSettlement", {{"seqId", qint64(1)}, {"createdAt", qint64(1700000000000)}, {"settlementSection", "Remainder"},
+                                   {"settlementType", "Cash"}, {"amount", 10.0}, {"orderId", "o8b"},
+                                   {"paymentStatus", "Success"}, {"cashIn", 10.0}, {"cashOut", 0.0}});
+    insert("OrderStatusLogTable", {{"orderId", "o8b"}, {"sequenceNumber", qint64(1)}, {"orderStatus", "Delivered"},
+                                   {"modifiedAtTimestamp", qint64(1700000000000)}});
+    openForPayment("o8b");
+    EXPECT_TRUE(QCoro::waitFor(pc().settlement().healUnsettledPaidOrder("o8b")));
+    EXPECT_EQ(orderValue("o8b", "orderStatus"), "Delivered");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderStatusLogTable WHERE orderId = 'o8b'").toInt(), 1);
 }
 
 TEST_F(SettlementFlow, TendersOfLaterIssuesAskTheirSlot)

@@ -88,7 +88,10 @@ TEST_F(SettlementKill, APaymentCutOffBeforeItsSettlementIsPresentOnceAfterRestar
 
     EXPECT_EQ(runChild("reopen"), 0);  // nothing left to heal
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'order-k'").toInt(), 1);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderStatusLogTable WHERE orderId = 'order-k'").toInt(), 1);
+    // The payment is in the status log once: the order was ready, then delivered.
+    EXPECT_EQ(scalar("SELECT GROUP_CONCAT(orderStatus, ',') FROM (SELECT orderStatus FROM OrderStatusLogTable "
+                     "WHERE orderId = 'order-k' ORDER BY sequenceNumber)").toString(),
+              QStringLiteral("Ready,Delivered"));
 }
 
 }  // namespace

@@ -355,3 +355,49 @@ TEST_F(SplitItems, AZeroPricedLineLeftUnpaidKeepsTheBillOpenUntilItsZeroTender)
 }
 
 }  // namespace
+
+// The complimentary tender on the Split and Items sections gives away what the section covers:
+// the ticked shares as one tender of as many rows, or the ticked units of the lines; an items
+// total above what is due by more than a cent is refused and nothing is written.
+TEST_F(SplitItems, AComplimentaryTenderGivesAwayTheTickedSharesOrUnits)
+{
+    order("cs1", "Ordered");
+    line("cs1", 1, "L1", 86.96, 13.04);  // 100.00
+    openForPayment("cs1");
+    pc().paymentIndex.set(Section::split);
+    pc().splitSharesLeft.set(3);
+    tick({0, 1});
+    const RecordResult shares = QCoro::waitFor(pc().dispatch().complementaryTap("Staff meal", "birthday"));
+    ASSERT_EQ(shares.rows.size(), 2u);
+    for (const DbRow& row : shares.rows) {
+        EXPECT_EQ(row.value("settlementType").toString(), "Complementary");
+        EXPECT_EQ(row.value("settlementSection").toString(), "Split");
+        EXPECT_EQ(row.value("complementaryHead").toString(), "Staff meal");
+        EXPECT_EQ(row.value("complementaryNote").toString(), "birthday");
+    }
+    EXPECT_NEAR(paidSum("cs1"), 66.66, 0.011);
+    EXPECT_EQ(orderStatusOf("cs1"), "Ordered");
+
+    order("ci1", "Ordered");
+    line("ci1", 2, "I1", 9.00, 1.00, {{"quantity", qint64(2)}});
+    line("ci1", 3, "I2", 5.00, 0.0);
+    openForPayment("ci1");
+    loadCart("ci1");
+    pc().paymentIndex.set(Section::items);
+    QCoro::waitFor(pc().toggleItemChecked("I1", "I1"));
+    QCoro::waitFor(pc().setSelectedItemUnits("I1", 1));
+    pc().remainingAmount.set(4.98);  // another till took a payment meanwhile
+    notices.clear();
+    EXPECT_TRUE(QCoro::waitFor(pc().dispatch().complementaryTap("Staff meal", "")).rows.empty());
+    EXPECT_TRUE(notices.contains("Items total bill cannot be greater Order total bill"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'ci1'").toInt(), 0);
+
+    pc().remainingAmount.set(15.00);
+    const RecordResult unit = QCoro::waitFor(pc().dispatch().complementaryTap("Staff meal", ""));
+    ASSERT_EQ(unit.rows.size(), 1u);
+    EXPECT_EQ(unit.rows.front().value("settlementSection").toString(), "Item");
+    EXPECT_DOUBLE_EQ(unit.rows.front().value("amount").toDouble(), 5.00);
+    EXPECT_EQ(ItemQuantityShare::parse(unit.rows.front().value("localOrderItemQuantities").toString()),
+              (QMap<QString, int>{{"I1", 1}}));
+    EXPECT_EQ(pc().paidUnitsOf("I1"), 1);
+}

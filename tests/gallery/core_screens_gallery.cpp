@@ -16,6 +16,7 @@ TABRUNE_GALLERY("start-failure-database", [](Stage& s) {
         "copy of it and contact support; to start with an empty till, move the file to another folder and start the "
         "till again.")));
 });
-TABRUNE_GALLERY("session-expired", [](Stage& s) { s.embed(new SessionExpiredDialog(s.window, [] {})); });
+TABRUNE_GALLERY("session-expired", [](Stage& s) { openSessionExpiredDialog(s.screen, [] {}); });
+TABRUNE_GALLERY("back-office-loader", [](Stage& s) { openLoaderDialog(s.screen); });
 
 }  // namespace tabrune::gallery

@@ -4,6 +4,8 @@
 #include "core/network/network_gate.h"
 #include "core/time/clock.h"
 
+#include <QUrl>
+
 namespace tabrune {
 
 namespace {
@@ -58,6 +60,14 @@ AttemptFailure classify(bool knownMethod, HttpOutcome::Kind kind, int attempt)
 }
 
 bool ownerGone(const AttemptRequest& request) { return request.owned && request.owner.isNull(); }
+
+// An address that does not parse can never be sent: the call ends at once as malformed, without
+// another try and without telling the network gate anything about the link.
+bool addressParses(const QString& url)
+{
+    const QUrl target(url, QUrl::StrictMode);
+    return target.isValid() && !target.scheme().isEmpty() && !target.host().isEmpty();
+}
 }  // namespace
 
 int AttemptLoop::attemptsFor(const QString& method)
@@ -107,6 +117,12 @@ QCoro::Task<AttemptResult> AttemptLoop::run(QNetworkAccessManager& manager, cons
             }
         }
 
+        if (!addressParses(request.url)) {
+            AppErrors::report(QStringLiteral("Invalid address: ") + request.url, {},
+                              QStringLiteral("NetworkingManager.request.formatException"), ErrorSeverity::recoverable);
+            result.failure = ApiResponse::failure(-1, QStringLiteral("Invalid response format"));
+            co_return result;
+        }
         HttpOutcome direct;
         if (!verb) {
             direct.kind = HttpOutcome::Kind::Client;

@@ -2,7 +2,8 @@
 // The attempts of one back-office call: GET, HEAD and OPTIONS are tried three times with
 // growing gaps (400 ms, 800 ms, plus up to 200 ms of jitter), anything else once; each
 // attempt gives up after 15 s of the till's clock. The loop ends with the first answer (any
-// status, direct or carried by the master) or with the failure of the last attempt. A call made
+// status, direct or carried by the master) or with the failure of the last attempt; an address
+// that does not parse ends it at once as "Invalid response format". A call made
 // for an owner that is destroyed is not tried again: it ends with the failure of its last try.
 
 #include "core/network/api_response.h"

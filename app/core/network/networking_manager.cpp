@@ -111,18 +111,30 @@ QCoro::Task<> NetworkingManager::reloadSessionAfterWrite(QString key)
         co_await invalidateAuthCache();
 }
 
+namespace {
+// A header's value as sent. An empty value stays a header with nothing after its colon: the
+// request would leave out a header whose value is null, and every call carries all ten names.
+QByteArray headerValue(const QString& value)
+{
+    QByteArray bytes = value.toUtf8();
+    if (bytes.isNull())
+        bytes = QByteArray("");
+    return bytes;
+}
+}  // namespace
+
 HeaderList NetworkingManager::buildHeaders()
 {
     const Session& s = Session::instance();
     return {
         {"Content-Type", "application/json"},
-        {"Authorization", s.authToken.toUtf8()},
-        {"appType", Constant::appTypeValue.toUtf8()},
-        {"employeeUuid", s.employeeUuid.toUtf8()},
-        {"appVersion", builtAppVersion().toUtf8()},
-        {"posDeviceId", s.serverDeviceId.toUtf8()},
-        {"brandcode", s.brandCodeValue.toUtf8()},
-        {"deviceid", s.deviceId.toUtf8()},
+        {"Authorization", headerValue(s.authToken)},
+        {"appType", headerValue(Constant::appTypeValue)},
+        {"employeeUuid", headerValue(s.employeeUuid)},
+        {"appVersion", headerValue(builtAppVersion())},
+        {"posDeviceId", headerValue(s.serverDeviceId)},
+        {"brandcode", headerValue(s.brandCodeValue)},
+        {"deviceid", headerValue(s.deviceId)},
         {"currentTimeStamp", QByteArray::number(Clock::instance().nowMs())},
         {"Connection", "keep-alive"},
     };

@@ -85,11 +85,11 @@ QString asText(const T& value)
 }
 }  // namespace
 
-QCoro::Task<> SharedPref::warmUp(QString filePath, WriteObserver afterWrite)
+QCoro::Task<> SharedPref::warmUp(QString filePath, WriteObserver onWrite)
 {
     if (store())
         co_return;
-    writeObserver() = std::move(afterWrite);
+    writeObserver() = std::move(onWrite);
     const QString path = filePath.isEmpty() ? defaultPath() : filePath;
     QDir().mkpath(QFileInfo(path).absolutePath());
     auto settings = openSettings(path);

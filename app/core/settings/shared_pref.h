@@ -111,11 +111,11 @@ public:
 
     // Loads the preferences store once; later calls return at once. `filePath` chooses the
     // file (tests); empty: "preferences.ini" in the user's config folder for this program.
-    // `afterWrite` is the loaded store's write observer (the start's reload of the session),
-    // kept until `unload`.
+    // `onWrite` is the loaded store's change hook, run after every write with the key's name
+    // (the start's reload of the session), kept until `unload`.
     // A corrupt or unreadable file gives the defaults and a report; a corrupt file is kept
     // beside the new one as "<name>.corrupt-<ms>".
-    static QCoro::Task<> warmUp(QString filePath = {}, WriteObserver afterWrite = {});
+    static QCoro::Task<> warmUp(QString filePath = {}, WriteObserver onWrite = {});
     static bool isWarm();
     // Forgets the loaded store and its observer (the files stay); the next warmUp reads it again.
     static void unload();

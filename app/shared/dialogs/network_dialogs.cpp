@@ -8,35 +8,35 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace tabrune {
 
-LoaderDialog::LoaderDialog(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+namespace {
+DialogRoute::Options closedOnlyByItsOwner(int minWidth = 0, int maxWidth = 0)
 {
-    setModal(true);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setStyleSheet(QStringLiteral("QDialog { background: rgba(0, 0, 0, 110); }"));
+    DialogRoute::Options options;
+    options.barrierDismissible = false;
+    options.canPop = false;
+    options.minWidth = minWidth;  // narrower when the window has no room for it
+    options.maxWidth = maxWidth;
+    return options;
+}
+}  // namespace
+
+LoaderDialog::LoaderDialog(QWidget* parent) : DialogPanel(parent)
+{
+    setObjectName(QStringLiteral("loaderDialog"));
     auto* layout = new QVBoxLayout(this);
-    auto* spinner = new QProgressBar(this);
-    spinner->setRange(0, 0);  // busy indicator
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(48, 6);
+    layout->setContentsMargins(22, 22, 22, 22);
+    auto* spinner = new BusySpinner(AppColor::mainColor(), 4, this);
+    spinner->setFixedSize(36, 36);
     layout->addWidget(spinner, 0, Qt::AlignCenter);
-    if (parent)
-        setGeometry(parent->window()->geometry());
 }
 
-SessionExpiredDialog::SessionExpiredDialog(QWidget* parent, std::function<void()> onLoginAgain)
-    : QDialog(parent)
+SessionExpiredDialog::SessionExpiredDialog(std::function<void()> onLoginAgain, QWidget* parent) : DialogPanel(parent)
 {
-    setModal(true);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Session Expired"));
     setObjectName(QStringLiteral("sessionExpired"));
-    setStyleSheet(QStringLiteral("QDialog#sessionExpired { background: white; }"));
-    setMinimumWidth(360);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 24, 28, 24);
     layout->setSpacing(14);
@@ -59,8 +59,10 @@ SessionExpiredDialog::SessionExpiredDialog(QWidget* parent, std::function<void()
     QWidget* button = Utils::doneButton(
         AppColor::mainColor(),
         [self, onLoginAgain = std::move(onLoginAgain)] {
-            if (self)
-                self->accept();
+            if (self) {
+                if (DialogRoute* route = DialogRoute::of(self))
+                    route->closeWith(true);
+            }
             if (onLoginAgain)
                 onLoginAgain();
         },
@@ -72,23 +74,29 @@ SessionExpiredDialog::SessionExpiredDialog(QWidget* parent, std::function<void()
     layout->addWidget(button);
 }
 
+DialogRoute* openLoaderDialog(QWidget* context)
+{
+    return DialogRoute::open(context, new LoaderDialog, closedOnlyByItsOwner());
+}
+
+DialogRoute* openSessionExpiredDialog(QWidget* context, std::function<void()> onLoginAgain)
+{
+    return DialogRoute::open(context, new SessionExpiredDialog(std::move(onLoginAgain)), closedOnlyByItsOwner(360, 440));
+}
+
 void addNetworkDialogs(NetworkingManager::Screens& hooks)
 {
-    static QPointer<LoaderDialog> loader;
+    static QPointer<DialogRoute> loader;
     hooks.showLoader = [](QObject* context) {
         auto* screen = qobject_cast<QWidget*>(context);
         if (!screen || loader)
             return;
-        loader = new LoaderDialog(screen->window());
-        loader->open();
+        loader = openLoaderDialog(screen);
     };
     hooks.hideLoader = [] {
-        // Not close(): a close goes through reject(), which the loader ignores.
-        if (loader) {
-            loader->accept();
-            loader->deleteLater();
-            loader.clear();
-        }
+        if (loader)
+            loader->dismiss();
+        loader.clear();
     };
     hooks.sessionExpired = [](QObject* context, std::function<void()> loginAgain) {
         QWidget* parent = qobject_cast<QWidget*>(context);
@@ -96,8 +104,7 @@ void addNetworkDialogs(NetworkingManager::Screens& hooks)
             parent = Navigator::instance();
         if (!parent)
             return false;
-        (new SessionExpiredDialog(parent->window(), std::move(loginAgain)))->open();
-        return true;
+        return openSessionExpiredDialog(parent, std::move(loginAgain)) != nullptr;
     };
 }
 

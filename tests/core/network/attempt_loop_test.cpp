@@ -175,3 +175,26 @@ TEST_F(AttemptLoopTest, OnTheMasterRoadTheMastersAnswerOrRefusalEndsTheLoop)
     EXPECT_EQ(master->tries, 3);
     EXPECT_EQ(backOffice.count("GET", "/x"), 1);
 }
+
+// An address that cannot be parsed is not retried, not told to the gate and not sent.
+TEST_F(AttemptLoopTest, AnAddressThatDoesNotParseEndsAtOnceAsMalformed)
+{
+    signIn();
+    const QStringList bad{QStringLiteral("https://"), QStringLiteral("not an address"),
+                          QStringLiteral("http://exa mple.com/x")};
+    for (const QString& address : bad) {
+        SCOPED_TRACE(address.toStdString());
+        auto r = start(NetworkingManager::callAPIJson(QStringLiteral("get"), address));
+        ASSERT_TRUE(waitUntil([&] { return r.done(); }));
+        EXPECT_EQ(r.result().statusCode, -1);
+        EXPECT_EQ(r.result().message, QStringLiteral("Invalid response format"));
+        EXPECT_FALSE(r.result().isNetworkError || r.result().isTimeout || r.result().isOffline);
+        EXPECT_EQ(clock.pendingTimers(), 0);  // no back-off wait for a second try
+    }
+    EXPECT_TRUE(backOffice.requests().isEmpty());
+    bool reported = false;
+    for (const QVariant& report : reports())
+        reported = reported || report.toMap().value(QStringLiteral("reason")).toString() ==
+                                   QStringLiteral("NetworkingManager.request.formatException");
+    EXPECT_TRUE(reported);
+}

@@ -48,6 +48,28 @@ TEST_F(NetworkingManagerTest, EveryCallCarriesTheTenHeadersInOrder)
     EXPECT_EQ(QString::fromUtf8(sent.body), QStringLiteral("{\"a\":\"é\"}"));
 }
 
+// Before anything is stored (the brand-code lookup of a fresh till, the uploads' headers of a
+// till not yet paired) every name still goes out, with nothing after its colon.
+TEST_F(NetworkingManagerTest, HeadersWithoutAValueAreSentEmptyNotLeftOut)
+{
+    QCoro::waitFor(Session::instance().load());
+    backOffice.answer("GET", "/auth/brand-detail-by-brand-code/K1", BackOfficeStandIn::envelope(json::object()));
+    ASSERT_TRUE(call(QStringLiteral("get"), url("/auth/brand-detail-by-brand-code/K1"), {}, false).status);
+    ASSERT_EQ(backOffice.requests().size(), 1);
+    const RecordedRequest sent = backOffice.requests().first();
+    QList<QByteArray> names;
+    for (const QByteArray& name : sent.headerNames())
+        names << name.toLower();
+    for (const char* empty : {"Authorization", "employeeUuid", "posDeviceId", "brandcode", "deviceid"}) {
+        EXPECT_TRUE(names.contains(QByteArray(empty).toLower())) << empty;
+        EXPECT_EQ(sent.header(empty), QByteArray()) << empty;
+    }
+    const HeaderList upload = NetworkingManager::uploadHeaders(false);
+    ASSERT_EQ(upload.size(), 8);
+    for (const auto& [name, value] : upload)
+        EXPECT_FALSE(value.isNull()) << name.constData();
+}
+
 TEST_F(NetworkingManagerTest, OfflineCallsAreNotSent)
 {
     signIn();

@@ -37,8 +37,10 @@ TEST_F(AppUpdateCheck, ThePublishedRecordIsReadFromAnAnswerWithStatus200)
     EXPECT_EQ(record.uuid, QStringLiteral("v-1"));
     EXPECT_EQ(record.forceUpdate, true);
     EXPECT_EQ(record.settingValue, 4.2);
-    // Sent without the API token.
-    EXPECT_FALSE(backOffice.server().requestsTo("GET", kVersionPath).last().hasHeader("Authorization"));
+    // Sent without the API token: the header goes out, with nothing after its colon.
+    const auto sent = backOffice.server().requestsTo("GET", kVersionPath).last();
+    EXPECT_TRUE(sent.hasHeader("Authorization"));
+    EXPECT_TRUE(sent.header("Authorization").isEmpty());
 }
 
 TEST_F(AppUpdateCheck, AnotherStatusGivesAnEmptyRecordAndDataOfTheWrongShapeIsAnError)

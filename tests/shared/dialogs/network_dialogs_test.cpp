@@ -1,62 +1,97 @@
 // The back-office client's dialogs, reached through the screens' callbacks the client raises.
+// They are drawn inside the till's window over its dimmed screen, never as windows of their own.
 #include "core/network/networking_manager.h"
 #include "shared/dialogs/network_dialogs.h"
 
-#include <QDialog>
-#include <QPointer>
-#include <QAbstractButton>
-#include <QWidget>
+#include "../screen_fixture.h"
 
-#include <gtest/gtest.h>
+#include <QAbstractButton>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
 
 using namespace tabrune;
 
-class NetworkDialogsTest : public ::testing::Test {
+class NetworkDialogsTest : public test::ScreenFixture {
 protected:
-    void SetUp() override { addNetworkDialogs(hooks); }
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        addNetworkDialogs(hooks);
+    }
+
+    // Neither a tap on the dimmed screen nor the back action closes the top dialog.
+    void tapOutsideAndPressBack()
+    {
+        ASSERT_NE(topDialog(), nullptr);
+        QTest::mouseClick(topDialog(), Qt::LeftButton, {}, QPoint(5, 5));
+        QKeyEvent back(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(topDialog(), &back);
+        flush();
+    }
+
+    // No window of its own: nothing but the till's window is a top-level widget.
+    void expectNoWindowOfItsOwn()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != window.get() && w->isVisible())
+                ADD_FAILURE() << "a window of its own: " << w->metaObject()->className();
+        EXPECT_TRUE(window->findChildren<QDialog*>().isEmpty());
+    }
+
     NetworkingManager::Screens hooks;
 };
 
 TEST_F(NetworkDialogsTest, TheLoaderCoversTheCallingScreensWindowUntilHidden)
 {
-    QWidget window;
-    auto* screen = new QWidget(&window);
-    window.show();
     hooks.showLoader(screen);
-    auto dialogs = window.findChildren<QDialog*>();
-    ASSERT_EQ(dialogs.size(), 1);
-    EXPECT_TRUE(dialogs.first()->isVisible());
-    dialogs.first()->reject();  // neither a tap outside nor the back action closes it
-    EXPECT_TRUE(dialogs.first()->isVisible());
+    QPointer<DialogRoute> loader = topDialog();
+    ASSERT_TRUE(loader);
+    EXPECT_TRUE(loader->isVisible());
+    EXPECT_NE(loader->findChild<LoaderDialog*>(), nullptr);
+    EXPECT_EQ(loader->window(), window.get());
+    expectNoWindowOfItsOwn();
+    tapOutsideAndPressBack();
+    EXPECT_TRUE(loader && loader->isVisible());
     hooks.showLoader(screen);  // already up: no second loader
-    EXPECT_EQ(window.findChildren<QDialog*>().size(), 1);
-    QPointer<QDialog> loader = dialogs.first();
+    EXPECT_EQ(DialogRoute::openRoutes(window.get()).size(), 1);
     hooks.hideLoader();
-    EXPECT_TRUE(!loader || !loader->isVisible());
+    flush();
+    EXPECT_FALSE(loader);
     hooks.showLoader(nullptr);  // no screen, no loader
-    for (QDialog* d : window.findChildren<QDialog*>())
-        EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(topDialog(), nullptr);
 }
 
 TEST_F(NetworkDialogsTest, SessionExpiredOffersLoginAgainOverTheCallingScreen)
 {
-    QWidget screen;
-    screen.show();
     int again = 0;
-    EXPECT_TRUE(hooks.sessionExpired(&screen, [&] { ++again; }));
-    const auto dialogs = screen.findChildren<QDialog*>();
-    ASSERT_EQ(dialogs.size(), 1);
-    EXPECT_EQ(dialogs.first()->windowTitle(), QStringLiteral("Session Expired"));
-    auto* button = dialogs.first()->findChild<QAbstractButton*>();
-    ASSERT_NE(button, nullptr);
-    EXPECT_EQ(button->text(), QStringLiteral("Login Again"));
-    button->click();
+    EXPECT_TRUE(hooks.sessionExpired(screen, [&] { ++again; }));
+    QPointer<DialogRoute> dialog = topDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->window(), window.get());
+    expectNoWindowOfItsOwn();
+    QStringList texts;
+    for (auto* label : dialog->findChildren<QLabel*>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Session Expired")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Your session has expired. Please login again to continue.")));
+    tapOutsideAndPressBack();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    QAbstractButton* loginAgain = button(QStringLiteral("Login Again"));
+    ASSERT_NE(loginAgain, nullptr);
+    loginAgain->click();
     EXPECT_EQ(again, 1);
-    EXPECT_FALSE(dialogs.first()->isVisible());
+    flush();
+    EXPECT_FALSE(dialog);
 }
 
-TEST_F(NetworkDialogsTest, WithoutAScreenOrANavigatorNothingIsShown)
+TEST(NetworkDialogs, WithoutAScreenOrANavigatorNothingIsShown)
 {
+    NetworkingManager::Screens hooks;
+    addNetworkDialogs(hooks);
+    ASSERT_EQ(Navigator::instance(), nullptr);
     QObject notAScreen;
     EXPECT_FALSE(hooks.sessionExpired(&notAScreen, [] {}));
     EXPECT_FALSE(hooks.sessionExpired(nullptr, [] {}));

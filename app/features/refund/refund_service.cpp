@@ -22,6 +22,7 @@
 #include "shared/ui/dimen.h"
 #include "shared/ui/toasts.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -147,7 +148,7 @@ struct ProgressDialog {
         // Turns while the terminal works on the refund.
         auto* spinner = new BusySpinner(QColor(QStringLiteral("#D32F2F")), 4);
         spinner->setObjectName(QStringLiteral("refundSpinner"));
-        spinner->setFixedSize(36, 36);
+        spinner->setFixedSize(20, 20);
         auto* message = new QLabel(QStringLiteral("Connecting to terminal..."));
         message->setObjectName(QStringLiteral("refundMessage"));
         message->setAlignment(Qt::AlignCenter);
@@ -155,9 +156,15 @@ struct ProgressDialog {
         message->setStyleSheet(QStringLiteral("color: #212121; font-size: 17px;"));
         frame.content->addWidget(caption);
         frame.content->addWidget(figure);
-        frame.content->addSpacing(12);
-        frame.content->addWidget(spinner, 0, Qt::AlignHCenter);
-        frame.content->addWidget(message);
+        frame.content->addSpacing(4);
+        // The spinner beside the message: the dialog keeps its height.
+        auto* working = new QHBoxLayout;
+        working->setSpacing(10);
+        working->addStretch(1);
+        working->addWidget(spinner, 0, Qt::AlignVCenter);
+        working->addWidget(message, 0, Qt::AlignVCenter);
+        working->addStretch(1);
+        frame.content->addLayout(working);
         if (countdown) {
             auto* status = new QLabel;
             status->setObjectName(QStringLiteral("refundTerminalStatus"));

@@ -468,10 +468,9 @@ QCoro::Task<RefundOutcome> RefundService::processRefund(QWidget* context, Refund
     RefundOutcome out = co_await run(screen, claim->record, claim->fresh);
     running_ = false;
     cancelTerminal_ = nullptr;
-    // The money went back: a refund the back office confirmed, or cash or other money handed back
-    // whose confirmation is still to be retried.
-    const bool handedBack = out.result == RefundResult::done ||
-                            (out.result == RefundResult::notConfirmed && record.settlementType != kCard);
+    // The money went back: a refund the back office confirmed, or money handed back (in cash, as
+    // another tender, or on the card by the terminal) whose confirmation is still to be retried.
+    const bool handedBack = out.result == RefundResult::done || out.result == RefundResult::notConfirmed;
     if (handedBack && screen && out.record)
         showRefundSuccessDialog(screen, money(out.record->amountMinor, 100));
     if (out.result != RefundResult::done || !screen)

@@ -180,6 +180,8 @@ TEST_F(SektorRefundTest, TheDialogTellsWhatTheTerminalDid)
         ASSERT_TRUE(test::waitUntil([&] { return running.done(); }));
         EXPECT_EQ(running.result().result, RefundResult::done) << running.result().message.toStdString();
         EXPECT_NE(screen.findChild<QLabel*>(QStringLiteral("refundSuccessTitle")), nullptr);
+        test::drainPosted();
+        EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("refundMessage")), nullptr);  // the progress dialog went
     }
     {
         QWidget screen;
@@ -196,6 +198,9 @@ TEST_F(SektorRefundTest, TheDialogTellsWhatTheTerminalDid)
         EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("refundMessage"))->text(), QStringLiteral("Cancelling..."));
         ASSERT_TRUE(test::waitUntil([&] { return running.done(); }));
         EXPECT_EQ(running.result().result, RefundResult::cancelled) << running.result().message.toStdString();
+        // The accepted cancel ended the waiting refund: its dialog closed, nothing was waited for.
+        test::drainPosted();
+        EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("refundMessage")), nullptr);
     }
 }
 

@@ -2,9 +2,9 @@
 // The answers of a PAX terminal's Sektor interface, read from its JSON. Every answer is an
 // object {"SessionId", "Response"}; amounts are whole cents.
 //
-// Reading is strict about the shape that decides money: a transaction answer whose "Response"
-// holds neither "ErrMessage" nor a "Success" flag is refused as unreadable (the payment's
-// outcome is then unknown), never taken for a decline.
+// Only "Success" "1" approves: a transaction answer whose "Response" holds neither "ErrMessage"
+// nor a "Success" flag has not approved (a decline). An answer whose "Response" is not an
+// object is refused as unreadable (the payment's outcome is then unknown).
 
 #include <nlohmann/json.hpp>
 
@@ -87,8 +87,7 @@ struct TransactionResponse {
         return sum;
     }
 
-    // Reads an answer {"SessionId", "Response"}; none when "Response" is not an object or holds
-    // neither an error message nor a success flag.
+    // Reads an answer {"SessionId", "Response"}; none when "Response" is not an object.
     static std::optional<TransactionResponse> fromJson(const Json& answer);
     // "TransactionResponse(success: ..., amount: <symbol>1.00, ...)"; `currencySymbol` is the
     // store's.

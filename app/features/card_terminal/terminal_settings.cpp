@@ -33,7 +33,8 @@ std::optional<DeviceItem> TerminalSettings::find(const QString& gateway, const Q
 {
     if (terminalId.isEmpty())
         return std::nullopt;
-    for (const auto& [name, devices] : deviceMap()) {
+    const auto map = deviceMap();
+    for (const auto& [name, devices] : map) {
         if (name != gateway)
             continue;
         for (const DeviceItem& d : devices) {
@@ -42,6 +43,15 @@ std::optional<DeviceItem> TerminalSettings::find(const QString& gateway, const Q
                 return d;
         }
     }
+    // A Windcave payment's log row names its terminal by the id its posts carried or by the
+    // serial number its reservation and the payment screen's own steps carried, whichever
+    // step came last: both name the same terminal.
+    if (gateway == kWindcaveGateway)
+        for (const auto& [name, devices] : map)
+            if (name == gateway)
+                for (const DeviceItem& d : devices)
+                    if (d.serialNumber == terminalId)
+                        return d;
     return std::nullopt;
 }
 

@@ -27,8 +27,9 @@ public:
     // The session's device map read through the bounded reader; empty when blank or unreadable
     // (an unreadable map is reported).
     static std::vector<std::pair<QString, Devices>> deviceMap();
-    // The terminal of `gateway` whose id (Windcave) or serial number (Adyen, Sektor) is
-    // `terminalId`; none when there is no such terminal. Never the first of its kind instead.
+    // The terminal of `gateway` whose id (Windcave; else its serial number) or serial number
+    // (Adyen, Sektor) is `terminalId`; none when there is no such terminal. Never the first of
+    // its kind instead.
     static std::optional<records::payment::DeviceItem> find(const QString& gateway, const QString& terminalId);
 
     // Fills the terminal settings of the card-flow state from `device` (the first device of the

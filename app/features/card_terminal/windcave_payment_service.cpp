@@ -345,8 +345,11 @@ QCoro::Task<> WindcavePaymentService::logVerdict(const WindcaveResponse& r, Card
         event = PaymentLogEvent::cancelled;
     TerminalStep s = step(event, state.isCardRefund.get() ? PaymentLogOperation::refund : PaymentLogOperation::purchase,
                           state.cardTxnId.get());
-    s.amount = static_cast<double>(res.amountAuthorised) / 100.0;
-    s.surchargeAmount = static_cast<double>(res.amountSurcharge) / 100.0;
+    // Only a result tells the amounts: an answer without one leaves the purchase's as logged.
+    if (r.result) {
+        s.amount = static_cast<double>(res.amountAuthorised) / 100.0;
+        s.surchargeAmount = static_cast<double>(res.amountSurcharge) / 100.0;
+    }
     s.gatewayTxnId = res.txnRef;
     s.authCode = res.authCode;
     s.stan = res.stan;

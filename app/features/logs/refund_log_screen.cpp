@@ -3,6 +3,7 @@
 
 #include "core/errors/app_errors.h"
 #include "core/json/bounded_json.h"
+#include "shared/ui/button_builders.h"
 #include "shared/widgets/log_widgets.h"
 #include "data/repositories/refund_repository.h"
 
@@ -147,10 +148,17 @@ RefundLogScreen::RefundLogScreen(PageSource source, QWidget* parent)
     barRow->addWidget(refresh_);
     column->addWidget(bar);
 
-    empty_ = new QLabel;
+    empty_ = new QLabel(QStringLiteral("No refund logs found"));
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setStyleSheet(QStringLiteral("color: grey; font-size: 16px;"));
     column->addWidget(empty_, 1);
+    firstLoad_ = new QWidget;
+    firstLoad_->setObjectName(QStringLiteral("refundLogFirstLoad"));
+    auto* firstLoadRow = new QVBoxLayout(firstLoad_);
+    auto* firstSpinner = new BusySpinner(QColor(0x75, 0x75, 0x75), 3);
+    firstSpinner->setFixedSize(36, 36);
+    firstLoadRow->addWidget(firstSpinner, 0, Qt::AlignCenter);
+    column->addWidget(firstLoad_, 1);
 
     scroll_ = new QScrollArea;
     scroll_->setWidgetResizable(true);
@@ -163,10 +171,13 @@ RefundLogScreen::RefundLogScreen(PageSource source, QWidget* parent)
     scroll_->setWidget(holder);
     column->addWidget(scroll_, 1);
     // The list's last row while a next page is read.
-    loadingMoreRow_ = new QLabel(QStringLiteral("Loading…"));
+    loadingMoreRow_ = new QWidget;
     loadingMoreRow_->setObjectName(QStringLiteral("refundLogLoadingMore"));
-    loadingMoreRow_->setAlignment(Qt::AlignCenter);
-    loadingMoreRow_->setStyleSheet(QStringLiteral("color: grey; font-size: 14px; padding: 8px;"));
+    auto* moreRow = new QHBoxLayout(loadingMoreRow_);
+    moreRow->setContentsMargins(0, 8, 0, 8);
+    auto* moreSpinner = new BusySpinner(QColor(0x75, 0x75, 0x75), 2);
+    moreSpinner->setFixedSize(24, 24);
+    moreRow->addWidget(moreSpinner, 0, Qt::AlignCenter);
     loadingMoreRow_->hide();
     column->addWidget(loadingMoreRow_);
     logs::loadMoreNearTheEnd(scroll_, this, [this] { loadMore(); /* not awaited */ });
@@ -223,8 +234,7 @@ QCoro::Task<> RefundLogScreen::loadMore()
 
 void RefundLogScreen::showRows()
 {
-    refresh_->setEnabled(!loading_);
-    refresh_->setText(loading_ ? QStringLiteral("…") : QStringLiteral("⟳"));
+    logs::showReloading(refresh_, loading_);
     while (list_->count() > 1) {
         QLayoutItem* item = list_->takeAt(0);
         if (item->widget())
@@ -232,8 +242,8 @@ void RefundLogScreen::showRows()
         delete item;
     }
     const bool none = !loading_ && rows_.empty();
-    empty_->setText(loading_ ? QStringLiteral("Loading…") : QStringLiteral("No refund logs found"));
-    empty_->setVisible(loading_ || none);
+    firstLoad_->setVisible(loading_);
+    empty_->setVisible(none);
     scroll_->setVisible(!loading_ && !none);
     if (loading_ || none)
         return;

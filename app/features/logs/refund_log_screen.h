@@ -58,7 +58,8 @@ private:
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* list_ = nullptr;
     QLabel* empty_ = nullptr;
-    QLabel* loadingMoreRow_ = nullptr;
+    QWidget* firstLoad_ = nullptr;       // the centred spinner while the first page is read
+    QWidget* loadingMoreRow_ = nullptr;  // the spinner row while a next page is read
 };
 
 }  // namespace tabrune::logs

@@ -16,11 +16,13 @@
 #include "features/card_terminal/windcave_response.h"
 #include "features/payment/terminal_dialog_frame.h"
 #include "shared/ui/app_dialog.h"
+#include "shared/ui/button_builders.h"
 #include "shared/ui/dialog_panel.h"
 #include "features/card_payment_log/payment_log_service.h"
 #include "shared/ui/dimen.h"
 #include "shared/ui/toasts.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -122,6 +124,7 @@ struct ProgressDialog {
 
     QPointer<DialogRoute> route;
     QPointer<QLabel> message;
+    QPointer<BusySpinner> spinner;
     QPointer<QLabel> status;      // what the terminal says (with a countdown only)
     QPointer<QProgressBar> bar;   // the seconds left of the terminal's window
     QPointer<QLabel> remaining;
@@ -142,6 +145,10 @@ struct ProgressDialog {
         figure->setObjectName(QStringLiteral("refundAmount"));
         figure->setAlignment(Qt::AlignCenter);
         figure->setStyleSheet(QStringLiteral("color: #D32F2F; font-size: 32px; font-weight: bold;"));
+        // Turns while the terminal works on the refund.
+        auto* spinner = new BusySpinner(QColor(QStringLiteral("#D32F2F")), 4);
+        spinner->setObjectName(QStringLiteral("refundSpinner"));
+        spinner->setFixedSize(20, 20);
         auto* message = new QLabel(QStringLiteral("Connecting to terminal..."));
         message->setObjectName(QStringLiteral("refundMessage"));
         message->setAlignment(Qt::AlignCenter);
@@ -149,8 +156,15 @@ struct ProgressDialog {
         message->setStyleSheet(QStringLiteral("color: #212121; font-size: 17px;"));
         frame.content->addWidget(caption);
         frame.content->addWidget(figure);
-        frame.content->addSpacing(12);
-        frame.content->addWidget(message);
+        frame.content->addSpacing(4);
+        // The spinner beside the message: the dialog keeps its height.
+        auto* working = new QHBoxLayout;
+        working->setSpacing(10);
+        working->addStretch(1);
+        working->addWidget(spinner, 0, Qt::AlignVCenter);
+        working->addWidget(message, 0, Qt::AlignVCenter);
+        working->addStretch(1);
+        frame.content->addLayout(working);
         if (countdown) {
             auto* status = new QLabel;
             status->setObjectName(QStringLiteral("refundTerminalStatus"));
@@ -175,9 +189,16 @@ struct ProgressDialog {
             d.remaining = remaining;
             d.secondsLeft(kWindowSeconds);
         }
-        QObject::connect(frame.cancel, &QPushButton::clicked, frame.cancel, [onCancel] { onCancel(); });
+        // The cancel is asked of the terminal: the dialog says so until the refund ends.
+        QPointer<QLabel> said(message);
+        QObject::connect(frame.cancel, &QPushButton::clicked, frame.cancel, [onCancel, said] {
+            if (said)
+                said->setText(QStringLiteral("Cancelling..."));
+            onCancel();
+        });
         d.route = DialogRoute::open(context, frame.panel, payment::terminalDialogOptions(context, 0.3));
         d.message = message;
+        d.spinner = spinner;
         return d;
     }
     // The seconds left of the terminal's window, red from 30 seconds down.
@@ -211,11 +232,29 @@ struct ProgressDialog {
         if (message)
             message->setText(text);
     }
+    // The terminal has answered: the spinner stops.
+    void answered() const
+    {
+        if (spinner)
+            spinner->hide();
+    }
     void close() const
     {
         if (route)
             route->dismiss();
     }
+    // What the terminal decided stays on view for a second before the dialog closes (nothing
+    // is waited for without a dialog).
+    QCoro::Task<> closeAfterASecond() const
+    {
+        QPointer<DialogRoute> shown = route;
+        if (!shown)
+            co_return;
+        co_await Clock::instance().delay(kVerdictShownMs);
+        if (shown)
+            shown->dismiss();
+    }
+    static constexpr qint64 kVerdictShownMs = 1000;
 };
 
 // Counts the dialog's seconds down once a second until `deadlineMs` or until the dialog goes.
@@ -429,10 +468,9 @@ QCoro::Task<RefundOutcome> RefundService::processRefund(QWidget* context, Refund
     RefundOutcome out = co_await run(screen, claim->record, claim->fresh);
     running_ = false;
     cancelTerminal_ = nullptr;
-    // The money went back: a refund the back office confirmed, or cash or other money handed back
-    // whose confirmation is still to be retried.
-    const bool handedBack = out.result == RefundResult::done ||
-                            (out.result == RefundResult::notConfirmed && record.settlementType != kCard);
+    // The money went back: a refund the back office confirmed, or money handed back (in cash, as
+    // another tender, or on the card by the terminal) whose confirmation is still to be retried.
+    const bool handedBack = out.result == RefundResult::done || out.result == RefundResult::notConfirmed;
     if (handedBack && screen && out.record)
         showRefundSuccessDialog(screen, money(out.record->amountMinor, 100));
     if (out.result != RefundResult::done || !screen)
@@ -737,8 +775,9 @@ QCoro::Task<RefundOutcome> RefundService::sektor(QPointer<QWidget> context, Refu
     dialog.say(QStringLiteral("Processing refund...\nPlease present card on terminal"));
     co_await setStatus(record, RefundStatus::atTerminal);
     const auto answer = co_await client->refund(cents, merchant.value(), record.refundTxnId);
-    dialog.close();
     cancelTerminal_ = nullptr;
+    if (!answer)
+        dialog.close();
     if (!answer && answer.failure().kind == card_terminal::sektor::PaxException::Kind::cancelled) {
         // The terminal accepted the operator's cancel: nothing was refunded.
         const QString arg49_ = QStringLiteral("refundCancelled");
@@ -763,6 +802,10 @@ QCoro::Task<RefundOutcome> RefundService::sektor(QPointer<QWidget> context, Refu
         }
     }
     const auto& t = answer.value();
+    dialog.answered();
+    if (t.success)
+        dialog.say(QStringLiteral("Refund Approved!"));
+    co_await dialog.closeAfterASecond();
     if (t.isError())
         {
             const QString arg43_ = QStringLiteral("refundTerminalError");

@@ -1,6 +1,7 @@
 #include "card_terminal_fixture.h"
 
 #include "features/card_terminal/card_transaction_service.h"
+#include "features/card_terminal/terminal_log.h"
 #include "features/card_terminal/terminal_settings.h"
 
 using namespace tabrune;
@@ -414,4 +415,45 @@ TEST_F(WindcaveTest, ASilentPurchaseIsLoggedAsATimeOutNotADecline)
     ASSERT_TRUE(test::waitUntil([&] { return purchase.done(); }));
     EXPECT_EQ(steps("TXN-31"), (QStringList{"PURCHASE:REQUEST", "PURCHASE:TIMEOUT"}));
     EXPECT_EQ(logColumn("TXN-31", "Status"), QStringLiteral("TIMEOUT"));
+}
+
+// An approval without a result element tells no amounts: the log keeps the purchase's amount
+// (never 0.00) and marks the row approved.
+TEST_F(WindcaveTest, AnApprovalWithoutAResultKeepsThePurchasesAmount)
+{
+    startPurchase();
+    ASSERT_TRUE(poll(screen(QStringLiteral("<Complete>1</Complete><ReCo>00</ReCo><DL1>ACCEPTED</DL1><DL2>THANK YOU</DL2>")))
+                    .has_value());
+    EXPECT_EQ(state.cardStatus.get(), QStringLiteral("APPROVED"));
+    QCoro::waitFor(paymentLog.drain());
+    EXPECT_TRUE(steps("TXN-1234").contains(QStringLiteral("PURCHASE:APPROVED")));
+    EXPECT_EQ(logColumn("TXN-1234", "Status"), QStringLiteral("APPROVED"));
+    EXPECT_DOUBLE_EQ(logColumn("TXN-1234", "Amount").toDouble(), 12.5);
+    // No result: nothing to report to the back office.
+    EXPECT_EQ(backOffice.count("POST", kUpdatePath), 0);
+}
+
+// A payment the screen gave up on is logged last with the terminal's serial number (the
+// reservation's and the screen's own steps carry it; the terminal's posts carry its id): the
+// recovery still asks that terminal, never none.
+TEST_F(WindcaveTest, RecoveryFindsTheTerminalByTheSerialTheScreenLogged)
+{
+    Json map{{"WindCave", Json::array({deviceJson()})}};
+    QCoro::waitFor(Session::instance().setPosPaymentDeviceIds(QString::fromStdString(map.dump())));
+    startPurchase();
+    TerminalStep gaveUp;
+    gaveUp.event = records::logs::PaymentLogEvent::timeout;
+    gaveUp.gateway = records::logs::PaymentGateway::windcave;
+    gaveUp.operation = records::logs::PaymentLogOperation::purchase;
+    gaveUp.correlationId = state.cardTxnId.get();
+    gaveUp.terminalId = state.terminalSerial.get();
+    gaveUp.failureReason = QStringLiteral("countdown expired");
+    QCoro::waitFor(logTerminalStep(&paymentLog, gaveUp));
+    QCoro::waitFor(paymentLog.drain());
+    ASSERT_EQ(logColumn("TXN-1234", "TerminalId"), QStringLiteral("WC-SER-1"));
+
+    terminal.queue("POST", "/pos", xml(finished("00", "1")));
+    const TerminalVerdict verdict = run(front.queryWindcaveOutcome(logRow("TXN-1234", "", logColumn("TXN-1234", "TerminalId"))));
+    EXPECT_EQ(verdict.kind, TerminalVerdictKind::approved) << verdict.detail.toStdString();
+    EXPECT_TRUE(terminal.requests().last().body.contains("<TxnType>Status</TxnType>"));
 }

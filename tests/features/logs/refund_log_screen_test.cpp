@@ -1,6 +1,7 @@
 #include "features/logs/refund_log_screen.h"
 #include "support/async_helpers.h"
 #include "support/manual_clock.h"
+#include "shared/ui/button_builders.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -121,6 +122,49 @@ TEST_F(RefundLogScreenTest, AFailedReadKeepsTheRowsShown)
     clock.advance(1000);
     test::drainPosted();
     EXPECT_EQ(screen->rows().size(), 150u);
+}
+
+// While a page is read the screen shows spinners: in place of the list and of the refresh icon
+// (which takes no taps) for the first page, and as a row at the list's end for the next one.
+TEST_F(RefundLogScreenTest, SpinnersShowWhilePagesAreRead)
+{
+    screen = std::make_unique<logs::RefundLogScreen>(pages.source());
+    screen->resize(900, 600);
+    screen->show();
+    test::drainPosted();
+    auto* refresh = screen->findChild<QToolButton*>(QStringLiteral("refundLogRefresh"));
+    auto* firstLoad = screen->findChild<QWidget*>(QStringLiteral("refundLogFirstLoad"));
+    auto* more = screen->findChild<QWidget*>(QStringLiteral("refundLogLoadingMore"));
+    ASSERT_TRUE(refresh && firstLoad && more);
+    auto ringOf = [](QToolButton* button) { return button->findChild<BusySpinner*>(QStringLiteral("reload-spinner")); };
+    ASSERT_TRUE(screen->loading());
+    EXPECT_TRUE(firstLoad->isVisible());
+    EXPECT_FALSE(refresh->isEnabled());
+    ASSERT_NE(ringOf(refresh), nullptr);
+    EXPECT_TRUE(ringOf(refresh)->isVisible());
+    EXPECT_TRUE(emptyText().isEmpty());
+
+    clock.advance(1000);
+    test::drainPosted();
+    ASSERT_FALSE(screen->loading());
+    EXPECT_FALSE(firstLoad->isVisible());
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_EQ(refresh->text(), QStringLiteral("⟳"));
+    EXPECT_FALSE(ringOf(refresh)->isVisible());
+
+    auto next = screen->loadMore();
+    test::drainPosted();
+    EXPECT_TRUE(more->isVisible());
+    clock.advance(1000);
+    test::drainPosted();
+    EXPECT_FALSE(more->isVisible());
+    EXPECT_EQ(screen->rows().size(), 150u);
+
+    pages.total = 0;
+    auto refreshing = screen->load();
+    clock.advance(1000);
+    test::drainPosted();
+    EXPECT_EQ(emptyText(), QStringLiteral("No refund logs found"));
 }
 
 }  // namespace refund_log_screen_test

@@ -265,4 +265,22 @@ TEST_F(CardRefundTest, CashHandedBackEndsWithTheSuccessDialog)
     EXPECT_EQ(told, QStringList{"Refund Successful! $14.30 refunded"});
 }
 
+// A card refund the terminal approved went back to the card: over a screen it ends with
+// "Refund Successful!" also while the back office's confirmation is still to be retried (staff
+// are told that too).
+TEST_F(CardRefundTest, ACardRefundTheTerminalApprovedEndsWithTheSuccessDialog)
+{
+    terminal.statuses = {test::windcaveFinished(true)};
+    updateAnswer = test::BackOfficeStandIn::envelope(Json(), 1);  // answered, not taken
+    QWidget screen;
+    screen.resize(1280, 720);
+    screen.show();
+    const RefundOutcome out = QCoro::waitFor(service->processRefund(&screen, card()));
+    EXPECT_EQ(out.result, RefundResult::notConfirmed);
+    QLabel* amount = screen.findChild<QLabel*>(QStringLiteral("refundSuccessAmount"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->text(), QStringLiteral("$12.50 refunded"));
+    EXPECT_EQ(told, (QStringList{"$12.50 refunded, but the back office could not be told yet; it will be retried"}));
+}
+
 }  // namespace

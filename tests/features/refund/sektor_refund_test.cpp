@@ -11,6 +11,11 @@
 #include "features/lock/idle_lock_service.h"
 #include "features/card_payment_log/payment_log_service.h"
 #include "support/async_helpers.h"
+#include "support/manual_clock.h"
+#include "shared/ui/button_builders.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 using namespace tabrune;
 using namespace tabrune::refund;
@@ -138,6 +143,65 @@ TEST_F(SektorRefundTest, ACancelTheTerminalAcceptsEndsTheWaitingRefund)
     EXPECT_NE(scalar(QStringLiteral("SELECT status FROM RefundRecords")), DbValue("DONE"));
     // The back office is not told of a cancel on the Sektor terminal.
     EXPECT_TRUE(backOffice.server().requestsTo("POST", kSektorUpdate).isEmpty());
+}
+
+// Over a screen the refund's dialog tells what the terminal did: an approval reads "Refund
+// Approved!" for a second before the dialog closes and the success dialog follows; the
+// operator's cancel reads "Cancelling..." while the terminal is asked.
+TEST_F(SektorRefundTest, TheDialogTellsWhatTheTerminalDid)
+{
+    test::ManualClock clock;
+    clock.install();
+    RefundRequest r;
+    r.orderId = QStringLiteral("BO-2");
+    r.settlementType = QStringLiteral("Card");
+    r.amountMinor = 1013;
+    r.paidMinor = 1013;
+    r.originalTxnRef = QStringLiteral("SEK-1");
+    r.reason = QStringLiteral("Overcharged");
+    {
+        QWidget screen;
+        screen.resize(1280, 720);
+        screen.show();
+        auto message = [&screen] {
+            auto* label = screen.findChild<QLabel*>(QStringLiteral("refundMessage"));
+            return label ? label->text() : QString();
+        };
+        r.settlementSeqId = 1;
+        auto running = test::start(service->processRefund(&screen, r));
+        ASSERT_TRUE(test::waitUntil([&] { return message() == QStringLiteral("Refund Approved!"); })) << message().toStdString();
+        EXPECT_TRUE(test::drainPosted());
+        EXPECT_FALSE(running.done());  // the verdict stays on view
+        auto* spinner = screen.findChild<BusySpinner*>(QStringLiteral("refundSpinner"));
+        ASSERT_NE(spinner, nullptr);
+        EXPECT_TRUE(spinner->isHidden());  // the terminal has answered
+        EXPECT_TRUE(backOffice.server().requestsTo("POST", kSektorUpdate).isEmpty());
+        clock.advance(1000);
+        ASSERT_TRUE(test::waitUntil([&] { return running.done(); }));
+        EXPECT_EQ(running.result().result, RefundResult::done) << running.result().message.toStdString();
+        EXPECT_NE(screen.findChild<QLabel*>(QStringLiteral("refundSuccessTitle")), nullptr);
+        test::drainPosted();
+        EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("refundMessage")), nullptr);  // the progress dialog went
+    }
+    {
+        QWidget screen;
+        screen.resize(1280, 720);
+        screen.show();
+        terminal.silent.insert(QStringLiteral("transaction"));
+        r.settlementSeqId = 2;
+        const auto before = terminal.requestsOf(QStringLiteral("transaction")).size();
+        auto running = test::start(service->processRefund(&screen, r));
+        ASSERT_TRUE(test::waitUntil([&] { return terminal.requestsOf(QStringLiteral("transaction")).size() > before; }));
+        auto* cancel = screen.findChild<QPushButton*>(QStringLiteral("refundCancel"));
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+        EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("refundMessage"))->text(), QStringLiteral("Cancelling..."));
+        ASSERT_TRUE(test::waitUntil([&] { return running.done(); }));
+        EXPECT_EQ(running.result().result, RefundResult::cancelled) << running.result().message.toStdString();
+        // The accepted cancel ended the waiting refund: its dialog closed, nothing was waited for.
+        test::drainPosted();
+        EXPECT_EQ(screen.findChild<QLabel*>(QStringLiteral("refundMessage")), nullptr);
+    }
 }
 
 }  // namespace

@@ -534,6 +534,20 @@ TEST_F(PaymentEntryTest, APaymentIntoAnAccountAsksForAnOpenTradingDayFirst)
     cashUp->settle();
 }
 
+// An amount typed on the payment keypad does not outlive the opening of the Accounts screen.
+TEST_F(PaymentEntryTest, OpeningTheAccountsScreenEmptiesTheTypedAmount)
+{
+    pc().calculations(1);
+    pc().calculations(2);
+    ASSERT_DOUBLE_EQ(pc().calcAmount.get(), 12.0);
+    std::unique_ptr<QWidget> accounts(makeAccountsScreen(
+        pc(), std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue, test::installedCartSource()),
+        AccountsScreenStart(), std::nullopt));
+    EXPECT_DOUBLE_EQ(pc().calcAmount.get(), 0.0);
+    EXPECT_DOUBLE_EQ(pc().calcDisplayAmount.get(), 0.0);
+    EXPECT_TRUE(pc().calcInput.isEmpty());
+}
+
 // "Print KOT" on the payment screen: the order's new line goes to the kitchen display first and
 // only then is its kitchen ticket queued; the line is then handled for the displays. With no
 // display known the ticket is still queued and the line is handled all the same.

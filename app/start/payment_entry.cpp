@@ -177,7 +177,7 @@ QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_pt
         services.chargeAmount = charge->amount;
         services.charge = std::make_shared<account_screens::AccountChargeService>(payments, std::move(*charge), services.cart);
     } else {
-        services.takePayment = [pc, gate = start.paymentGate](QWidget*, double due) {
+        services.navigateToPaymentScreen = [pc, gate = start.paymentGate](QWidget*, double due) {
             Navigator* nav = Navigator::instance();
             if (!nav)
                 return;

@@ -484,7 +484,7 @@ TEST_F(PaymentEntryTest, TheAccountTenderChargesTheWholeBillToTheChosenAccountAn
     accounts->selectAccount("hk-acct-9");
     // The screen chose the account on the payment state's accounts, which the tender reads.
     EXPECT_EQ(pc().accounts().selectedAccountId.get(), QStringLiteral("hk-acct-9"));
-    accounts->assignTap();
+    accounts->assignFunction();
     ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) != nullptr; }));
     QAbstractButton* confirm = nullptr;
     for (auto* b : DialogRoute::topmost(window.get())->findChildren<QAbstractButton*>())

@@ -169,6 +169,9 @@ std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal:
 QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_ptr<bill::AccountTicketBuilder> accountTickets,
                             const AccountsScreenStart& start, std::optional<account_screens::AccountChargeScope> charge)
 {
+    // Every opening of the Accounts screen starts without an amount typed on the payment keypad:
+    // a charge carries its own amount, and a payment screen it returns to takes a new one.
+    payments.clearKeypad();
     account_screens::AccountsScreenServices services;
     services.accounts = &payments.accounts();
     services.tickets = std::move(accountTickets);
@@ -180,7 +183,7 @@ QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_pt
         services.chargeAmount = charge->amount;
         services.charge = std::make_shared<account_screens::AccountChargeService>(payments, std::move(*charge), services.cart);
     } else {
-        services.takePayment = [pc, gate = start.paymentGate](QWidget*, double due) {
+        services.navigateToPaymentScreen = [pc, gate = start.paymentGate](QWidget*, double due) {
             Navigator* nav = Navigator::instance();
             if (!nav)
                 return;

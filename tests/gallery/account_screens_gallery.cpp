@@ -69,7 +69,7 @@ AccountsScreen* accountsScreenSample(std::optional<double> amount)
     services.notice = [](const QString&) {};
     services.chargeAmount = amount;
     if (!amount)
-        services.takePayment = [](QWidget*, double) {};
+        services.navigateToPaymentScreen = [](QWidget*, double) {};
     return new AccountsScreen(std::move(services));
 }
 

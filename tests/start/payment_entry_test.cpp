@@ -484,7 +484,7 @@ TEST_F(PaymentEntryTest, TheAccountTenderChargesTheWholeBillToTheChosenAccountAn
     accounts->selectAccount("hk-acct-9");
     // The screen chose the account on the payment state's accounts, which the tender reads.
     EXPECT_EQ(pc().accounts().selectedAccountId.get(), QStringLiteral("hk-acct-9"));
-    accounts->assignTap();
+    accounts->assignFunction();
     ASSERT_TRUE(test::waitUntil([&] { return DialogRoute::topmost(window.get()) != nullptr; }));
     QAbstractButton* confirm = nullptr;
     for (auto* b : DialogRoute::topmost(window.get())->findChildren<QAbstractButton*>())
@@ -532,6 +532,20 @@ TEST_F(PaymentEntryTest, APaymentIntoAnAccountAsksForAnOpenTradingDayFirst)
     }));
     DialogRoute::topmost(window.get())->dismiss();
     cashUp->settle();
+}
+
+// An amount typed on the payment keypad does not outlive the opening of the Accounts screen.
+TEST_F(PaymentEntryTest, OpeningTheAccountsScreenEmptiesTheTypedAmount)
+{
+    pc().calculations(1);
+    pc().calculations(2);
+    ASSERT_DOUBLE_EQ(pc().calcAmount.get(), 12.0);
+    std::unique_ptr<QWidget> accounts(makeAccountsScreen(
+        pc(), std::make_shared<bill::AccountTicketBuilder>(DatabaseHelper::instance(), *queue, test::installedCartSource()),
+        AccountsScreenStart(), std::nullopt));
+    EXPECT_DOUBLE_EQ(pc().calcAmount.get(), 0.0);
+    EXPECT_DOUBLE_EQ(pc().calcDisplayAmount.get(), 0.0);
+    EXPECT_TRUE(pc().calcInput.isEmpty());
 }
 
 // "Print KOT" on the payment screen: the order's new line goes to the kitchen display first and

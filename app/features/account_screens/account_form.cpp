@@ -208,12 +208,26 @@ QCoro::Task<bool> updateAccountExample(AccountFormValues values, QString localAc
 
 namespace {
 
-// What the form starts with: the account's stored values, or a new account's (the first
-// dialling code, else "+64").
-AccountFormValues valuesOf(const DbRow& existing, const QStringList& isdCodes)
+}  // namespace
+
+QString defaultIsdCode(const QStringList& isdCodes, const MenuListController* cart)
+{
+    if (!isdCodes.isEmpty())
+        return isdCodes.front();
+    if (cart)
+        if (const QString country = cart->restaurantDetail.get().countryCode.value_or(QString()).trimmed(); !country.isEmpty())
+            return country;
+    return QStringLiteral("+64");
+}
+
+namespace {
+
+// What the form starts with: the account's stored values, or a new account's (the store's
+// default dialling code, `defaultIsdCode`).
+AccountFormValues valuesOf(const DbRow& existing, const QStringList& isdCodes, const MenuListController* cart)
 {
     AccountFormValues v;
-    v.isd = isdCodes.isEmpty() ? QStringLiteral("+64") : isdCodes.front();
+    v.isd = defaultIsdCode(isdCodes, cart);
     if (!existing.isEmpty()) {
         v.type = accountTypeChoice(rowText(existing, "accountType"), 0);
         v.name = rowText(existing, "name");
@@ -267,7 +281,7 @@ AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes
     column->addWidget(scroll, 1);
 
     addFooter(column);
-    setValues(valuesOf(existing, isdCodes));
+    setValues(valuesOf(existing, isdCodes, cart));
 }
 
 // The title ("New Account" or "Edit Account") and the close button.

@@ -53,6 +53,9 @@ AccountFormErrors accountFormErrors(const AccountFormValues& values, bool emailT
 // The state of a new account: with automatic approval on, Active when the limit is above 0 and
 // Hold otherwise; Pending when it is off or cannot be read.
 QString newAccountStatus(std::optional<bool> autoApprove, double limit);
+// A new account's dialling code: the first of the store's codes, else the restaurant's country
+// code, else "+64".
+QString defaultIsdCode(const QStringList& isdCodes, const MenuListController* cart);
 // The values an edit or an insert writes (without the status and the fixed columns).
 DbValues accountFormColumns(const AccountFormValues& values, qint64 nowMs);
 

@@ -186,14 +186,14 @@ AccountsScreen::AccountsScreen(AccountsScreenServices services, QWidget* parent)
     body_ = body;
     body->setObjectName(QStringLiteral("accountsBody"));
     body->setSpacing(0);
-    left_ = buildLeft();
+    left_ = accountView();
     body->addWidget(left_);
     auto* divider = new QFrame;
     divider->setObjectName(QStringLiteral("accountsDivider"));
     divider->setFixedWidth(1);
     divider->setStyleSheet(QStringLiteral("background: #E0E0E0;"));
     body->addWidget(divider);
-    body->addWidget(buildRight(), 1);
+    body->addWidget(cartView(), 1);
     column->addLayout(body, 1);
 
     // Every opening starts without a selection and without a search (the controller is the
@@ -219,7 +219,7 @@ AccountsScreen::AccountsScreen(AccountsScreenServices services, QWidget* parent)
             }
         });
     }
-    refreshList();
+    accountListUI();
     refreshDetails();
     if (services_.loadOnOpen) {
         auto loading = reload();  // not awaited
@@ -341,7 +341,7 @@ QWidget* AccountsScreen::buildTopBar()
     return bar;
 }
 
-QWidget* AccountsScreen::buildLeft()
+QWidget* AccountsScreen::accountView()
 {
     auto* pane = new QWidget;
     pane->setObjectName(QStringLiteral("accountsLeft"));
@@ -383,7 +383,7 @@ QWidget* AccountsScreen::buildLeft()
     return pane;
 }
 
-QWidget* AccountsScreen::buildRight()
+QWidget* AccountsScreen::cartView()
 {
     auto* pane = new QWidget;
     auto* col = new QVBoxLayout(pane);
@@ -428,7 +428,7 @@ void AccountsScreen::setAccounts(std::vector<DbRow> rows)
     // The search runs again over the reloaded accounts.
     services_.accounts->allAccounts.set(accounts_);
     services_.accounts->filterAccounts(services_.accounts->searchText.get());
-    refreshList();
+    accountListUI();
     refreshDetails();
 }
 
@@ -455,11 +455,11 @@ void AccountsScreen::setSearch(const QString& text)
     ledger_.clear();
     services_.accounts->selectedAccountId.set(QString());
     services_.accounts->filterAccounts(services_.accounts->searchText.get());
-    refreshList();
+    accountListUI();
     refreshDetails();
 }
 
-void AccountsScreen::refreshList()
+void AccountsScreen::accountListUI()
 {
     for (auto* old : listHost_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         old->setProperty("removed", true);
@@ -507,7 +507,7 @@ void AccountsScreen::selectAccount(const QString& localAccountId)
     accounts::VoucherController& vc = *services_.accounts;
     vc.selectedAccountId.set(localAccountId);
     vc.selectedOwed.set(rowNumber(selectedRow(), "usedLimit"));
-    refreshList();
+    accountListUI();
     refreshDetails();
     if (services_.loadOnOpen) {
         auto loading = getAccountTransactions(localAccountId);  // not awaited
@@ -603,7 +603,7 @@ void AccountsScreen::refreshDetails()
     if (detailsLayout_->indexOf(statementView_) < 0)
         detailsLayout_->addStretch(1);
     if (isChargeMode())
-        addChargeFooter(account, symbol);
+        finalAmt(account, symbol);
 }
 
 // The header: avatar, title, tags and the actions (below the header on a phone).
@@ -694,7 +694,7 @@ QHBoxLayout* AccountsScreen::accountActions()
     statement->setObjectName(QStringLiteral("accountPrintStatement"));
     connect(statement, &QPushButton::clicked, this, [this] { printStatementTap(); });
     buttons->addWidget(statement);
-    if (!isChargeMode() && services_.takePayment) {
+    if (!isChargeMode() && services_.navigateToPaymentScreen) {
         auto* pay = barButton(QStringLiteral("Take Payment"), true);
         pay->setObjectName(QStringLiteral("accountTakePayment"));
         connect(pay, &QPushButton::clicked, this, [this] { takePaymentTap(); });
@@ -873,7 +873,7 @@ void AccountsScreen::showStatement(const QString& symbol)
 }
 
 // Charge mode's footer: the totals, the account's discount and balance, and "Assign".
-void AccountsScreen::addChargeFooter(const DbRow& account, const QString& symbol)
+void AccountsScreen::finalAmt(const DbRow& account, const QString& symbol)
 {
     const double amount = *services_.chargeAmount;
     // Charging all that is due: the tax and surcharge of the order's lines above the total.
@@ -917,7 +917,7 @@ void AccountsScreen::addChargeFooter(const DbRow& account, const QString& symbol
                               .arg(pink.green())
                               .arg(pink.blue())
                               .arg(pink.alpha()));
-    connect(assign, &QPushButton::clicked, this, [this] { assignTap(); });
+    connect(assign, &QPushButton::clicked, this, [this] { assignFunction(); });
     footerLayout_->addSpacing(6);
     footerLayout_->addWidget(assign);
 }
@@ -982,11 +982,11 @@ void AccountsScreen::takePaymentTap()
         tell(QStringLiteral("Select the account"));
         return;
     }
-    if (services_.takePayment)
-        services_.takePayment(this, AC::due(rowNumber(account, "usedLimit")));
+    if (services_.navigateToPaymentScreen)
+        services_.navigateToPaymentScreen(this, AC::due(rowNumber(account, "usedLimit")));
 }
 
-void AccountsScreen::assignTap()
+void AccountsScreen::assignFunction()
 {
     if (assigning_)
         return;

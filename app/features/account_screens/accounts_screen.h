@@ -52,7 +52,7 @@ struct AccountsScreenServices {
     std::function<void(QString)> notice;             // what staff are told (a toast when empty)
     std::shared_ptr<AccountChargeService> charge;   // with `chargeAmount`: charge mode
     std::optional<double> chargeAmount;
-    std::function<void(QWidget* from, double due)> takePayment;  // browse mode's "Take Payment"
+    std::function<void(QWidget* from, double due)> navigateToPaymentScreen;  // browse mode's "Take Payment"
     std::shared_ptr<bill::AccountTicketBuilder> tickets;          // the statement and report tickets (none: previews)
     bool loadOnOpen = true;                          // false: the rows are given (previews)
     // The chosen account's statement in browse mode (its currency fields are the store's, filled
@@ -89,7 +89,7 @@ public:
     // The buttons.
     void newAccountTap();
     void editTap();
-    void assignTap();
+    void assignFunction();
     void takePaymentTap();
     // "Print Statement": the statement dialog of the chosen account.
     void printStatementTap();
@@ -115,9 +115,9 @@ private:
     QCoro::Task<> getAccountTransactions(QString localAccountId);
     QWidget* buildTopBar();
     void fitTopBar(bool narrow);
-    QWidget* buildLeft();
-    QWidget* buildRight();
-    void refreshList();
+    QWidget* accountView();
+    QWidget* cartView();
+    void accountListUI();
     void refreshDetails();
     void addAccountHeader(const DbRow& account);
     QVBoxLayout* accountTitleColumn(const DbRow& account, const QString& title);
@@ -125,7 +125,7 @@ private:
     void addAccountFigures(const DbRow& account, const QString& symbol);
     void addChargedOrder(const QString& symbol);
     void showStatement(const QString& symbol);
-    void addChargeFooter(const DbRow& account, const QString& symbol);
+    void finalAmt(const DbRow& account, const QString& symbol);
     void tell(const QString& message);
     DbRow selectedRow() const;
     QString currencySymbol() const;

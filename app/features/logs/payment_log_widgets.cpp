@@ -8,6 +8,7 @@
 #include "shared/widgets/log_widgets.h"
 #include "features/cart/menu_list_controller.h"
 #include "shared/ui/dialog_route.h"
+#include "shared/ui/layouts.h"
 #include "shared/ui/toasts.h"
 
 #include <QClipboard>
@@ -428,6 +429,9 @@ QCoro::Task<> showPaymentLogDetailDialog(QWidget* context, QString symbol, Payme
     auto* copyAll = payCopyButton(QStringLiteral("Copy transaction"), [report] { return report; }, Qt::white);
     copyAll->setObjectName(QStringLiteral("copy-transaction"));
     copyAll->setMinimumSize(44, 44);
+    // On the dark bar a pressed or hovered button stays dark, so its white mark stays in sight.
+    copyAll->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 6px; }"
+                                          " QToolButton:hover, QToolButton:pressed { background: rgba(255, 255, 255, 40); }"));
     barRow->addWidget(copyAll);
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("close"));
@@ -588,6 +592,7 @@ void PaymentLogScreen::buildFilters(QVBoxLayout* column)
     searchField_->setMinimumHeight(44);
     searchField_->setMinimumWidth(120);
     searchField_->setStyleSheet(QStringLiteral("QLineEdit { font-size: 15px; padding: 4px 8px; border: 1px solid #BDBDBD; border-radius: 6px; background: white; }"));
+    searchField_->addAction(QIcon(assets::tinted(assets::icon("search"), QSize(20, 20), LogColours::grey())), QLineEdit::LeadingPosition);
     connect(searchField_, &QLineEdit::textEdited, this, [this](const QString& text) { typeSearch(text); });
     connect(searchField_, &QLineEdit::returnPressed, this, [this] {
         searchPause_.reset();
@@ -610,17 +615,23 @@ void PaymentLogScreen::buildFilters(QVBoxLayout* column)
     searchRow->addWidget(clearSearch_);
     column->addLayout(searchRow);
 
-    // The chips scroll sideways on a narrow screen (62 high: room for the scroll bar under the
-    // chips): gateways, then statuses.
-    QHBoxLayout* gatewayRow = nullptr;
-    QHBoxLayout* statusRow = nullptr;
-    column->addWidget(sidewaysChipRow(&gatewayRow, 62));
-    column->addWidget(sidewaysChipRow(&statusRow, 62));
+    // One row of chips that wraps on a narrow screen: the gateways, a thin rule, the statuses.
+    auto* chips = new QWidget;
+    chips->setObjectName(QStringLiteral("payment-log-chips"));
+    auto* gatewayRow = new WrapLayout(chips, 8);
+    gatewayRow->setContentsMargins(0, 4, 0, 4);
+    WrapLayout* statusRow = gatewayRow;
+    column->addWidget(chips);
     const std::optional<PaymentGateway> gateways[] = {std::nullopt, PaymentGateway::windcave, PaymentGateway::sektor};
     for (const auto& g : gateways)
         gatewayRow->addWidget(gatewayChips_.add(g ? labelText(*g) : QStringLiteral("All Gateways"),
                                                 QStringLiteral("payment-gateway-chip-") + (g ? labelText(*g) : QStringLiteral("all")), this,
                                                 [this, g] { auto s = controller_->setGateway(g); Q_UNUSED(s); }));
+    auto* rule = new QFrame;
+    rule->setObjectName(QStringLiteral("payment-chip-rule"));
+    rule->setFixedSize(1, 28);
+    rule->setStyleSheet(QStringLiteral("background: #BDBDBD;"));
+    gatewayRow->addWidget(rule);
     const std::optional<PaymentLogStatusFilter> statuses[] = {std::nullopt, PaymentLogStatusFilter::failure, PaymentLogStatusFilter::success,
                                                               PaymentLogStatusFilter::cancelled};
     const char* const statusLabels[] = {"All Statuses", "Failure", "Success", "Cancelled"};
@@ -641,8 +652,6 @@ void PaymentLogScreen::buildFilters(QVBoxLayout* column)
         Q_UNUSED(s);
     });
     statusRow->addWidget(clear_);
-    gatewayRow->addStretch(1);
-    statusRow->addStretch(1);
 }
 
 void PaymentLogScreen::typeSearch(const QString& text)

@@ -147,8 +147,8 @@ TEST_F(AccountChargeTest, TheWholeBillChargedOnceWithItsSettlementAndLedgerRowAn
     ASSERT_NE(screen, nullptr);
     bool finished = false;
     QObject::connect(screen, &AccountsScreen::chargeFinished, [&finished](bool) { finished = true; });
-    screen->assignTap();
-    screen->assignTap();  // a double tap: one confirmation, one charge
+    screen->assignFunction();
+    screen->assignFunction();  // a double tap: one confirmation, one charge
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
     DialogRoute* dialog = topDialog();
     EXPECT_NE(dialog->findChild<QWidget*>("row-This charge"), nullptr);
@@ -197,7 +197,7 @@ TEST_F(AccountChargeTest, TheChargedLinesCarryTheirOptions)
     }();
     EXPECT_TRUE(texts.contains("Oat milk")) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.last().endsWith("0.8")) << texts.join('|').toStdString();  // the store's currency, the price as stored
-    screen->assignTap();
+    screen->assignFunction();
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
     button(topDialog(), "Confirm Charge")->click();
     // The charge runs to its end (the order closed) before the record is read.
@@ -219,7 +219,7 @@ TEST_F(AccountChargeTest, AnOrderWithoutLinesIsNotCharged)
     AccountsScreen* screen = chargeFromPaymentScreen("a6", "acc-6");
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return screen->findChild<QWidget*>("row-chargeLine") != nullptr; }));
-    screen->assignTap();
+    screen->assignFunction();
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
     exec("DELETE FROM OrderItemTable WHERE orderId = 'a6'");
     button(topDialog(), "Confirm Charge")->click();
@@ -229,7 +229,7 @@ TEST_F(AccountChargeTest, AnOrderWithoutLinesIsNotCharged)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM accountOrderTable WHERE orderID = 'a6'").toInt(), 0);
     QCoro::waitFor(screen->reload());  // the screen reads the order's lines again: none
     notices.clear();
-    screen->assignTap();
+    screen->assignFunction();
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return notices.contains("Cart is empty"); })) << notices.join('|').toStdString();
     EXPECT_EQ(topDialog(), nullptr);
 }
@@ -249,7 +249,7 @@ TEST_F(AccountChargeTest, AChargeWhoseScreenWentMeanwhileLeadsNowhere)
     account("acc-7", "ACTIVE", 100.0, 0.0);
     QPointer<AccountsScreen> screen = chargeFromPaymentScreen("a7", "acc-7");
     ASSERT_FALSE(screen.isNull());
-    screen->assignTap();
+    screen->assignFunction();
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
     button(topDialog(), "Confirm Charge")->click();
     ASSERT_TRUE(tabrune::test::waitUntil(
@@ -317,7 +317,7 @@ TEST_F(AccountChargeTest, APartOfTheBillWithTheAccountDiscountReturnsToThePaymen
     auto* charge = screen->findChild<QWidget*>("row-Charge to Account");
     ASSERT_NE(charge, nullptr);
     EXPECT_EQ(charge->findChild<QLabel*>("value")->text(), "€22.50");
-    screen->assignTap();
+    screen->assignFunction();
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
     EXPECT_EQ(topDialog()->findChild<QWidget*>("row-Order total")->findChild<QLabel*>("value")->text(), "€25.00");
     EXPECT_EQ(topDialog()->findChild<QWidget*>("row-Account discount")->findChild<QLabel*>("value")->text(), "€2.50");
@@ -350,7 +350,7 @@ TEST_P(AccountChargeRefusalTest, NothingIsChargedAndStaffAreToldWhy)
     account("acc-r", r.status, r.limit, 0.0, r.owed);
     AccountsScreen* screen = chargeFromPaymentScreen("r1", "acc-r");
     ASSERT_NE(screen, nullptr);
-    screen->assignTap();
+    screen->assignFunction();
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return notices.contains(QString::fromUtf8(r.message)); })) << notices.join('|').toStdString();
     EXPECT_EQ(topDialog(), nullptr);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderBillSettlement WHERE orderId = 'r1'").toInt(), 0);
@@ -406,7 +406,7 @@ protected:
     // Assign, confirm, and wait until the payment screen is back on top.
     void assignAndConfirm(AccountsScreen* screen, QWidget* payment)
     {
-        screen->assignTap();
+        screen->assignFunction();
         ASSERT_TRUE(tabrune::test::waitUntil([&] { return topDialog() != nullptr; }));
         button(topDialog(), "Confirm Charge")->click();
         ASSERT_TRUE(tabrune::test::waitUntil([&] { return navigator->top() == payment; })) << notices.join('|').toStdString();

@@ -69,6 +69,20 @@ TEST(AccountFormRules, ANewAccountWaitsForApprovalUnlessApprovalIsKnownToBeOn)
     EXPECT_EQ(newAccountStatus(true, 0.004), "HOLD");
 }
 
+TEST(AccountFormRules, ANewAccountsDiallingCodeIsTheStoresFirstElseTheRestaurantsCountryCode)
+{
+    MenuListController cart;
+    RestaurentDetailModel detail;
+    detail.countryCode = QStringLiteral(" +61 ");
+    cart.restaurantDetail.set(detail);
+    EXPECT_EQ(defaultIsdCode({"+44", "+61"}, &cart), "+44");
+    EXPECT_EQ(defaultIsdCode({}, &cart), "+61");
+    EXPECT_EQ(defaultIsdCode({}, nullptr), "+64");
+    detail.countryCode = QString();
+    cart.restaurantDetail.set(detail);
+    EXPECT_EQ(defaultIsdCode({}, &cart), "+64");
+}
+
 TEST(AccountViewText, MoneyNeverShowsMinusZero)
 {
     EXPECT_EQ(accountMoney(-0.004, "$"), "$0.00");

@@ -200,6 +200,22 @@ QCoro::Task<DbResult<std::vector<Json>>> UploadStore::orders(QStringList orderId
     co_return co_await future;
 }
 
+QCoro::Task<DbResult<std::optional<Json>>> UploadStore::orderOfTill(QString localOrderId)
+{
+    auto future = worker_->submit([localOrderId](SqliteConnection& c) -> DbResult<std::optional<Json>> {
+        auto rows = c.query(QStringLiteral("SELECT body FROM orders WHERE localOrderId = ?"), {localOrderId});
+        if (!rows)
+            return rows.error();
+        if (rows->empty())
+            return std::optional<Json>();
+        auto read = readBoundedJson(rows->front().value(QStringLiteral("body")).toString().toUtf8());
+        if (!read.ok())
+            return std::optional<Json>();
+        return std::optional<Json>(std::move(read).value());
+    });
+    co_return co_await future;
+}
+
 QCoro::Task<DbResult<QStringList>> UploadStore::liveOrderIds()
 {
     auto future = worker_->submit([](SqliteConnection& c) -> DbResult<QStringList> {

@@ -46,6 +46,15 @@ DialogRoute* DialogRoute::open(QWidget* context, QWidget* panel, Options options
     route->raise();
     OverlayLayer::restack(window);
     route->setFocus(Qt::OtherFocusReason);
+    QPointer<DialogRoute> kept(route);
+    keepWithScreen(route, context, [kept] {
+        // Its screen is gone: a dialog staff may close is closed unanswered; one busy with its
+        // action (a card payment waiting for the terminal) shows again until it answers.
+        if (!kept || !(kept->options_.barrierDismissible || kept->options_.canPop))
+            return false;
+        kept->dismiss();
+        return true;
+    });
     return route;
 }
 

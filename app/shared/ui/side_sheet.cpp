@@ -1,5 +1,9 @@
 #include "shared/ui/side_sheet.h"
 
+#include "shared/ui/window_overlays.h"
+
+#include <QPointer>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -70,6 +74,12 @@ void showSheet(SideSheet* sheet)
     sheet->show();
     sheet->raise();
     sheet->setFocus();
+    QPointer<SideSheet> kept(sheet);
+    keepWithScreen(sheet, nullptr, [kept] {
+        if (kept)
+            kept->close();
+        return true;
+    });
 }
 
 }  // namespace tabrune

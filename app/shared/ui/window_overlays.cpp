@@ -4,8 +4,10 @@
 #include "shared/ui/dialog_route.h"
 
 #include <QEvent>
+#include <QPointer>
 
 #include <algorithm>
+#include <memory>
 
 namespace tabrune {
 
@@ -150,6 +152,52 @@ QWidget* scaffoldOf(QWidget* context)
             return w;
     }
     return context->window();
+}
+
+void keepWithScreen(QWidget* overlay, QWidget* context, std::function<bool()> leave)
+{
+    Navigator* navigator = Navigator::instance();
+    if (!overlay || !navigator || navigator->window() != overlay->window())
+        return;
+    QWidget* page = scaffoldOf(context ? context : overlay);
+    if (!page || page->parentWidget() != navigator)
+        page = navigator->top();
+    if (!page || navigator->indexOf(page) < 0)
+        return;
+    QPointer<QWidget> owner(page);
+    QPointer<Navigator> nav(navigator);
+    QPointer<QWidget> self(overlay);
+    auto covered = std::make_shared<bool>(false);
+    auto follow = [nav, owner, self, covered, leave](QWidget* top) {
+        if (!self || !nav)
+            return;
+        if (!owner || nav->indexOf(owner) < 0) {
+            if (*covered) {
+                *covered = false;
+                if (!leave()) {
+                    self->show();
+                    self->raise();
+                    OverlayLayer::restack(self->window());
+                }
+            }
+            return;
+        }
+        if (top == owner.data()) {
+            if (*covered) {
+                *covered = false;
+                self->show();
+                self->raise();
+                OverlayLayer::restack(self->window());
+                self->setFocus(Qt::OtherFocusReason);
+            }
+        } else if (!*covered && !self->isHidden()) {
+            *covered = true;
+            self->hide();
+        }
+    };
+    QObject::connect(navigator, &Navigator::topChanged, overlay, follow);
+    // Opened over a screen that is already covered: hidden until it is back on top.
+    follow(navigator->top());
 }
 
 }  // namespace tabrune

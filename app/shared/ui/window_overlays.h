@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace tabrune {
 
 class OverlayLayer : public QWidget {
@@ -35,5 +37,14 @@ private:
 // The screen that holds `context`: the page of the navigator it lies on; for a context
 // inside a dialog, the navigator's top page in that window; else the window itself.
 QWidget* scaffoldOf(QWidget* context);
+
+// Keeps `overlay` (a dialog or a sheet of the till's window, already shown) with the screen it
+// was opened over, as a page pushed on top covers what lay over the page beneath: it is hidden
+// while a later page is on top (the idle lock's sign-in screen never shows the drawer or a
+// payment dialog of the screen it locked), shown again when its screen is on top once more, and
+// handed to `leave` when its screen leaves the stack while it is covered; `leave` closes it and
+// answers true, or answers false to have it shown again. A screen replaced or cleared while the
+// overlay shows changes nothing. Outside the navigator's window nothing changes.
+void keepWithScreen(QWidget* overlay, QWidget* context, std::function<bool()> leave);
 
 }  // namespace tabrune

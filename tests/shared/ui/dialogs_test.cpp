@@ -5,6 +5,7 @@
 #include "core/network/network_gate.h"
 #include "shared/ui/common_dialogs.h"
 #include "shared/ui/input_builders.h"
+#include "shared/ui/side_sheet.h"
 #include "shared/ui/text_builders.h"
 
 #include <QCoro/QCoroSignal>
@@ -127,6 +128,67 @@ TEST_F(Dialogs, BarrierAndBackCanBeRefusedAndATapOnThePanelNeverCloses)
     auto* title = route->findChild<TextBox*>(QStringLiteral("dialogTitle"));
     const int band = route->findChild<QWidget*>(QStringLiteral("dialogTitleBand"))->width();
     EXPECT_NEAR(title->geometry().center().x(), band / 2, 2);
+}
+
+// A page pushed on top (the idle lock's sign-in screen) covers the dialogs and sheets of the screen
+// beneath, as it covers the screen: nothing of the locked screen can be tapped over it.
+TEST_F(Dialogs, APagePushedOnTopCoversTheDialogsAndSheetsOfTheScreenBeneath)
+{
+    auto answer = test::start(askTable(screen));
+    QPointer<DialogRoute> asked = topDialog();
+    AppDialogOptions busyOptions;
+    busyOptions.barrierDismissible = false;
+    busyOptions.canPop = false;
+    QPointer<DialogRoute> busy = AppDialog::open(new QWidget, screen, QStringLiteral("Waiting for the terminal"), busyOptions);
+    QPointer<SideSheet> sheet = new SideSheet(SideSheet::Side::left, 300, 0xFFFFFFFF, window.get());
+    showSheet(sheet);
+    ASSERT_TRUE(asked && busy && sheet);
+
+    auto* lock = new QWidget;
+    navigator->push(lock);
+    flush();
+    EXPECT_FALSE(asked->isVisible());
+    EXPECT_FALSE(busy->isVisible());
+    EXPECT_FALSE(sheet->isVisible());
+    // What the covering page opens is its own and shows.
+    QPointer<DialogRoute> own = AppDialog::open(new QWidget, lock, QStringLiteral("Enter your code"), {});
+    EXPECT_TRUE(own->isVisible());
+    own->dismiss();
+    flush();
+
+    // Back on the screen beneath, its dialogs and sheet show again, still unanswered.
+    navigator->pop();
+    flush();
+    EXPECT_TRUE(asked->isVisible());
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(answer.done());
+
+    // Locked again and signed in: the stack is replaced, so the covered screen's dialog that
+    // staff may close is closed unanswered and its sheet closes; a dialog busy with its action
+    // shows again until it answers.
+    navigator->push(new QWidget);
+    flush();
+    navigator->pushAndClear(new QWidget);
+    flush();
+    ASSERT_TRUE(test::waitUntil([&] { return answer.done(); }));
+    EXPECT_FALSE(answer.result().has_value());
+    EXPECT_TRUE(!sheet || sheet->isClosing());
+    ASSERT_TRUE(busy);
+    EXPECT_TRUE(busy->isVisible());
+    busy->dismiss();
+}
+
+// A screen replaced while its dialog shows keeps the dialog showing (a dialog opened on the way
+// to the next screen, such as the change to give back, stays for it).
+TEST_F(Dialogs, ADialogStaysWhenItsScreenIsReplacedWhileItShows)
+{
+    QPointer<DialogRoute> route = AppDialog::open(new QWidget, screen, QStringLiteral("Cash Change"), {});
+    navigator->pushAndClear(new QWidget);
+    flush();
+    ASSERT_TRUE(route);
+    EXPECT_TRUE(route->isVisible());
+    route->dismiss();
 }
 
 TEST_F(Dialogs, TheStandardSizeIsAtMostFortyFivePercentWideAndEightyFiveHigh)

@@ -947,3 +947,21 @@ TEST_F(BackOffice, APrintedBillCountsOnTheKeptOrderByEitherOfItsIds)
     EXPECT_NE(unknown.body.indexOf("BO-404"), -1) << unknown.body.toStdString();
     EXPECT_EQ(count(), 2);
 }
+
+// An account's ledger names a charged order by the till's own id; once the order has left the
+// till, its statement asks for the order's details by that id.
+TEST_F(BackOffice, AnOrdersDetailsAreAnsweredByEitherOfItsIds)
+{
+    const QByteArray token = signIn();
+    const HttpReply uploaded = call("POST", kEmp + "sync-order",
+                                    text({{"localOrderId", "till-charged-1"}, {"orderStatus", "Delivered"}, {"orderTotal", 2450}}), token);
+    ASSERT_EQ(uploaded.status, 200) << uploaded.body.toStdString();
+    const std::string orderId = uploaded.packet().value("orderId", std::string());
+    for (const QString& asked : {QString::fromStdString(orderId), QStringLiteral("till-charged-1")}) {
+        const HttpReply detail = call("GET", kEmp + QStringLiteral("get-order-details/") + asked, {}, token);
+        ASSERT_EQ(detail.status, 200) << asked.toStdString() << " " << detail.body.toStdString();
+        EXPECT_EQ(detail.packet().value("orderId", std::string()), orderId);
+        EXPECT_EQ(detail.packet().value("localOrderId", std::string()), "till-charged-1");
+    }
+    EXPECT_EQ(call("GET", kEmp + QStringLiteral("get-order-details/till-unknown"), {}, token).status, 404);
+}

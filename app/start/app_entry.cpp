@@ -1187,7 +1187,7 @@ void AppEntry::connectScreenHooks()
     // The lines kitchen displays report back, held for the header count and the drawer list.
     services_->kdsOrders->follow(lan_->receiver->receivedOrders);
     // Bills and the cash drawer for the payment screens.
-    connectPayment(payments, outbox_.get());
+    connectPayment(payments, outbox_.get(), [this] { return tillsNow(); }, services_->cashUp.get());
 }
 
 std::vector<AppEntry::Step> AppEntry::steps(AppViewController* controller)

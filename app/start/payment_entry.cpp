@@ -20,10 +20,15 @@
 #include "features/payment/card_status_flow.h"
 #include "features/payment/payment_controller.h"
 #include "features/payment/payment_screen.h"
+#include "features/cashup/cash_up_controller.h"
+#include "features/till_sync/master_pos.h"
+#include "features/till_sync/till_sync_memos.h"
+#include "features/till_sync/till_sync_service.h"
 
 #include "shared/ui/toasts.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include <memory>
 
@@ -200,9 +205,36 @@ QWidget* makeAccountsScreen(payment::PaymentController& payments, std::shared_pt
     return new account_screens::AccountsScreen(std::move(services));
 }
 
-void connectPayment(payment::PaymentController& payments, order_sync::OrderSyncWorker* outbox)
+namespace {
+
+QCoro::Task<> refreshCashUpDay(QPointer<cashup::CashUpController> cashUp, QString employeeUuid)
 {
-    payments.orderUpload = outbox ? order_sync::OrderOutbox::upload(*outbox) : settlement::OrderUpload{};
+    if (!cashUp)
+        co_return;
+    auto loading = cashUp->empDayOpeningClosingDetail(nullptr, employeeUuid, QStringLiteral("update"), QString());
+    co_await std::move(loading);
+}
+
+}  // namespace
+
+void connectPayment(payment::PaymentController& payments, order_sync::OrderSyncWorker* outbox,
+                    std::function<till_sync::TillSyncService*()> tills, cashup::CashUpController* cashUp)
+{
+    settlement::OrderUpload upload = outbox ? order_sync::OrderOutbox::upload(*outbox, &payments) : settlement::OrderUpload{};
+    upload.canSync = [] { return till_sync::MasterPos::canSyncNow(); };
+    upload.rememberFinished = [](const QString& orderId, const QString& status) {
+        till_sync::FinishedOrdersMemo::remember(orderId, status);
+    };
+    upload.tellTills = [tills](const QString& orderId) {
+        if (till_sync::TillSyncService* service = tills ? tills() : nullptr) {
+            auto telling = service->orderChanged(orderId);  // not awaited
+            (void)telling;
+        }
+    };
+    QPointer<cashup::CashUpController> day(cashUp);
+    if (cashUp)
+        upload.refreshCashUpDay = [day](QString employeeUuid) { return refreshCashUpDay(day, std::move(employeeUuid)); };
+    payments.orderUpload = std::move(upload);
 }
 
 std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(payment::PaymentController* payments)
@@ -213,8 +245,7 @@ std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(paymen
     if (payments) {
         side.notice = payments->notice;
         // An order the recovery finishes goes to the payment state's outbox as it is then.
-        side.orderUpload = settlement::OrderUpload{[payments](const QString& orderId) { payments->orderUpload.queue(orderId); },
-                                                   [payments] { payments->orderUpload.refresh(); }};
+        side.orderUpload = settlement::OrderUpload::forwardingTo(&payments->orderUpload);
         side.cartSource = [payments] { return payments->cart(); };
     }
     auto recovery = std::make_unique<cardrecovery::PaymentRecoveryService>(std::move(side));

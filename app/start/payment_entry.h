@@ -31,6 +31,14 @@ namespace tabrune::cardrecovery {
 class PaymentRecoveryService;
 }
 
+namespace tabrune::till_sync {
+class TillSyncService;
+}
+
+namespace tabrune::cashup {
+class CashUpController;
+}
+
 namespace tabrune::account_screens {
 class AccountOrderDetailService;
 }
@@ -82,8 +90,11 @@ std::unique_ptr<payment::PaymentController> makePaymentController(card_terminal:
 // through the controller's notice. Not started.
 std::unique_ptr<cardrecovery::PaymentRecoveryService> makePaymentRecovery(payment::PaymentController* payments);
 // After the screens' hooks are connected: the order upload the settlement hands paid orders to,
-// the cycles of `outbox` (none: paid orders wait for an outbox's own timing).
-void connectPayment(payment::PaymentController& payments, order_sync::OrderSyncWorker* outbox);
+// the cycles of `outbox` (none: paid orders wait for an outbox's own timing), with the
+// master-till rule, the finished-orders memo, the other tills (`tills`, read at each change;
+// none: nobody told) and the cash-up day that a delivered order's upload reads again (`cashUp`).
+void connectPayment(payment::PaymentController& payments, order_sync::OrderSyncWorker* outbox,
+                    std::function<till_sync::TillSyncService*()> tills = {}, cashup::CashUpController* cashUp = nullptr);
 // The home screen's "Cash Drawer": the same drawer kick as after a cash sale, on the default
 // printer (through `printQueue`); a kick that is not queued tells staff.
 void openCashDrawerFromHome(kitchen::PrintQueueManager& printQueue);

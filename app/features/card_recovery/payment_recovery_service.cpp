@@ -507,7 +507,8 @@ QCoro::Task<> PaymentRecoveryService::completeOrder(QString localOrderId)
         // A pre-paid order paid by the recovered card goes to the kitchen now, as one paid on
         // the payment screen does (before its upload).
         co_await closing.sendPrePaidOrderToKitchen(localOrderId);
-        co_await closing.markOrderAsDelivered(localOrderId, false, QStringLiteral("Delivered"));
+        // No navigation, no drain of the other orders, no kitchen cancel.
+        co_await closing.markOrderAsDelivered(localOrderId, false, QStringLiteral("Delivered"), std::nullopt, {}, false, false, false);
     } catch (const std::exception& error) {
         AppErrors::report(error, QStringLiteral("PaymentRecoveryService._syncOrderToBackend"), ErrorSeverity::recoverable);
     }

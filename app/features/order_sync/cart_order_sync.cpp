@@ -64,25 +64,10 @@ QCoro::Task<cartport::Json> CartOrderSync::kdsOrderJson(QString orderId)
 
 QCoro::Task<> CartOrderSync::markOrderAsDelivered(QString orderId)
 {
-    // Where the order stood before its copy was built: what changes during the upload goes again.
-    auto mark = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).changeMark(orderId);
-    // The open order carries its screens' values (coupon, tip, notes); any other its rows alone.
-    auto built = co_await OrderJsonBuilder::constructOrderJson1(orderId, payments_.cart(), &payments_);
-    if (!mark) {
-        AppErrors::report(mark.error().message, QString(), QStringLiteral("OrderSettlementService.uploadOpenOrder"),
-                          ErrorSeverity::recoverable);
-    } else if (built && built->has_value()) {
-        const Json order = **built;
-        const QString serverId = order["orderId"].is_string() ? QString::fromStdString(order["orderId"].get<std::string>()) : QString();
-        const bool accepted = co_await OrderSyncService::orderSync(nullptr, order, serverId);
-        if (accepted) {
-            auto stamped = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).acknowledgeLines(orderId, Clock::instance().nowMs(), *mark);
-            (void)stamped;
-        }
-    } else if (!built) {
-        AppErrors::report(built.error().message, QString(), QStringLiteral("OrderSettlementService.uploadOpenOrder"),
-                          ErrorSeverity::recoverable);
-    }
+    // The open order as its screens hold it, uploaded now; the outbox takes it again on its next
+    // cycle when the back office did not accept it.
+    const bool accepted = co_await OrderOutbox::uploadOpenOrder(orderId, &payments_);
+    (void)accepted;
     payments_.orderUpload.queue(orderId);
 }
 

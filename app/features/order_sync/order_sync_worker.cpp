@@ -12,6 +12,7 @@
 #include "features/order_sync/order_json_builder.h"
 #include "features/order_sync/order_sync_service.h"
 #include "features/order_sync/stored_order_json.h"
+#include "features/settlement/payment_state.h"
 
 #include <QDebug>
 
@@ -348,33 +349,71 @@ QCoro::Task<> OrderSyncWorker::uploadOpen(bool force)
             continue;
         if (!workerLinkUp())
             break;
-        // Where the order stood before its copy was built: what changes during the upload goes again.
-        auto mark = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).changeMark(id);
-        if (!self)
-            co_return;
-        if (!mark) {
-            AppErrors::report(mark.error().message, QString(), QStringLiteral("OrderSettlementService.uploadOpenOrder"),
-                              ErrorSeverity::recoverable);
-            continue;
-        }
         bool accepted = false;
         try {
-            accepted = co_await uploadOne(id);
+            accepted = co_await OrderOutbox::uploadOpenOrder(id, nullptr);
         } catch (const std::exception& e) {
             AppErrors::report(e, QStringLiteral("OrderSettlementService.uploadOpenOrder"), ErrorSeverity::recoverable);
         }
+        if (!self)
+            co_return;
         qDebug().noquote() << QStringLiteral("[ORDER-OUTBOX] open order %1 uploaded=%2").arg(id, accepted ? "true" : "false");
-        if (accepted) {
-            auto stamped = co_await data::OrderOutboxRepository(DatabaseHelper::instance())
-                               .acknowledgeLines(id, Clock::instance().nowMs(), *mark);
-            if (!stamped)
-                AppErrors::report(stamped.error().message, QString(), QStringLiteral("OrderSettlementService.uploadOpenOrder"),
-                                  ErrorSeverity::recoverable);
-        }
     }
 }
 
-settlement::OrderUpload OrderOutbox::upload(OrderSyncWorker& worker)
+QCoro::Task<bool> OrderOutbox::uploadOpenOrder(QString id, payment::PaymentState* live)
+{
+    // Where the order stood before its copy was built: what changes during the upload goes again.
+    auto mark = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).changeMark(id);
+    if (!mark) {
+        AppErrors::report(mark.error().message, QString(), QStringLiteral("OrderSettlementService.uploadOpenOrder"),
+                          ErrorSeverity::recoverable);
+        co_return false;
+    }
+    bool accepted = false;
+    if (!live) {
+        accepted = co_await OrderSyncWorker::uploadStoredOrder(id);
+    } else {
+        // The open order carries its screens' values (coupon, tip, notes).
+        auto built = co_await OrderJsonBuilder::constructOrderJson1(id, live->cart(), live);
+        if (!built) {
+            AppErrors::report(built.error().message, QString(), QStringLiteral("OrderSettlementService.uploadOpenOrder"),
+                              ErrorSeverity::recoverable);
+            co_return false;
+        }
+        if (!built->has_value())
+            co_return false;
+        const Json order = std::move(**built);
+        const QString serverId = order.contains("orderId") && order["orderId"].is_string()
+                                     ? QString::fromStdString(order["orderId"].get<std::string>())
+                                     : QString();
+        accepted = co_await OrderSyncService::orderSync(nullptr, order, serverId);
+    }
+    if (accepted) {
+        auto stamped = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).acknowledgeLines(id, Clock::instance().nowMs(), *mark);
+        if (!stamped)
+            AppErrors::report(stamped.error().message, QString(), QStringLiteral("OrderSettlementService.uploadOpenOrder"),
+                              ErrorSeverity::recoverable);
+    }
+    co_return accepted;
+}
+
+namespace {
+
+QCoro::Task<> drainOn(QPointer<OrderSyncWorker> outbox, bool force)
+{
+    if (outbox)
+        co_await outbox->drainToEnd(force);
+}
+
+QCoro::Task<bool> uploadOpenOn(QString localOrderId, payment::PaymentState* live, bool background)
+{
+    co_return co_await OrderOutbox::uploadOpenOrder(std::move(localOrderId), background ? nullptr : live);
+}
+
+}  // namespace
+
+settlement::OrderUpload OrderOutbox::upload(OrderSyncWorker& worker, payment::PaymentState* live)
 {
     QPointer<OrderSyncWorker> outbox(&worker);
     settlement::OrderUpload upload;
@@ -391,6 +430,8 @@ settlement::OrderUpload OrderOutbox::upload(OrderSyncWorker& worker)
             (void)started;
         }
     };
+    upload.drain = [outbox](bool force) { return drainOn(outbox, force); };
+    upload.uploadOpen = [live](QString localOrderId, bool background) { return uploadOpenOn(std::move(localOrderId), live, background); };
     return upload;
 }
 

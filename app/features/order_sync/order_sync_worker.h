@@ -30,6 +30,10 @@ class ClockTimer;
 class OrderDownSyncQueue;
 }
 
+namespace tabrune::payment {
+class PaymentState;
+}
+
 namespace tabrune::order_sync {
 
 class OrderSyncWorker : public QObject {
@@ -111,10 +115,16 @@ private:
 };
 
 // The outbox as the settlement and the closing order screens take it: an order queued joins
-// `worker`'s next upload cycle, started at once; the waiting count is read again.
+// `worker`'s next upload cycle, started at once; the waiting count is read again; the drain of
+// the finished orders is `worker`'s cycle, awaited to its end; an open order is uploaded as
+// `live` holds it (its screens' values), or from its rows alone in the background.
 class OrderOutbox {
 public:
-    static settlement::OrderUpload upload(OrderSyncWorker& worker);
+    static settlement::OrderUpload upload(OrderSyncWorker& worker, payment::PaymentState* live = nullptr);
+    // Uploads the still open order now: built as `live` holds it, or (none) from its stored rows;
+    // once the back office accepted it, the lines unsent when its copy was built are placed. True
+    // when accepted. A build that fails is reported and gives false.
+    static QCoro::Task<bool> uploadOpenOrder(QString localOrderId, payment::PaymentState* live);
 };
 
 }  // namespace tabrune::order_sync

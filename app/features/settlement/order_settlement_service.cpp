@@ -1,9 +1,12 @@
 #include "features/settlement/order_settlement_service.h"
 
+#include "core/database/database_helper.h"
 #include "core/errors/app_errors.h"
 #include "core/time/clock.h"
+#include "data/repositories/order_merge_repository.h"
 #include "features/cart/menu_list_controller.h"
 #include "features/cart/order_actions_service.h"
+#include "features/cart/order_ports.h"
 #include "features/settlement/payment_state.h"
 #include "features/settlement/notice.h"
 #include "features/settlement/post_settlement_navigator.h"
@@ -12,6 +15,93 @@
 #include <utility>
 
 namespace tabrune::settlement {
+
+namespace {
+
+// A cancel whose kitchen cancel cannot follow (the back office does not have it) is written to
+// the kitchen-display send log as not sent; the log keeps or drops it by its own rules.
+void recordCancelNotSent(const std::shared_ptr<cartport::KitchenDisplayPort>& kitchen, const QString& orderId,
+                         const QString& detail)
+{
+    if (!kitchen)
+        return;
+    cartport::KdsNotSent entry;
+    entry.context = cartport::KdsSendContext{cartport::KdsLogAction::orderDelete, cartport::KdsLogMessage::orderCancel, orderId};
+    entry.reason = cartport::KdsLogReason::orderNotSynced;
+    entry.detail = detail;
+    kitchen->recordNotSent(std::move(entry));
+}
+
+std::shared_ptr<cartport::KitchenDisplayPort> kitchenOf(MenuListController* cart)
+{
+    return cart ? cart->ports().kitchenDisplay : nullptr;
+}
+
+// The one drain of the finished orders, through the outbox (or a cycle asked of it).
+QCoro::Task<> drainThrough(OrderUpload upload, bool force, QString orderId)
+{
+    if (upload.drain) {
+        co_await upload.drain(force);
+        co_return;
+    }
+    upload.queue(orderId);
+}
+
+QCoro::Task<bool> uploadOpenThrough(OrderUpload upload, QString orderId, bool background, bool surfaceErrors)
+{
+    try {
+        bool accepted = false;
+        // The customers made here go up first inside the upload itself.
+        if (upload.uploadOpen)
+            accepted = co_await upload.uploadOpen(orderId, background);
+        upload.refresh();
+        co_return accepted;
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("uploadOpenOrder"), surfaceErrors ? ErrorSeverity::critical : ErrorSeverity::recoverable,
+                          surfaceErrors);
+        co_return false;
+    }
+}
+
+struct SettledUpload {
+    QString orderId;
+    bool cancel = false;
+    bool notifyKds = false;
+    QString employeeUuid;
+    int subdivision = 100;
+    std::shared_ptr<cartport::KitchenDisplayPort> kitchen;
+};
+
+// The background part of a close, after the caller has seen the local close: the order goes to
+// the back office through the outbox's drain (each upload pushes the customers made here first;
+// an accepted order is removed locally, a cancel's kitchen cancel sent before), then the signed-in
+// employee's cash-up day is read again for a delivery. A cancel the back office does not have
+// afterwards is logged as a kitchen cancel not sent.
+QCoro::Task<> settledOrderUpload(OrderUpload upload, SettledUpload u)
+{
+    try {
+        auto draining = drainThrough(upload, false, u.orderId);
+        co_await std::move(draining);
+        if (u.cancel && u.notifyKds && upload.drain) {
+            auto left = co_await SettlementStore::loadOrder(u.orderId, u.subdivision);
+            if (left && left->exists)
+                recordCancelNotSent(u.kitchen, u.orderId, QStringLiteral("Order sync failed"));
+        }
+    } catch (const std::exception& e) {
+        if (u.cancel && u.notifyKds)
+            recordCancelNotSent(u.kitchen, u.orderId, QStringLiteral("Order sync failed: ") + QString::fromUtf8(e.what()));
+        AppErrors::report(e, QStringLiteral("markOrderAsDelivered.orderSync"), ErrorSeverity::expected);
+    }
+    if (u.cancel || !upload.refreshCashUpDay)
+        co_return;
+    try {
+        co_await upload.refreshCashUpDay(u.employeeUuid);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("markOrderAsDelivered.backgroundTasks"), ErrorSeverity::expected);
+    }
+}
+
+}  // namespace
 
 QString OrderSettlementService::billPaymentLabel(const QString& type, bool isCardFlow) const
 {
@@ -70,6 +160,12 @@ QCoro::Task<> OrderSettlementService::finalizeBillCleared(QString orderId, QStri
     QString statusLog;
     if (paymentType == QLatin1String("Cash") || paymentType == QLatin1String("Card") || paymentType == QLatin1String("Other"))
         statusLog = cart && cart->isUndoSettlement.get() ? QStringLiteral("undoSettlement") : QStringLiteral("paymentProcess");
+    // A card sale neither drains the other orders nor leads on from here: the card flow's closing
+    // feedback does.
+    if (isCardFlow) {
+        co_await markOrderAsDelivered1(orderId, statusLog);
+        co_return;
+    }
     const bool closed = co_await markOrderAsDelivered(orderId, navigate, QStringLiteral("Delivered"), std::nullopt, statusLog);
     (void)closed;
 }
@@ -104,8 +200,10 @@ QCoro::Task<> OrderSettlementService::sendIfPrePaid(QString orderId, QString ord
 
 QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, bool navigateToCashOut, QString orderStatus,
                                                                std::optional<QString> cancelNote, QString statusLogAction,
-                                                               bool unlessDeliveredLogged)
+                                                               bool unlessDeliveredLogged, std::optional<bool> notifyKdsOnDelete,
+                                                               bool drainUpSyncQueue)
 {
+    const bool cancel = orderStatus != QLatin1String("Delivered");
     try {
         CloseRequest request;
         request.orderId = orderId;
@@ -129,10 +227,7 @@ QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, 
             pc_.notice.show(QStringLiteral("Order not found. maybe order already settled"));
             co_return false;
         }
-        // The outbox uploads the finished order and removes its rows once the back office
-        // accepted it; offline it waits there.
-        upload_.queue(orderId);
-        upload_.refresh();
+        afterClosed(orderId, orderStatus, notifyKdsOnDelete.value_or(cancel), drainUpSyncQueue);
         if (navigateToCashOut && orderStatus == QLatin1String("Delivered"))
             PostSettlementNavigator::leave(pc_, true);
         co_return true;
@@ -159,9 +254,64 @@ QCoro::Task<DbResult<bool>> OrderSettlementService::cancelOrder(QString orderId,
         co_return closed.error();
     if (!closed->closed)
         co_return false;
-    upload_.queue(orderId);
-    upload_.refresh();
+    afterClosed(orderId, request.orderStatus, true, true);
     co_return true;
+}
+
+void OrderSettlementService::afterClosed(const QString& orderId, const QString& orderStatus, bool notifyKds, bool drainUpSyncQueue)
+{
+    (void)drainUpSyncQueue;  // the outbox's one drain carries this order with any other waiting
+    const bool cancel = orderStatus != QLatin1String("Delivered");
+    // Changes other tills send never reopen it.
+    upload_.finished(orderId, orderStatus);
+    MenuListController* cart = pc_.cart();
+    if (upload_.mayUpload()) {
+        SettledUpload u;
+        u.orderId = orderId;
+        u.cancel = cancel;
+        u.notifyKds = notifyKds;
+        u.employeeUuid = cart ? cart->employeeUuid.get() : QString();
+        u.subdivision = pc_.subdivision();
+        u.kitchen = kitchenOf(cart);
+        auto uploading = settledOrderUpload(upload_, std::move(u));  // detached: the caller goes on
+        (void)uploading;
+    } else if (cancel && notifyKds) {
+        recordCancelNotSent(kitchenOf(cart), orderId, QStringLiteral("Till offline"));
+    }
+    upload_.refresh();
+    upload_.changed(orderId);
+}
+
+QCoro::Task<> OrderSettlementService::markOrderAsDelivered1(QString orderId, QString statusLogAction, bool unlessDeliveredLogged)
+{
+    const bool closed = co_await markOrderAsDelivered(orderId, false, QStringLiteral("Delivered"), std::nullopt, statusLogAction,
+                                                      unlessDeliveredLogged, false, false);
+    (void)closed;
+}
+
+QCoro::Task<> OrderSettlementService::markOrderAsDelivered2(QString orderId)
+{
+    try {
+        co_await data::OrderMergeRepository(DatabaseHelper::instance()).updateOrderTimestamps(orderId);
+        if (upload_.mayUpload()) {
+            auto uploading = uploadOpenThrough(upload_, orderId, false, true);  // not awaited
+            (void)uploading;
+        }
+        upload_.refresh();
+        upload_.changed(orderId);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("markOrderAsDelivered2"), ErrorSeverity::critical, true);
+    }
+}
+
+QCoro::Task<bool> OrderSettlementService::uploadOpenOrder(QString orderId, bool background, bool surfaceErrors)
+{
+    co_return co_await uploadOpenThrough(upload_, std::move(orderId), background, surfaceErrors);
+}
+
+QCoro::Task<> OrderSettlementService::orderUpSyncApiCall(bool force, QString orderId)
+{
+    co_await drainThrough(upload_, force, std::move(orderId));
 }
 
 QCoro::Task<bool> OrderSettlementService::healUnsettledPaidOrder(QString orderId)
@@ -182,7 +332,8 @@ QCoro::Task<bool> OrderSettlementService::healUnsettledPaidOrder(QString orderId
     // log already records the delivery.
     const MenuListController* cart = pc_.cart();
     const QString statusLog = cart && cart->isUndoSettlement.get() ? QStringLiteral("undoSettlement") : QStringLiteral("paymentProcess");
-    co_return co_await markOrderAsDelivered(orderId, false, QStringLiteral("Delivered"), std::nullopt, statusLog, true);
+    co_await markOrderAsDelivered1(orderId, statusLog, true);
+    co_return true;
 }
 
 void OrderSettlementService::announcePaymentLeft(bool isCardFlow)

@@ -1,8 +1,10 @@
 #pragma once
 // Closes an order once it is fully paid and carries it to the back office: sends a pre-paid
-// order to the kitchen, prints the bill,
-// stores the closing status with the order's totals in one transaction, hands the order to the
-// order outbox (uploaded, then removed locally once accepted) and leads the till on.
+// order to the kitchen, prints the bill, stores the closing status with the order's totals in one
+// transaction, remembers the order as finished, starts its upload in the background (uploaded
+// through the order outbox, then removed locally once accepted; offline it waits there), tells
+// the other tills and leads the till on. A part-paid or changed open order is stamped and
+// uploaded as it stands.
 
 #include "core/database/db_result.h"
 #include "features/settlement/order_upload.h"
@@ -37,10 +39,28 @@ public:
     // the order has one, then "Delivered"; "undoSettlement": "Delivered" with its audit row); none:
     // the closing status alone. `unlessDeliveredLogged`: no entry at all when the order's log
     // already records a delivery.
+    // `notifyKdsOnDelete` (none: true for a cancel, false for a delivery): a cancel's kitchen
+    // cancel once the back office has it, and the kitchen-display log's "NOT_SENT" entries when
+    // it cannot be uploaded. `drainUpSyncQueue`: the background upload also waits for the
+    // outbox's drain of every finished order.
     QCoro::Task<bool> markOrderAsDelivered(QString orderId, bool navigateToCashOut = true,
                                            QString orderStatus = QStringLiteral("Delivered"),
                                            std::optional<QString> cancelNote = std::nullopt, QString statusLogAction = {},
-                                           bool unlessDeliveredLogged = false);
+                                           bool unlessDeliveredLogged = false, std::optional<bool> notifyKdsOnDelete = std::nullopt,
+                                           bool drainUpSyncQueue = true);
+    // The closing of a card sale (and of a late heal): no navigation from here, no drain of the
+    // other orders, no kitchen cancel. `statusLogAction` as above.
+    QCoro::Task<> markOrderAsDelivered1(QString orderId, QString statusLogAction = {}, bool unlessDeliveredLogged = false);
+    // After a part payment: the order's times are stamped and the still open order is uploaded
+    // (not awaited) when the till may sync; the other tills are told.
+    QCoro::Task<> markOrderAsDelivered2(QString orderId);
+    // Uploads the still open order; true when the back office accepted it (its unsent lines are
+    // then placed). `background`: built from its stored rows alone. Failures are reported
+    // (critical and shown with `surfaceErrors`) and give false.
+    QCoro::Task<bool> uploadOpenOrder(QString orderId, bool background = false, bool surfaceErrors = false);
+    // The one drain of every finished order still held here (shared by the whole till); completes
+    // when it ends. Without an outbox drain the order outbox is asked for a cycle instead.
+    QCoro::Task<> orderUpSyncApiCall(bool force = false, QString orderId = {});
     // Cancels the order ("CancelByPos") with its "orderDelete" status-log entry (the note and the
     // employee) in one transaction, and hands it to the order outbox, which uploads it and, once
     // the back office accepted it, removes it with the kitchen cancel. True when it was open and
@@ -61,6 +81,9 @@ public:
     QCoro::Task<> sendPrePaidOrderToKitchen(QString orderId);
 
 private:
+    // Steps after the local close: the memo, the background upload (or the offline "NOT_SENT"
+    // entry), the recount, the other tills.
+    void afterClosed(const QString& orderId, const QString& orderStatus, bool notifyKds, bool drainUpSyncQueue);
     // The kitchen ticket of an order paid now whose stored order type (`orderType`) is pre-paid.
     QCoro::Task<> sendIfPrePaid(QString orderId, QString orderType);
 

@@ -333,8 +333,13 @@ QCoro::Task<RecordResult> PaymentRecordService::updatePaymentRecord(TenderReques
     if (cleared) {
         result.cleared = true;
         co_await pc_.settlement().finalizeBillCleared(orderId, type, r.isCardFlow, true, order);
+    } else if (const MenuListController* cart = pc_.cart();
+               cart && !MenuListController::isPrePaidOrderType(order->state.orderType, cart->restaurantDetail.get())) {
+        // A part payment: the still open order is stamped and uploaded as it stands (not awaited).
+        auto uploading = pc_.settlement().markOrderAsDelivered2(orderId);
+        (void)uploading;
     } else {
-        upload_.queue(orderId);
+        upload_.queue(orderId);  // the outbox takes it on its next cycle
     }
     co_return result;
 }

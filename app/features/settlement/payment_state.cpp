@@ -193,10 +193,7 @@ settlement::RemainingAmountService& PaymentState::remaining()
 settlement::OrderUpload PaymentState::uploadThroughMember()
 {
     // Read at each call, so the services built before the entry set `orderUpload` reach it too.
-    settlement::OrderUpload upload;
-    upload.enqueue = [this](const QString& orderId) { orderUpload.queue(orderId); };
-    upload.refreshWaiting = [this] { orderUpload.refresh(); };
-    return upload;
+    return settlement::OrderUpload::forwardingTo(&orderUpload);
 }
 
 settlement::PaymentRecordService& PaymentState::paymentRecord()

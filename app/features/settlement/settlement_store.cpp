@@ -225,13 +225,14 @@ QCoro::Task<DbResult<CloseOutcome>> SettlementStore::closeOrder(CloseRequest r)
         const DbStatus totals = data::recalcOrderTotals(conn, r.orderId);
         if (!totals.ok())
             return totals.error();
-        // Fully paid only when it can be shown from the stored rows; anything unknown is
-        // recorded as pending.
-        bool fullyPaid = false;
+        // Fully paid when what the paid rows cover leaves less than 0.10 of what the order owes,
+        // or when it owes nothing. When that cannot be told (the order cannot be read), a
+        // delivery counts as paid and a cancel does not.
+        bool fullyPaid = r.orderStatus == QLatin1String("Delivered");
         if (auto state = readState(conn, r.orderId, r.subdivision); state && state->exists) {
-            const double due = state->billTotal - paidOf(state->settlements) - state->couponDiscount +
-                               CashRoundingService::toUnits(state->roundOffCents, r.subdivision) + r.tipAmount;
-            fullyPaid = !state->settlements.empty() && due < 0.10;
+            const double owed = state->billTotal - state->couponDiscount +
+                                CashRoundingService::toUnits(state->roundOffCents, r.subdivision) + r.tipAmount;
+            fullyPaid = owed <= 0 || owed - paidOf(state->settlements) < 0.10;
         }
         outcome.paymentStatus = fullyPaid ? QStringLiteral("Completed") : QStringLiteral("Pending");
         DbValues values;

@@ -114,4 +114,23 @@ QCoro::Task<DbResult<std::vector<BillTaxRow>>> OrderBillRepository::taxRows(QStr
     co_return co_await runJob(helper_, std::move(job));
 }
 
+QCoro::Task<DbResult<std::vector<BillTaxRow>>> OrderBillRepository::taxRowsOfLines(std::vector<LineRef> lines)
+{
+    auto job = [lines](SqliteConnection& c) -> DbResult<std::vector<BillTaxRow>> {
+        const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? OR (%4 IS NULL AND %5 = ?) ORDER BY %6")
+                                .arg(n(bill_tx::taxTitle), n(bill_tx::taxAmount), n(bill_tx::table), n(bill_tx::itemId),
+                                     n(bill_tx::localItemId), n(bill_tx::taxId));
+        std::vector<BillTaxRow> taxes;
+        for (const LineRef& line : lines) {
+            auto rows = c.query(sql, {line.itemId, line.localItemId});
+            if (!rows)
+                return rows.error();
+            for (const DbRow& row : *rows)
+                taxes.push_back(BillTaxRow{row.value(n(bill_tx::taxTitle)).toString(), amountOf(row.value(n(bill_tx::taxAmount)))});
+        }
+        return taxes;
+    };
+    co_return co_await runJob(helper_, std::move(job));
+}
+
 }  // namespace tabrune::data

@@ -49,6 +49,13 @@ public:
     QCoro::Task<DbResult<std::optional<StoredBill>>> read(QString orderId);
     // Only the tax rows of the order's live lines.
     QCoro::Task<DbResult<std::vector<BillTaxRow>>> taxRows(QString orderId);
+    // The tax rows of the lines given, line after line: those naming the line's row id, and
+    // those without a row id naming its local id.
+    struct LineRef {
+        DbValue itemId;
+        QString localItemId;
+    };
+    QCoro::Task<DbResult<std::vector<BillTaxRow>>> taxRowsOfLines(std::vector<LineRef> lines);
 
 private:
     DatabaseHelper& helper_;

@@ -65,6 +65,24 @@ TaxDetails TaxBreakdownService::calculateTaxDetails(const std::vector<data::Bill
     return details;
 }
 
+QCoro::Task<DbResult<TaxDetails>> TaxBreakdownService::calculateTaxDetails(QList<QVariantMap> lines)
+{
+    std::vector<data::OrderBillRepository::LineRef> live;
+    for (const QVariantMap& line : lines) {
+        if (line.value(QStringLiteral("deleteFlag")).toString() == QLatin1String("true"))
+            continue;
+        live.push_back({DbValue::fromVariant(line.value(QStringLiteral("itemId"))),
+                        line.value(QStringLiteral("localItemId")).toString()});
+    }
+    if (live.empty())
+        co_return TaxDetails{};
+    data::OrderBillRepository repository(DatabaseHelper::instance());
+    const DbResult<std::vector<data::BillTaxRow>> taxes = co_await repository.taxRowsOfLines(std::move(live));
+    if (!taxes)
+        co_return taxes.error();
+    co_return calculateTaxDetails(*taxes);
+}
+
 QCoro::Task<DbResult<TaxDetails>> BillLookups::taxDetailsForOrder(QString orderId)
 {
     data::OrderBillRepository repository(helper_);

@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTask>
 #include <QMap>
 #include <QString>
+#include <QVariantMap>
 
 namespace tabrune::bill {
 
@@ -33,6 +34,9 @@ struct TaxDetails {
 // the sum of all.
 struct TaxBreakdownService {
     static TaxDetails calculateTaxDetails(const std::vector<data::BillTaxRow>& taxes);
+    // The same of cart lines (OrderItemTable rows as maps): the stored tax rows of each line
+    // whose "deleteFlag" is not "true". A failed read comes back.
+    static QCoro::Task<DbResult<TaxDetails>> calculateTaxDetails(QList<QVariantMap> lines);
 };
 
 class BillLookups {

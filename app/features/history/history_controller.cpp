@@ -7,6 +7,7 @@
 #include "data/repositories/customer_store.h"
 #include "data/repositories/kitchen_ticket_repository.h"
 #include "data/repositories/order_history_repository.h"
+#include "features/bill/bill_lookups.h"
 #include "features/history/history_kot.h"
 #include "shared/format/payment_mode.h"
 #include "shared/pricing/net_gst.h"
@@ -216,7 +217,17 @@ QCoro::Task<> HistoryController::fetchCartData(QString orderId) { return data().
 
 void HistoryController::selectItem(int index) { data().selectItem(index); }
 
-bill::TaxDetails HistoryController::calculateTaxDetails() const { return HistoryDataService::calculateTaxDetails(cartItems.get()); }
+QCoro::Task<bill::TaxDetails> HistoryController::calculateTaxDetails() const
+{
+    auto read = bill::TaxBreakdownService::calculateTaxDetails(cartItems.get());
+    const DbResult<bill::TaxDetails> details = co_await std::move(read);
+    if (!details) {
+        AppErrors::report(details.error().message, {}, QStringLiteral("HistoryController.calculateTaxDetails"),
+                          ErrorSeverity::recoverable);
+        co_return bill::TaxDetails{};
+    }
+    co_return *details;
+}
 
 QCoro::Task<std::optional<OrderDetailModel>> HistoryController::serverDetail(QWidget* context, QString orderId)
 {

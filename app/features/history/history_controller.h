@@ -91,7 +91,7 @@ public:
     Observable<bool> isDetailLoading{false};
     Observable<bool> isTransactionLoading{false};  // the Transactions tab's detail is loaded again
     // The stored lines of the order last given to fetchCartData (OrderItemTable rows with their
-    // "customizations", "itemTotalTax" and "lineTaxes"), and the values read with them.
+    // "customizations" and "itemTotalTax"), and the values read with them.
     Observable<QList<QVariantMap>> cartItems;
     Observable<qint64> sno{0};
     Observable<double> taxTotal{0.0};
@@ -146,8 +146,9 @@ public:
     // The stored lines of an order with their taxes into `cartItems` and the values beside it.
     QCoro::Task<> fetchCartData(QString orderId);
     void selectItem(int index);
-    // The tax of `cartItems` by title, voided lines left out.
-    bill::TaxDetails calculateTaxDetails() const;
+    // The tax of `cartItems` by title from their stored tax rows, voided lines left out (none,
+    // reported, when the rows cannot be read).
+    QCoro::Task<bill::TaxDetails> calculateTaxDetails() const;
     // The back office's detail of `orderId`; none when it could not be read.
     QCoro::Task<std::optional<OrderDetailModel>> serverDetail(QWidget* context, QString orderId);
     // Asks the back office to send the order's bill to the customer; the answer as it came.

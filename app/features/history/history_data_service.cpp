@@ -303,12 +303,9 @@ void HistoryDataService::applyCartData(const data::OrderRows& rows)
         return;
     }
     QHash<QString, double> taxByLine;
-    QHash<QString, QVariantList> taxRowsByLine;
     for (const DbRow& t : rows.lineTaxes) {
         const QString key = lineKeyOf(t, hd_tx::itemId, hd_tx::localItemId);
         taxByLine[key] += hdNumber(t.value(hdCol(hd_tx::taxAmount)));
-        taxRowsByLine[key] << QVariantMap{{hdCol(hd_tx::taxTitle), t.value(hdCol(hd_tx::taxTitle)).toString()},
-                                          {hdCol(hd_tx::taxAmount), hdNumber(t.value(hdCol(hd_tx::taxAmount)))}};
     }
     QHash<QString, DbRows> optionsByLine;
     for (const DbRow& o : rows.lineOptions)
@@ -324,7 +321,6 @@ void HistoryDataService::applyCartData(const data::OrderRows& rows)
         const QString found = taxByLine.contains(id) || optionsByLine.contains(id) ? id : local;
         line.insert(QStringLiteral("customizations"), customizationsOf(optionsByLine.value(found), id));
         line.insert(QStringLiteral("itemTotalTax"), taxByLine.value(found, 0.0));
-        line.insert(QStringLiteral("lineTaxes"), taxRowsByLine.value(found));
         if (row.value(hdCol(hd_li::deleteFlag)).toString() == QLatin1String("false"))
             surcharge += hdNumber(row.value(hdCol(hd_li::itemSurchargeAmount)));
         lines << line;
@@ -406,22 +402,6 @@ double HistoryDataService::calculateCartTaxTotal(const data::OrderRows& rows)
             total += hdNumber(t.value(hdCol(hd_tx::taxAmount)));
     }
     return total;
-}
-
-bill::TaxDetails HistoryDataService::calculateTaxDetails(const QList<QVariantMap>& lines)
-{
-    bill::TaxDetails details;
-    for (const QVariantMap& line : lines) {
-        if (!liveLine(line))
-            continue;
-        for (const QVariant& tax : line.value(QStringLiteral("lineTaxes")).toList()) {
-            const QVariantMap t = tax.toMap();
-            const double amount = t.value(hdCol(hd_tx::taxAmount)).toDouble();
-            details.taxWiseTotal[t.value(hdCol(hd_tx::taxTitle)).toString()] += amount;
-            details.finalTaxTotal += amount;
-        }
-    }
-    return details;
 }
 
 }  // namespace tabrune::history

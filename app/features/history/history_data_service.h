@@ -66,8 +66,6 @@ public:
     static QString getSettlementType(const nlohmann::ordered_json& settlements);
     // The tax of the live lines (deleteFlag "false") of an order's rows.
     static double calculateCartTaxTotal(const data::OrderRows& rows);
-    // The tax of `lines` (cart line maps with their "taxes") by title, the voided lines left out.
-    static bill::TaxDetails calculateTaxDetails(const QList<QVariantMap>& lines);
 
     // The back office's detail of `orderId`; none when it could not be read.
     QCoro::Task<std::optional<OrderDetailModel>> serverDetail(QWidget* context, QString orderId);

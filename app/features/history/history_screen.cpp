@@ -1513,9 +1513,13 @@ QCoro::Task<> HistoryScreen::printSelectedBill()
     bill::TaxDetails taxes;
     const QString localId = detail.localOrderId.value_or(QString());
     const QList<QVariantMap>& held = controller_.cartItems.get();
-    if (!localId.isEmpty() && !held.isEmpty() && held.front().value(QStringLiteral("orderId")).toString() == localId)
-        taxes = controller_.calculateTaxDetails();
     QPointer<HistoryScreen> self(this);
+    if (!localId.isEmpty() && !held.isEmpty() && held.front().value(QStringLiteral("orderId")).toString() == localId) {
+        auto reading = controller_.calculateTaxDetails();
+        taxes = co_await std::move(reading);
+        if (!self)
+            co_return;
+    }
     auto printing = services_.printBill(detail, orderId, mode, std::move(taxes));
     const QString said = co_await std::move(printing);
     if (self && !said.isEmpty())

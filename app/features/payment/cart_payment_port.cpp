@@ -29,8 +29,9 @@ void CartPaymentPort::setBill(QString orderId, double billTotal, double taxTotal
 
 QCoro::Task<> CartPaymentPort::refreshRemainingAmount(QString orderId)
 {
-    // Reports its own failure; the pay tap goes on regardless.
-    (void)co_await pc_.remaining().getRemainingAmount(orderId);
+    // The amount due from the stored order, less a discount the payment holds that the order
+    // does not store yet. Reports its own failure; the pay tap goes on regardless.
+    (void)co_await pc_.getRemainingAmount2(orderId);
 }
 
 void CartPaymentPort::openPaymentScreen(QString orderId, QString undoSettlement)

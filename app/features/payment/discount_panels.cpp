@@ -338,16 +338,20 @@ QCoro::Task<> DiscountPanel::applyFlow()
     } done{self};
     if (co_await pc.discounts().hasOrderDiscount(orderId))
         co_return;
-    // The amount due again from the stored order; a percentage is of that amount.
-    co_await pc.remaining().getRemainingAmount(orderId);
-    const double due = pc.remainingAmount.get();
-    const double amount = preset.isEmpty() ? pc.calcAmount.get() : panelRound2(due * presetPercentOf(preset) / 100.0);
-    pc.calcInput.clear();
+    // A percentage is of the amount due, read again from the stored order; a typed amount is
+    // the keypad's.
+    if (!preset.isEmpty()) {
+        co_await pc.getRemainingAmount(orderId);
+        if (!self)
+            co_return;
+        pc.calcAmount.set(panelRound2(pc.remainingAmount.get() * presetPercentOf(preset) / 100.0));
+    }
     pc.calcHasPoint = false;
-    pc.calcAmount.set(amount);
-    const bool stored = co_await pc.discounts().applyDiscount(amount, due);
+    // The amount due once more, the keypad text emptied, and the amount applied as a flat
+    // discount against it.
+    (void)co_await pc.getRemainingAmount1(orderId);
     pc.calcDisplayAmount.set(0.0);
-    if (stored && !preset.isEmpty() && pc.couponDiscountAmount.get() > 0)
+    if (!preset.isEmpty() && pc.couponDiscountAmount.get() > 0)
         settlement::AppliedDiscountPercentStore::remember(orderId, preset, pc.couponDiscountAmount.get());
 }
 

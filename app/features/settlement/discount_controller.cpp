@@ -86,6 +86,15 @@ QCoro::Task<> DiscountController::recompute(QString orderId)
     co_await pc_.remaining().getRemainingAmount(orderId);
 }
 
+QCoro::Task<> DiscountController::recomputeWithHeldDiscount(QString orderId)
+{
+    // A refused coupon while the screen shows a discount: the amount due from the order, less
+    // the discount shown.
+    if (orderId.isEmpty() || !pc_.discountApplied.get())
+        co_return;
+    (void)co_await pc_.getRemainingAmount2(orderId);
+}
+
 QCoro::Task<bool> DiscountController::updateCouponDetails(QString orderId)
 {
     data::OrderDiscount d;
@@ -137,7 +146,7 @@ QCoro::Task<bool> DiscountController::applyCoupon(DbRow coupon, bool adjusted)
             co_await recompute(orderId);
         pc_.notice.show(CouponRules::minimumOrderMessage(pc_.currencySymbol(), minimum));
         if (adjusted)
-            co_await recompute(orderId);
+            co_await recomputeWithHeldDiscount(orderId);
         co_return false;
     }
     const double d = CouponRules::discountFor(coupon, lines, r);
@@ -150,7 +159,7 @@ QCoro::Task<bool> DiscountController::applyCoupon(DbRow coupon, bool adjusted)
         saving = max;
     if (adjusted && discCents(saving) > discCents(r)) {
         pc_.notice.show(QStringLiteral("Coupon is not applicable."));
-        co_await recompute(orderId);
+        co_await recomputeWithHeldDiscount(orderId);
         co_return false;
     }
     pc_.couponCodeUuid.set(coupon.value(QStringLiteral("uuid")).toString());

@@ -60,6 +60,7 @@ public:
 private:
     QString openOrderId() const;
     QCoro::Task<> recompute(QString orderId);
+    QCoro::Task<> recomputeWithHeldDiscount(QString orderId);
     void clearFields();
 
     payment::PaymentState& pc_;

@@ -14,6 +14,7 @@
 #include "features/settlement/discount_controller.h"
 #include "features/settlement/order_settlement_service.h"
 #include "features/print_queue/print_queue_manager.h"
+#include "features/settlement/payment_cart_totals_service.h"
 #include "features/settlement/payment_dispatch_service.h"
 #include "features/settlement/payment_receipt_builder.h"
 #include "features/settlement/payment_record_service.h"
@@ -189,6 +190,24 @@ settlement::RemainingAmountService& PaymentState::remaining()
         remaining_ = std::make_unique<settlement::RemainingAmountService>(*this);
     return *remaining_;
 }
+
+settlement::PaymentCartTotalsService& PaymentState::cartTotals() const
+{
+    if (!cartTotals_)
+        cartTotals_ = std::make_unique<settlement::PaymentCartTotalsService>(const_cast<PaymentState&>(*this));
+    return *cartTotals_;
+}
+
+QCoro::Task<bool> PaymentState::getRemainingAmount(QString orderId, bool stampDiscountToObs)
+{
+    return remaining().getRemainingAmount(std::move(orderId), stampDiscountToObs);
+}
+
+QCoro::Task<bool> PaymentState::getRemainingAmount1(QString orderId) { return remaining().getRemainingAmount1(std::move(orderId)); }
+
+QCoro::Task<bool> PaymentState::getRemainingAmount2(QString orderId) { return remaining().getRemainingAmount2(std::move(orderId)); }
+
+QCoro::Task<> PaymentState::refreshPaymentSummary(QString orderId) { return remaining().refreshPaymentSummary(std::move(orderId)); }
 
 settlement::OrderUpload PaymentState::uploadThroughMember()
 {

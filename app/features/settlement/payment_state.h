@@ -48,6 +48,7 @@ class PrintQueueManager;
 
 namespace tabrune::settlement {
 class RemainingAmountService;
+class PaymentCartTotalsService;
 class PaymentRecordService;
 class PaymentDispatchService;
 class OrderSettlementService;
@@ -156,9 +157,9 @@ public:
     static inline const QString kItemsPaidElsewhereMessage = QStringLiteral("Some selected items were paid on another till");
     void syncSelectedItemsFromChecked();
     double getSelectedItemDiscount() const;
+    // The selected units' price, and their share of their lines' tax and surcharge (a run
+    // overtaken by a later one does not publish): `cartTotals()`.
     double getItemTotalCartAmount() const;
-    // The selected units' share of their lines' tax and surcharge; a run overtaken by a later
-    // one does not publish.
     QCoro::Task<> recomputeSelectedTaxAndSurcharge();
     // The Items section's total: the selected units' price, tax and surcharge less their discount.
     double selectedItemsTotal() const;
@@ -255,6 +256,15 @@ public:
     void insertOrderLogs(bool isAccountPayment);
 
     settlement::RemainingAmountService& remaining();
+    settlement::PaymentCartTotalsService& cartTotals() const;
+    // The amount due and the summary under the controller's own names (`remaining()`):
+    // `getRemainingAmount` stamps the stored discount unless told not to; `getRemainingAmount1`
+    // empties the keypad text and applies the keypad amount as a flat discount;
+    // `getRemainingAmount2` takes the discount the state holds off as well.
+    QCoro::Task<bool> getRemainingAmount(QString orderId, bool stampDiscountToObs = true);
+    QCoro::Task<bool> getRemainingAmount1(QString orderId);
+    QCoro::Task<bool> getRemainingAmount2(QString orderId);
+    QCoro::Task<> refreshPaymentSummary(QString orderId);
     settlement::PaymentRecordService& paymentRecord();
     settlement::PaymentDispatchService& dispatch();
     settlement::OrderSettlementService& settlement();
@@ -287,13 +297,13 @@ private:
     void updateKeypadAmounts();
 
     std::unique_ptr<settlement::RemainingAmountService> remaining_;
+    mutable std::unique_ptr<settlement::PaymentCartTotalsService> cartTotals_;
     std::unique_ptr<settlement::PaymentRecordService> record_;
     std::unique_ptr<settlement::PaymentDispatchService> dispatch_;
     std::unique_ptr<settlement::OrderSettlementService> settlement_;
     std::unique_ptr<settlement::DiscountController> discounts_;
     std::unique_ptr<settlement::PaymentReceiptBuilder> receipts_;
     std::unique_ptr<accounts::VoucherController> accounts_;
-    int unitsRecomputeRun_ = 0;
     std::function<MenuListController*()> cart_;
     std::optional<QVariantMap> cartLine(const QString& localItemId) const;
     void recomputePaidItemIds();

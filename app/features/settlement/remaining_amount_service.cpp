@@ -3,6 +3,7 @@
 #include "core/errors/app_errors.h"
 #include "features/settlement/payment_state.h"
 #include "features/settlement/cash_rounding.h"
+#include "features/settlement/discount_controller.h"
 #include "features/settlement/settlement_store.h"
 
 namespace tabrune::settlement {
@@ -31,8 +32,11 @@ double accountDiscountOf(const DbRows& rows)
 
 }  // namespace
 
-QCoro::Task<bool> RemainingAmountService::getRemainingAmount(QString orderId)
+QCoro::Task<bool> RemainingAmountService::getRemainingAmount(QString orderId, bool stampDiscountToObs,
+                                                             RemainingAmountFlags flags)
 {
+    if (flags.clearCalcInput)
+        pc_.calcInput.clear();
     const int s = pc_.subdivision();
     auto loaded = co_await SettlementStore::loadOrder(orderId, s);
     if (!loaded) {
@@ -47,17 +51,19 @@ QCoro::Task<bool> RemainingAmountService::getRemainingAmount(QString orderId)
         if (paid > 0)
             pc_.tipAmount.set(state.tipAmount);
     }
-    const double discount = state.exists ? state.couponDiscount : 0.0;
+    const double stored = state.exists ? state.couponDiscount : 0.0;
+    const double held = flags.subtractCouponDiscountFromRemaining ? pc_.couponDiscountAmount.get() : 0.0;
     const double roundOff = CashRoundingService::toUnits(pc_.roundOffCents.get(), s);
-    const double due = state.billTotal - paid - discount + roundOff + pc_.tipAmount.get();
+    const double due = state.billTotal - paid - stored + roundOff + pc_.tipAmount.get() - held;
     pc_.remainingAmount.set(due);
     pc_.baseRemainingAmount = due;
-    pc_.couponDiscountAmount.set(discount);
+    if (stampDiscountToObs)
+        pc_.couponDiscountAmount.set(stored);
     pc_.hasPayment.set(paid > 0);
     PaymentSummary summary;
     summary.orderId = orderId;
     summary.orderTotal = state.billTotal;
-    summary.discount = discount;
+    summary.discount = stored + held;
     summary.tip = pc_.tipAmount.get();
     summary.roundOff = roundOff;
     summary.totalPaid = paid;
@@ -66,7 +72,28 @@ QCoro::Task<bool> RemainingAmountService::getRemainingAmount(QString orderId)
     summary.subdivision = s;
     summary.accountDiscount = accountDiscountOf(state.settlements);
     pc_.paymentSummary.set(summary);
+    if (flags.applyCalcAmountAsFlatDiscount) {
+        const double amount = pc_.calcAmount.get();
+        (void)co_await pc_.discounts().applyDiscount(amount, due);
+    }
     co_return true;
+}
+
+QCoro::Task<bool> RemainingAmountService::getRemainingAmount1(QString orderId)
+{
+    RemainingAmountFlags flags;
+    flags.clearCalcInput = true;
+    flags.applyCalcAmountAsFlatDiscount = true;
+    const bool read = co_await getRemainingAmount(std::move(orderId), false, flags);
+    co_return read;
+}
+
+QCoro::Task<bool> RemainingAmountService::getRemainingAmount2(QString orderId)
+{
+    RemainingAmountFlags flags;
+    flags.subtractCouponDiscountFromRemaining = true;
+    const bool read = co_await getRemainingAmount(std::move(orderId), false, flags);
+    co_return read;
 }
 
 QCoro::Task<> RemainingAmountService::refreshPaymentSummary(QString orderId)

@@ -10,6 +10,7 @@
 #include "features/cart/menu_list_controller.h"
 #include "features/settlement/bill_settlement_service.h"
 #include "features/settlement/cash_rounding.h"
+#include "features/settlement/payment_cart_totals_service.h"
 #include "features/settlement/tender_line.h"
 
 #include <QDebug>
@@ -380,14 +381,7 @@ double PaymentState::getSelectedItemDiscount() const
     return splitRound2(sum);
 }
 
-double PaymentState::getItemTotalCartAmount() const
-{
-    double sum = 0.0;
-    for (const QVariantMap& line : selectedItems.get())
-        if (!splitLineDeleted(line))
-            sum += selectedShareOf(line, splitNumber(line.value(QStringLiteral("itemPrice"))));
-    return sum;
-}
+double PaymentState::getItemTotalCartAmount() const { return cartTotals().getItemTotalCartAmount(); }
 
 double PaymentState::selectedItemsTotal() const
 {
@@ -395,37 +389,7 @@ double PaymentState::selectedItemsTotal() const
     return splitRound2(selectedTaxAmount.get() + getItemTotalCartAmount() + surcharge - getSelectedItemDiscount());
 }
 
-QCoro::Task<> PaymentState::recomputeSelectedTaxAndSurcharge()
-{
-    const int run = ++unitsRecomputeRun_;
-    const QString order = orderId.get();
-    QHash<QString, std::pair<double, double>> charges;  // line id -> tax, surcharge
-    if (!order.isEmpty()) {
-        auto job = [order](SqliteConnection& c) { return data::SplitItemRepository::lineCharges(c, order); };
-        auto rows = co_await data::runJob(DatabaseHelper::instance(), job);
-        if (!rows) {
-            AppErrors::report(rows.error().message, {}, QStringLiteral("PaymentCartTotalsService.recomputeSelectedTaxAndSurcharge"),
-                              ErrorSeverity::recoverable);
-            co_return;
-        }
-        for (const DbRow& row : *rows)
-            charges.insert(row.value(QStringLiteral("localItemId")).toString(),
-                           {row.value(QStringLiteral("tax")).toDouble(0.0), row.value(QStringLiteral("surcharge")).toDouble(0.0)});
-    }
-    if (run != unitsRecomputeRun_)
-        co_return;
-    double tax = 0.0;
-    double surcharge = 0.0;
-    for (const QVariantMap& line : selectedItems.get()) {
-        if (splitLineDeleted(line))
-            continue;
-        const auto c = charges.value(splitLineId(line), {0.0, splitNumber(line.value(QStringLiteral("itemSurchargeAmount")))});
-        tax += selectedShareOf(line, c.first);
-        surcharge += selectedShareOf(line, c.second);
-    }
-    selectedTaxAmount.set(tax < 0.01 ? 0.0 : splitRound2(tax));
-    selectedSurchargeAmount.set(surcharge < 0.01 ? 0.0 : surcharge);
-}
+QCoro::Task<> PaymentState::recomputeSelectedTaxAndSurcharge() { return cartTotals().recomputeSelectedTaxAndSurcharge(); }
 
 QCoro::Task<DbStatus> PaymentState::loadPaymentCart(QString orderId)
 {

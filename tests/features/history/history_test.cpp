@@ -1327,7 +1327,7 @@ TEST_F(History, AnOrdersStoredLinesAreHeldWithTheirOptionsAndTaxes)
     EXPECT_NEAR(controller.taxTotal.get(), 2.73, 1e-9);        // 0.89 + 1.34 + 0.5, the voided 2.18 left out
     EXPECT_NEAR(controller.surchargeTotal.get(), 1.2, 1e-9);   // the voided line's left out
     EXPECT_DOUBLE_EQ(controller.discountValue.get(), 2.5);
-    const bill::TaxDetails taxes = controller.calculateTaxDetails();
+    const bill::TaxDetails taxes = QCoro::waitFor(controller.calculateTaxDetails());
     EXPECT_NEAR(taxes.taxWiseTotal.value("GST"), 2.23, 1e-9);
     EXPECT_NEAR(taxes.taxWiseTotal.value("Levy"), 0.5, 1e-9);
     EXPECT_NEAR(taxes.finalTaxTotal, 2.73, 1e-9);

@@ -49,8 +49,6 @@ QString lineKeyOf(const DbRow& row, const char* itemId, const char* localItemId)
                                              : row.value(hdCol(itemId)).toString();
 }
 
-bool liveLine(const QVariantMap& line) { return line.value(hdCol(hd_li::deleteFlag)).toString() != QLatin1String("true"); }
-
 // The option list of a line's first option row, as maps; empty when it has none or it does not read.
 QVariantList customizationsOf(const DbRows& optionRows, const QString& itemId)
 {

@@ -58,7 +58,7 @@ protected:
                                                  {QStringLiteral("accountStatus"), QStringLiteral("ACTIVE")},
                                                  {QStringLiteral("syncStatus"), QStringLiteral("SYNCED")}})))
                         .ok());
-        if (owed > 0)
+        if (owed > 0) {
             ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
                                            QStringLiteral("accountTransactionTable"),
                                            DbValues({{QStringLiteral("localAccountId"), QStringLiteral("acc-1")},
@@ -66,6 +66,7 @@ protected:
                                                      {QStringLiteral("transactionType"), QStringLiteral("LESS")},
                                                      {QStringLiteral("transactionAmount"), owed}})))
                             .ok());
+        }
         pc().accounts().selectedAccountId.set(QStringLiteral("acc-1"));
     }
     // The account payment screen as the Accounts screen opens it for what the account owes.

@@ -106,10 +106,12 @@ TEST_F(OrderSettlement, AClosedOrderIsRememberedToldAndUploadedInTheBackground)
         EXPECT_EQ(told, QStringList{id});
         if (c.online) {
             ASSERT_TRUE(test::waitUntil([&] { return drained; }));
-            if (!c.cancel)
+            if (!c.cancel) {
                 ASSERT_TRUE(test::waitUntil([&] { return !daysRead.isEmpty(); }));
-            if (!c.notSent.isEmpty())
+            }
+            if (!c.notSent.isEmpty()) {
                 ASSERT_TRUE(test::waitUntil([&] { return !displays->notSent.empty(); }));
+            }
         }
         drainDatabaseWork();
         EXPECT_EQ(drains, c.drains);

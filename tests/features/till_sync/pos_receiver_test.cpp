@@ -312,7 +312,7 @@ TEST_F(PosReceiverTest, ProofsMadeAfterTheStartAreTakenWhenTheWallClockIsSetBack
 // again later.
 TEST_F(PosReceiverTest, ARelayEnvelopeThatCannotBeReadIsABadRequest)
 {
-    for (const QByteArray body : {QByteArray("not json"), QByteArray("[1, 2]"), QByteArray("{\"method\": ")}) {
+    for (const QByteArray& body : {QByteArray("not json"), QByteArray("[1, 2]"), QByteArray("{\"method\": ")}) {
         const QByteArray answer = rawExchange(till, request("POST", "/pos-sync/relay", body, {}, true));
         EXPECT_EQ(statusOf(answer), 400) << body.constData();
         EXPECT_EQ(bodyOf(answer), QByteArray(R"({"status":"error"})")) << body.constData();

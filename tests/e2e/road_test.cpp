@@ -1025,6 +1025,41 @@ TEST_F(Road, ATakeawayChargedToAStaffAccountPrintsTheChargeOnItsBill)
         << driver.labelTexts(QStringLiteral("total-Account discount")).join(u'|').toStdString() << ' ' << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("history-close")); })) << driver.describe().toStdString();
     ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
+
+    // Once the order has left the till, the account's statement still reprints its bill: the
+    // ledger names the order by the till's own id, and the back office's copy prints as a
+    // duplicate, the same figures: 14.90 of lines, 1.49 off for the account, 13.41 charged.
+    const QString localId = QString::fromStdString(stored.value("localOrderId", ""));
+    ASSERT_FALSE(localId.isEmpty()) << stored.dump(1);
+    ASSERT_TRUE(driver.waitFor(
+        [&] {
+            auto left = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+                QStringLiteral("SELECT COUNT(*) c FROM OrderTable WHERE orderId = ?"), DbArgs{DbValue(localId)}));
+            return left.ok() && !left->empty() && left->front().value(QStringLiteral("c")).toInt() == 0;
+        },
+        60000))
+        << dump(QStringLiteral("SELECT orderId, orderStatus FROM OrderTable"));
+    const qsizetype beforeReprint = kitchenPrinter().allBytes().size();
+    ASSERT_TRUE(driver.tapWidget(QStringLiteral("Menu"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("drawer-entry-Account")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(QStringLiteral("AccountsScreen"))) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("accountTile-hk-acct-0002")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("statementReprint")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitFor([&] { return !billsIn(test::printedTickets(kitchenPrinter().allBytes().mid(beforeReprint))).isEmpty(); },
+                               60000))
+        << driver.describe().toStdString();
+    const QList<QStringList> reprints = billsIn(test::printedTickets(kitchenPrinter().allBytes().mid(beforeReprint)));
+    ASSERT_EQ(reprints.size(), 1) << text(reprints);
+    EXPECT_TRUE(ticketHas(reprints.front(), QStringLiteral("DUPLICATE BILL"))) << text(reprints);
+    EXPECT_EQ(captured(reprints.front(), "^Total \\(Inclusive GST\\) +(\\S+)$"), "14.90") << text(reprints);
+    EXPECT_EQ(captured(reprints.front(), "^TOTAL +(\\S+)$"), "$13.41") << text(reprints);
+    EXPECT_EQ(captured(reprints.front(), "^Payment Mode +(\\S+)$"), "Account") << text(reprints);
+    EXPECT_TRUE(ticketHas(reprints.front(), QStringLiteral("CHARGED TO ACCOUNT"))) << text(reprints);
+    EXPECT_EQ(captured(reprints.front(), "^Account +(Maya Chen)$"), "Maya Chen") << text(reprints);
+    EXPECT_EQ(captured(reprints.front(), "^Account discount +(\\S+)$"), "1.49") << text(reprints);
+    EXPECT_EQ(captured(reprints.front(), "^Amount +(\\S+)$"), "13.41") << text(reprints);
+    ASSERT_TRUE(driver.waitFor([&] { return driver.tapWidget(QStringLiteral("accountsClose")); })) << driver.describe().toStdString();
+    ASSERT_TRUE(driver.waitForRoute(routes::home)) << driver.describe().toStdString();
 }
 
 // Runs after the staff charge, in the same day: Harbour Rowing Club pays 10.00 in cash off its

@@ -339,9 +339,14 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleBotPrint(QString orderI
     const Json& detail = answer.data;
     // The bill prints from the downloaded record, as the history prints it again: whether or not
     // this till holds the order.
-    const std::optional<records::orderdetail::OrderDetailModel> model = records::orderdetail::OrderDetailModel::tryFromJson(detail);
-    if (!model)
+    QString readError;
+    const std::optional<records::orderdetail::OrderDetailModel> model =
+        records::orderdetail::OrderDetailModel::tryFromJson(detail, &readError);
+    if (!model) {
+        // An answer in a shape the till cannot read is a fault worth hearing of, not a refusal only.
+        AppErrors::report(readError, {}, QStringLiteral("PushPrintHandler.handleBotPrint"), ErrorSeverity::recoverable);
         co_return refused(QStringLiteral("The back office's copy of order ") + orderId.left(64) + QStringLiteral(" could not be read"));
+    }
     qDebug().noquote() << kTag + QStringLiteral("BOT fetched OrderDetailModel: orderId=") + model->orderId.value_or(QString()) +
                               QStringLiteral(", posOrderId=") + model->posOrderId.value_or(QString()) + QStringLiteral(", items=") +
                               QString::number(model->foodOrderItems.size());

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 #include "support/stored_printers.h"
 #include "support/local_back_office.h"
+#include "support/report_capture.h"
 
 using namespace tabrune;
 using Json = nlohmann::ordered_json;
@@ -90,8 +91,9 @@ protected:
         DataFixture::TearDown();
     }
 
-    // An order kept by the back office: three lines, the third punched a minute after the others.
-    QString storeServerOrder()
+    // An order kept by the back office: three lines, the third punched a minute after the others;
+    // `extra` adds or replaces keys of the order.
+    QString storeServerOrder(const Json& extra = Json::object())
     {
         auto line = [](const char* localId, const char* title, qint64 punch, const char* printerId) {
             return Json{{"localItemId", localId}, {"itemId", std::string("item-") + localId}, {"title", title},
@@ -103,8 +105,11 @@ protected:
                             {"itemRequestList", Json::array({line("a", "Flat White", 1'765'000'000'000, "p1"),
                                                              line("b", "Lamb Shank", 1'765'000'000'000, ""),
                                                              line("c", "Pavlova", 1'765'000'060'000, "")})}};
+        Json sent = order;
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            sent[it.key()] = it.value();
         const auto stored = test::httpCall("POST", local->baseUrl() + QStringLiteral("/pos/v1/restaurant-employee/sync-order"),
-                                           QByteArray::fromStdString(order.dump()), token.toUtf8());
+                                           QByteArray::fromStdString(sent.dump()), token.toUtf8());
         EXPECT_EQ(stored.status, 200);
         return QString::fromStdString(stored.packet().value("orderId", ""));
     }
@@ -292,6 +297,33 @@ TEST_F(RemotePrint, ABillRequestPrintsTheDownloadedOrderAsTheHistoryBill)
     ASSERT_EQ(jobs->size(), 1u);
     EXPECT_EQ(jobs->front().value(QStringLiteral("EncoderName")).toString(), "printHistoryBillFunction");
     EXPECT_EQ(jobs->front().value(QStringLiteral("OrderId")).toString(), orderId);
+}
+
+// A bill request for an order whose detail the till cannot read (a table that is a text, not
+// a reference) prints nothing, and the fault is reported as one to hear of, with its reason.
+TEST_F(RemotePrint, ABillRequestForAnUnreadableOrderPrintsNothingAndIsReported)
+{
+    const QString orderId = storeServerOrder(Json{{"tableDetail", "T4"}});
+    kitchen::PrintQueueManager queue(DatabaseHelper::instance());
+    Till till(queue);
+    test::ReportCapture capture;
+    const auto outcome = QCoro::waitFor(till.handler.handle("rest-1", QMessage{"PrintBot", orderId, {}, "r-10"}));
+    EXPECT_FALSE(outcome.printed);
+    EXPECT_TRUE(outcome.reason.contains(QStringLiteral("could not be read"))) << outcome.reason.toStdString();
+    const auto jobs = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+        QStringLiteral("SELECT JobId FROM PrintJobs WHERE ActionType = 'ONLINE_BOT'")));
+    ASSERT_TRUE(jobs.ok());
+    EXPECT_TRUE(jobs->empty());
+    const auto reported = [&capture] {
+        for (const QVariant& r : capture.reports) {
+            const QVariantMap m = r.toMap();
+            if (m.value(QStringLiteral("reason")).toString() == QLatin1String("PushPrintHandler.handleBotPrint"))
+                return m.value(QStringLiteral("severity")).toString() == QLatin1String("ErrorSeverity.recoverable") &&
+                       m.value(QStringLiteral("error")).toString().contains(QStringLiteral("tableDetail"));
+        }
+        return false;
+    };
+    EXPECT_TRUE(test::waitUntil(reported));
 }
 
 }  // namespace

@@ -112,6 +112,10 @@ TEST(OrderDetailModel, LooseFieldsAndStatusTimes)
         R"({"orderStatusLogs":[{"modifiedAt":"yesterday"}]})",
         R"({"foodOrderItems":[{"removeItemIngredientList":["a",null]}]})",
         R"({"foodOrderItems":[{"orderCreatedByUserDetail":"Ann"}]})",
+        R"({"foodOrderItems":[{"itemVariationRef":"Large"}]})", R"({"foodOrderItems":[{"title":5}]})",
+        R"({"foodOrderItems":[{"itemCustomizations":[1]}]})", R"({"foodOrderItems":[{"itemImageUrls":"a.png"}]})",
+        R"({"foodOrderItems":[{"itemCustomizations":[{"customizationOptions":[{"title":2}]}]}]})",
+        R"({"orderTaxes":[{"taxUuid":7}]})", R"({"foodOrderItems":[1]})", R"({"posDeviceDetail":{"parentUuid":3}})",
     };
     for (const char* in : failures)
         EXPECT_FALSE(orderdetail::OrderDetailModel::tryFromJson(j(in))) << in;

@@ -88,15 +88,22 @@ QCoro::Task<std::optional<std::vector<Datum>>> HistoryDataService::orderHistory(
             Utils::showToast(answer.message);
         co_return std::nullopt;
     }
-    const Json list = answer.data.is_object() ? answer.data.value("data", Json::array()) : Json::array();
     std::vector<Datum> entries;
-    if (list.is_array()) {
-        entries.reserve(list.size());
-        for (const Json& item : list) {
-            QString error;
-            if (auto entry = Datum::tryFromJson(item, &error))
-                entries.push_back(std::move(*entry));
-            // an entry the back office sent in another shape is left out
+    if (answer.data.is_object()) {
+        QString error;
+        if (auto page = OrderHistoryModel::tryFromJson(answer.data, &error)) {
+            entries.assign(page->data.begin(), page->data.end());
+        } else {
+            // A page the back office sent in another shape is reported; its entries that read
+            // are still listed, so one odd order does not empty the history.
+            AppErrors::report(error, QString(), QStringLiteral("HistoryDataService.orderHistory"), ErrorSeverity::recoverable);
+            const Json list = answer.data.value("data", Json::array());
+            if (list.is_array()) {
+                entries.reserve(list.size());
+                for (const Json& item : list)
+                    if (auto entry = Datum::tryFromJson(item))
+                        entries.push_back(std::move(*entry));
+            }
         }
     }
     if (self)

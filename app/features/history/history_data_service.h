@@ -32,6 +32,7 @@ namespace history {
 
 class HistoryController;
 using records::history::Datum;
+using records::history::OrderHistoryModel;
 using records::orderdetail::OrderDetailModel;
 
 class HistoryDataService {

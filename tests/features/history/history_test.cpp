@@ -1191,6 +1191,51 @@ TEST_F(History, AnOrderFromTheBackOfficeWithMissingFieldsShows)
     }));
 }
 
+// The back office's history page is read as one page. A page of another shape (an entry whose
+// uuid is a number, a page count sent as text) is reported, and its entries that read are listed.
+TEST_F(History, AHistoryPageOfAnotherShapeIsReportedAndItsReadableEntriesListed)
+{
+    test::ScriptedHttpServer office;
+    AppUrl::baseLive = office.baseUrl();
+    const auto answer = [](const Json& packet) {
+        return test::ScriptedResponse::json(200, QByteArray::fromStdString(
+                                                     Json{{"errorCode", 0}, {"message", ""}, {"responsePacket", packet}}.dump()));
+    };
+    const Json first = {{"orderId", "BO-3001"}, {"orderStatus", "Delivered"}, {"orderTotal", 1200}};
+    const Json second = {{"orderId", "BO-3002"}, {"orderStatus", "Delivered"}, {"orderTotal", "8.50"}};
+    const Json odd = {{"orderId", "BO-3003"}, {"uuid", 7}};
+    struct Case {
+        const char* name;
+        Json page;
+        QStringList listed;
+        int reports;
+    };
+    const Case cases[] = {
+        {"a whole page",
+         {{"currentPage", 0}, {"pageSize", 250}, {"totalPages", 1}, {"totalItems", 2}, {"data", Json::array({first, second})}},
+         {"BO-3001", "BO-3002"}, 0},
+        {"an entry whose uuid is a number", {{"data", Json::array({first, odd, second})}}, {"BO-3001", "BO-3002"}, 1},
+        {"a page count sent as text", {{"currentPage", "0"}, {"data", Json::array({first})}}, {"BO-3001"}, 1},
+        {"a page without entries", Json::object(), {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        office.queue("POST", "/pos/v1/restaurant-employee/order-history-list", answer(c.page));
+        HistoryController controller(services(true));
+        test::ReportCapture capture;
+        const auto listed =
+            QCoro::waitFor(controller.orderHistory(Json{{"pageNumber", 0}, {"pageSize", 250}, {"search", ""}}, nullptr));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(ids(*listed), c.listed);
+        EXPECT_EQ(ids(controller.serverOrders.get()), c.listed);
+        ASSERT_EQ(capture.reports.size(), c.reports);
+        if (c.reports) {
+            EXPECT_EQ(capture.reports[0].toMap().value(QStringLiteral("reason")).toString(), "HistoryDataService.orderHistory");
+        }
+    }
+}
+
 // A back office whose history page leaves an order's payments out: the order's detail brings them,
 // and its entry takes those it lacks (by sequence number), so its Transactions rows name them.
 TEST_F(History, AServerOrdersDetailGivesItsEntryThePaymentsItsPageLeftOut)

@@ -638,7 +638,9 @@ TEST_F(Road, FromAFreshTillThroughTheKitchenToAPaidAndPrintedBill)
         const StoredLine& expected = storedLines.at(line["title"].get<std::string>());
         EXPECT_EQ(line["itemTotalPrice"], expected.total) << line["title"];
         EXPECT_EQ(line["itemTotalTax"], expected.tax) << line["title"];
-        EXPECT_EQ(line.value("itemVariationRef", Json::object()).value("title", ""), expected.size) << line["title"];
+        // A line without a variation carries "itemVariationRef": null.
+        const Json variation = line.value("itemVariationRef", Json());
+        EXPECT_EQ(variation.is_object() ? variation.value("title", "") : std::string(), expected.size) << line["title"];
         std::vector<std::string> options;
         for (const Json& group : line["itemCustomizations"])
             for (const Json& option : group["customizationOptions"])

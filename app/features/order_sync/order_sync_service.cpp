@@ -13,6 +13,7 @@
 #include "data/sync/sync_json_log.h"
 #include "data/repositories/server_repositories.h"
 #include "features/order_sync/order_down_sync.h"
+#include "domain/entities/order/order_details.h"
 #include "domain/entities/record/json_field_text.h"
 
 #include <QDebug>
@@ -220,9 +221,31 @@ QCoro::Task<> OrderSyncService::pushPendingCustomers()
     }
 }
 
-QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json order, QString serverOrderId)
+std::optional<Json> OrderSyncService::uploadBodyOf(const Json& built, QString* error)
+{
+    const std::optional<records::order::OrderDetails> order = records::order::OrderDetails::tryFromJson(built, error);
+    if (!order)
+        return std::nullopt;
+    return order->toJson();
+}
+
+QCoro::Task<UploadResult> OrderSyncService::upload(QWidget* context, Json built, QString serverOrderId)
 {
     co_await pushPendingCustomers();
+    QString unreadable;
+    std::optional<Json> record = uploadBodyOf(built, &unreadable);
+    if (!record) {
+        const Subject subject = subjectOf(built);
+        AppErrors::report(unreadable, QString(), QStringLiteral("OrderSyncService.orderSync"), ErrorSeverity::recoverable);
+        UploadResult refused;
+        refused.localOrderId = subject.localOrderId;
+        refused.outcome = UploadOutcome::invalidJson;
+        auto logged = logFailure(OrderSyncFailureKind::invalidJson, -1, unreadable, subject.localOrderId, subject.orderId,
+                                 QString(), subject, QString::fromStdString(built.dump()));
+        co_await std::move(logged);
+        co_return refused;
+    }
+    const Json order = std::move(*record);
     const QString body = QString::fromStdString(order.dump());
     const Subject subject = subjectOf(order);
     const QList<qint64> paymentTimes = paymentTimesOf(order);

@@ -37,9 +37,16 @@ class OrderSyncService {
 public:
     using Send = std::function<QCoro::Task<ApiResponse>(bool firstAttempt)>;
 
-    // Sends `order` (its JSON text is the body); true only when the back office accepted it.
+    // Sends `order` as the order record writes it (`uploadBodyOf`); true only when the back
+    // office accepted it. An order the record cannot read is not sent: it is recorded as invalid
+    // JSON (error code -1) and reported.
     static QCoro::Task<bool> orderSync(QWidget* context, Json order, QString serverOrderId);
     static QCoro::Task<UploadResult> upload(QWidget* context, Json order, QString serverOrderId);
+
+    // The built order JSON read into the order record and written back: the record's keys in
+    // its order, null where the order has no value, keys the record does not know left out.
+    // None (and `error` says why) when the record cannot read it.
+    static std::optional<Json> uploadBodyOf(const Json& built, QString* error = nullptr);
 
     // At most 3 sends: a 502/503/504 or a lost connection is repeated after 1 s, then 2 s (a lost
     // connection while the link is down waits for it up to 1 s + 2 s + 4 s); at most 2 time-outs;

@@ -4,6 +4,7 @@
 #include "data/sync/order_down_sync_queue.h"
 #include "data/repositories/order_down_sync_repository.h"
 #include "data/repositories/order_store_fixtures.h"
+#include "domain/entities/order/order_details.h"
 #include "features/order_sync/stored_order_json.h"
 #include "features/customer/customer_sync_service.h"
 #include "support/navigator_window.h"
@@ -325,6 +326,67 @@ TEST_F(OrderSyncServiceTest, EveryFailureCountsOnTheOrdersOneOpenRow)
     EXPECT_EQ(kinds[0].value("FailureKind").toString(), QStringLiteral("REJECTED"));
     EXPECT_EQ(kinds[0].value("Attempts").toInt(), 3);
     EXPECT_EQ(kinds[0].value("ErrorCode").toInt(), 413);
+}
+
+// The back office receives every order as the order record writes it: the record's keys in its
+// order, null where the order has no value, and nothing the record does not know (the builder's
+// own extras such as a line's image list or an order tax's item id stay behind).
+TEST_F(OrderSyncServiceTest, TheBackOfficeReceivesTheOrderAsTheOrderRecordWritesIt)
+{
+    backOffice.answerOnce("POST", kSyncOrder, BackOfficeStandIn::envelope(accepted("srv-1", 1700000009000)));
+    const Json builtOrder = built();
+    ASSERT_TRUE(builtOrder["itemRequestList"][0].contains("itemImageUrls"));
+    auto upload = tabrune::test::start(OrderSyncService::upload(nullptr, builtOrder, QString()));
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
+    ASSERT_TRUE(upload.result().accepted());
+    QByteArray body;
+    for (const auto& r : backOffice.requests())
+        if (r.path == kSyncOrder)
+            body = r.body;
+    const Json sent = Json::parse(body.toStdString(), nullptr, false);
+    ASSERT_TRUE(sent.is_object());
+    EXPECT_EQ(sent, records::order::OrderDetails::fromJson(builtOrder).toJson());
+    EXPECT_EQ(sent.size(), 56u);
+    EXPECT_EQ(sent.begin().key(), "localOrderId");
+    for (const char* key : {"posDeviceDetail", "orderPunchTimeStamp", "cookingInstruction", "undoSettlement"})
+        EXPECT_TRUE(sent.contains(key)) << key;
+    EXPECT_FALSE(sent.contains("orderSyncedAtTimestamp"));
+    EXPECT_EQ(sent["discountType"], "None");
+    const Json& line = sent["itemRequestList"][0];
+    EXPECT_EQ(line.size(), 45u);
+    EXPECT_FALSE(line.contains("itemImageUrls"));
+    EXPECT_TRUE(line.contains("itemVariationRef") && line["itemVariationRef"].is_null());
+    EXPECT_TRUE(line["offerApplicable"].is_boolean());
+    for (const Json& tax : sent["orderTaxes"])
+        EXPECT_FALSE(tax.contains("itemId"));
+}
+
+// An order the record cannot read is not sent: it is recorded as invalid JSON and stays.
+TEST_F(OrderSyncServiceTest, AnOrderTheRecordCannotReadIsNotSentAndIsRecorded)
+{
+    const std::pair<const char*, Json> cases[] = {
+        {"covers", Json("two")},
+        {"complementary", Json("yes")},
+        {"orderStatus", Json(5)},
+    };
+    for (const auto& [key, value] : cases) {
+        emptyDatabase();
+        currency();
+        order("order-1", "Ordered");
+        line("order-1", 1, "L1", 10.0, 1.5);
+        Json broken = built();
+        broken[key] = value;
+        const int before = sends();
+        auto upload = tabrune::test::start(OrderSyncService::upload(nullptr, broken, QString()));
+        ASSERT_TRUE(tabrune::test::waitUntil([&] { return upload.done(); }));
+        EXPECT_EQ(upload.result().outcome, UploadOutcome::invalidJson) << key;
+        EXPECT_EQ(sendsAfterEvents(), before) << key;
+        const DbRow row = failure(QStringLiteral("order-1"));
+        EXPECT_EQ(row.value("FailureKind").toString(), QStringLiteral("INVALID_JSON")) << key;
+        EXPECT_EQ(row.value("ErrorCode").toInt(), -1) << key;
+        EXPECT_TRUE(row.value("Reason").toString().contains(QLatin1String(key))) << key;
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM OrderTable").toInt(), 1);
+    }
 }
 
 }  // namespace

@@ -372,7 +372,7 @@ void AccountFormDialog::addFieldSuffix(QLineEdit* edit, const QString& text, con
 }
 
 // The inputs, with their limits and checks; an existing account's name, business name and
-// email stay as they are. Returns the phone's row (the dialling code beside the number).
+// email stay as they are (a name or email it lacks can be given). Returns the phone's row (the dialling code beside the number).
 QWidget* AccountFormDialog::makeFields(const QStringList& isdCodes, const QString& currencySymbol)
 {
     auto line = [](const QString& name, int maxLength) {
@@ -548,6 +548,12 @@ void AccountFormDialog::setValues(const AccountFormValues& v)
         typeButtons_[v.type]->click();
     name_->setText(v.name);
     email_->setText(v.email);
+    // An existing account keeps the name and email it has; one the back office sent without
+    // them takes them here, since the form cannot be saved without both.
+    if (!isNew()) {
+        name_->setReadOnly(!v.name.trimmed().isEmpty());
+        email_->setReadOnly(!v.email.trimmed().isEmpty());
+    }
     phone_->setText(v.phone);
     if (!v.isd.isEmpty() && isd_->findText(v.isd) < 0)
         isd_->addItem(v.isd);

@@ -217,4 +217,41 @@ TEST_F(AccountFormDialogTest, ALongEmojiNameIsCutToTheFieldAndTheAccountIsStored
     EXPECT_GE(scalar("SELECT COUNT(*) FROM AccountLogs").toInt(), 1);
 }
 
+// A staff account the back office sent without an email keeps its name, but its email can be
+// given: the form needs one to be saved.
+TEST_F(AccountFormDialogTest, AnAccountWithoutAnEmailTakesOneWhenItIsEdited)
+{
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                                   QStringLiteral("accountTable"),
+                                   DbValues({{QStringLiteral("localAccountId"), QStringLiteral("hk-acct-0002")},
+                                             {QStringLiteral("accountId"), QStringLiteral("ACC-0002")},
+                                             {QStringLiteral("name"), QStringLiteral("Maya Chen")},
+                                             {QStringLiteral("userName"), QStringLiteral("")},
+                                             {QStringLiteral("accountType"), QStringLiteral("Staff")},
+                                             {QStringLiteral("accountLimit"), 200.0},
+                                             {QStringLiteral("accountStatus"), QStringLiteral("ACTIVE")},
+                                             {QStringLiteral("syncStatus"), QStringLiteral("SYNCED")}})))
+                    .ok());
+    auto stored = QCoro::waitFor(DatabaseHelper::instance().rawQuery(QStringLiteral("SELECT * FROM accountTable"), {}));
+    ASSERT_TRUE(stored.ok() && stored->size() == 1u);
+    QStringList told;
+    QString saved;
+    DialogRoute* route = AccountFormDialog::open(
+        host.get(), stored->front(), {"+64", "+61"}, [&told](const QString& m) { told.append(m); },
+        [&saved](const QString& id) { saved = id; }, &cart);
+    auto* form = route->panel()->findChild<AccountFormDialog*>() ? route->panel()->findChild<AccountFormDialog*>()
+                                                                  : qobject_cast<AccountFormDialog*>(route->panel());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->findChild<QLineEdit*>("accountName")->isReadOnly());
+    QLineEdit* email = form->findChild<QLineEdit*>("accountEmail");
+    ASSERT_FALSE(email->isReadOnly());
+    email->setText("maya@harbourkitchen.example");
+    form->saveTap();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return !saved.isEmpty(); })) << form->footerError().toStdString();
+    EXPECT_EQ(scalar("SELECT userName FROM accountTable WHERE localAccountId = 'hk-acct-0002'").toString(),
+              "maya@harbourkitchen.example");
+    EXPECT_EQ(scalar("SELECT name FROM accountTable WHERE localAccountId = 'hk-acct-0002'").toString(), "Maya Chen");
+}
+
 }  // namespace
+

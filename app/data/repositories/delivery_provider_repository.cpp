@@ -27,6 +27,24 @@ DbValue wholeOr(const DbValue& v, qint64 fallback)
     return DbValue(v.toInt(fallback));
 }
 
+// A provider's title as menus and orders name it: trimmed and in lower case. Compared here
+// rather than in SQL, whose LOWER and TRIM know only ASCII letters and blanks, so that a title
+// such as "Ölfood" still finds its own provider.
+QString titleKey(const QString& title) { return title.trimmed().toLower(); }
+
+// The uuids of the stored providers whose title has the key.
+DbResult<QStringList> providersTitled(SqliteConnection& c, const QString& key)
+{
+    auto stored = c.query(QStringLiteral("SELECT uuid, title FROM DeliveryProviderTable ORDER BY rowid"));
+    if (!stored)
+        return stored.error();
+    QStringList uuids;
+    for (const DbRow& row : *stored)
+        if (titleKey(row.value(QStringLiteral("title")).toString()) == key)
+            uuids << row.value(QStringLiteral("uuid")).toString();
+    return uuids;
+}
+
 }  // namespace
 
 DbStatus DeliveryProviderRepository::replaceProvidersIn(SqliteConnection& c,
@@ -59,16 +77,22 @@ DbResult<qint64> DeliveryProviderRepository::attachMenuToProvidersIn(SqliteConne
         const QString name = m.deliveryProvider.value_or(QString()).trimmed();
         if (name.isEmpty())
             continue;
-        auto done = c.execute(QStringLiteral("UPDATE DeliveryProviderTable SET menuId = ?, menuTitle = ? "
-                                             "WHERE LOWER(TRIM(title)) = ?"),
-                              {DbValue(m.menuId), DbValue(m.menuTitle), name.toLower()});
-        if (!done)
-            return done.error();
-        if (*done == 0)
+        auto matching = providersTitled(c, titleKey(name));
+        if (!matching)
+            return matching.error();
+        qint64 attached = 0;
+        for (const QString& uuid : *matching) {
+            auto done = c.execute(QStringLiteral("UPDATE DeliveryProviderTable SET menuId = ?, menuTitle = ? WHERE uuid = ?"),
+                                  {DbValue(m.menuId), DbValue(m.menuTitle), uuid});
+            if (!done)
+                return done.error();
+            attached += *done;
+        }
+        if (attached == 0)
             qDebug().noquote() << QStringLiteral("🛵 menu returned for provider \"%1\" but no provider row matches "
                                                  "that title — the two endpoints disagree")
                                       .arg(name);
-        changed += *done;
+        changed += attached;
     }
     return changed;
 }
@@ -172,13 +196,12 @@ QCoro::Task<DbResult<std::optional<QString>>> DeliveryProviderRepository::provid
     if (name.isEmpty())
         co_return std::optional<QString>();
     auto job = [name](SqliteConnection& c) -> DbResult<std::optional<QString>> {
-        auto value = c.scalar(QStringLiteral("SELECT uuid FROM DeliveryProviderTable WHERE LOWER(TRIM(title)) = ? LIMIT 1"),
-                              {name.toLower()});
-        if (!value)
-            return value.error();
-        if (value->isNull() || value->toString().isEmpty())
+        auto matching = providersTitled(c, titleKey(name));
+        if (!matching)
+            return matching.error();
+        if (matching->isEmpty() || matching->front().isEmpty())
             return std::optional<QString>();
-        return std::optional<QString>(value->toString());
+        return std::optional<QString>(matching->front());
     };
     co_return co_await runJob(helper_, std::move(job));
 }

@@ -33,6 +33,10 @@ const char* kindOf(const nlohmann::ordered_json& v)
     return "Value";
 }
 
+const QString kSyncTag = QStringLiteral("DeliveryProviderSyncService.sync");
+
+// The list of an answer; none when it was refused, is not a list, or one of its maps does not
+// read. A map that does not read is the back office's fault, not the link's: it is reported.
 template <class R>
 std::optional<std::vector<R>> readList(const ApiResponse& answer, QString& error)
 {
@@ -43,6 +47,8 @@ std::optional<std::vector<R>> readList(const ApiResponse& answer, QString& error
     auto read = records::readListDownload<R>(answer.statusCode, answer.data);
     if (!read.ok()) {
         error = read.error;
+        if (answer.statusCode == 200 && answer.data.is_array())
+            AppErrors::report(error, {}, kSyncTag, ErrorSeverity::recoverable);
         return std::nullopt;
     }
     return read.items->toVector();
@@ -172,13 +178,13 @@ QCoro::Task<bool> DeliveryProviderSyncService::sync(QWidget* context)
         auto writing = data::runTransaction(DatabaseHelper::instance(), std::move(job));
         const DbStatus written = co_await std::move(writing);
         if (!written) {
-            AppErrors::report(written.error().message, {}, QStringLiteral("DeliveryProviderSyncService.sync"),
+            AppErrors::report(written.error().message, {}, kSyncTag,
                               ErrorSeverity::recoverable);
             co_return false;
         }
         co_return true;
     } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("DeliveryProviderSyncService.sync"), ErrorSeverity::recoverable);
+        AppErrors::report(e, kSyncTag, ErrorSeverity::recoverable);
         co_return false;
     }
 }

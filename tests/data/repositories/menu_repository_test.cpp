@@ -258,6 +258,23 @@ TEST_F(MenuRepositoryTest, ItemsOfACategoryGroupUnderTheirSubCategories)
     EXPECT_TRUE(MenuRepository::getMenuItemsByCategoryUuid("top", items, categories, true).empty());
 }
 
+TEST_F(MenuRepositoryTest, AProviderTitleWithLettersBeyondAsciiFindsItsMenuAndItsUuid)
+{
+    using records::delivery::DeliveryProviderMenuModel;
+    using records::delivery::DeliveryProviderModel;
+    DeliveryProviderRepository providers(helper());
+    ASSERT_TRUE(await(providers.replaceProviders({DeliveryProviderModel::fromJson({{"uuid", "p1"}, {"title", "Ölfood"}}),
+                                                  DeliveryProviderModel::fromJson({{"uuid", "p2"}, {"title", "Émile Eats\t"}})}))
+                    .ok());
+    ASSERT_EQ(await(providers.attachMenuToProviders(
+                        {DeliveryProviderMenuModel::fromJson({{"deliveryProvider", "Ölfood"}, {"menuId", "m1"}, {"menuTitle", "A"}}),
+                         DeliveryProviderMenuModel::fromJson({{"deliveryProvider", " ÉMILE EATS"}, {"menuId", "m2"}, {"menuTitle", "B"}})}))
+                  .valueOr(-1),
+              2);
+    EXPECT_EQ(await(providers.providerUuidForTitle(QStringLiteral("ÖLFOOD "))).valueOr({}), QStringLiteral("p1"));
+    EXPECT_EQ(await(providers.providerUuidForTitle(QStringLiteral("émile eats"))).valueOr({}), QStringLiteral("p2"));
+}
+
 TEST_F(MenuRepositoryTest, ProviderCategoryListsThatProvidersPlacements)
 {
     ASSERT_TRUE(download({item("a", 1), item("b", 1), item("c", 1)}).ok());

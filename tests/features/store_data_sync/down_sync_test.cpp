@@ -207,6 +207,51 @@ TEST_F(DownSyncTest, AProviderListThatCannotBeHadKeepsWhatWasStoredAndTheRestOfT
     }
 }
 
+TEST_F(DownSyncTest, AProviderListWithAMapThatDoesNotReadIsReportedAndStoresNothingOfThatList)
+{
+    using Json = nlohmann::ordered_json;
+    Json providers = store.providers();
+    providers[1]["uuid"] = 5;  // a number where the provider's id is a text
+    Json menus = store.providerMenus();
+    menus[0]["menuCategoryList"][0]["sequenceNumber"] = "1";  // a text where a whole number belongs
+    struct Case {
+        const char* name;
+        const char* path;
+        Json packet;
+        bool providersReplaced;  // the provider rows were stored afresh, without their menus
+    };
+    const std::vector<Case> cases = {
+        {"provider with a number id", SampleStore::kProviders, providers, false},
+        {"menu category with a text sequence", SampleStore::kProviderMenus, menus, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyDatabase();
+        store.serve(backOffice);
+        ASSERT_TRUE(runFullSync().ok);
+        const QString menuOf = QStringLiteral("SELECT menuId FROM DeliveryProviderTable WHERE uuid = 'dp-1'");
+        const DbRows menuRows = rows(QStringLiteral("SELECT * FROM DeliveryProviderMenuItemTable ORDER BY rowid"));
+        const DbRows before = rows(QStringLiteral("SELECT * FROM DeliveryProviderTable ORDER BY rowid"));
+
+        backOffice.answer("GET", c.path, BackOfficeStandIn::envelope(c.packet));
+        tabrune::test::ReportCapture capture;
+        const auto outcome = runFullSync();
+        ASSERT_TRUE(outcome.ok) << outcome.failedStep.toStdString() << ": " << outcome.error.toStdString();
+        EXPECT_EQ(rows(QStringLiteral("SELECT * FROM DeliveryProviderMenuItemTable ORDER BY rowid")), menuRows);
+        if (c.providersReplaced)
+            EXPECT_TRUE(scalar(menuOf).isNull());
+        else
+            EXPECT_EQ(rows(QStringLiteral("SELECT * FROM DeliveryProviderTable ORDER BY rowid")), before);
+        const auto reported = [&] {
+            for (const QVariant& r : capture.reports)
+                if (r.toMap().value(QStringLiteral("reason")).toString() == QLatin1String("DeliveryProviderSyncService.sync"))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(tabrune::test::waitUntil(reported));
+    }
+}
+
 TEST_F(DownSyncTest, TheFlatMenusCategoryIconsAreKeptAsLocalFilesAndOldOnesGo)
 {
     using Json = nlohmann::ordered_json;

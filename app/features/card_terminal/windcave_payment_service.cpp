@@ -472,6 +472,10 @@ QCoro::Task<TerminalVerdict> WindcavePaymentService::queryOutcome(records::logs:
     if (row.txnId.isEmpty())
         co_return unknownVerdict(QStringLiteral("No transaction id"));
     const auto& o = *device->otherPaymentOptionMap;
+    // A status check needs the endpoint, the account and the station; without one of them the
+    // terminal is not asked at all.
+    if (text(o.Url).isEmpty() || text(o.user).isEmpty() || o.windcaveRequestKey().isEmpty() || text(o.station).isEmpty())
+        co_return unknownVerdict(QStringLiteral("The Windcave terminal's settings are incomplete"));
     HeaderList headers{{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/xml")}};
     const QString cookie = o.cookieHeaderValue();
     if (!cookie.isEmpty())

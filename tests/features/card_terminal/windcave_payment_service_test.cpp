@@ -436,6 +436,40 @@ TEST_F(WindcaveTest, AnApprovalWithoutAResultKeepsThePurchasesAmount)
 // A payment the screen gave up on is logged last with the terminal's serial number (the
 // reservation's and the screen's own steps carry it; the terminal's posts carry its id): the
 // recovery still asks that terminal, never none.
+TEST_F(WindcaveTest, RecoveryAsksNoTerminalWhoseSettingsAreIncomplete)
+{
+    struct Case {
+        const char* name;
+        const char* key;
+        Json value;
+    } cases[] = {
+        {"no endpoint", "Url", Json("")},
+        {"no user", "User", nullptr},
+        {"no key", "WindCaveKey", nullptr},
+        {"no station", "Station", Json("")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json device = deviceJson();
+        device["otherPaymentOptionMap"][c.key] = c.value;
+        Json map{{"WindCave", Json::array({device})}};
+        QCoro::waitFor(Session::instance().setPosPaymentDeviceIds(QString::fromStdString(map.dump())));
+        const int before = terminal.requests().size();
+        const TerminalVerdict verdict = run(front.queryWindcaveOutcome(logRow("TXN-1234", "", "dev-7")));
+        EXPECT_EQ(verdict.kind, TerminalVerdictKind::unknown);
+        EXPECT_EQ(terminal.requests().size(), before);
+    }
+    // The request key falls back to "Key" when "WindCaveKey" is none.
+    Json device = deviceJson();
+    device["otherPaymentOptionMap"]["WindCaveKey"] = nullptr;
+    device["otherPaymentOptionMap"]["Key"] = "plain-key";
+    Json map{{"WindCave", Json::array({device})}};
+    QCoro::waitFor(Session::instance().setPosPaymentDeviceIds(QString::fromStdString(map.dump())));
+    terminal.queue("POST", "/pos", xml(finished("00", "1")));
+    EXPECT_EQ(run(front.queryWindcaveOutcome(logRow("TXN-1234", "", "dev-7"))).kind, TerminalVerdictKind::approved);
+    EXPECT_TRUE(terminal.requests().last().body.contains("key=\"plain-key\""));
+}
+
 TEST_F(WindcaveTest, RecoveryFindsTheTerminalByTheSerialTheScreenLogged)
 {
     Json map{{"WindCave", Json::array({deviceJson()})}};

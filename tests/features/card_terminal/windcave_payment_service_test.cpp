@@ -97,6 +97,33 @@ TEST_F(WindcaveTest, APurchaseIsPostedWithTheReservedIdAndEveryValueEscaped)
     EXPECT_EQ(idleLock.holdCount(), 0);
 }
 
+TEST_F(WindcaveTest, TheCookieSettingIsSentWithoutItsLeadingCookieWord)
+{
+    struct Case {
+        const char* setting;
+        const char* header;
+    } cases[] = {
+        {" Cookie: AWSALB=x ", "AWSALB=x"},
+        {"AWSALB=y", "AWSALB=y"},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Json json = deviceJson();
+        json["otherPaymentOptionMap"]["HeaderCookieKey"] = c.setting;
+        dev = device(json);
+        TerminalSettings::fill(state, dev, QString());
+        const int before = terminal.requestsTo("POST", "/pos").size();
+        startPurchase();
+        const auto sent = terminal.requestsTo("POST", "/pos");
+        ASSERT_EQ(sent.size(), before + 1);
+        if (c.header)
+            EXPECT_EQ(sent.last().header("Cookie"), QByteArray(c.header));
+        else
+            EXPECT_TRUE(sent.last().header("Cookie").isEmpty());
+    }
+}
+
 TEST_F(WindcaveTest, AnApprovalIsAppliedReportedOnEveryAnswerAndLoggedOnce)
 {
     startPurchase();

@@ -34,7 +34,7 @@ struct CardFlowState {
     Observable<QString> windcaveKey;  // secret
     Observable<QString> windcaveUrl;
     Observable<QString> windcaveStation;
-    Observable<QString> windcaveCookie;  // secret
+    Observable<QString> windcaveCookie;  // secret: the "Cookie" header value, without a leading "Cookie:"
     Observable<QString> adyenUrl;
     Observable<QString> adyenUser;
     Observable<QString> adyenPassword;  // secret

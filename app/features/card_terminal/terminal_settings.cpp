@@ -65,7 +65,7 @@ void TerminalSettings::fill(CardFlowState& state, const DeviceItem& device, cons
         state.windcaveKey.set(o->windcaveRequestKey());
         state.windcaveUrl.set(text(o->Url));
         state.windcaveStation.set(text(o->station));
-        state.windcaveCookie.set(text(o->headerCookieKey));
+        state.windcaveCookie.set(o->cookieHeaderValue());
         state.adyenUrl.set(text(o->Url));
         state.adyenUser.set(text(o->user));
         state.adyenPassword.set(text(o->Password));

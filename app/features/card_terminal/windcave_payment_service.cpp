@@ -38,14 +38,6 @@ namespace {
 
 QString opWire(PaymentLogOperation op) { return records::wireText(op); }
 
-// The "Cookie" header: a setting that begins with "Cookie:" loses those 7 characters and its
-// surrounding blanks; any other setting is sent as it is.
-QByteArray cookieHeader(const QString& setting)
-{
-    if (setting.startsWith(QStringLiteral("Cookie:")))
-        return setting.mid(7).trimmed().toUtf8();
-    return setting.toUtf8();
-}
 
 QString text(const std::optional<QString>& v) { return v.value_or(QString()); }
 
@@ -165,7 +157,7 @@ QCoro::Task<std::optional<WindcaveResponse>> WindcavePaymentService::postXml(Win
     const QString tag = QStringLiteral("windcave-") + opWire(post.operation);
     HeaderList headers{{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/xml")}};
     if (!post.cookie.isEmpty())
-        headers.append({QByteArrayLiteral("Cookie"), cookieHeader(post.cookie)});
+        headers.append({QByteArrayLiteral("Cookie"), post.cookie.toUtf8()});
     const bool isStatus = post.operation == PaymentLogOperation::status;
     if (!isStatus) {
         TerminalStep s = step(PaymentLogEvent::request, post.operation, post.correlationId);
@@ -472,6 +464,10 @@ QCoro::Task<TerminalVerdict> WindcavePaymentService::queryOutcome(records::logs:
     if (row.txnId.isEmpty())
         co_return unknownVerdict(QStringLiteral("No transaction id"));
     const auto& o = *device->otherPaymentOptionMap;
+    // A status check needs the endpoint, the account and the station; without one of them the
+    // terminal is not asked at all.
+    if (text(o.Url).isEmpty() || text(o.user).isEmpty() || o.windcaveRequestKey().isEmpty() || text(o.station).isEmpty())
+        co_return unknownVerdict(QStringLiteral("The Windcave terminal's settings are incomplete"));
     HeaderList headers{{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/xml")}};
     const QString cookie = o.cookieHeaderValue();
     if (!cookie.isEmpty())

@@ -53,11 +53,10 @@ CardResponseDataModel decodedResponse(const Text& stored)
         return {};
     try {
         return cardResponseDataModelFromJson(text.toUtf8());
-    } catch (const records::RecordFormatError& error) {
+    } catch (const records::RecordReadError& error) {
+        // Malformed text or a value of the wrong kind: the dialog goes on without card details.
         AppErrors::report(error.message(), QString(), QStringLiteral("orderhistory.parseCardResponseData"),
                           ErrorSeverity::recoverable);
-    } catch (const records::RecordReadError&) {
-        // JSON of another shape: nothing of it to show.
     }
     return {};
 }

@@ -97,6 +97,33 @@ TEST_F(WindcaveTest, APurchaseIsPostedWithTheReservedIdAndEveryValueEscaped)
     EXPECT_EQ(idleLock.holdCount(), 0);
 }
 
+TEST_F(WindcaveTest, TheCookieSettingIsSentWithoutItsLeadingCookieWord)
+{
+    struct Case {
+        const char* setting;
+        const char* header;
+    } cases[] = {
+        {" Cookie: AWSALB=x ", "AWSALB=x"},
+        {"AWSALB=y", "AWSALB=y"},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        Json json = deviceJson();
+        json["otherPaymentOptionMap"]["HeaderCookieKey"] = c.setting;
+        dev = device(json);
+        TerminalSettings::fill(state, dev, QString());
+        const int before = terminal.requestsTo("POST", "/pos").size();
+        startPurchase();
+        const auto sent = terminal.requestsTo("POST", "/pos");
+        ASSERT_EQ(sent.size(), before + 1);
+        if (c.header)
+            EXPECT_EQ(sent.last().header("Cookie"), QByteArray(c.header));
+        else
+            EXPECT_TRUE(sent.last().header("Cookie").isEmpty());
+    }
+}
+
 TEST_F(WindcaveTest, AnApprovalIsAppliedReportedOnEveryAnswerAndLoggedOnce)
 {
     startPurchase();
@@ -436,6 +463,40 @@ TEST_F(WindcaveTest, AnApprovalWithoutAResultKeepsThePurchasesAmount)
 // A payment the screen gave up on is logged last with the terminal's serial number (the
 // reservation's and the screen's own steps carry it; the terminal's posts carry its id): the
 // recovery still asks that terminal, never none.
+TEST_F(WindcaveTest, RecoveryAsksNoTerminalWhoseSettingsAreIncomplete)
+{
+    struct Case {
+        const char* name;
+        const char* key;
+        Json value;
+    } cases[] = {
+        {"no endpoint", "Url", Json("")},
+        {"no user", "User", nullptr},
+        {"no key", "WindCaveKey", nullptr},
+        {"no station", "Station", Json("")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json device = deviceJson();
+        device["otherPaymentOptionMap"][c.key] = c.value;
+        Json map{{"WindCave", Json::array({device})}};
+        QCoro::waitFor(Session::instance().setPosPaymentDeviceIds(QString::fromStdString(map.dump())));
+        const int before = terminal.requests().size();
+        const TerminalVerdict verdict = run(front.queryWindcaveOutcome(logRow("TXN-1234", "", "dev-7")));
+        EXPECT_EQ(verdict.kind, TerminalVerdictKind::unknown);
+        EXPECT_EQ(terminal.requests().size(), before);
+    }
+    // The request key falls back to "Key" when "WindCaveKey" is none.
+    Json device = deviceJson();
+    device["otherPaymentOptionMap"]["WindCaveKey"] = nullptr;
+    device["otherPaymentOptionMap"]["Key"] = "plain-key";
+    Json map{{"WindCave", Json::array({device})}};
+    QCoro::waitFor(Session::instance().setPosPaymentDeviceIds(QString::fromStdString(map.dump())));
+    terminal.queue("POST", "/pos", xml(finished("00", "1")));
+    EXPECT_EQ(run(front.queryWindcaveOutcome(logRow("TXN-1234", "", "dev-7"))).kind, TerminalVerdictKind::approved);
+    EXPECT_TRUE(terminal.requests().last().body.contains("key=\"plain-key\""));
+}
+
 TEST_F(WindcaveTest, RecoveryFindsTheTerminalByTheSerialTheScreenLogged)
 {
     Json map{{"WindCave", Json::array({deviceJson()})}};

@@ -166,6 +166,9 @@ QCoro::Task<> ItemDialog::pickVariation(int index)
     co_await chooseVariation(next, index);
     if (!self || call != variationCalls_)
         co_return;
+    // The controller holds the groups of the variation now chosen, never those of a call that
+    // a later tap overtook.
+    controller_.modificationGroups.set(modificationGroupsOf(next.options.groups()));
     next.note = draft_.note;
     next.quantity = draft_.quantity;
     next.pack = draft_.pack;

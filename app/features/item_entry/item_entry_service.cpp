@@ -143,6 +143,7 @@ ItemDraft openingDraft(MenuListController& controller, PreparedItem prepared)
     controller.takeawaySelected.set(draft.takeawayFlag);
     controller.isPack.set(draft.pack);
     controller.quantity.set(1);
+    controller.modificationGroups.set(modificationGroupsOf(prepared.groups));
     draft.prepared = std::move(prepared);
     return draft;
 }
@@ -329,6 +330,7 @@ QCoro::Task<std::optional<ItemDraft>> MobileItemDialog::cartItemTap(MenuListCont
     auto removed = co_await MenuQueryService::getRemoveItemIngredientList(QString::number(itemId));
     draft.removedIngredients = removed ? *removed : QStringList{};
     controller.removedIngredients.set(draft.removedIngredients);
+    controller.modificationGroups.set(modificationGroupsOf(prepared.groups));
     draft.prepared = std::move(prepared);
     co_return draft;
 }

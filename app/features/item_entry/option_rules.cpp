@@ -118,11 +118,52 @@ std::vector<OptionGroup> buildOptionGroups(const std::vector<DbRow>& optionRows,
                             ? 5
                             : wholeOf(detail.value(QStringLiteral("maximumSelection")), 5);
         group.options = *found;
+        group.detail = detail;
         std::stable_sort(group.options.begin(), group.options.end(),
                          [](const OptionChoice& a, const OptionChoice& b) { return a.sequenceNumber < b.sequenceNumber; });
         groups.push_back(std::move(group));
     }
     return groups;
+}
+
+namespace {
+
+records::Text textOrNone(const DbValue& v)
+{
+    return v.isNull() ? records::Text() : records::Text(v.toString());
+}
+
+}  // namespace
+
+QList<records::ModificationGroup> modificationGroupsOf(const std::vector<OptionGroup>& groups)
+{
+    QList<records::ModificationGroup> out;
+    for (const OptionGroup& group : groups) {
+        std::vector<records::ModificationOption> options;
+        for (const OptionChoice& choice : group.options) {
+            records::ModificationOption option;
+            option.title = textOrNone(choice.row.value(QStringLiteral("title")));
+            option.price = choice.price;
+            option.active = choice.active;
+            option.iconUrl = textOrNone(choice.row.value(QStringLiteral("iconUrl")));
+            const DbValue sequence = choice.row.value(QStringLiteral("sequenceNumber"));
+            if (!sequence.isNull())
+                option.sequenceNumber = wholeOf(sequence, 0);
+            options.push_back(std::move(option));
+        }
+        records::ModificationGroup record;
+        record.headerTitle = group.title;
+        record.UUid = group.detail.value(QStringLiteral("uuid")).toString();
+        record.description = group.description;
+        record.sortOrder = group.detail.value(QStringLiteral("sortOrder")).toString();
+        record.iconUrl = group.detail.value(QStringLiteral("iconUrl")).toString();
+        record.customizationType = group.type;
+        record.options = records::List<records::ModificationOption>(std::move(options));
+        record.minimumSelection = group.minimum;
+        record.maximumSelection = group.maximum;
+        out.append(std::move(record));
+    }
+    return out;
 }
 
 QString groupHeading(const OptionGroup& group)

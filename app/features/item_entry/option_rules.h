@@ -6,6 +6,7 @@
 
 #include "core/database/db_value.h"
 #include "data/repositories/order_entry_repository.h"
+#include "domain/entities/order/modifications.h"
 #include "features/cart/item_variation.h"
 
 #include <QHash>
@@ -41,6 +42,7 @@ struct OptionGroup {
     qint64 minimum = 0;
     qint64 maximum = 5;
     std::vector<OptionChoice> options;
+    DbRow detail;            // the customizationTable row as read (empty when there is none)
 };
 
 // Groups option rows by their customisation, in the order of `uuidsInOrder` (a uuid without
@@ -50,6 +52,11 @@ struct OptionGroup {
 // ones is kept (its options cannot be chosen) and reported once per type.
 std::vector<OptionGroup> buildOptionGroups(const std::vector<DbRow>& optionRows, const QStringList& uuidsInOrder,
                                            const QHash<QString, DbRow>& details);
+
+// The groups as the controller holds them: one `ModificationGroup` per group, in the same
+// order, with its options in the group's order. A customisation without a stored row gives the
+// empty text for its uuid, description, sort order and icon.
+QList<records::ModificationGroup> modificationGroupsOf(const std::vector<OptionGroup>& groups);
 
 // "Milk (SingleSelection)", "Toppings (MultiSelection max 3)", "Sides (FixedSelection 2)".
 QString groupHeading(const OptionGroup& group);

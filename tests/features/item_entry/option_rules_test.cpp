@@ -185,6 +185,45 @@ TEST(OptionSelectionTest, GroupsFollowTheCustomisationOrderWithDefaultsForMissin
     EXPECT_EQ(groups[1].options.front().title, QStringLiteral("y"));
 }
 
+TEST(OptionSelectionTest, TheControllerHoldsTheGroupsAsModificationGroups)
+{
+    DbRow unnumbered = optionRow(4, QStringLiteral("milk"), QStringLiteral("Soy"), std::nullopt, 0, 0);
+    unnumbered.set(QStringLiteral("sequenceNumber"), DbValue());
+    unnumbered.set(QStringLiteral("title"), DbValue());
+    std::vector<DbRow> rows = {optionRow(1, QStringLiteral("milk"), QStringLiteral("Oat"), 0.8, 1, 2), unnumbered,
+                               optionRow(3, QStringLiteral("extra"), QStringLiteral("Shot"), 0.5, 2, 1)};
+    DbRow milk = detail(QStringLiteral("Milk"), QStringLiteral("MultiSelection"), 1, 2);
+    milk.set(QStringLiteral("uuid"), QStringLiteral("milk"));
+    milk.set(QStringLiteral("sortOrder"), qint64(3));
+    milk.set(QStringLiteral("iconUrl"), QStringLiteral("milk.png"));
+    const auto groups = modificationGroupsOf(
+        buildOptionGroups(rows, {QStringLiteral("extra"), QStringLiteral("milk")}, {{QStringLiteral("milk"), milk}}));
+    ASSERT_EQ(groups.size(), 2);
+
+    // A customisation without a stored row: the defaults, and empty texts for what it lacks.
+    records::ModificationGroup extra;
+    extra.headerTitle = QStringLiteral("Unknown Customization");
+    extra.customizationType = QStringLiteral("SingleSelection");
+    extra.maximumSelection = 5;
+    records::ModificationOption shot{QStringLiteral("Shot"), 0.5, false, std::nullopt, 1};
+    extra.options = records::List<records::ModificationOption>({shot});
+    EXPECT_EQ(groups[0], extra) << groups[0].toString().toStdString();
+
+    const records::ModificationGroup& m = groups[1];
+    EXPECT_EQ(m.headerTitle, QStringLiteral("Milk"));
+    EXPECT_EQ(m.UUid, QStringLiteral("milk"));
+    EXPECT_EQ(m.sortOrder, QStringLiteral("3"));
+    EXPECT_EQ(m.iconUrl, QStringLiteral("milk.png"));
+    EXPECT_EQ(m.customizationType, QStringLiteral("MultiSelection"));
+    EXPECT_EQ(m.minimumSelection, 1);
+    EXPECT_EQ(m.maximumSelection, 2);
+    // Options by sequence number, a missing one counting as 0 but kept as none; "active" only for 1.
+    ASSERT_EQ(m.options.size(), 2);
+    EXPECT_EQ(m.options[0], (records::ModificationOption{std::nullopt, std::nullopt, false, std::nullopt, std::nullopt}));
+    EXPECT_EQ(m.options[1], (records::ModificationOption{QStringLiteral("Oat"), 0.8, true, std::nullopt, 2}));
+    EXPECT_TRUE(m.toString().startsWith(QStringLiteral("ModificationGroup(headerTitle: Milk, UUid: milk, ")));
+}
+
 TEST(OptionSelectionTest, HeadingsNameTheTypeAndItsLimit)
 {
     EXPECT_EQ(groupHeading(group(QStringLiteral("Milk"), QStringLiteral("SingleSelection"), 0, 1, 1)),

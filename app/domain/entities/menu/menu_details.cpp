@@ -14,7 +14,7 @@ TABRUNE_RECORD_DEFINE(CurrencyDetail,
     field("unitSubdivision", &CurrencyDetail::unitSubdivision),
     field("currencyCode", &CurrencyDetail::currencyCode),
     field("currencySymbol", &CurrencyDetail::currencySymbol),
-    field("roundOffFactor", &CurrencyDetail::roundOffFactor))
+    field("roundOffFactor", &CurrencyDetail::roundOffFactor).via(numberAsSentFromJson))
 
 TABRUNE_RECORD_DEFINE(CategoryDetail,
     field("uuid", &CategoryDetail::uuid),
@@ -79,8 +79,8 @@ TABRUNE_RECORD_DEFINE(AvailabilityPrices,
     field("eCommerce", &AvailabilityPrices::eCommerce).key("ECommerce").via(flexibleNum))
 
 TABRUNE_RECORD_DEFINE(AggregatorAvailabilityPrices,
-    field("swiggy", &AggregatorAvailabilityPrices::swiggy).key("Swiggy").via(platformPriceFromJson),
-    field("zomato", &AggregatorAvailabilityPrices::zomato).key("Zomato").via(platformPriceFromJson))
+    field("swiggy", &AggregatorAvailabilityPrices::swiggy).key("Swiggy").via(numberAsSentFromJson),
+    field("zomato", &AggregatorAvailabilityPrices::zomato).key("Zomato").via(numberAsSentFromJson))
 
 TABRUNE_RECORD_DEFINE(ItemVariationRef,
     field("sequenceNumber", &ItemVariationRef::sequenceNumber),
@@ -289,7 +289,7 @@ Json flexibleNum(const Json& v)
 
 Real lenientReal(const Json& v) { return convert::realOrNone(v); }
 
-Json platformPriceFromJson(const Json& v)
+Json numberAsSentFromJson(const Json& v)
 {
     if (v.is_null())
         return Json();

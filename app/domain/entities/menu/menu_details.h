@@ -45,9 +45,10 @@ Flag flexibleBool(const Json& v);
 Json flexibleNum(const Json& v);
 // None for null; numbers and numeric texts as reals; anything else none.
 Real lenientReal(const Json& v);
-// A platform price: any number kept as received (99.9 stays 99.9, 99 stays whole); null
-// gives none; any other kind throws RecordTypeError.
-Json platformPriceFromJson(const Json& v);
+// A number kept as received (99.9 stays 99.9, 99 stays whole): the platform prices and the
+// currency's round-off factor (0.05 rounds cash to five cents); null gives none; any other
+// kind throws RecordTypeError.
+Json numberAsSentFromJson(const Json& v);
 
 // ---- records ----------------------------------------------------------------------------
 
@@ -60,7 +61,8 @@ struct CurrencyDetail {
     Whole unitSubdivision;
     Text currencyCode;
     Text currencySymbol;
-    Whole roundOffFactor;
+    // Kept as sent: a fractional factor is never cut to 0 on its way to the orders.
+    Loose roundOffFactor;
 
     TABRUNE_RECORD_DECLARE(CurrencyDetail)
 };

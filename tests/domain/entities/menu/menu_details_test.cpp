@@ -109,6 +109,18 @@ TEST(MenuDetails, EmptyAnswerAndStrictFailures)
     EXPECT_EQ(built.toJson()["availabilities"], Json::array());
 }
 
+TEST(MenuDetails, TheCurrencyRoundOffFactorKeepsItsFraction)
+{
+    // 0.05 rounds cash to five cents: it reaches the stored currency, and so every order, unchanged.
+    const std::pair<const char*, const char*> kept[] = {{"0.05", "0.05"}, {"10", "10"}, {"null", "null"}};
+    for (const auto& [in, out] : kept) {
+        const auto currency = CurrencyDetail::fromJson(Json::parse(std::string(R"({"roundOffFactor":)") + in + "}"));
+        EXPECT_EQ(currency.roundOffFactor.dump(), out) << in;
+        EXPECT_EQ(currency.toJson()["roundOffFactor"].dump(), out) << in;
+    }
+    EXPECT_THROW(CurrencyDetail::fromJson(j(R"({"roundOffFactor":"0.05"})")), RecordTypeError);
+}
+
 TEST(MenuDetails, DownloadFailureIsNotAnEmptyMenu)
 {
     EXPECT_FALSE(menuFromDownload(500, Json::object()).ok());

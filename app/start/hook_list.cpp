@@ -250,8 +250,9 @@ std::vector<LinkRead> linkReads()
         {"features/lock/idle_lock_service.cpp"});
     add("AuthApiService::Link",
         QStringLiteral("binding, pairing and the device check are static operations of the sign-in screens, which "
-                       "routes build; the master till and the bill logo they hand on are areas above sign-in"),
-        {"features/auth/auth_api_service.cpp"});
+                       "routes build; the master till and the bill logo they hand on are areas above sign-in; the "
+                       "data sync's steps are free functions of its plan and hand the new profile's bill logo on too"),
+        {"features/auth/auth_api_service.cpp", "features/store_data_sync/down_sync.cpp"});
     add("AppController::CartLink",
         QStringLiteral("the order down-sync's operations are static, started by the realtime events, the sync screen "
                        "and an upload's conflict; the cart open on the till is the running start's"),

@@ -173,11 +173,13 @@ TicketShopInfo AccountTicketBuilder::ticketShopInfoOf(const RestaurentDetailMode
     using namespace TicketLines;
     TicketShopInfo shop;
     const auto* setup = restaurant.printerSetup.get();
-    if (!setup)
-        return shop;
-    shop.name = shopText(setup->restaurantName);
+    // A printer setup without a restaurant name (or no printer setup at all) prints the
+    // store's name from the profile.
+    shop.name = setup ? shopText(setup->restaurantName) : QString();
     if (shop.name.isEmpty())
         shop.name = shopText(restaurant.restaurantTitle);
+    if (!setup)
+        return shop;
     shop.address = shopText(setup->restaurantAddress);
     shop.phone = shopText(setup->restaurantPhoneNumber);
     shop.signOff = shopText(setup->signOffMessage);

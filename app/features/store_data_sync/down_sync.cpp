@@ -15,6 +15,8 @@
 #include "domain/entities/menu/menu_details.h"
 #include "domain/entities/staff/restaurent_employee_list_model.h"
 #include "domain/entities/venue/restaurent_detail_model.h"
+#include "features/auth/auth_api_service.h"
+#include "features/auth/login_controller.h"
 #include "features/cart/menu_list_controller.h"
 #include "features/lock/lock_images_service.h"
 #include "features/cart/menu_remote_sync.h"
@@ -94,6 +96,21 @@ QCoro::Task<> keepTillSyncSecret(QString secret)
         AppErrors::report(stored.error, {}, QStringLiteral("SyncScreen.restaurentDetailApi"), ErrorSeverity::recoverable);
 }
 
+// Once the new profile is stored: its LAN secret (when it carried one) goes to the secure
+// store, and the bills' logo is fetched again from its printer setup (not awaited).
+QCoro::Task<> afterNewRestaurantDetail(records::venue::TakenSecret secret, Json detail)
+{
+    if (secret.present)
+        co_await keepTillSyncSecret(secret.secret);
+    if (const auto& refreshBillLogo = AuthApiService::Link::current().refreshBillLogo) {
+        try {
+            refreshBillLogo(detail);
+        } catch (const std::exception& e) {
+            AppErrors::report(e, QStringLiteral("SyncScreen.restaurentDetailApi"), ErrorSeverity::recoverable);
+        }
+    }
+}
+
 QCoro::Task<StepDownload> downloadRestaurantDetail(QWidget* context, SharedState shared)
 {
     auto asking = AuthApi::getRestaurantDetail(context);
@@ -110,8 +127,7 @@ QCoro::Task<StepDownload> downloadRestaurantDetail(QWidget* context, SharedState
     const QString text = dumpJson(detail);
     shared->restaurantDetailJson = text;
     StepDownload d = documentDownload(col::restaurent_Detail::table, col::restaurent_Detail::jsonRestaurentData, text);
-    if (secret.present)
-        d.afterCommit = [value = secret.secret] { return keepTillSyncSecret(value); };
+    d.afterCommit = [secret, detail] { return afterNewRestaurantDetail(secret, detail); };
     co_return d;
 }
 
@@ -134,14 +150,21 @@ QCoro::Task<StepDownload> downloadEmployeeList(QWidget* context, SharedState)
         qDebug().noquote() << QStringLiteral("employee list refused: %1").arg(answerError(QStringLiteral("Staff"), answer));
         co_return StepDownload::failed(kNoStaff);
     }
+    std::vector<records::staff::RestaurentEmployeList> employees;
     for (const Json& employee : answer.data) {
         QString error;
-        if (!employee.is_object() || !records::staff::RestaurentEmployeList::tryFromJson(employee, &error)) {
+        auto read = employee.is_object() ? records::staff::RestaurentEmployeList::tryFromJson(employee, &error) : std::nullopt;
+        if (!read) {
             qDebug().noquote() << QStringLiteral("employee list unreadable: %1").arg(error);
             co_return StepDownload::failed(kNoStaff);
         }
+        employees.push_back(std::move(*read));
     }
-    StepDownload d = documentDownload(col::restaurent_List::table, col::restaurent_List::jsonTableData, dumpJson(answer.data));
+    // The cache keeps the list as the record writes it: the fields the till knows, and
+    // "drawerAccess" only where the back office sent the key.
+    const QString text = QString::fromUtf8(
+        records::staff::employeeListToJson(records::List<records::staff::RestaurentEmployeList>(std::move(employees))));
+    StepDownload d = documentDownload(col::restaurent_List::table, col::restaurent_List::jsonTableData, text);
     d.afterCommit = [] { return markDetailFound(); };
     co_return d;
 }

@@ -226,6 +226,18 @@ TEST(AccountTicketLines, EveryAccountTicketOpensWithTheSameShopHeaderAndClosesWi
     EXPECT_EQ(shop.name, QString::fromUtf8("Café Harbour"));
     EXPECT_EQ(shop.phone, "");
     EXPECT_EQ(shop.taxNumber, "");
+    // Without a name in the printer setup, or without a printer setup, the profile's title.
+    for (const std::optional<QString>& name : {std::optional<QString>(), std::optional<QString>(QStringLiteral("null")),
+                                               std::optional<QString>(QStringLiteral("  "))}) {
+        records::venue::RestaurentDetailModel unnamed = restaurant;
+        records::venue::PrinterSetup noName = setup;
+        noName.restaurantName = name;
+        unnamed.printerSetup = noName;
+        EXPECT_EQ(AccountTicketBuilder::ticketShopInfoOf(unnamed).name, QStringLiteral("Title only"));
+    }
+    records::venue::RestaurentDetailModel noSetup;
+    noSetup.restaurantTitle = QStringLiteral("Title only");
+    EXPECT_EQ(AccountTicketBuilder::ticketShopInfoOf(noSetup).name, QStringLiteral("Title only"));
 
     const QDateTime at(QDate(2026, 3, 20), QTime(10, 5));
     AccountPaymentData payment;

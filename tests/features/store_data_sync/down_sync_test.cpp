@@ -1,7 +1,10 @@
 // The down-sync against the back-office stand-in: a first sync fills every table, a second one
 // updates what changed, and a failure at any step leaves every table byte-identical.
 #include "features/store_data_sync/sync_fixture.h"
+#include "features/auth/auth_api_service.h"
+#include "features/auth/login_controller.h"
 #include "features/customer/customer_controller.h"
+#include "domain/entities/staff/restaurent_employee_list_model.h"
 #include "support/report_capture.h"
 
 #include <QFile>
@@ -452,6 +455,51 @@ TEST_F(DownSyncTest, TheLanSecretGoesToTheSecureStoreAndNeverIntoTheStoredProfil
     backOffice.answer("GET", SampleStore::kRestaurantDetail, BackOfficeStandIn::envelope(detail));
     EXPECT_FALSE(runFullSync().ok);
     EXPECT_EQ(Session::instance().tillSyncSecret, QStringLiteral("lan-secret-1"));
+}
+
+TEST_F(DownSyncTest, AStoredProfileFetchesTheBillLogoAgainAndAFailedSyncDoesNot)
+{
+    std::vector<Json> refreshedFrom;
+    AuthApiService::Neighbours binding;
+    binding.refreshBillLogo = [&refreshedFrom](const Json& detail) { refreshedFrom.push_back(detail); };
+    AuthApiService::Link link(std::move(binding));
+
+    Json detail = store.restaurantDetail();
+    detail["printerSetup"]["restaurantLogo"] = " http://127.0.0.1:1/logo.png ";
+    detail["tillSyncSecret"] = "lan-secret-2";
+    backOffice.answer("GET", SampleStore::kRestaurantDetail, BackOfficeStandIn::envelope(detail));
+    ASSERT_TRUE(runFullSync().ok);
+    ASSERT_EQ(refreshedFrom.size(), 1u);
+    detail.erase("tillSyncSecret");
+    EXPECT_EQ(refreshedFrom.front(), detail) << "the profile as stored, without the LAN secret";
+
+    // A sync that fails after the profile's download stores nothing and fetches no logo.
+    backOffice.answer("GET", SampleStore::kMenu, ScriptedResponse::closed());
+    EXPECT_FALSE(runFullSync().ok);
+    EXPECT_EQ(refreshedFrom.size(), 1u);
+}
+
+TEST_F(DownSyncTest, TheStaffCacheHoldsTheListAsTheEmployeeRecordWritesIt)
+{
+    Json staff = Json::array();
+    staff.push_back({{"uuid", "E1"}, {"firstName", "Ana"}, {"lockCode", "0cc175b9c0f1b6a831c399e269772661"},
+                     {"drawerAccess", nullptr}, {"pinHint", "kept out"}});
+    staff.push_back({{"uuid", "E2"}, {"lastName", "Berg"}});
+    staff.push_back({{"uuid", "E3"}, {"drawerAccess", Json::array({"refund", 7})}});
+    backOffice.answer("GET", SampleStore::kEmployees, BackOfficeStandIn::envelope(staff));
+    ASSERT_TRUE(runFullSync().ok);
+
+    const QString stored = scalar(QStringLiteral("SELECT jsonTableData FROM restaurent_List")).toString();
+    const Json cached = Json::parse(stored.toStdString());
+    ASSERT_EQ(cached.size(), 3u);
+    EXPECT_FALSE(cached[0].contains("pinHint")) << "keys the record does not know are not kept";
+    EXPECT_EQ(cached[0]["drawerAccess"], Json::array()) << "a null list of rights is kept as no rights";
+    EXPECT_FALSE(cached[1].contains("drawerAccess")) << "an absent list of rights stays absent";
+    EXPECT_TRUE(cached[1].contains("username") && cached[1]["username"].is_null());
+    EXPECT_EQ(cached[2]["drawerAccess"], Json::array({"refund", 7}));
+    const auto employees = records::staff::employeeListFromJson(stored.toUtf8());
+    ASSERT_EQ(employees.size(), 3);
+    EXPECT_EQ(QString::fromUtf8(records::staff::employeeListToJson(employees)), stored);
 }
 
 }  // namespace

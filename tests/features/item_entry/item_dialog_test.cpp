@@ -377,8 +377,9 @@ TEST_F(ItemDialogTest, OnThePhoneAMiscLineOpensTheUpdateFormAndANewItemTheAddFor
                 return box && box->isVisibleTo(panel);
             })) << c.localItemId;
             // The printer's name is shown as written: its "&" is no keyboard shortcut.
-            if (box)
+            if (box) {
                 EXPECT_TRUE(QKeySequence::mnemonic(box->text()).isEmpty());
+            }
         } else {
             EXPECT_FALSE(panel->findChild<QCheckBox*>(QStringLiteral("misc-printer-1")));
         }

@@ -654,8 +654,9 @@ TEST_F(OrderScreenTest, ThePhoneBackKeySavesAnOrderWithLinesAsOpenedAndGoesBack)
             openWindow({400, 860});
             // A menu page that went left an empty cart behind; the page opens the order again.
             ASSERT_TRUE(test::drainPosted());
-            if (lines)
+            if (lines) {
                 ASSERT_TRUE(QCoro::waitFor(loadCart(menu())).ok());
+            }
             QWidget* below = navigator->currentWidget();
             auto reopened = args();
             if (layout == OrderLayout::phoneMenu)

@@ -42,6 +42,15 @@ std::optional<data::PendingFailure> rowOf(const QHash<QString, data::PendingFail
     return found == rows.constEnd() ? std::nullopt : std::optional<data::PendingFailure>(*found);
 }
 
+// Sends a built order in the background (no screen), under the back office's id it carries.
+QCoro::Task<bool> sendBuilt(Json order)
+{
+    const QString serverId = order.contains("orderId") && order["orderId"].is_string()
+                                 ? QString::fromStdString(order["orderId"].get<std::string>())
+                                 : QString();
+    co_return co_await OrderSyncService::orderSync(nullptr, order, serverId);
+}
+
 }  // namespace
 
 OrderSyncWorker::OrderSyncWorker(Neighbours neighbours) : neighbours_(std::move(neighbours)) {}
@@ -203,11 +212,7 @@ QCoro::Task<bool> OrderSyncWorker::uploadStoredOrder(QString localOrderId)
     }
     if (!built->has_value())
         co_return false;
-    const Json order = std::move(**built);
-    const QString serverId = order.contains("orderId") && order["orderId"].is_string()
-                                 ? QString::fromStdString(order["orderId"].get<std::string>())
-                                 : QString();
-    co_return co_await OrderSyncService::orderSync(nullptr, order, serverId);  // a background upload has no screen
+    co_return co_await sendBuilt(std::move(**built));
 }
 
 QCoro::Task<> OrderSyncWorker::drainFinished(bool force)
@@ -383,11 +388,7 @@ QCoro::Task<bool> OrderOutbox::uploadOpenOrder(QString id, payment::PaymentState
         }
         if (!built->has_value())
             co_return false;
-        const Json order = std::move(**built);
-        const QString serverId = order.contains("orderId") && order["orderId"].is_string()
-                                     ? QString::fromStdString(order["orderId"].get<std::string>())
-                                     : QString();
-        accepted = co_await OrderSyncService::orderSync(nullptr, order, serverId);
+        accepted = co_await sendBuilt(std::move(**built));
     }
     if (accepted) {
         auto stamped = co_await data::OrderOutboxRepository(DatabaseHelper::instance()).acknowledgeLines(id, Clock::instance().nowMs(), *mark);

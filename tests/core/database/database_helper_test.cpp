@@ -212,8 +212,9 @@ void makeFileWithEarlierRoundsInTheLog(const QString& source, const QString& cop
     for (int round : {60, 10, 3}) {
         for (int i = 0; i < round; ++i)
             ASSERT_TRUE(c.execute(QStringLiteral("INSERT INTO sales VALUES (randomblob(3000))")).ok());
-        if (round != 3)
+        if (round != 3) {
             ASSERT_TRUE(c.query(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)")).ok());
+        }
     }
     ASSERT_TRUE(QFile::copy(source, copy));
     ASSERT_TRUE(QFile::copy(source + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));

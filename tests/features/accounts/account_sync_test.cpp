@@ -184,8 +184,9 @@ TEST_F(AccountSyncTest, AnUploadIsTakenByItsErrorCodeOrItsSuccessFlagAndARefusal
         const DbRow row = account(QStringLiteral("acc-s"));
         EXPECT_EQ(row.value("accountId").toString(), c.accountId);
         EXPECT_EQ(row.value("syncStatus").toString(), c.pushed ? "SYNCED" : "PENDING");
-        if (!c.pushed)
+        if (!c.pushed) {
             EXPECT_EQ(row.value("syncError").toString(), c.syncError);
+        }
     }
 }
 

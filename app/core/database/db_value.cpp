@@ -6,6 +6,36 @@
 
 namespace tabrune {
 
+double lenientNumber(const QString& text)
+{
+    bool ok = false;
+    const double d = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0.0;
+}
+
+double lenientNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        return std::isfinite(d) ? d : 0.0;
+    }
+    default:
+        return lenientNumber(value.toString());
+    }
+}
+
+double DbValue::toFiniteNumber() const
+{
+    const double d = toDouble(0.0);
+    return std::isfinite(d) ? d : 0.0;
+}
+
 qint64 DbValue::toInt(qint64 fallback) const
 {
     switch (type()) {

@@ -70,6 +70,9 @@ public:
     // Lenient conversions, as SQLite's own casts would give.
     qint64 toInt(qint64 fallback = 0) const;
     double toDouble(double fallback = 0.0) const;
+    // A stored amount as a number: numbers as they are, text parsed, anything else (and NaN or
+    // infinity) 0.
+    double toFiniteNumber() const;
     QString toString() const;  // null gives an empty text
     QVariant toVariant() const;
     static DbValue fromVariant(const QVariant& v);
@@ -79,6 +82,11 @@ public:
 private:
     std::variant<std::monostate, qint64, double, QString, QByteArray> v_;
 };
+
+// A value of a row map or a text as an amount: its text trimmed and parsed, 0 when it is no
+// finite number. The one lenient number reader of rows, lines and typed amounts.
+double lenientNumber(const QString& text);
+double lenientNumber(const QVariant& value);
 
 // One result row: column names in the statement's order with their values.
 class DbRow {

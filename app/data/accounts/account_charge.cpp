@@ -27,17 +27,6 @@ namespace account_charge_impl {
 
 QString chargeCol(const char* name) { return QLatin1String(name); }
 
-double chargeNumber(const DbValue& v)
-{
-    if (v.isText()) {
-        bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        return ok && std::isfinite(d) ? d : 0.0;
-    }
-    const double d = v.toDouble(0.0);
-    return std::isfinite(d) ? d : 0.0;
-}
-
 QString chargeMoney(double value, const QString& symbol)
 {
     const QString digits = money::fixed(value, 2, money::Rounding::decimal);
@@ -145,7 +134,7 @@ DbResult<double> AccountChargeStore::lineTaxTotal(SqliteConnection& c, const QSt
                       {localItemId});
     if (!v)
         return v.error();
-    return chargeNumber(*v);
+    return v->toFiniteNumber();
 }
 
 DbResult<double> AccountChargeStore::lineSurchargeTotal(SqliteConnection& c, const QString& localItemId)
@@ -156,7 +145,7 @@ DbResult<double> AccountChargeStore::lineSurchargeTotal(SqliteConnection& c, con
                       {localItemId});
     if (!v)
         return v.error();
-    return chargeNumber(*v);
+    return v->toFiniteNumber();
 }
 
 DbResult<DbRows> AccountChargeStore::insertOrderBillSettlement(SqliteConnection& c, const AccountChargeRequest& r, double chargedTotal,
@@ -219,8 +208,8 @@ DbResult<AccountChargeOutcome> AccountChargeStore::chargeOrder(SqliteConnection&
         return seen.error();
     if (!seen->empty()) {
         out.alreadyCharged = true;
-        out.charged = chargeNumber(seen->front().value(chargeCol(txn::transactionAmount)));
-        out.discount = chargeNumber(seen->front().value(chargeCol(txn::discountAmount)));
+        out.charged = seen->front().value(chargeCol(txn::transactionAmount)).toFiniteNumber();
+        out.discount = seen->front().value(chargeCol(txn::discountAmount)).toFiniteNumber();
         return out;
     }
     if (!std::isfinite(r.amount) || accounts::cents(r.amount) <= 0)
@@ -243,8 +232,8 @@ DbResult<AccountChargeOutcome> AccountChargeStore::chargeOrder(SqliteConnection&
     auto totals = AccountLedger::totals(c, r.localAccountId);
     if (!totals)
         return totals.error();
-    const double percent = chargeNumber(row.value(chargeCol(acct::discountValue)));
-    const double limit = chargeNumber(row.value(chargeCol(acct::accountLimit)));
+    const double percent = row.value(chargeCol(acct::discountValue)).toFiniteNumber();
+    const double limit = row.value(chargeCol(acct::accountLimit)).toFiniteNumber();
     out.charged = AC::chargeFor(r.amount, percent);
     out.discount = accounts::round2(r.amount - out.charged);
     if (!AC::canCharge(totals->owed, out.charged, limit))
@@ -269,7 +258,7 @@ DbResult<AccountChargeOutcome> AccountChargeStore::chargeOrder(SqliteConnection&
                         {r.orderId});
     if (!tax)
         return tax.error();
-    record.set(chargeCol(aord::orderTaxTotal), DbValue(accounts::round2(chargeNumber(*tax))));
+    record.set(chargeCol(aord::orderTaxTotal), DbValue(accounts::round2(tax->toFiniteNumber())));
     record.set(chargeCol(aord::paidAmount), out.charged);
     if (auto kept = c.insert(n(aord::table), record); !kept)
         return kept.error();

@@ -13,14 +13,6 @@ namespace txn = db::accountTransactionTable;
 
 namespace {
 
-// A stored amount as a number: numbers as they are, text parsed, anything else 0.
-double receiptNumber(const DbValue& v)
-{
-    bool ok = true;
-    const double d = v.isText() ? v.toString().trimmed().toDouble(&ok) : v.toDouble(0.0);
-    return ok && std::isfinite(d) ? d : 0.0;
-}
-
 }  // namespace
 
 DbResult<std::optional<AccountPaymentRows>> AccountReceiptStore::paymentRows(SqliteConnection& c, const QString& localAccountId,
@@ -66,7 +58,7 @@ DbResult<std::optional<AccountPaymentRows>> AccountReceiptStore::paymentRows(Sql
     if (!paid)
         return paid.error();
     for (const DbRow& row : *paid)
-        out.paidSum += receiptNumber(row.value(QLatin1String(txn::transactionAmount)));
+        out.paidSum += row.value(QLatin1String(txn::transactionAmount)).toFiniteNumber();
     return std::optional<AccountPaymentRows>(std::move(out));
 }
 

@@ -31,13 +31,6 @@ QString cleanText(const DbValue& v)
     return t == QLatin1String("null") ? QString() : t;
 }
 
-double parsedOrZero(const QString& text)
-{
-    bool ok = false;
-    const double d = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
-}
-
 QVariant toVariant(const nlohmann::ordered_json& j)
 {
     switch (j.type()) {
@@ -235,23 +228,9 @@ std::pair<double, double> AccountStatement::lineAmounts(const QVariantMap& line,
 
 QDateTime AccountStatementService::endOfDay(const QDateTime& day) { return QDateTime(day.date(), QTime(23, 59, 59, 999)); }
 
-double AccountStatementService::num(const DbValue& value)
-{
-    if (value.isInteger() || value.isReal()) {
-        const double d = value.toDouble();
-        return std::isfinite(d) ? d : 0.0;
-    }
-    return parsedOrZero(value.toString());
-}
+double AccountStatementService::num(const DbValue& value) { return value.toFiniteNumber(); }
 
-double AccountStatementService::num(const QVariant& value)
-{
-    if (isNumberVariant(value)) {
-        const double d = value.toDouble();
-        return std::isfinite(d) ? d : 0.0;
-    }
-    return parsedOrZero(value.toString());
-}
+double AccountStatementService::num(const QVariant& value) { return lenientNumber(value); }
 
 QCoro::Task<DbResult<AccountStatement>> AccountStatementService::load(QString localAccountId, std::optional<QDateTime> start,
                                                                       std::optional<QDateTime> to)

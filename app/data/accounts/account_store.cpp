@@ -27,19 +27,6 @@ QString col(const char* name) { return QString::fromLatin1(name); }
 
 QString textOr(const std::optional<QString>& v) { return v.value_or(QString()); }
 
-// A stored value read as a double: numbers as they are, text parsed, 0 otherwise.
-double storedDouble(const DbValue& v)
-{
-    if (v.isInteger() || v.isReal())
-        return v.toDouble();
-    if (v.isText()) {
-        bool ok = false;
-        const double d = v.text()->trimmed().toDouble(&ok);
-        return ok && std::isfinite(d) ? d : 0.0;
-    }
-    return 0.0;
-}
-
 // A stored value read as a whole number (text parsed; 0 otherwise).
 qint64 storedWhole(const DbValue& v)
 {
@@ -172,8 +159,8 @@ DbResult<AccountTotals> AccountLedger::totals(SqliteConnection& c, const QString
     if (!row)
         return row.error();
     const DbRow& r = row->front();
-    const double less = storedDouble(r.value(QStringLiteral("lessSum")));
-    const double add = storedDouble(r.value(QStringLiteral("addSum")));
+    const double less = r.value(QStringLiteral("lessSum")).toFiniteNumber();
+    const double add = r.value(QStringLiteral("addSum")).toFiniteNumber();
     return AccountTotals{accounts::round2(add), accounts::round2(less - add)};
 }
 
@@ -304,8 +291,8 @@ DbResult<std::optional<AccountStatusChange>> AccountStore::mergeCopy(SqliteConne
 
     // 7. A row with local changes keeps its own fields.
     if (found && pending) {
-        const double owed = totals ? totals->owed : storedDouble(cell(acct::usedLimit));
-        const double limit = storedDouble(cell(acct::accountLimit));
+        const double owed = totals ? totals->owed : cell(acct::usedLimit).toFiniteNumber();
+        const double limit = cell(acct::accountLimit).toFiniteNumber();
         const MergedStatus merged = mergedStatus(copyStatus, rowStatus, rowFlag, owed, limit);
         DbValues update;
         const QString rowServer = cell(acct::accountId).toString();
@@ -475,7 +462,7 @@ DbResult<Json> AccountStore::constructAccountJson(SqliteConnection& c, QStringLi
     QHash<QString, QString> serverIdOf;
     for (const DbRow& a : *accountsRows)
         serverIdOf.insert(a.value(col(acct::localAccountId)).toString(), a.value(col(acct::accountId)).toString());
-    const auto minor = [&](const DbValue& v) { return accounts::toMinorUnits(storedDouble(v), *sub); };
+    const auto minor = [&](const DbValue& v) { return accounts::toMinorUnits(v.toFiniteNumber(), *sub); };
     for (const DbRow& t : *ledgerRows) {
         const QString local = t.value(col(txn::localAccountId)).toString();
         if (!wanted.contains(local))
@@ -609,7 +596,7 @@ DbResult<LedgerMovement> AccountStore::writeMovement(SqliteConnection& c, const 
     const double amount = accounts::round2(in.amount);
     if (m.accountFound) {
         const DbRow& a = **accountRow;
-        m.limit = storedDouble(a.value(col(acct::accountLimit)));
+        m.limit = a.value(col(acct::accountLimit)).toFiniteNumber();
         m.statusBefore = nonEmpty(storedText(a.value(col(acct::accountStatus))));
         const double available = m.limit - before->owed;
         m.openingBalance = accounts::round2(available);

@@ -19,12 +19,6 @@ namespace bill_opt = db::ItemCustomizationTable;
 
 using column_text::n;
 
-double amountOf(const DbValue& v)
-{
-    const double d = v.toDouble(0.0);
-    return std::isfinite(d) ? d : 0.0;
-}
-
 // The rows' "itemId" values as the texts they compare by.
 QSet<QString> rowIdsOf(const std::vector<const DbRow*>& lines)
 {
@@ -57,7 +51,7 @@ std::vector<BillTaxRow> taxRowsOf(const OrderRows& rows, const std::vector<const
         const DbValue line = row.value(n(bill_tx::itemId));
         if (line.isNull() || !ids.contains(line.toString()))
             continue;
-        taxes.push_back(BillTaxRow{row.value(n(bill_tx::taxTitle)).toString(), amountOf(row.value(n(bill_tx::taxAmount)))});
+        taxes.push_back(BillTaxRow{row.value(n(bill_tx::taxTitle)).toString(), row.value(n(bill_tx::taxAmount)).toFiniteNumber()});
     }
     return taxes;
 }
@@ -126,7 +120,7 @@ QCoro::Task<DbResult<std::vector<BillTaxRow>>> OrderBillRepository::taxRowsOfLin
             if (!rows)
                 return rows.error();
             for (const DbRow& row : *rows)
-                taxes.push_back(BillTaxRow{row.value(n(bill_tx::taxTitle)).toString(), amountOf(row.value(n(bill_tx::taxAmount)))});
+                taxes.push_back(BillTaxRow{row.value(n(bill_tx::taxTitle)).toString(), row.value(n(bill_tx::taxAmount)).toFiniteNumber()});
         }
         return taxes;
     };

@@ -26,17 +26,7 @@ QString accountMoney(double amount, const QString& symbol)
 
 double rowNumber(const DbRow& row, const char* column)
 {
-    const DbValue v = row.value(QLatin1String(column));
-    double d = 0.0;
-    if (v.isText()) {
-        bool ok = false;
-        d = v.toString().trimmed().toDouble(&ok);
-        if (!ok)
-            d = 0.0;
-    } else {
-        d = v.toDouble(0.0);
-    }
-    return std::isfinite(d) ? d : 0.0;
+    return row.value(QLatin1String(column)).toFiniteNumber();
 }
 
 QString rowText(const DbRow& row, const char* column) { return row.value(QLatin1String(column)).toString(); }

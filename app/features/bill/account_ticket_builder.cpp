@@ -148,12 +148,7 @@ QString AccountTicketBuilder::tenderLabel(const QString& paymentType)
     return paymentType;
 }
 
-double AccountTicketBuilder::num(const DbValue& value)
-{
-    bool ok = true;
-    const double d = value.isText() ? value.toString().trimmed().toDouble(&ok) : value.toDouble(0.0);
-    return ok && std::isfinite(d) ? d : 0.0;
-}
+double AccountTicketBuilder::num(const DbValue& value) { return value.toFiniteNumber(); }
 
 QString AccountTicketBuilder::currency() const
 {

@@ -18,17 +18,6 @@ namespace {
 
 QString textOr(const std::optional<QString>& v) { return v.value_or(QString()); }
 
-double numberOf(const DbValue& v)
-{
-    if (auto i = v.integer())
-        return static_cast<double>(*i);
-    if (auto r = v.real())
-        return *r;
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
-}
-
 qint64 wholeOf(const DbValue& v)
 {
     if (auto i = v.integer())
@@ -235,13 +224,13 @@ QCoro::Task<std::optional<AccountChargeLine>> AccountChargeLine::forOrder(Databa
                     if (!sums)
                         return sums.error();
                     const DbRow totals = *sums;
-                    const double balance = numberOf(totals.value(QStringLiteral("lessTotal"))) -
-                                           numberOf(totals.value(QStringLiteral("addTotal")));
+                    const double balance = totals.value(QStringLiteral("lessTotal")).toFiniteNumber() -
+                                           totals.value(QStringLiteral("addTotal")).toFiniteNumber();
                     AccountChargeLine line;
                     line.accountName = **name;
-                    line.amount = numberOf(row.value(QLatin1String(T::transactionAmount)));
+                    line.amount = row.value(QLatin1String(T::transactionAmount)).toFiniteNumber();
                     line.balance = money::fixed(balance, 2, money::Rounding::decimal).toDouble();
-                    line.discount = numberOf(row.value(QLatin1String(T::discountAmount)));
+                    line.discount = row.value(QLatin1String(T::discountAmount)).toFiniteNumber();
                     return std::optional<AccountChargeLine>(line);
                 }
             }

@@ -1,6 +1,7 @@
 #include "features/payment/bill_panel.h"
 
 #include "core/errors/app_errors.h"
+#include "core/database/db_value.h"
 #include "core/json/bounded_json.h"
 #include "core/time/clock.h"
 #include "domain/entities/money/decimal_rounding.h"
@@ -37,13 +38,6 @@ namespace {
 QString billFixed2(double v) { return money::fixed(v, 2, money::Rounding::decimal); }
 QString billMoney(const BillView& view, double v) { return view.currencySymbol + billFixed2(v); }
 double billCents(double v) { return std::round(v * 100.0) / 100.0; }
-
-double billNumber(const QVariant& v)
-{
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
-}
 
 bool billLineVoided(const QVariantMap& line) { return line.value(QStringLiteral("deleteFlag")).toString() == QLatin1String("true"); }
 
@@ -88,7 +82,7 @@ BillFooter billFooterOf(const RowMaps& lines, double taxTotal, double surchargeT
         if (billLineVoided(line))
             continue;
         amounts.push_back(money::LineAmounts{cartline::lineAmount(line), 0.0, 0.0, false});
-        liveWithTax += billNumber(line.value(QStringLiteral("itemTotalPrice")));
+        liveWithTax += lenientNumber(line.value(QStringLiteral("itemTotalPrice")));
     }
     f.itemTotal = money::orderTotalsOf(amounts).itemTotal();
     f.surcharge = billCents(surchargeTotal);
@@ -177,7 +171,7 @@ OrderBillPanel::OrderBillPanel(const BillView& view, bool phone, QWidget* parent
         if (voided)
             titleLabel->setStyleSheet(titleLabel->styleSheet() + QStringLiteral("text-decoration: line-through;"));
         top->addWidget(titleLabel, 1);
-        QLabel* amount = billText(billMoney(view, billNumber(line.value(QStringLiteral("itemTotalPrice")))), 17, color, true);
+        QLabel* amount = billText(billMoney(view, lenientNumber(line.value(QStringLiteral("itemTotalPrice")))), 17, color, true);
         amount->setObjectName(QStringLiteral("billLineAmount"));
         top->addWidget(amount);
         bv->addLayout(top);
@@ -192,7 +186,7 @@ OrderBillPanel::OrderBillPanel(const BillView& view, bool phone, QWidget* parent
             const QVariantMap m = c.toMap();
             auto* row = new QHBoxLayout;
             row->addWidget(billText(QStringLiteral("○ ") + m.value(QStringLiteral("title")).toString(), 14, QStringLiteral("#757575")), 1);
-            const double price = m.contains(QStringLiteral("price")) ? billNumber(m.value(QStringLiteral("price"))) : 0.0;
+            const double price = m.contains(QStringLiteral("price")) ? lenientNumber(m.value(QStringLiteral("price"))) : 0.0;
             row->addWidget(billText(billMoney(view, price * quantity), 14, QStringLiteral("#757575")));
             bv->addLayout(row);
         }

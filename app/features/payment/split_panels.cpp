@@ -1,5 +1,6 @@
 #include "features/payment/split_panels.h"
 #include "features/settlement/discount_controller.h"
+#include "core/database/db_value.h"
 
 #include "core/config/app_string.h"
 #include "domain/entities/money/decimal_rounding.h"
@@ -28,13 +29,6 @@ namespace {
 
 QString panelFixed2(double v) { return money::fixed(v, 2, money::Rounding::decimal); }
 QString panelMoney(const PaymentState& pc, double v) { return pc.currencySymbol() + panelFixed2(v); }
-
-double panelNumber(const QVariant& v)
-{
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
-}
 
 QString panelLineId(const QVariantMap& line)
 {
@@ -396,7 +390,7 @@ QWidget* ItemsPanel::lineTile(const QVariantMap& line)
     const int paidUnits = pc.paidUnitsOf(id);
     const int unpaid = quantity - paidUnits;
     const int selected = pc.selectedUnitsOf(id);
-    const double total = panelNumber(line.value(QStringLiteral("itemTotalPrice")));
+    const double total = lenientNumber(line.value(QStringLiteral("itemTotalPrice")));
     double shown = total;
     if (!paid)
         shown = checked ? pc.selectedShareOf(line, total)
@@ -487,7 +481,7 @@ QWidget* ItemsPanel::lineTile(const QVariantMap& line)
         row->addWidget(panelLabel(pc_.currencySymbol() + m.value(QStringLiteral("price")).toString(), 13, QStringLiteral("#616161")));
         v->addLayout(row);
     }
-    const double discount = panelNumber(line.value(QStringLiteral("itemDiscount")));
+    const double discount = lenientNumber(line.value(QStringLiteral("itemDiscount")));
     if (discount > 0)
         v->addWidget(panelLabel(QStringLiteral("% Discount: -") + panelMoney(pc_, discount), 13, QStringLiteral("#EF6C00"), true));
     const QString instruction = line.value(QStringLiteral("itemSpecialInstruction")).toString();
@@ -576,10 +570,10 @@ void ItemsPanel::rebuildSelection()
         QLabel* name = panelLabel(QStringLiteral("%1 x %2").arg(pc.selectedUnitsOf(id)).arg(title), 15, QStringLiteral("#212121"));
         name->setWordWrap(true);
         row->addWidget(name, 1);
-        row->addWidget(panelLabel(panelMoney(pc_, pc.selectedShareOf(line, panelNumber(line.value(QStringLiteral("itemTotalPrice"))))), 15,
+        row->addWidget(panelLabel(panelMoney(pc_, pc.selectedShareOf(line, lenientNumber(line.value(QStringLiteral("itemTotalPrice"))))), 15,
                              QStringLiteral("#212121"), true));
         selection_->addLayout(row);
-        const double discount = pc.selectedShareOf(line, panelNumber(line.value(QStringLiteral("itemDiscount"))));
+        const double discount = pc.selectedShareOf(line, lenientNumber(line.value(QStringLiteral("itemDiscount"))));
         if (discount > 0) {
             QLabel* d = panelLabel(QStringLiteral("Discount: -") + panelMoney(pc_, discount), 13, QStringLiteral("#EF6C00"));
             d->setAlignment(Qt::AlignRight);

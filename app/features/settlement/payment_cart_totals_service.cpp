@@ -1,6 +1,7 @@
 #include "features/settlement/payment_cart_totals_service.h"
 
 #include "core/database/database_helper.h"
+#include "core/database/db_value.h"
 #include "core/errors/app_errors.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/split_item_repository.h"
@@ -24,13 +25,6 @@ QString lineIdOf(const QVariantMap& line)
 
 bool deletedLine(const QVariantMap& line) { return line.value(QStringLiteral("deleteFlag")).toString() == QLatin1String("true"); }
 
-double numberOf(const QVariant& v)
-{
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
-}
-
 }  // namespace
 
 double PaymentCartTotalsService::getItemTotalCartAmount() const
@@ -38,7 +32,7 @@ double PaymentCartTotalsService::getItemTotalCartAmount() const
     double sum = 0.0;
     for (const QVariantMap& line : pc_.selectedItems.get())
         if (!deletedLine(line))
-            sum += pc_.selectedShareOf(line, numberOf(line.value(QStringLiteral("itemPrice"))));
+            sum += pc_.selectedShareOf(line, lenientNumber(line.value(QStringLiteral("itemPrice"))));
     return sum;
 }
 

@@ -1,6 +1,7 @@
 #include "features/settlement/payment_record_service.h"
 
 #include "core/errors/app_errors.h"
+#include "core/database/db_value.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
 #include "domain/entities/money/decimal_rounding.h"
@@ -177,11 +178,6 @@ QCoro::Task<> PaymentRecordService::printPartReceipts(QString orderId, int secti
 
 bool PaymentRecordService::onlyZeroItemsLeftUnpaid() const
 {
-    const auto number = [](const QVariant& v) {
-        bool ok = false;
-        const double d = v.toString().trimmed().toDouble(&ok);
-        return ok && std::isfinite(d) ? d : 0.0;
-    };
     const QStringList& paid = pc_.paidItemIds.get();
     bool any = false;
     for (const QVariantMap& line : pc_.paymentCartList.get()) {
@@ -189,7 +185,7 @@ bool PaymentRecordService::onlyZeroItemsLeftUnpaid() const
             paid.contains(line.value(QStringLiteral("localItemId")).toString()))
             continue;
         any = true;
-        if (number(line.value(QStringLiteral("itemTotalPrice"))) - number(line.value(QStringLiteral("itemDiscount"))) > 0.01)
+        if (lenientNumber(line.value(QStringLiteral("itemTotalPrice"))) - lenientNumber(line.value(QStringLiteral("itemDiscount"))) > 0.01)
             return false;
     }
     return any;

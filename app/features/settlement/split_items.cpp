@@ -1,6 +1,7 @@
 // The payment state's arithmetic of equal split shares and of paying single units of the order's
 // lines, in whole minor units, and what it reads and stores of them.
 #include "features/settlement/payment_state.h"
+#include "core/database/db_value.h"
 
 #include "core/errors/app_errors.h"
 #include "data/repositories/db_jobs.h"
@@ -35,13 +36,6 @@ QString splitLineId(const QVariantMap& line)
 }
 
 bool splitLineDeleted(const QVariantMap& line) { return line.value(QStringLiteral("deleteFlag")).toString() == QLatin1String("true"); }
-
-double splitNumber(const QVariant& v)
-{
-    bool ok = false;
-    const double d = v.toString().trimmed().toDouble(&ok);
-    return ok && std::isfinite(d) ? d : 0.0;
-}
 
 }  // namespace
 
@@ -377,7 +371,7 @@ double PaymentState::getSelectedItemDiscount() const
     double sum = 0.0;
     for (const QVariantMap& line : selectedItems.get())
         if (!splitLineDeleted(line))
-            sum += selectedShareOf(line, splitNumber(line.value(QStringLiteral("itemDiscount"))));
+            sum += selectedShareOf(line, lenientNumber(line.value(QStringLiteral("itemDiscount"))));
     return splitRound2(sum);
 }
 

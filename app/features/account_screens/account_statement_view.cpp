@@ -1,6 +1,7 @@
 #include "features/account_screens/account_statement_view.h"
 
 #include "core/time/clock.h"
+#include "shared/order_json/cart_line.h"
 #include "domain/entities/account/account_rules.h"
 #include "domain/entities/record/json_field_text.h"
 #include "features/account_screens/account_order_detail_service.h"
@@ -121,8 +122,6 @@ QLabel* text(const QString& value, const QString& style, Qt::Alignment align, co
 double num(const QVariant& v) { return AccountStatementService::num(v); }
 
 QCoro::Task<> nothingToDo() { co_return; }
-
-bool deleted(const QVariantMap& line) { return line.value(QStringLiteral("deleteFlag")).toString() == QLatin1String("true"); }
 
 // The print button of a row: at most one action at a time, a spinner while it runs.
 class ReprintButton : public QToolButton {
@@ -598,7 +597,7 @@ std::pair<double, double> AccountStatementView::adjustmentsFor(const AccountStat
         double surcharge = 0.0;
         for (const QVariant& v : *it) {
             const QVariantMap line = v.toMap();
-            if (deleted(line))
+            if (order_json::isVoidedLine(line))
                 continue;
             discount += num(line.value(QStringLiteral("itemDiscount")));
             surcharge += num(line.value(QStringLiteral("itemSurchargeAmount")));
@@ -714,7 +713,7 @@ QWidget* AccountStatementView::itemsPanel(const AccountStatementEntry& entry)
 
     for (const QVariant& v : *lines) {
         const QVariantMap item = v.toMap();
-        const bool gone = deleted(item);
+        const bool gone = order_json::isVoidedLine(item);
         const QVariant q = item.value(QStringLiteral("quantity"));
         const qint64 quantity = q.isValid() && !q.isNull() ? static_cast<qint64>(num(q)) : 1;
         const auto [net, tax] = AccountStatement::lineAmounts(item, services_.showItemPriceWithTax);

@@ -1,6 +1,7 @@
 #include "features/bill/bill_lookups.h"
 
 #include "core/database/schema/columns.h"
+#include "shared/order_json/cart_line.h"
 #include "data/repositories/customer_store.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_rows_repository.h"
@@ -69,7 +70,7 @@ QCoro::Task<DbResult<TaxDetails>> TaxBreakdownService::calculateTaxDetails(QList
 {
     std::vector<data::OrderBillRepository::LineRef> live;
     for (const QVariantMap& line : lines) {
-        if (line.value(QStringLiteral("deleteFlag")).toString() == QLatin1String("true"))
+        if (order_json::isVoidedLine(line))
             continue;
         live.push_back({DbValue::fromVariant(line.value(QStringLiteral("itemId"))),
                         line.value(QStringLiteral("localItemId")).toString()});

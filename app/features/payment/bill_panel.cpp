@@ -1,6 +1,7 @@
 #include "features/payment/bill_panel.h"
 
 #include "core/errors/app_errors.h"
+#include "shared/order_json/cart_line.h"
 #include "core/database/db_value.h"
 #include "core/json/bounded_json.h"
 #include "core/time/clock.h"
@@ -38,8 +39,6 @@ namespace {
 QString billFixed2(double v) { return money::fixed(v, 2, money::Rounding::decimal); }
 QString billMoney(const BillView& view, double v) { return view.currencySymbol + billFixed2(v); }
 double billCents(double v) { return std::round(v * 100.0) / 100.0; }
-
-bool billLineVoided(const QVariantMap& line) { return line.value(QStringLiteral("deleteFlag")).toString() == QLatin1String("true"); }
 
 int billQuantity(const QVariantMap& line)
 {
@@ -79,7 +78,7 @@ BillFooter billFooterOf(const RowMaps& lines, double taxTotal, double surchargeT
     // The item total as the printed bill adds it: each live line in whole cents.
     std::vector<money::LineAmounts> amounts;
     for (const QVariantMap& line : lines) {
-        if (billLineVoided(line))
+        if (order_json::isVoidedLine(line))
             continue;
         amounts.push_back(money::LineAmounts{cartline::lineAmount(line), 0.0, 0.0, false});
         liveWithTax += lenientNumber(line.value(QStringLiteral("itemTotalPrice")));
@@ -155,7 +154,7 @@ OrderBillPanel::OrderBillPanel(const BillView& view, bool phone, QWidget* parent
         bv->addWidget(empty);
     }
     for (const QVariantMap& line : view.lines) {
-        const bool voided = billLineVoided(line);
+        const bool voided = order_json::isVoidedLine(line);
         const QString color = voided ? QStringLiteral("rgba(117,117,117,128)") : QStringLiteral("#424242");
         const int quantity = billQuantity(line);
         auto* top = new QHBoxLayout;

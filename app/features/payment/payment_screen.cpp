@@ -1,5 +1,6 @@
 #include "features/payment/payment_screen.h"
 #include "core/reactive/next_emission.h"
+#include "shared/order_json/cart_line.h"
 #include "core/time/clock.h"
 
 #include "features/payment/payment_navigation_service.h"
@@ -102,7 +103,7 @@ QString PaymentScreen::paymentBillItemsSignature(const QList<QVariantMap>& lines
 {
     QStringList parts;
     for (const QVariantMap& line : lines) {
-        if (line.value(QStringLiteral("deleteFlag")).toString() == QLatin1String("true"))
+        if (order_json::isVoidedLine(line))
             continue;
         QStringList cells;
         for (const char* key : {"localItemId", "quantity", "itemPrice", "itemSurchargeAmount"}) {

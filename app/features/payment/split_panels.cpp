@@ -1,5 +1,6 @@
 #include "features/payment/split_panels.h"
 #include "features/settlement/discount_controller.h"
+#include "shared/order_json/cart_line.h"
 #include "core/database/db_value.h"
 
 #include "core/config/app_string.h"
@@ -29,14 +30,6 @@ namespace {
 
 QString panelFixed2(double v) { return money::fixed(v, 2, money::Rounding::decimal); }
 QString panelMoney(const PaymentState& pc, double v) { return pc.currencySymbol() + panelFixed2(v); }
-
-QString panelLineId(const QVariantMap& line)
-{
-    const QVariant v = line.value(QStringLiteral("localItemId"));
-    return v.isNull() ? QString() : v.toString();
-}
-
-bool panelDeleted(const QVariantMap& line) { return line.value(QStringLiteral("deleteFlag")).toString() == QLatin1String("true"); }
 
 QLabel* panelLabel(const QString& t, int size, const QString& color = QStringLiteral("#212121"), bool bold = false)
 {
@@ -383,7 +376,7 @@ void ItemsPanel::setShowPaidItems(bool show)
 QWidget* ItemsPanel::lineTile(const QVariantMap& line)
 {
     PaymentController& pc = pc_;
-    const QString id = panelLineId(line);
+    const QString id = order_json::lineLocalId(line);
     const bool paid = pc.paidItemIds.get().contains(id);
     const bool checked = pc.checkedItemIds.get().contains(id);
     const int quantity = pc.lineQuantity(id);
@@ -505,11 +498,11 @@ void ItemsPanel::rebuildLines()
     PaymentController& pc = pc_;
     RowMaps live;
     for (const QVariantMap& line : pc.paymentCartList.get())
-        if (!panelDeleted(line))
+        if (!order_json::isVoidedLine(line))
             live << line;
     int paidCount = 0;
     for (const QVariantMap& line : live)
-        if (pc.paidItemIds.get().contains(panelLineId(line)))
+        if (pc.paidItemIds.get().contains(order_json::lineLocalId(line)))
             ++paidCount;
     if (paidCount > 0) {
         auto* header = new QHBoxLayout;
@@ -524,7 +517,7 @@ void ItemsPanel::rebuildLines()
     }
     int shown = 0;
     for (const QVariantMap& line : live) {
-        if (!showPaidItems_ && pc.paidItemIds.get().contains(panelLineId(line)))
+        if (!showPaidItems_ && pc.paidItemIds.get().contains(order_json::lineLocalId(line)))
             continue;
         lines_->addWidget(lineTile(line));
         ++shown;
@@ -541,7 +534,7 @@ void ItemsPanel::rebuildLines()
     int candidates = 0;
     int checked = 0;
     for (const QVariantMap& line : live) {
-        const QString id = panelLineId(line);
+        const QString id = order_json::lineLocalId(line);
         if (pc.paidItemIds.get().contains(id))
             continue;
         ++candidates;
@@ -559,8 +552,8 @@ void ItemsPanel::rebuildSelection()
     clearPanelLayout(selection_);
     int rows = 0;
     for (const QVariantMap& line : pc.paymentCartList.get()) {
-        const QString id = panelLineId(line);
-        if (panelDeleted(line) || !pc.checkedItemIds.get().contains(id))
+        const QString id = order_json::lineLocalId(line);
+        if (order_json::isVoidedLine(line) || !pc.checkedItemIds.get().contains(id))
             continue;
         ++rows;
         auto* row = new QHBoxLayout;
@@ -607,8 +600,8 @@ void ItemsPanel::selectAllTap()
     PaymentController& pc = pc_;
     QStringList candidates;
     for (const QVariantMap& line : pc.paymentCartList.get())
-        if (!panelDeleted(line) && !pc.paidItemIds.get().contains(panelLineId(line)))
-            candidates << panelLineId(line);
+        if (!order_json::isVoidedLine(line) && !pc.paidItemIds.get().contains(order_json::lineLocalId(line)))
+            candidates << order_json::lineLocalId(line);
     bool all = !candidates.isEmpty();
     for (const QString& id : candidates)
         all = all && pc.checkedItemIds.get().contains(id);

@@ -1,6 +1,7 @@
 #include "features/settlement/payment_cart_totals_service.h"
 
 #include "core/database/database_helper.h"
+#include "shared/order_json/cart_line.h"
 #include "core/database/db_value.h"
 #include "core/errors/app_errors.h"
 #include "data/repositories/db_jobs.h"
@@ -17,21 +18,13 @@ namespace tabrune::settlement {
 
 namespace {
 
-QString lineIdOf(const QVariantMap& line)
-{
-    const QVariant v = line.value(QStringLiteral("localItemId"));
-    return v.isNull() ? QString() : v.toString();
-}
-
-bool deletedLine(const QVariantMap& line) { return line.value(QStringLiteral("deleteFlag")).toString() == QLatin1String("true"); }
-
 }  // namespace
 
 double PaymentCartTotalsService::getItemTotalCartAmount() const
 {
     double sum = 0.0;
     for (const QVariantMap& line : pc_.selectedItems.get())
-        if (!deletedLine(line))
+        if (!order_json::isVoidedLine(line))
             sum += pc_.selectedShareOf(line, lenientNumber(line.value(QStringLiteral("itemPrice"))));
     return sum;
 }
@@ -62,8 +55,8 @@ QCoro::Task<> PaymentCartTotalsService::recomputeSelectedTaxAndSurcharge()
     double tax = 0.0;
     double surcharge = 0.0;
     for (const QVariantMap& line : selected) {
-        const QString id = lineIdOf(line);
-        if (deletedLine(line) || id.isEmpty())
+        const QString id = order_json::lineLocalId(line);
+        if (order_json::isVoidedLine(line) || id.isEmpty())
             continue;
         const auto c = charges.value(id, {0.0, 0.0});
         tax += pc_.selectedShareOf(line, c.first);

@@ -1,6 +1,7 @@
 #include "features/settlement/payment_record_service.h"
 
 #include "core/errors/app_errors.h"
+#include "shared/order_json/cart_line.h"
 #include "core/database/db_value.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
@@ -181,7 +182,7 @@ bool PaymentRecordService::onlyZeroItemsLeftUnpaid() const
     const QStringList& paid = pc_.paidItemIds.get();
     bool any = false;
     for (const QVariantMap& line : pc_.paymentCartList.get()) {
-        if (line.value(QStringLiteral("deleteFlag")).toString() == QLatin1String("true") ||
+        if (order_json::isVoidedLine(line) ||
             paid.contains(line.value(QStringLiteral("localItemId")).toString()))
             continue;
         any = true;

@@ -1,6 +1,7 @@
 // The payment state's arithmetic of equal split shares and of paying single units of the order's
 // lines, in whole minor units, and what it reads and stores of them.
 #include "features/settlement/payment_state.h"
+#include "shared/order_json/cart_line.h"
 #include "core/database/db_value.h"
 
 #include "core/errors/app_errors.h"
@@ -28,14 +29,6 @@ using settlement::ItemQuantityShare;
 namespace {
 
 double splitRound2(double x) { return money::rounded(x, 2, money::Rounding::decimal); }
-
-QString splitLineId(const QVariantMap& line)
-{
-    const QVariant v = line.value(QStringLiteral("localItemId"));
-    return v.isNull() ? QString() : v.toString();
-}
-
-bool splitLineDeleted(const QVariantMap& line) { return line.value(QStringLiteral("deleteFlag")).toString() == QLatin1String("true"); }
 
 }  // namespace
 
@@ -175,7 +168,7 @@ QCoro::Task<> PaymentState::restoreSplitCount(QString orderId)
 std::optional<QVariantMap> PaymentState::cartLine(const QString& localItemId) const
 {
     for (const QVariantMap& line : paymentCartList.get())
-        if (!splitLineDeleted(line) && splitLineId(line) == localItemId)
+        if (!order_json::isVoidedLine(line) && order_json::lineLocalId(line) == localItemId)
             return line;
     return std::nullopt;
 }
@@ -221,7 +214,7 @@ int PaymentState::selectedUnitsOf(const QString& localItemId) const
 
 double PaymentState::selectedShareOf(const QVariantMap& line, double amount) const
 {
-    const QString id = splitLineId(line);
+    const QString id = order_json::lineLocalId(line);
     return ItemQuantityShare::portion(paidUnitsOf(id), selectedUnitsOf(id), lineQuantity(id), amount);
 }
 
@@ -243,7 +236,7 @@ void PaymentState::syncSelectedItemsFromChecked()
     RowMaps selected;
     const QStringList& checked = checkedItemIds.get();
     for (const QVariantMap& line : paymentCartList.get())
-        if (checked.contains(splitLineId(line)))
+        if (checked.contains(order_json::lineLocalId(line)))
             selected << line;
     selectedItems.set(selected);
 }
@@ -370,7 +363,7 @@ double PaymentState::getSelectedItemDiscount() const
 {
     double sum = 0.0;
     for (const QVariantMap& line : selectedItems.get())
-        if (!splitLineDeleted(line))
+        if (!order_json::isVoidedLine(line))
             sum += selectedShareOf(line, lenientNumber(line.value(QStringLiteral("itemDiscount"))));
     return splitRound2(sum);
 }

@@ -181,19 +181,35 @@ QCoro::Task<DbResult<bool>> UploadStore::countBillPrinted(QString orderId)
     co_return co_await future;
 }
 
+namespace {
+
+// The kept body of the order whose `column` ("orderId" or "localOrderId") is `id`; none when
+// there is no such order or its body does not read.
+DbResult<std::optional<Json>> keptOrderBody(SqliteConnection& c, const char* column, const QString& id)
+{
+    auto rows = c.query(QStringLiteral("SELECT body FROM orders WHERE %1 = ?").arg(QLatin1String(column)), {id});
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<Json>();
+    auto read = readBoundedJson(rows->front().value(QStringLiteral("body")).toString().toUtf8());
+    if (!read.ok())
+        return std::optional<Json>();
+    return std::optional<Json>(std::move(read).value());
+}
+
+}  // namespace
+
 QCoro::Task<DbResult<std::vector<Json>>> UploadStore::orders(QStringList orderIds)
 {
     auto future = worker_->submit([orderIds](SqliteConnection& c) -> DbResult<std::vector<Json>> {
         std::vector<Json> found;
         for (const QString& id : orderIds) {
-            auto rows = c.query(QStringLiteral("SELECT body FROM orders WHERE orderId = ?"), {id});
-            if (!rows)
-                return rows.error();
-            if (rows->empty())
-                continue;
-            auto read = readBoundedJson(rows->front().value(QStringLiteral("body")).toString().toUtf8());
-            if (read.ok())
-                found.push_back(std::move(read).value());
+            auto kept = keptOrderBody(c, "orderId", id);
+            if (!kept)
+                return kept.error();
+            if (*kept)
+                found.push_back(std::move(**kept));
         }
         return found;
     });
@@ -202,17 +218,8 @@ QCoro::Task<DbResult<std::vector<Json>>> UploadStore::orders(QStringList orderId
 
 QCoro::Task<DbResult<std::optional<Json>>> UploadStore::orderOfTill(QString localOrderId)
 {
-    auto future = worker_->submit([localOrderId](SqliteConnection& c) -> DbResult<std::optional<Json>> {
-        auto rows = c.query(QStringLiteral("SELECT body FROM orders WHERE localOrderId = ?"), {localOrderId});
-        if (!rows)
-            return rows.error();
-        if (rows->empty())
-            return std::optional<Json>();
-        auto read = readBoundedJson(rows->front().value(QStringLiteral("body")).toString().toUtf8());
-        if (!read.ok())
-            return std::optional<Json>();
-        return std::optional<Json>(std::move(read).value());
-    });
+    auto future = worker_->submit(
+        [localOrderId](SqliteConnection& c) -> DbResult<std::optional<Json>> { return keptOrderBody(c, "localOrderId", localOrderId); });
     co_return co_await future;
 }
 

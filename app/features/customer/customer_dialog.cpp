@@ -491,7 +491,8 @@ void TakeawayDeliveryPanel::rebuildAddresses()
     for (int i = 0; i < list.size(); ++i) {
         const AddressModel& a = list[i];
         const QString type = text(a.addressType).isEmpty() ? QStringLiteral("Other") : text(a.addressType);
-        auto* row = new QWidget;
+        // A tap anywhere on the tile chooses its address, as its radio button does.
+        auto* row = new TapRow([this, a] { form_.selectedAddress.set(a); });
         row->setObjectName(QStringLiteral("addressEntry"));
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 2, 0, 2);
@@ -511,6 +512,9 @@ void TakeawayDeliveryPanel::rebuildAddresses()
         auto* words = new QLabel(QStringLiteral("<b>%1</b><br>%2").arg(type.toHtmlEscaped(), addressText(a).toHtmlEscaped()));
         words->setWordWrap(true);
         words->setStyleSheet(QStringLiteral("font-size:14px;color:#212121;"));
+        // The picture and the text leave a tap to the tile.
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        words->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(words, 1);
         addresses_->addWidget(row);
     }
@@ -827,11 +831,25 @@ QCoro::Task<> TakeawayDeliveryPanel::addAddress()
         co_return;
     DbStatus reloaded;
     if (online) {
+        const std::optional<AddressModel> saved = form.selectedAddress.get();
+        const QString savedUuid = saved ? text(saved->uuid) : QString();
+        const QString instruction = form.instructionField.text();
         auto lookup = CustomerLookupService::getCustomerDetail(self, form.selectedIsdCode.get(), form.mobileField.text(), form,
                                                                cart_.unitSubdivision.get());
         reloaded = co_await std::move(lookup);
-        if (reloaded && !form.addressList.get().isEmpty())
-            form.selectedAddress.set(form.addressList.get().back());
+        const QList<AddressModel> listed = form.addressList.get();
+        const bool kept = std::any_of(listed.begin(), listed.end(), [&](const AddressModel& a) { return text(a.uuid) == savedUuid; });
+        if (reloaded && !savedUuid.isEmpty() && !kept) {
+            // The back office does not know this customer yet (stored on this till only): its
+            // empty answer would drop the name, the instruction and the address just saved, so
+            // the local copy is read back instead and the new address stays chosen.
+            if (form.instructionField.text().isEmpty())
+                form.instructionField.setText(instruction);
+            auto local = form.loadTypedCustomer();
+            reloaded = co_await std::move(local);
+        } else if (reloaded && !listed.isEmpty()) {
+            form.selectedAddress.set(listed.back());
+        }
     } else {
         auto lookup = form.loadTypedCustomer();
         reloaded = co_await std::move(lookup);

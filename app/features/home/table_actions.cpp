@@ -220,6 +220,10 @@ DialogRoute* TableActions::openPhoneTabDialog(const FloorTableList& table)
     const QString number = table.tableNumber.value_or(QString());
     services_.menu.tableTitle.set(number);
     services_.tables.selectedCovers.set(1);
+    // The customer form still holds the customer of the takeaway or delivery before (found
+    // customer, address, instruction); a new tab would take that customer, and with it that
+    // customer's number, onto its order. The phone's tab has no customer search: it starts empty.
+    services_.customers.clearAll();
     const int w = std::max(280, width() - 32);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("phoneTabDialog"));
@@ -374,8 +378,7 @@ QCoro::Task<> TableActions::openTableOrders(FloorTableList table)
     QPointer<TableActions> self(this);
     const QString tableNumber = table.tableNumber.value_or(QString());
     // The panels stand for orders of the table; the cart's total is that of the lines it holds.
-    if (!phone_)
-        services_.menu.updateCartTotal();
+    services_.menu.updateCartTotal();
     for (const OrderRow& order : orders) {
         if (phone_) {
             v->addWidget(phoneOrderCard(order, tableNumber, tableId, body));

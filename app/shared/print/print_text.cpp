@@ -191,10 +191,25 @@ QByteArray PrintSafeGenerator::styles(const PosStyles& s) const
     return out;
 }
 
+namespace {
+
+// What the generator's text operation writes in place of a few marks before it encodes: a right
+// guillemet prints as a double quote (the quotation marks and the bullet are folded before).
+QString generatorForm(const QString& folded)
+{
+    if (!folded.contains(QChar(0x00BB)))
+        return folded;
+    QString out = folded;
+    out.replace(QChar(0x00BB), QLatin1Char('"'));
+    return out;
+}
+
+}  // namespace
+
 QByteArray PrintSafeGenerator::textSafe(const QString& text, const PosStyles& style) const
 {
     QByteArray out = styles(style);
-    out.append(PrintSafeString::printSafeUnits(text));
+    out.append(PrintText::encodeCp437(generatorForm(PrintText::safe(text))));
     out.append('\n');
     return out;
 }
@@ -232,7 +247,7 @@ QByteArray PrintSafeGenerator::rowSafe(const std::vector<PosColumn>& columns) co
     int lines = 1;
     for (const PosColumn& c : columns) {
         const int width = std::clamp(c.width, 1, 12) * kUnitChars;
-        const QString text = PrintText::safe(c.text);
+        const QString text = generatorForm(PrintText::safe(c.text));
         QStringList cut;
         for (int at = 0; at < text.size(); at += width)
             cut << text.mid(at, width);

@@ -7,6 +7,7 @@
 #include "features/customer/customer_forms.h"
 #include "features/cart/cart_fakes.h"
 #include "core/navigation/navigator.h"
+#include "core/network/attempt_loop.h"
 #include "core/platform/channel_names.h"
 #include "core/platform/platform_channels.h"
 #include "shared/ui/dialog_route.h"
@@ -355,6 +356,71 @@ TEST_F(CustomerDialogTest, TheAddressFormKeepsWhatWasTypedUntilASavedAddressIsRe
     EXPECT_TRUE(form->addressLine2Field.text().isEmpty());
     EXPECT_EQ(form->addressType.get(), QStringLiteral("Home"));
     EXPECT_EQ(form->otherTypeField.text(), QStringLiteral("Bach"));
+}
+
+// A new customer is stored on this till only: the back office answers its number without a
+// customer. Saving an address keeps the name and instruction typed and lists the address chosen;
+// a tap anywhere on another address's tile chooses that one.
+TEST_F(CustomerDialogTest, AnAddressSavedForACustomerTheBackOfficeDoesNotKnowYetStaysListedAndChosen)
+{
+    backOffice.server().setFallback(BackOfficeStandIn::envelope(nlohmann::ordered_json::object()));
+    QString type, mobile;
+    bool done = false;
+    TakeawayDeliveryPanel* panel = openDialog(true, &type, &mobile, &done);
+    ASSERT_NE(panel, nullptr);
+    form->mobileField.setText(QStringLiteral("0217654329"));
+    form->nameField.setText(QStringLiteral("Cara"));
+    form->instructionField.setText(QStringLiteral("Ring the bell"));
+    const auto addressDialog = [&]() -> AddAddressPanel* {
+        DialogRoute* top = DialogRoute::topmost(window.get());
+        return top ? top->findChild<AddAddressPanel*>() : nullptr;
+    };
+    auto* add = panel->findChild<QPushButton*>(QStringLiteral("addAddress"));
+    ASSERT_NE(add, nullptr);
+    const auto lookups = [&] {
+        int n = 0;
+        for (const RecordedRequest& r : backOffice.server().requests())
+            n += r.path.contains("get-customer-details") ? 1 : 0;
+        return n;
+    };
+    int saves = 0;
+    for (const char* line : {"5 Quay St", "9 Queen St"}) {
+        ++saves;
+        add->click();
+        ASSERT_TRUE(waitUntil([&] { return addressDialog() != nullptr; }));
+        form->addressLine1Field.setText(QString::fromLatin1(line));
+        form->countryField.setText(QStringLiteral("New Zealand"));
+        form->stateField.setText(QStringLiteral("Auckland"));
+        form->cityField.setText(QStringLiteral("Auckland"));
+        form->pinCodeField.setText(QStringLiteral("1010"));
+        addressDialog()->findChild<QPushButton*>(QStringLiteral("saveAddress"))->click();
+        ASSERT_TRUE(waitUntil([&] { return addressDialog() == nullptr; }));
+        // The customer is read again once the address is stored: wait for that answer.
+        ASSERT_TRUE(waitUntil([&] {
+            return lookups() == saves && AttemptLoop::running() == 0 && form->addressList.get().size() == saves &&
+                   form->selectedAddress.get() && form->selectedAddress.get()->addressLine1 == QString::fromLatin1(line) &&
+                   form->nameField.text() == QLatin1String("Cara");
+        })) << line << " " << form->addressList.get().size();
+    }
+    EXPECT_EQ(form->addressList.get().size(), 2);
+    EXPECT_EQ(form->nameField.text(), QStringLiteral("Cara"));
+    EXPECT_EQ(form->instructionField.text(), QStringLiteral("Ring the bell"));
+    ASSERT_TRUE(form->foundCustomer.get());
+    EXPECT_FALSE(form->foundCustomer.get()->uuid.value_or(QString()).isEmpty());
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // rows of earlier rebuilds
+    QWidget* first = nullptr;
+    QPoint onText;
+    for (QWidget* row : panel->findChildren<QWidget*>(QStringLiteral("addressEntry")))
+        for (QLabel* words : row->findChildren<QLabel*>())
+            if (words->text().contains(QLatin1String("5 Quay St"))) {
+                first = row;
+                onText = words->geometry().center();
+            }
+    ASSERT_NE(first, nullptr);
+    QTest::mouseClick(first, Qt::LeftButton, {}, onText);  // on the address text, not the radio button
+    ASSERT_TRUE(form->selectedAddress.get());
+    EXPECT_EQ(form->selectedAddress.get()->addressLine1, QStringLiteral("5 Quay St"));
 }
 
 // On the phone "Add" looks the till's position up meanwhile: the latitude and longitude go into

@@ -196,22 +196,32 @@ TEST_P(PhoneHome, TheListHeadsItsGridsPlainly)
         EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("cardProvider")), nullptr) << "the handheld's tile has no provider line";
 }
 
-// A customer found before takes the number typed into a new tab's dialog.
-TEST_P(PhoneHome, ANewTabGivesTheFoundCustomerItsTypedNumber)
+// The customer of a delivery before (found, with an address and an instruction) does not follow
+// onto a new tab: the tab's order would carry that customer and that customer's number.
+TEST_P(PhoneHome, ANewTabTakesNoCustomerOfTheOrderBeforeIt)
 {
     records::customer::CustomerModel found;
+    found.uuid = QStringLiteral("cu-kim");
     found.firstName = QStringLiteral("Kim");
     found.mobile = QStringLiteral("0211111111");
     customers.foundCustomer.set(found);
+    records::customer::AddressModel address;
+    address.uuid = QStringLiteral("addr-kim");
+    customers.addressList.set({address});
+    customers.selectedAddress.set(address);
+    customers.mobileField.setText(QStringLiteral("0211111111"));
+    customers.instructionField.setText(QStringLiteral("Ring the bell"));
     screen->actions().openStartDialog(controller.floorList.get().front().floorTableList[0]);
     QWidget* tab = dialog();
     ASSERT_NE(tab, nullptr);
     QTest::keyClicks(tab->findChild<QLineEdit*>(QStringLiteral("mobileField")), QStringLiteral("0229999999"));
     QTest::mouseClick(button(tab, QStringLiteral("Ok")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return orderScreens == 1; }));
-    ASSERT_TRUE(customers.foundCustomer.get());
-    EXPECT_EQ(customers.foundCustomer.get()->mobile, QStringLiteral("0229999999"));
-    EXPECT_EQ(customers.foundCustomer.get()->firstName, QStringLiteral("Kim"));
+    EXPECT_FALSE(customers.foundCustomer.get()) << "the new tab's order takes no customer uuid";
+    EXPECT_TRUE(customers.addressList.get().isEmpty());
+    EXPECT_TRUE(customers.selectedAddress.get().value_or(records::customer::AddressModel{}).uuid.value_or(QString()).isEmpty());
+    EXPECT_TRUE(customers.instructionField.text().isEmpty());
+    EXPECT_EQ(tabrune::test::cart().mobileNumber.get(), QStringLiteral("0229999999"));
 }
 
 TEST_P(PhoneHome, WithoutADefaultTableTheOrderKindSaysSo)

@@ -39,5 +39,18 @@ TEST(PrintText, EncodesOneBytePerCharacterInCp437)
     EXPECT_EQ(PrintSafeString::printSafeUnits(QStringLiteral("Café")), QByteArray("Caf\x82"));
 }
 
+// A right guillemet is kept by the folding but printed as a double quote, in a line and in a row.
+TEST(PrintText, ThePrintedLineShowsARightGuillemetAsADoubleQuote)
+{
+    const QString text = QString::fromUtf8("«Chef» é");
+    EXPECT_EQ(PrintText::safe(text), text);
+    const PrintSafeGenerator gen = PrintText::newGenerator();
+    const QByteArray line = gen.textSafe(text);
+    EXPECT_TRUE(line.endsWith(QByteArray("\xae" "Chef\" \x82\n"))) << line.toHex().toStdString();
+    const QByteArray row = gen.rowSafe({PosColumn{text, 12, PosAlign::left, false}});
+    EXPECT_TRUE(row.contains(QByteArray("\xae" "Chef\" \x82"))) << row.toHex().toStdString();
+    EXPECT_FALSE(row.contains('\xbb'));
+}
+
 }  // namespace
 }  // namespace tabrune::kitchen

@@ -3,7 +3,7 @@
 // service being absent.
 //   - FileSelectorPlugin, ThermalPrinterPlugin, BluetoothLePlugin, UrlLauncherPlugin: the till
 //     prints over its own TCP connections and uses no file picker, Bluetooth or URL launcher.
-//   - GeolocationPlugin, WebViewPlugin: no service of the till calls them yet.
+//   - WebViewPlugin: no service of the till calls it yet.
 //   - PermissionsPlugin: "tabrune/permissions" ("openAppSettings") has no handler yet; the
 //     local-network permission asks it and reads "not implemented" as nothing to open.
 #include "plugins/native_plugins.h"
@@ -14,7 +14,6 @@ void registerFileSelectorPlugin(engine::PluginRegistrar*) {}
 void registerThermalPrinterPlugin(engine::PluginRegistrar*) {}
 void registerBluetoothLePlugin(engine::PluginRegistrar*) {}
 void registerUrlLauncherPlugin(engine::PluginRegistrar*) {}
-void registerGeolocationPlugin(engine::PluginRegistrar*) {}
 void registerPermissionsPlugin(engine::PluginRegistrar*) {}
 void registerWebViewPlugin(engine::PluginRegistrar*) {}
 

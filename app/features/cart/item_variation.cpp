@@ -1,6 +1,6 @@
 #include "features/cart/item_variation.h"
 
-#include "domain/entities/money/decimal_rounding.h"
+#include "shared/format/format_utils.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -151,7 +151,8 @@ Json LineVariation::syncKeysForRow(const RowMap& row, qint64 unitSubdivision)
     Json ref = Json::object();
     ref["sequenceNumber"] = v->sequenceNumber;
     ref["title"] = v->title.toStdString();
-    ref["price"] = money::scaled(v->price, unitSubdivision > 0 ? unitSubdivision : 100, money::Rounding::decimal);
+    // Minor units as every amount of the order JSON: the double product, halves away from zero.
+    ref["price"] = Utils::convertToPaisa(unitSubdivision, v->price);
     const auto prep = cartline::numberOf(row.value(QStringLiteral("dishPreparationTime")));
     ref["dishPreparationTime"] = prep ? Json(*prep) : Json(nullptr);
     keys["itemVariationRef"] = std::move(ref);

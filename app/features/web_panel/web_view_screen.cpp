@@ -128,7 +128,7 @@ QCoro::Task<> WebViewScreenWindows::initWebView()
         redraw();
     } catch (const std::exception& e) {
         // The page keeps its progress indicator; the back button still closes it.
-        qDebug().noquote() << "Windows WebView init failed: " << e.what();
+        qDebug().noquote().nospace() << "Windows WebView init failed: " << e.what();
     }
 }
 

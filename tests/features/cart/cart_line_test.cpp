@@ -85,6 +85,21 @@ TEST(ItemVariations, StoredListsDecodeSortedOrNotAtAll)
     EXPECT_EQ(fromServer->price, 12.5);
 }
 
+// The variation's price goes up in minor units as every other amount of the order JSON does:
+// the double product rounded, halves away from zero (1.005 is 100.49999999999999 cents).
+TEST(ItemVariationRules, TheSyncedPriceIsInMinorUnitsLikeTheRestOfTheOrder)
+{
+    const struct {
+        double price;
+        qint64 subdivision;
+        qint64 cents;
+    } cases[] = {{2.5, 100, 250}, {1.005, 100, 100}, {12.345, 100, 1235}, {19.99, 0, 1999}, {1.2345, 1000, 1235}};
+    for (const auto& c : cases) {
+        const RowMap row = LineVariation{QStringLiteral("v-1"), QStringLiteral("Size"), QStringLiteral("Large"), 2, c.price}.toRow();
+        EXPECT_EQ(LineVariation::syncKeysForRow(row, c.subdivision)["itemVariationRef"]["price"], c.cents) << c.price;
+    }
+}
+
 TEST(MenuClosePlanning, NeverPlacedOrdersGoUnplacedLinesLeaveAndAllVoidedIsSeen)
 {
     auto l = [](int id, int seq, const char* del) {

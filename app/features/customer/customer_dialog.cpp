@@ -818,8 +818,12 @@ QCoro::Task<> TakeawayDeliveryPanel::addAddress()
             form.selectedAddress.set(*chosenBefore);
         co_return;
     }
-    // The customer again with the new address: the back office's addresses with those kept here
-    // (the newest chosen), or offline the local ones (the new one stays chosen).
+    // The till's dialog keeps the saved address listed and chosen as it is. The phone reads the
+    // customer again: the back office's addresses with those kept here (the newest chosen), or,
+    // offline or for a customer the back office does not know yet, the local ones (the new one
+    // stays chosen).
+    if (!phone_)
+        co_return;
     busy_ = true;
     auto gate = NetworkGate::check();
     const bool online = co_await std::move(gate);
@@ -827,11 +831,8 @@ QCoro::Task<> TakeawayDeliveryPanel::addAddress()
         co_return;
     DbStatus reloaded;
     if (online) {
-        auto lookup = CustomerLookupService::getCustomerDetail(self, form.selectedIsdCode.get(), form.mobileField.text(), form,
-                                                               cart_.unitSubdivision.get());
+        auto lookup = CustomerLookupService::reloadAfterNewAddress(self, form, cart_.unitSubdivision.get());
         reloaded = co_await std::move(lookup);
-        if (reloaded && !form.addressList.get().isEmpty())
-            form.selectedAddress.set(form.addressList.get().back());
     } else {
         auto lookup = form.loadTypedCustomer();
         reloaded = co_await std::move(lookup);

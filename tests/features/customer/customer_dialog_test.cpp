@@ -357,6 +357,50 @@ TEST_F(CustomerDialogTest, TheAddressFormKeepsWhatWasTypedUntilASavedAddressIsRe
     EXPECT_EQ(form->otherTypeField.text(), QStringLiteral("Bach"));
 }
 
+// A customer the back office does not know yet (its look-up answers with no customer) keeps its
+// name and its new address, chosen, once the address is saved: on the till, which reads nothing
+// again, and on the phone, which reads the customer again after the save.
+TEST_F(CustomerDialogTest, ANewAddressOfACustomerTheBackOfficeDoesNotKnowYetStaysChosenWithTheName)
+{
+    backOffice.server().setFallback(BackOfficeStandIn::envelope(nullptr));
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone" : "till");
+        form->clearAll();
+        window->resize(phone ? 400 : 1280, phone ? 800 : 720);
+        QCoreApplication::processEvents();
+        TakeawayDeliveryPanel* panel = openDialog(true, &handedType, &handedMobile, &dialogDone);
+        ASSERT_NE(panel, nullptr);
+        form->mobileField.setText(phone ? QStringLiteral("0217654325") : QStringLiteral("0217654326"));
+        form->nameField.setText(QStringLiteral("Hemi"));
+        const auto addressDialog = [&]() -> AddAddressPanel* {
+            DialogRoute* top = DialogRoute::topmost(window.get());
+            return top ? top->findChild<AddAddressPanel*>() : nullptr;
+        };
+        panel->findChild<QPushButton*>(QStringLiteral("addAddress"))->click();
+        ASSERT_TRUE(waitUntil([&] { return addressDialog() != nullptr; }));
+        form->addressLine1Field.setText(QStringLiteral("7 Tide Rd"));
+        form->countryField.setText(QStringLiteral("New Zealand"));
+        form->stateField.setText(QStringLiteral("Northland"));
+        form->cityField.setText(QStringLiteral("Paihia"));
+        form->pinCodeField.setText(QStringLiteral("0200"));
+        const qsizetype asked = backOffice.server().requests().size();
+        addressDialog()->findChild<QPushButton*>(QStringLiteral("saveAddress"))->click();
+        ASSERT_TRUE(waitUntil([&] { return addressDialog() == nullptr; }));
+        if (phone) {
+            ASSERT_TRUE(waitUntil([&] { return backOffice.server().requests().size() > asked; })) << "read again";
+        }
+        ASSERT_TRUE(waitUntil([] { return AttemptLoop::running() == 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->nameField.text(), QStringLiteral("Hemi"));
+        ASSERT_EQ(form->addressList.get().size(), 1);
+        EXPECT_EQ(form->addressList.get().front().addressLine1, QStringLiteral("7 Tide Rd"));
+        ASSERT_TRUE(form->selectedAddress.get());
+        EXPECT_EQ(form->selectedAddress.get()->addressLine1, QStringLiteral("7 Tide Rd"));
+        while (DialogRoute::popTop(window.get()))
+            QCoreApplication::processEvents();
+    }
+}
+
 // On the phone "Add" looks the till's position up meanwhile: the latitude and longitude go into
 // the form, and a place named after the address dialog opened fills its country, state and city.
 // The till's own layout asks nothing.

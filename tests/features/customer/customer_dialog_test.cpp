@@ -311,7 +311,7 @@ TEST_F(CustomerDialogTest, AnAddressSavedInTheAddAddressDialogIsListedAndSelecte
 
 // "Add" in a delivery's address list opens the add-address dialog; what was typed there survives
 // leaving and reopening it, and leaving puts the list and the choice back; saving says so, empties
-// the form but for the type text, and the customer is read again with the new address chosen.
+// the form but for the type text, and the new address is listed and chosen.
 TEST_F(CustomerDialogTest, TheAddressFormKeepsWhatWasTypedUntilASavedAddressIsReadBackChosen)
 {
     QString type, mobile;

@@ -73,9 +73,12 @@ QCoro::Task<> LocalCacheLoader::getRestaurantDetail()
         const records::venue::RestaurentDetailModel stored =
             records::venue::restaurentDetailModelFromJson(text.toUtf8());
         const auto& previous = owner_.restaurantDetail.get();
-        qCDebug(lcLocalCache).noquote() << QStringLiteral("profile loaded; dine-in was %1")
-                                               .arg(previous.dineIn.value_or(false) ? QStringLiteral("on")
-                                                                                    : QStringLiteral("off"));
+        const auto onOff = [](const records::Flag& flag) { return flag.value_or(false) ? QStringLiteral("on") : QStringLiteral("off"); };
+        const auto stamp = [](const records::Whole& at) { return at ? QString::number(*at) : QStringLiteral("none"); };
+        qCDebug(lcLocalCache).noquote() << QStringLiteral("profile loaded; dine-in was %1, item images were %2")
+                                               .arg(onOff(previous.dineIn), onOff(previous.showImage));
+        qCDebug(lcLocalCache).noquote() << QStringLiteral("forced cash-up open at %1, close at %2")
+                                               .arg(stamp(stored.cashupForceOpenTimeStamp), stamp(stored.cashupForceCloseTimeStamp));
         // Two to four item tiles per row; anything else shows four.
         const qint64 tiles = stored.posItemTileNumberCount.value_or(0);
         const bool tilesFit = tiles >= 2 && tiles <= 4;

@@ -185,6 +185,8 @@ QCoro::Task<ListDownloadResult<records::customer::AddressModel>> MenuRemoteSync:
     };
     auto download = downloadList<records::customer::AddressModel>(screen.data(), std::move(fetch), tag);
     ListDownloadResult<records::customer::AddressModel> result = co_await std::move(download);
+    if (!result.ok())
+        qCDebug(lcDownSync).noquote() << QStringLiteral("📥 DOWN-SYNC EXCEPTION: ") + result.message;
     if (result.ok() && !result.value->empty()) {
         const auto& first = result.value->front();
         qCDebug(lcDownSync).noquote() << "📥 DOWN-SYNC first address uuid " + first.uuid.value_or(QString()) +

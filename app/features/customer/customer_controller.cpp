@@ -91,9 +91,10 @@ QCoro::Task<DbStatus> CustomerController::setCustomerData(CustomerResponse respo
         const DbStatus loaded = co_await loadTypedCustomer();
         if (!loaded.ok())
             co_return loaded;
-    } else {
-        selectedAddress.set(addresses.back());
     }
+    // The newest address of the list is the one chosen for the order.
+    if (!addressList.get().isEmpty())
+        selectedAddress.set(addressList.get().back());
     const int subdivision = unitSubdivision;
     const double divisor = subdivision < 1 ? 100.0 : static_cast<double>(subdivision);
     QList<CustomerOrderModel> orders;

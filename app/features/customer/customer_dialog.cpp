@@ -822,8 +822,12 @@ QCoro::Task<> TakeawayDeliveryPanel::addAddress()
             form.selectedAddress.set(*chosenBefore);
         co_return;
     }
-    // The customer again with the new address: the back office's addresses with those kept here
-    // (the newest chosen), or offline the local ones (the new one stays chosen).
+    // The till's dialog keeps the saved address listed and chosen as it is. The phone reads the
+    // customer again: the back office's addresses with those kept here (the newest chosen), or,
+    // offline or for a customer the back office does not know yet, the local ones (the new one
+    // stays chosen).
+    if (!phone_)
+        co_return;
     busy_ = true;
     auto gate = NetworkGate::check();
     const bool online = co_await std::move(gate);
@@ -831,25 +835,8 @@ QCoro::Task<> TakeawayDeliveryPanel::addAddress()
         co_return;
     DbStatus reloaded;
     if (online) {
-        const std::optional<AddressModel> saved = form.selectedAddress.get();
-        const QString savedUuid = saved ? text(saved->uuid) : QString();
-        const QString instruction = form.instructionField.text();
-        auto lookup = CustomerLookupService::getCustomerDetail(self, form.selectedIsdCode.get(), form.mobileField.text(), form,
-                                                               cart_.unitSubdivision.get());
+        auto lookup = CustomerLookupService::reloadAfterNewAddress(self, form, cart_.unitSubdivision.get());
         reloaded = co_await std::move(lookup);
-        const QList<AddressModel> listed = form.addressList.get();
-        const bool kept = std::any_of(listed.begin(), listed.end(), [&](const AddressModel& a) { return text(a.uuid) == savedUuid; });
-        if (reloaded && !savedUuid.isEmpty() && !kept) {
-            // The back office does not know this customer yet (stored on this till only): its
-            // empty answer would drop the name, the instruction and the address just saved, so
-            // the local copy is read back instead and the new address stays chosen.
-            if (form.instructionField.text().isEmpty())
-                form.instructionField.setText(instruction);
-            auto local = form.loadTypedCustomer();
-            reloaded = co_await std::move(local);
-        } else if (reloaded && !listed.isEmpty()) {
-            form.selectedAddress.set(listed.back());
-        }
     } else {
         auto lookup = form.loadTypedCustomer();
         reloaded = co_await std::move(lookup);

@@ -50,6 +50,27 @@ QCoro::Task<DbStatus> CustomerLookupService::checkCustomerAllReadyRegisterOrNotA
     co_return co_await controller.saveTypedCustomer();
 }
 
+QCoro::Task<DbStatus> CustomerLookupService::reloadAfterNewAddress(QWidget* context, CustomerController& controller,
+                                                                   int unitSubdivision)
+{
+    auto ask = CustomerRepository::getCustomerDetail(context, controller.selectedIsdCode.get(), controller.mobileField.text());
+    const ApiResponse answer = co_await std::move(ask);
+    if (answer.statusCode == 200 && answer.data.is_object() && !answer.data.empty()) {
+        QString error;
+        const std::optional<CustomerResponse> response = CustomerResponse::tryFromJson(answer.data, &error);
+        if (response) {
+            const DbStatus filled = co_await controller.setCustomerData(*response, unitSubdivision);
+            if (filled.ok() && !controller.addressList.get().isEmpty())
+                controller.selectedAddress.set(controller.addressList.get().back());
+            co_return filled;
+        }
+        qDebug().noquote() << "Customer lookup answer unreadable: " + error;
+    }
+    // Not on the back office yet (or no answer): the customer as this till holds it, with the
+    // address just added still chosen.
+    co_return co_await controller.loadTypedCustomer();
+}
+
 QCoro::Task<QList<CustomerOrderModel>> CustomerLookupService::getLocalOrders(QString mobile)
 {
     data::CustomerLocalRepository repository(DatabaseHelper::instance());

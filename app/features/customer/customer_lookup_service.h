@@ -17,6 +17,12 @@ public:
                                                    CustomerController& controller, int unitSubdivision);
     // The local look-up, registering the typed customer when there is none yet.
     static QCoro::Task<DbStatus> checkCustomerAllReadyRegisterOrNotAndDetails(CustomerController& controller);
+    // The customer of the typed number read again once an address was added to it: the back
+    // office's record with the addresses kept here (the last one chosen); a customer the back
+    // office does not know yet, or no answer, reads from the local tables, so the name and the
+    // new address stay.
+    static QCoro::Task<DbStatus> reloadAfterNewAddress(QWidget* context, CustomerController& controller,
+                                                       int unitSubdivision);
     // The number's delivered orders on this till, newest first, at most 20; empty on any error.
     static QCoro::Task<QList<CustomerOrderModel>> getLocalOrders(QString mobile);
 };

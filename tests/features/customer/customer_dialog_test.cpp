@@ -2,12 +2,12 @@
 // buttons in a till window: "Checkout" refusals and what it hands back, the customer stored
 // before the checks, the schedule put back when the dialog is closed without "Checkout", and an
 // address saved from the add-address dialog becoming the selected one.
+#include "core/network/attempt_loop.h"
 #include "features/customer/customer_controller.h"
 #include "features/customer/customer_dialog.h"
 #include "features/customer/customer_forms.h"
 #include "features/cart/cart_fakes.h"
 #include "core/navigation/navigator.h"
-#include "core/network/attempt_loop.h"
 #include "core/platform/channel_names.h"
 #include "core/platform/platform_channels.h"
 #include "shared/ui/dialog_route.h"
@@ -312,7 +312,7 @@ TEST_F(CustomerDialogTest, AnAddressSavedInTheAddAddressDialogIsListedAndSelecte
 
 // "Add" in a delivery's address list opens the add-address dialog; what was typed there survives
 // leaving and reopening it, and leaving puts the list and the choice back; saving says so, empties
-// the form but for the type text, and the customer is read again with the new address chosen.
+// the form but for the type text, and the new address is listed and chosen.
 TEST_F(CustomerDialogTest, TheAddressFormKeepsWhatWasTypedUntilASavedAddressIsReadBackChosen)
 {
     QString type, mobile;
@@ -358,6 +358,50 @@ TEST_F(CustomerDialogTest, TheAddressFormKeepsWhatWasTypedUntilASavedAddressIsRe
     EXPECT_EQ(form->otherTypeField.text(), QStringLiteral("Bach"));
 }
 
+// A customer the back office does not know yet (its look-up answers with no customer) keeps its
+// name and its new address, chosen, once the address is saved: on the till, which reads nothing
+// again, and on the phone, which reads the customer again after the save.
+TEST_F(CustomerDialogTest, ANewAddressOfACustomerTheBackOfficeDoesNotKnowYetStaysChosenWithTheName)
+{
+    backOffice.server().setFallback(BackOfficeStandIn::envelope(nullptr));
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone" : "till");
+        form->clearAll();
+        window->resize(phone ? 400 : 1280, phone ? 800 : 720);
+        QCoreApplication::processEvents();
+        TakeawayDeliveryPanel* panel = openDialog(true, &handedType, &handedMobile, &dialogDone);
+        ASSERT_NE(panel, nullptr);
+        form->mobileField.setText(phone ? QStringLiteral("0217654325") : QStringLiteral("0217654326"));
+        form->nameField.setText(QStringLiteral("Hemi"));
+        const auto addressDialog = [&]() -> AddAddressPanel* {
+            DialogRoute* top = DialogRoute::topmost(window.get());
+            return top ? top->findChild<AddAddressPanel*>() : nullptr;
+        };
+        panel->findChild<QPushButton*>(QStringLiteral("addAddress"))->click();
+        ASSERT_TRUE(waitUntil([&] { return addressDialog() != nullptr; }));
+        form->addressLine1Field.setText(QStringLiteral("7 Tide Rd"));
+        form->countryField.setText(QStringLiteral("New Zealand"));
+        form->stateField.setText(QStringLiteral("Northland"));
+        form->cityField.setText(QStringLiteral("Paihia"));
+        form->pinCodeField.setText(QStringLiteral("0200"));
+        const qsizetype asked = backOffice.server().requests().size();
+        addressDialog()->findChild<QPushButton*>(QStringLiteral("saveAddress"))->click();
+        ASSERT_TRUE(waitUntil([&] { return addressDialog() == nullptr; }));
+        if (phone) {
+            ASSERT_TRUE(waitUntil([&] { return backOffice.server().requests().size() > asked; })) << "read again";
+        }
+        ASSERT_TRUE(waitUntil([] { return AttemptLoop::running() == 0; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->nameField.text(), QStringLiteral("Hemi"));
+        ASSERT_EQ(form->addressList.get().size(), 1);
+        EXPECT_EQ(form->addressList.get().front().addressLine1, QStringLiteral("7 Tide Rd"));
+        ASSERT_TRUE(form->selectedAddress.get());
+        EXPECT_EQ(form->selectedAddress.get()->addressLine1, QStringLiteral("7 Tide Rd"));
+        while (DialogRoute::popTop(window.get()))
+            QCoreApplication::processEvents();
+    }
+}
+
 // A new customer is stored on this till only: the back office answers its number without a
 // customer. Saving an address keeps the name and instruction typed and lists the address chosen;
 // a tap anywhere on another address's tile chooses that one.
@@ -377,12 +421,6 @@ TEST_F(CustomerDialogTest, AnAddressSavedForACustomerTheBackOfficeDoesNotKnowYet
     };
     auto* add = panel->findChild<QPushButton*>(QStringLiteral("addAddress"));
     ASSERT_NE(add, nullptr);
-    const auto lookups = [&] {
-        int n = 0;
-        for (const RecordedRequest& r : backOffice.server().requests())
-            n += r.path.contains("get-customer-details") ? 1 : 0;
-        return n;
-    };
     int saves = 0;
     for (const char* line : {"5 Quay St", "9 Queen St"}) {
         ++saves;
@@ -395,9 +433,8 @@ TEST_F(CustomerDialogTest, AnAddressSavedForACustomerTheBackOfficeDoesNotKnowYet
         form->pinCodeField.setText(QStringLiteral("1010"));
         addressDialog()->findChild<QPushButton*>(QStringLiteral("saveAddress"))->click();
         ASSERT_TRUE(waitUntil([&] { return addressDialog() == nullptr; }));
-        // The customer is read again once the address is stored: wait for that answer.
         ASSERT_TRUE(waitUntil([&] {
-            return lookups() == saves && AttemptLoop::running() == 0 && form->addressList.get().size() == saves &&
+            return AttemptLoop::running() == 0 && form->addressList.get().size() == saves &&
                    form->selectedAddress.get() && form->selectedAddress.get()->addressLine1 == QString::fromLatin1(line) &&
                    form->nameField.text() == QLatin1String("Cara");
         })) << line << " " << form->addressList.get().size();

@@ -54,6 +54,41 @@ TEST_F(CustomerTest, ABackOfficeCustomerFillsTheFormKeepsLocalAddressesAndConver
     EXPECT_DOUBLE_EQ(customers->orderList.get()[0].items[0].itemTotalPrice, 4.5);
 }
 
+// A back-office customer without addresses is shown with the local record of its number, and
+// the newest local address is chosen even when an older one was chosen before.
+TEST_F(CustomerTest, ABackOfficeCustomerWithoutAddressesShowsTheLocalOnesWithTheNewestChosen)
+{
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                                   QStringLiteral("CustomerDetails"),
+                                   DbValues({{QStringLiteral("customerId"), QString()},
+                                             {QStringLiteral("customerUUId"), QStringLiteral("local-c")},
+                                             {QStringLiteral("isdCode"), QStringLiteral("+64")},
+                                             {QStringLiteral("mobile"), QStringLiteral("0214445555")},
+                                             {QStringLiteral("firstName"), QStringLiteral("Aroha")}})))
+                    .ok());
+    for (const char* uuid : {"older", "newer"})
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().insert(
+                                       QStringLiteral("CustomerAddress"),
+                                       DbValues({{QStringLiteral("addressUUId"), QString::fromLatin1(uuid)},
+                                                 {QStringLiteral("customerUUId"), QStringLiteral("local-c")},
+                                                 {QStringLiteral("addressLine1"), QString::fromLatin1(uuid)}})))
+                        .ok());
+    AddressModel chosenBefore;
+    chosenBefore.uuid = QStringLiteral("older");
+    customers->selectedAddress.set(chosenBefore);
+    customers->mobileField.setText(QStringLiteral("0214445555"));
+    backOffice.server().setFallback(BackOfficeStandIn::envelope(nlohmann::ordered_json::parse(R"({
+        "customerDetails": {"uuid": "bo-c", "firstName": "Aroha", "mobile": "0214445555"},
+        "customerAddressDetails": [], "orders": []
+    })")));
+    auto status = QCoro::waitFor(CustomerLookupService::getCustomerDetail(nullptr, QStringLiteral("+64"),
+                                                                          QStringLiteral("0214445555"), *customers, 100));
+    ASSERT_TRUE(status.ok()) << status.error().message.toStdString();
+    ASSERT_EQ(customers->addressList.get().size(), 2);
+    ASSERT_TRUE(customers->selectedAddress.get());
+    EXPECT_EQ(customers->selectedAddress.get()->uuid, QStringLiteral("newer"));
+}
+
 TEST_F(CustomerTest, WithoutTheBackOfficeANewNumberIsRegisteredLocallyAndPending)
 {
     backOffice.server().setFallback(ScriptedResponse::json(404, "{}"));

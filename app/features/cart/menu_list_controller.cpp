@@ -8,6 +8,7 @@
 #include "features/cart/catalog_service.h"
 #include "features/cart/local_cache_loader.h"
 #include "features/cart/local_cart_loader.h"
+#include "features/cart/menu_queries.h"
 #include "shared/ui/toasts.h"
 
 #include <QDebug>
@@ -43,6 +44,22 @@ QCoro::Task<cartport::Json> MenuListController::kdsOrderJson(QString id)
 
 QCoro::Task<DbStatus> MenuListController::menuItemTap(QWidget* context, MenuItemTap tap, ItemDialogOpener openDialog)
 {
+    return openTappedItem(context, std::move(tap), std::move(openDialog), true);
+}
+
+QCoro::Task<DbStatus> MenuListController::showItemDialog(QWidget* context, MenuItemTap tap, ItemDialogOpener openDialog)
+{
+    return openTappedItem(context, std::move(tap), std::move(openDialog), false);
+}
+
+QCoro::Task<DbResult<QStringList>> MenuListController::getCondimentListForItem(QString itemUuid)
+{
+    return MenuQueryService::getCondimentListForItem(std::move(itemUuid));
+}
+
+QCoro::Task<DbStatus> MenuListController::openTappedItem(QWidget* context, MenuItemTap tap, ItemDialogOpener openDialog,
+                                                         bool askClosedElsewhere)
+{
     if (tap.undoSettlement) {
         Utils::showToast(QStringLiteral("Add Item is not allowed in Undo Settlement Order"));
         co_return DbStatus();
@@ -50,7 +67,7 @@ QCoro::Task<DbStatus> MenuListController::menuItemTap(QWidget* context, MenuItem
     if (orderId.get().isEmpty() && !tap.screenOrderId.isEmpty())
         orderId.set(tap.screenOrderId);
     // An order another till closed takes no new line; the check tells staff so itself.
-    if (const QString id = orderId.get(); !id.isEmpty() && ports_.orderSync) {
+    if (const QString id = orderId.get(); askClosedElsewhere && !id.isEmpty() && ports_.orderSync) {
         const std::weak_ptr<int> alive = lifetime_;
         const QPointer<QWidget> screen(context);
         const bool closed = co_await ports_.orderSync->blockIfClosedElsewhere(id);

@@ -160,11 +160,16 @@ public:
     void handleTap(int index, QString title);
     // Copies the signed-in employee's uuid and name from the session.
     void takeEmployeeFromSession();
-    // A tap on a menu item: refused with "Add Item is not allowed in Undo Settlement Order" in an
-    // order reopened by undoing its settlement; otherwise the item dialog of `openDialog` (none:
-    // nothing is added and the failure is reported and answered).
-    // An order closed on another till is refused first (the check shows its own dialog).
+    // A tap on a menu item on the phone: refused with "Add Item is not allowed in Undo Settlement
+    // Order" in an order reopened by undoing its settlement; an order closed on another till is
+    // refused next (the check shows its own dialog); otherwise the item dialog of `openDialog`
+    // (none: nothing is added and the failure is reported and answered).
     QCoro::Task<DbStatus> menuItemTap(QWidget* context, MenuItemTap tap, ItemDialogOpener openDialog);
+    // The same tap on the till's own window: the add-item dialog opens without asking about an
+    // order closed elsewhere (its Add asks, as every add does).
+    QCoro::Task<DbStatus> showItemDialog(QWidget* context, MenuItemTap tap, ItemDialogOpener openDialog);
+    // The condiments stored for a menu item.
+    static QCoro::Task<DbResult<QStringList>> getCondimentListForItem(QString itemUuid);
     // Opens the payment screen of the open order with the screen's undo-settlement text.
     void navigateToPaymentScreen(QString undoSettlement);
     // The kitchen display document of the open order's lines not yet sent (marks them sent as
@@ -293,6 +298,8 @@ public:
     Observable<bool> kotGate{true};
 
 private:
+    QCoro::Task<DbStatus> openTappedItem(QWidget* context, MenuItemTap tap, ItemDialogOpener openDialog,
+                                         bool askClosedElsewhere);
     void takeOrderRowTexts(const DbRow& row);
     void takeStoredToken(const QString& stored, const QString& id);
 

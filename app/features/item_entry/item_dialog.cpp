@@ -296,9 +296,6 @@ QCoro::Task<> MobileItemDialog::menuItemTap(QWidget* context, MenuListController
         co_return;
     OpenGuard guard;
     QPointer<QWidget> screen(context);
-    const bool closed = co_await closedElsewhere(controller, controller.orderId.get());
-    if (closed || !screen)
-        co_return;
     PreparedItem prepared = co_await prepareItem(controller, item, QStringLiteral("mobile_item_dialog"));
     if (!screen)
         co_return;

@@ -327,6 +327,7 @@ ItemVariationSelection ItemVariationSelection::fromItem(const DbRow& item, const
     ItemVariationSelection choice;
     choice.itemVariationUuid_ = item.value(QStringLiteral("itemVariationUuid")).toString();
     const QString label = item.value(QStringLiteral("itemVariationTitle")).toString();
+    choice.itemVariationTitle_ = label;
     choice.label_ = label.isEmpty() ? QStringLiteral("Variant") : label;
     choice.variations_ = ItemVariation::decodeList(item.value(QStringLiteral("itemVariationRefList")).toVariant());
     choice.chosen_ = initialIndex(choice.variations_, lineRow);
@@ -350,9 +351,17 @@ void ItemVariationSelection::select(int index)
         chosen_ = index;
 }
 
+std::optional<ItemVariation> ItemVariationSelection::current() const
+{
+    if (!chosen_)
+        return std::nullopt;
+    return variations_[*chosen_];
+}
+
 double ItemVariationSelection::price() const
 {
-    return chosen_ ? variations_[*chosen_].price : 0.0;
+    const auto v = current();
+    return v ? v->price : 0.0;
 }
 
 QStringList ItemVariationSelection::customizationUuids() const
@@ -365,7 +374,8 @@ std::optional<data::OrderLineVariation> ItemVariationSelection::line() const
     if (!chosen_)
         return std::nullopt;
     const ItemVariation& v = variations_[*chosen_];
-    return data::OrderLineVariation{itemVariationUuid_, label_, v.title, v.sequenceNumber, v.price};
+    // The line keeps the item's own name of the choice: "Variant" only words the question.
+    return data::OrderLineVariation{itemVariationUuid_, itemVariationTitle_, v.title, v.sequenceNumber, v.price};
 }
 
 std::optional<double> ItemVariationSelection::dishPreparationTime(const DbRow& item) const

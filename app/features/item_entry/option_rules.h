@@ -119,6 +119,8 @@ public:
     bool hasVariations() const { return !variations_.empty(); }
     const QList<ItemVariation>& variations() const { return variations_; }
     std::optional<int> chosen() const { return chosen_; }
+    // The chosen variation, none when nothing is chosen.
+    std::optional<ItemVariation> current() const;
     void select(int index);
     QString label() const { return label_; }
     double price() const;
@@ -131,6 +133,7 @@ public:
 
 private:
     QString itemVariationUuid_;
+    QString itemVariationTitle_;  // the item's name of the choice ("Size"), empty when it has none
     QString label_;
     QList<ItemVariation> variations_;
     std::optional<int> chosen_;

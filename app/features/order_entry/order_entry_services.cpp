@@ -2,13 +2,17 @@
 
 #include "core/network/network_gate.h"
 #include "features/customer/customer_controller.h"
+#include "features/item_entry/dialog_parts.h"
 #include "features/cart/menu_list_controller.h"
 
 namespace tabrune::order_entry {
 
 QCoro::Task<DbStatus> OrderEntryServices::tapItem(QWidget* context, MenuItemTap tap)
 {
-    auto run = menu.menuItemTap(context, std::move(tap), openItemDialog);
+    // The phone's add path asks first whether another till closed the order; the till's own
+    // add-item dialog opens at once.
+    auto run = item_entry::isPhoneWindow(context) ? menu.menuItemTap(context, std::move(tap), openItemDialog)
+                                                  : menu.showItemDialog(context, std::move(tap), openItemDialog);
     co_return co_await std::move(run);
 }
 

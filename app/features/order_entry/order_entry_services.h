@@ -118,7 +118,8 @@ struct OrderEntryServices {
     std::function<QList<FloorChoice>()> floors;
 
     // ---- the steps, with the plain behaviour where a function is empty ----
-    // A tap on a menu item through the cart controller's `menuItemTap` and `openItemDialog`.
+    // A tap on a menu item through the cart controller (`menuItemTap` on a phone window,
+    // `showItemDialog` on the till's) and `openItemDialog`.
     QCoro::Task<DbStatus> tapItem(QWidget* context, MenuItemTap tap);
     QCoro::Task<DbStatus> save(QString undoSettlement);
     QCoro::Task<DbStatus> pay(QWidget* context, bool prePaid, bool settleDirectly, QString undoSettlement);

@@ -543,7 +543,7 @@ QWidget* MenuScreen::buildCartPanel()
     column->addWidget(buildCartList(), 1);
 
     totals_ = new TotalsBox;
-    totals_->setInfoAction([this] { showTaxInfo(); });
+    totals_->setInfoAction([this] { showTaxInfoDialog(); });
     totals_->setStyleSheet(QStringLiteral("#totalsBox{border-top:1px solid #E0E0E0;}"));
     totals_->onScheduleChanged = [this](bool ticked) {
         menu_.isOrderScheduled.set(ticked);
@@ -878,7 +878,7 @@ void MenuScreen::refreshFooter()
     }
 }
 
-void MenuScreen::showTaxInfo()
+void MenuScreen::showTaxInfoDialog()
 {
     auto show = TaxInfoDialog::show(this, menu_.orderId.get(), menu_.currencySymbol.get());
     Q_UNUSED(show);
@@ -1271,7 +1271,7 @@ void MenuScreen::buildPhoneCartPage(QVBoxLayout* column)
     column->addWidget(buildCartList());
     cartList_->setFixedHeight(std::max(200, sh(0.47)));
     totals_ = new TotalsBox;
-    totals_->setInfoAction([this] { showTaxInfo(); });
+    totals_->setInfoAction([this] { showTaxInfoDialog(); });
     totals_->onScheduleChanged = [this](bool ticked) {
         menu_.isOrderScheduled.set(ticked);
         auto store = storeScheduleTick(args_.orderId, ticked);  // not awaited

@@ -111,7 +111,7 @@ private:
     void refreshPhoneBar();
     void refreshPhoneCart();
     // The tax breakdown of the open order.
-    void showTaxInfo();
+    void showTaxInfoDialog();
     void rebuildOrderButtons(ButtonLayout shape, const QString& saveText, const QString& payText, bool busy);
     void onSearchChanged(const QString& text);
     void onItemTap(const RowMap& item);

@@ -1,5 +1,6 @@
 #include "features/payment/cart_payment_port.h"
 
+#include "core/navigation/navigator.h"
 #include "features/accounts/voucher_controller.h"
 #include "features/cart/menu_list_controller.h"
 #include "features/payment/payment_controller.h"
@@ -36,6 +37,20 @@ QCoro::Task<> CartPaymentPort::refreshRemainingAmount(QString orderId)
 
 void CartPaymentPort::openPaymentScreen(QString orderId, QString undoSettlement)
 {
+    // No coupon of an earlier visit is held: the screen reads the order's stored discount as it
+    // opens.
+    pc_.couponCode.clear();
+    pc_.couponCodeUuid.set(QString());
+    pc_.discountType.clear();
+    pc_.couponTitle.set(QString());
+    pc_.discountValue = 0.0;
+    pc_.couponDiscountAmount.set(0.0);
+    // The KOT button reprints when every line of the cart already went to the kitchen.
+    if (const MenuListController* cart = pc_.cart())
+        pc_.getReprintKotStatus(cart->cartItems.get());
+    pc_.isReprintKot.refresh();
+    if (!Navigator::instance())
+        return;
     pc_.paymentIndex.set(Section::remainder);
     pc_.isPayTapRunning.set(false);
     payment::openPaymentScreen(pc_, orderId, undoSettlement, gate_ ? gate_() : nullptr);

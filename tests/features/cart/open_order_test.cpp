@@ -1,5 +1,6 @@
 // Opening an order on the cart: the header it takes from the order's row (and what it never keeps
-// of the order open before), the closed-elsewhere refusal of a menu tap, the payment screen it
+// of the order open before), the closed-elsewhere refusal of a phone's menu tap (the till's own
+// add-item dialog opens without it), the payment screen it
 // opens with the screen's undo-settlement text, and the kitchen cancel's line order.
 #include "features/cart/cart_fakes.h"
 #include "features/cart/order_actions_service.h"
@@ -85,6 +86,24 @@ TEST_F(OpenOrderTest, AMenuTapOnAnOrderClosedElsewhereOpensNoDialog)
     sync->closedElsewhere = false;
     ASSERT_TRUE(QCoro::waitFor(cart->menuItemTap(nullptr, tap, opener)).ok());
     EXPECT_EQ(opened, 1);
+}
+
+TEST_F(OpenOrderTest, TheTillsOwnAddItemDialogOpensWithoutTheClosedElsewhereQuestion)
+{
+    openOrder(QStringLiteral("o-till"));
+    int opened = 0;
+    const ItemDialogOpener opener = [&opened](QWidget*, RowMap, ItemTapHeader) -> QCoro::Task<DbStatus> {
+        ++opened;
+        co_return DbStatus{};
+    };
+    MenuItemTap tap;
+    tap.item = RowMap{{QStringLiteral("uuid"), QStringLiteral("latte")}};
+    sync->closedElsewhere = true;
+    ASSERT_TRUE(QCoro::waitFor(cart->showItemDialog(nullptr, tap, opener)).ok());
+    EXPECT_EQ(opened, 1) << "the Add of the dialog asks instead";
+    tap.undoSettlement = true;
+    ASSERT_TRUE(QCoro::waitFor(cart->showItemDialog(nullptr, tap, opener)).ok());
+    EXPECT_EQ(opened, 1) << "an order reopened by undoing its settlement takes no item";
 }
 
 TEST_F(OpenOrderTest, PayOpensThePaymentScreenWithTheScreensUndoSettlementText)

@@ -269,6 +269,19 @@ TEST(ItemVariationSelectionTest, SeveralVariationsStartUnchosenAndAskForOne)
               QStringLiteral("Please select a Variant option"));
 }
 
+TEST(ItemVariationSelectionTest, AnItemWithoutANameForItsChoiceStoresNoneOnTheLine)
+{
+    // "Variant" words the question only: the ticket prints "Large", not "Variant: Large".
+    ItemVariationSelection choice =
+        ItemVariationSelection::fromItem(itemWithVariations(R"([{"title":"Large","price":1.5}])", ""));
+    ASSERT_TRUE(choice.current());
+    EXPECT_EQ(choice.current()->title, QStringLiteral("Large"));
+    ASSERT_TRUE(choice.line());
+    EXPECT_EQ(choice.line()->itemVariationTitle, QString());
+    EXPECT_EQ(choice.line()->variationTitle, QStringLiteral("Large"));
+    EXPECT_EQ(choice.missingSelectionMessage(), QStringLiteral("Please select a Variant option"));
+}
+
 // A stored variation list the dialog cannot read whole offers no variation at all, so the
 // item is added without asking for one; a line whose variation was renamed keeps the one of
 // its sequence number.

@@ -1,9 +1,11 @@
 // What the order screen's pay and save actions leave on the payment state through the cart's
-// payment port: the order's lines and totals, and the amount still due read from the stored order.
+// payment port: the order's lines and totals, the amount still due read from the stored order, and
+// what opening the payment screen clears and reads first.
 #include "features/settlement/settlement_fixture.h"
 
 #include "features/accounts/voucher_controller.h"
 #include "features/payment/cart_payment_port.h"
+#include "support/installed_cart.h"
 
 using namespace tabrune;
 
@@ -31,6 +33,39 @@ TEST_F(CartPaymentPortTest, TheBillAndTheAmountDueReachThePaymentState)
 
     QCoro::waitFor(port.refreshRemainingAmount(QStringLiteral("b1")));
     EXPECT_DOUBLE_EQ(pc().remainingAmount.get(), 29.60);
+}
+
+TEST_F(CartPaymentPortTest, OpeningThePaymentScreenDropsTheHeldCouponAndReadsTheReprintState)
+{
+    // No navigator runs here: the screen itself is not pushed.
+    struct Case {
+        const char* punchAt[2];
+        bool reprint;
+    };
+    const Case cases[] = {{{"1767000000000", "1767000000500"}, true}, {{"1767000000000", ""}, false}};
+    for (const Case& c : cases) {
+        RowMaps lines;
+        for (const char* punch : c.punchAt)
+            lines.push_back(RowMap{{QStringLiteral("localItemId"), QStringLiteral("L")},
+                                   {QStringLiteral("punchAt"), QString::fromLatin1(punch)}});
+        test::cart().cartItems.set(lines);
+        pc().couponCode = QStringLiteral("TENOFF");
+        pc().couponCodeUuid.set(QStringLiteral("c-1"));
+        pc().discountType = QStringLiteral("FlatDiscount");
+        pc().couponTitle.set(QStringLiteral("Ten off"));
+        pc().discountValue = 10.0;
+        pc().couponDiscountAmount.set(10.0);
+        payment::CartPaymentPort port(busy, pc());
+
+        port.openPaymentScreen(QStringLiteral("b1"), QStringLiteral("false"));
+        EXPECT_EQ(pc().couponCode, QString());
+        EXPECT_EQ(pc().couponCodeUuid.get(), QString());
+        EXPECT_EQ(pc().discountType, QString());
+        EXPECT_EQ(pc().couponTitle.get(), QString());
+        EXPECT_DOUBLE_EQ(pc().discountValue, 0.0);
+        EXPECT_DOUBLE_EQ(pc().couponDiscountAmount.get(), 0.0);
+        EXPECT_EQ(pc().isReprintKot.get(), c.reprint);
+    }
 }
 
 }  // namespace

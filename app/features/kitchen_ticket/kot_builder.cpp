@@ -520,6 +520,7 @@ KotBatch batchOf(const TicketRun& run, const KitchenContext& ctx, const TicketHe
     batch.showYearInvoiceNumber = ctx.showYearInvoiceNumber;
     batch.suppressDuplicates = !run.duplicate && !run.remote;
     batch.marksLinesPrinted = !run.duplicate;
+    batch.marksQueuedLines = !run.remote;
     // A reprint names neither; the back office's batch names the order's token alone.
     if (!run.duplicate) {
         if (!run.remote)

@@ -307,6 +307,9 @@ QCoro::Task<TicketHeader> readHeader(data::KitchenTicketRepository& repository, 
     h.orderNumber = text(order, O::sno);
     if ((run.duplicate || run.remote) && !h.stored && run.historyOrder) {
         applyHistoryOrder(h, *run.historyOrder, ctx);
+        // The back office's batch names an order without the till's number by its own id.
+        if (run.remote && h.orderNumber.isEmpty())
+            h.orderNumber = run.historyOrder->orderId.value_or(QString());
         // A copy that names its table only by its id shows the table's number in the stored
         // floor plan, as the order history's list shows it.
         const QString copyTable = run.historyOrder->tableUuid.value_or(QString()).trimmed();
@@ -517,8 +520,11 @@ KotBatch batchOf(const TicketRun& run, const KitchenContext& ctx, const TicketHe
     batch.showYearInvoiceNumber = ctx.showYearInvoiceNumber;
     batch.suppressDuplicates = !run.duplicate && !run.remote;
     batch.marksLinesPrinted = !run.duplicate;
+    batch.marksQueuedLines = !run.remote;
+    // A reprint names neither; the back office's batch names the order's token alone.
     if (!run.duplicate) {
-        batch.tableId = header.tableUuid;
+        if (!run.remote)
+            batch.tableId = header.tableUuid;
         batch.tokenNo = identity.token;
     }
     batch.tickets = std::move(tickets);

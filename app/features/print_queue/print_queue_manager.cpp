@@ -242,7 +242,7 @@ QCoro::Task<EnqueueResult> PrintQueueManager::enqueueKotImpl(KotBatch batch)
         QStringList printedLineIds;
         if (batch.marksLinesPrinted)
             for (size_t i = 0; i < tickets.size() && i < jobs.size(); ++i)
-                if (jobs[i].status == PrintJobStatus::queued ||
+                if ((jobs[i].status == PrintJobStatus::queued && batch.marksQueuedLines) ||
                     (jobs[i].status == PrintJobStatus::skipped && tickets[i].excludedByAdmin))
                     printedLineIds << tickets[i].localItemIds;
         EnqueueResult stored = co_await persist(requestId, std::move(jobs), queued, skipped, failed, printedLineIds,

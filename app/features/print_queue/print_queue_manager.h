@@ -60,6 +60,9 @@ struct KotBatch {
     // The lines of the tickets whose jobs are stored (and of the tickets the admin excluded) are
     // marked printed with the jobs, in one write: a reprint marks nothing.
     bool marksLinesPrinted = false;
+    // False: of the stored jobs only the excluded tickets' lines are marked at once; the others
+    // are marked by the worker once their jobs print (the back office's requested batches).
+    bool marksQueuedLines = true;
     // The order's lines the tickets were made from, as they were read: the jobs are stored only
     // while each is still so (none: not checked).
     std::vector<data::KitchenLineSeen> linesSeen;

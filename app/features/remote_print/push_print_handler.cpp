@@ -17,6 +17,7 @@
 #include "shared/format/payment_mode.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -60,6 +61,14 @@ std::optional<double> numberAt(const Json& map, const char* key)
     if (!map.is_object() || !map.contains(key))
         return std::nullopt;
     return records::convert::realOrNone(map[key]);
+}
+
+// The JSON type of the value at `key`, for the diagnostic lines.
+const char* jsonTypeName(const Json& map, const char* key)
+{
+    if (!map.is_object() || !map.contains(key))
+        return "missing";
+    return map[key].type_name();
 }
 
 bool isTrue(const Json& map, const char* key) { return textAt(map, key).trimmed().toLower() == QLatin1String("true"); }
@@ -224,13 +233,47 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleKotPrint(QMessage messa
     const ApiResponse answer = co_await std::move(fetch);
     qDebug().noquote() << kTag + QStringLiteral("_fetchOrder API response: errorCode=") + QString::number(answer.statusCode) +
                               QStringLiteral(", success=") + (answer.status ? QStringLiteral("true") : QStringLiteral("false"));
-    if (answer.statusCode != 200 || !answer.status || !answer.data.is_object())
+    if (answer.statusCode != 200 || !answer.status || !answer.data.is_object()) {
+        qDebug().noquote() << kTag + QStringLiteral("API error: ") + QString::number(answer.statusCode) + QLatin1Char(' ') +
+                                  answer.message.left(200);
         co_return refused(QStringLiteral("The back office does not know order ") + message.orderId.left(64) +
                           QStringLiteral(" (") + QString::number(answer.statusCode) + QLatin1Char(' ') +
                           answer.message.left(200) + QLatin1Char(')'));
+    }
     const Json& order = answer.data;
     const Json lines = order.contains("itemRequestList") && order["itemRequestList"].is_array() ? order["itemRequestList"]
                                                                                               : Json::array();
+    // What the back office sent, as the kitchen will be told it.
+    for (const Json& raw : lines)
+        qDebug().noquote() << kTag + QStringLiteral("raw line: title=") + textAt(raw, "title") +
+                                  QStringLiteral(", orderPunchTimeStamp=") + textAt(raw, "orderPunchTimeStamp") +
+                                  QStringLiteral(" (") + QString::fromLatin1(jsonTypeName(raw, "orderPunchTimeStamp")) +
+                                  QStringLiteral("), createdAtTimestamp=") + textAt(raw, "createdAtTimestamp");
+    qDebug().noquote() << kTag + QStringLiteral("order orderPunchTimeStamp=") + textAt(order, "orderPunchTimeStamp") +
+                              QStringLiteral(" (") + QString::fromLatin1(jsonTypeName(order, "orderPunchTimeStamp")) +
+                              QLatin1Char(')');
+    {
+        QStringList parsed;
+        for (const Json& raw : lines)
+            parsed << QString::number(wholeAt(raw, "orderPunchTimeStamp"));
+        qDebug().noquote() << kTag + QStringLiteral("parsed punch times: [") + parsed.join(QStringLiteral(", ")) +
+                                  QLatin1Char(']');
+    }
+    qDebug().noquote() << kTag + QStringLiteral("Order fetched: ") + message.orderId + QStringLiteral(" items=") +
+                              QString::number(lines.size());
+    qDebug().noquote() << kTag + QStringLiteral("order ids: orderId=") + textAt(order, "orderId") +
+                              QStringLiteral(", localOrderId=") + textAt(order, "localOrderId") +
+                              QStringLiteral(", posOrderId=") + textAt(order, "posOrderId") +
+                              QStringLiteral(", createdAt=") + textAt(order, "createdAtTimestamp") +
+                              QStringLiteral(", modifiedAt=") + textAt(order, "modifiedAtTimestamp") +
+                              QStringLiteral(", request=[") + message.itemSequenceNumbers.join(QStringLiteral(", ")) +
+                              QLatin1Char(']');
+    for (const Json& raw : lines)
+        qDebug().noquote() << kTag + QStringLiteral("line: title=") + textAt(raw, "title") + QStringLiteral(", punch=") +
+                                  textAt(raw, "orderPunchTimeStamp") + QStringLiteral(", localItemId=") +
+                                  textAt(raw, "localItemId") + QStringLiteral(", createdAt=") +
+                                  textAt(raw, "createdAtTimestamp") + QStringLiteral(", printerId=") +
+                                  textAt(raw, "printerId");
     if (lines.empty())
         co_return refused(QStringLiteral("Order ") + message.orderId.left(64) + QStringLiteral(" has no lines"));
 
@@ -258,6 +301,10 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleKotPrint(QMessage messa
         co_return refused(QStringLiteral("No matching items for sequences [") +
                           message.itemSequenceNumbers.join(QStringLiteral(", ")).left(200) + QLatin1Char(']'));
     qDebug().noquote() << kTag + QStringLiteral("KOT: ") + QString::number(chosen.size()) + QStringLiteral(" items to print");
+    for (const Json* line : chosen)
+        qDebug().noquote() << kTag + QStringLiteral("  ") + textAt(*line, "quantity") + QStringLiteral(" x ") +
+                                  textAt(*line, "title") + QStringLiteral(" (localItemId=") + textAt(*line, "localItemId") +
+                                  QStringLiteral(", printerId=") + textAt(*line, "printerId") + QLatin1Char(')');
 
     // There must be a default printer. A line naming a printer this till does not have gets
     // its ticket recorded as skipped (no address); the other tickets print.
@@ -267,8 +314,16 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleKotPrint(QMessage messa
     if (!printers)
         throw std::runtime_error(printers.error().message.toStdString());
     bool hasDefault = false;
-    for (const auto& p : *printers)
-        hasDefault = hasDefault || (p.id && p.defaultPrinter.value_or(false));
+    std::optional<QString> defaultPrinter;
+    QHash<QString, QString> addressOf;  // printer id → its address (empty: none)
+    for (const auto& p : *printers) {
+        if (!p.id)
+            continue;
+        addressOf.insert(*p.id, p.ipAddress.is_null() ? QString() : kitchen::addressText(p.ipAddress).trimmed());
+        if (p.defaultPrinter.value_or(false) && !defaultPrinter)
+            defaultPrinter = *p.id;
+    }
+    hasDefault = defaultPrinter.has_value();
     if (!hasDefault)
         co_return refused(QStringLiteral("This till has no default printer"));
 
@@ -290,7 +345,16 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleKotPrint(QMessage messa
         orderId = textAt(order, "orderId");
     if (orderId.isEmpty())
         orderId = message.orderId;
-    qDebug().noquote() << kTag + QStringLiteral("punchTime groups: ") + QString::number(groups.size());
+    {
+        QStringList times;
+        for (const auto& [punch, rows] : groups)
+            times << QString::number(punch);
+        qDebug().noquote() << kTag + QStringLiteral("punchTime groups: ") + QString::number(groups.size()) +
+                                  QStringLiteral(" [") + times.join(QStringLiteral(", ")) + QLatin1Char(']');
+        for (const auto& [punch, rows] : groups)
+            qDebug().noquote() << kTag + QStringLiteral("  group punchTime=") + QString::number(punch) +
+                                      QStringLiteral(": ") + QString::number(rows.size()) + QStringLiteral(" item(s)");
+    }
 
     // The restaurant's ticket settings and this till's staff and name; nothing of the order open
     // on this till's screen belongs on another order's ticket.
@@ -305,6 +369,18 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleKotPrint(QMessage messa
     for (auto& [punch, rows] : groups) {
         qDebug().noquote() << kTag + QStringLiteral("Printing KOT for punchTime=") + QString::number(punch) +
                                   QStringLiteral(", items=") + QString::number(rows.size());
+        // The printers of the batch that have no address: their tickets are recorded as skipped.
+        QStringList unaddressed;
+        for (const DbRow& row : rows) {
+            QStringList ids = kitchen::KOTBuilder::printerIdsOf(row.value(QLatin1String(I::printerId)));
+            if (ids.isEmpty())
+                ids << *defaultPrinter;
+            for (const QString& id : ids)
+                if (addressOf.value(id).isEmpty() && !unaddressed.contains(id))
+                    unaddressed << id;
+        }
+        for (const QString& id : unaddressed)
+            qDebug().noquote() << kTag + QStringLiteral("No IP for printer ") + id + QStringLiteral(" — recording SKIPPED");
         kitchen::TicketRun run;
         run.action = PrintAction::onlineKot;
         run.orderId = orderId;
@@ -316,8 +392,7 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleKotPrint(QMessage messa
         auto building = builder.run(run, std::move(rows), context);
         const kitchen::TicketRunResult result = co_await std::move(building);
         qDebug().noquote() << kTag + QStringLiteral("KOT enqueued for punchTime=") + QString::number(punch) +
-                                  QStringLiteral(": ") + QString::number(result.enqueued.jobIds().size()) +
-                                  QStringLiteral(" job(s)");
+                                  QStringLiteral(": ") + result.enqueued.toString();
         queued = queued || !result.enqueued.queued.isEmpty();
     }
     if (!queued)
@@ -332,10 +407,13 @@ QCoro::Task<PrintRequestOutcome> PushPrintHandler::handleBotPrint(QString orderI
     const HistoryApi history;
     auto fetch = history.getOrderHistoryDetail(nullptr, orderId);
     const ApiResponse answer = co_await std::move(fetch);
-    if (answer.statusCode != 200 || !answer.status || !answer.data.is_object())
+    if (answer.statusCode != 200 || !answer.status || !answer.data.is_object()) {
+        qDebug().noquote() << kTag + QStringLiteral("History API error: ") + QString::number(answer.statusCode) +
+                                  QLatin1Char(' ') + answer.message.left(200);
         co_return refused(QStringLiteral("The back office does not know order ") + orderId.left(64) + QStringLiteral(" (") +
                           QString::number(answer.statusCode) + QLatin1Char(' ') + answer.message.left(200) +
                           QLatin1Char(')'));
+    }
     const Json& detail = answer.data;
     // The bill prints from the downloaded record, as the history prints it again: whether or not
     // this till holds the order.

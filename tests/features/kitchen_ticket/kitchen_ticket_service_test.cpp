@@ -189,6 +189,32 @@ TEST_F(KitchenTicketTest, LinesOfTicketsThatWereNotQueuedStayUnprinted)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM PrintJobs WHERE PrinterId = 'p1' AND Status = 'QUEUED'").toInt(), 1);
 }
 
+// A batch the back office asks for marks at once only the lines kept off the kitchen printers;
+// the others count as printed once their jobs print.
+TEST_F(KitchenTicketTest, ARequestedBatchMarksOnlyItsExcludedLinesAtOnce)
+{
+    addPrinter("p1", "Kitchen", "127.0.0.1", true);
+    addOrder("order-r");
+    const QString soup = addLine("order-r", "Soup", 1, "p1");
+    const QString salad = addLine("order-r", "Salad", 1, "p1");
+    insertRow("itemTable", values({{"uuid", "item-Salad"}, {"isKOTExclude", "1"}}));
+    std::vector<DbRow> lines;
+    for (const DbRow& r : rows("SELECT * FROM OrderItemTable WHERE orderId = 'order-r' ORDER BY rowid"))
+        lines.push_back(r);
+    TicketRun run;
+    run.action = PrintAction::onlineKot;
+    run.orderId = "order-r";
+    run.includePrinted = true;
+    run.remote = true;
+    run.kotId = kNow;
+    KOTBuilder builder(helper(), *queue);
+    const TicketRunResult result = await(builder.run(run, lines, context));
+    ASSERT_TRUE(result.handedToQueue);
+    EXPECT_EQ(result.enqueued.queued.size(), 1);
+    EXPECT_NE(kotPrint(soup), "true");   // waits for its job to print
+    EXPECT_EQ(kotPrint(salad), "true");  // kept off the kitchen printers: handled
+}
+
 TEST_F(KitchenTicketTest, LinesAddedAfterTheClockWasSetBackStillReachTheKitchen)
 {
     addPrinter("p1", "Kitchen", "127.0.0.1", true);

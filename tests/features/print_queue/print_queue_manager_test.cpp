@@ -66,5 +66,46 @@ TEST_F(PrintQueueManagerTest, EachKindOfTicketGoesToItsPrinterForTheRunningStore
     }
 }
 
+// A kitchen ticket whose bytes cannot be made is stored as failed and leaves its lines owed to
+// the kitchen; the lines of a ticket that is queued count as sent in the same write.
+TEST_F(PrintQueueManagerTest, AKitchenTicketThatCannotBeEncodedLeavesItsLinesOwed)
+{
+    exec("INSERT INTO OrderItemTable (localItemId, orderId, isKotPrint) VALUES ('line-ok', 'order-e', 'false'), "
+         "('line-bad', 'order-e', 'false')");
+    queue->kickWorker = [] {};
+    const struct {
+        const char* what;
+        KotEncoder encode;
+        const char* line;
+        const char* status;
+        const char* marked;
+    } cases[] = {
+        {"encoded", [](const KotEncodeInput&) { return QByteArray("ticket"); }, "line-ok", "QUEUED", "true"},
+        {"encode fails", [](const KotEncodeInput&) -> QByteArray { throw std::runtime_error("no bytes"); }, "line-bad",
+         "FAILED", "false"},
+    };
+    for (const auto& c : cases) {
+        KotBatch batch;
+        batch.orderId = "order-e";
+        batch.suppressDuplicates = false;
+        batch.marksLinesPrinted = true;
+        batch.encode = c.encode;
+        PreparedTicket t;
+        t.receipt = std::make_shared<ReceiptWidget>("Maya", "", false, QStringList{"1 x Tea\n"}, "9", 0, 0, 0, "",
+                                                    QStringList{}, "", "", "", "", "k", "", "",
+                                                    ReceiptWidget::TaxWiseTotal{}, "");
+        t.printerId = "front";
+        t.ipAddress = "10.0.0.9";
+        t.localItemIds = {QString::fromLatin1(c.line)};
+        batch.tickets = {t};
+        const EnqueueResult stored = await(queue->enqueueKotTickets(batch));
+        const QStringList ids = stored.jobIds();
+        ASSERT_EQ(ids.size(), 1) << c.what;
+        EXPECT_EQ(job(ids.front()).value("Status").toString(), c.status) << c.what;
+        EXPECT_EQ(scalar("SELECT isKotPrint FROM OrderItemTable WHERE localItemId = ?", {c.line}).toString(), c.marked)
+            << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace tabrune::testing

@@ -26,6 +26,7 @@
 #include "support/stored_printers.h"
 #include "support/local_back_office.h"
 #include "support/report_capture.h"
+#include "support/log_capture.h"
 
 using namespace tabrune;
 using Json = nlohmann::ordered_json;
@@ -327,3 +328,32 @@ TEST_F(RemotePrint, ABillRequestForAnUnreadableOrderPrintsNothingAndIsReported)
 }
 
 }  // namespace
+
+// What the handler writes while it works: the downloaded order, the printers without an
+// address, each batch's queue result, and the back office's refusals.
+TEST_F(RemotePrint, TheHandlerWritesItsDiagnosticLines)
+{
+    const QString orderId = storeServerOrder();
+    kitchen::PrintQueueManager queue(DatabaseHelper::instance());
+    Till till(queue);
+    ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().execute(QStringLiteral("UPDATE PrinterTable SET id = 'p2'"))).ok());
+    test::LogCapture log;
+    const auto outcome = QCoro::waitFor(till.handler.handle("rest-1", QMessage{"PrintKot", orderId, {"1", "3"}, "r-d1"}));
+    EXPECT_TRUE(outcome.printed) << outcome.reason.toStdString();
+    (void)QCoro::waitFor(till.handler.handle("rest-1", QMessage{"PrintKot", "BO-404", {"1"}, "r-d2"}));
+    (void)QCoro::waitFor(till.handler.handle("rest-1", QMessage{"PrintBot", "BO-404", {}, "r-d3"}));
+    const QString all = log.all();
+    const struct {
+        const char* what;
+        QString text;
+    } expected[] = {
+        {"the fetch", QStringLiteral("[PUSH_PRINT] Order fetched: ") + orderId + QStringLiteral(" items=3")},
+        {"the groups", QStringLiteral("[PUSH_PRINT] punchTime groups: 2 [1765000000000, 1765000060000]")},
+        {"a printer the till lacks", QStringLiteral("[PUSH_PRINT] No IP for printer p1 — recording SKIPPED")},
+        {"the queue's result", QStringLiteral("[PUSH_PRINT] KOT enqueued for punchTime=1765000000000: EnqueueResult(")},
+        {"an unknown order", QStringLiteral("[PUSH_PRINT] API error: ")},
+        {"an unknown bill", QStringLiteral("[PUSH_PRINT] History API error: ")},
+    };
+    for (const auto& e : expected)
+        EXPECT_TRUE(all.contains(e.text)) << e.what << ": " << e.text.toStdString();
+}

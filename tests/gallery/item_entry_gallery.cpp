@@ -168,6 +168,18 @@ TABRUNE_GALLERY("tab-info-dialog", [](Stage& s) {
     Q_UNUSED(open);
 });
 
+// A guest's number being looked up: the search button with its progress ring.
+TABRUNE_GALLERY("tab-info-dialog-searching", [](Stage& s) {
+    MenuListController& controller = sampleController();
+    static CustomerController customers;
+    static TabInfoFields fields;
+    TabInfoStart start{QString(), QStringLiteral("0211234567"), QString(), QString(), 2};
+    auto open = TabInfoDialog::show(QStringLiteral("Update"), s.screen, fields.covers, controller, customers, nullptr, fields.mobile,
+                                    TabInfoMode::edit, {}, fields.special, fields.tabName, fields.tableInstruction, start);
+    Q_UNUSED(open);
+    customers.isSearching.set(true);
+});
+
 TABRUNE_GALLERY("tab-info-dialog-new", [](Stage& s) {
     MenuListController& controller = sampleController();
     static CustomerController customers;

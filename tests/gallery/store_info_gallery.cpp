@@ -40,7 +40,11 @@ StoreInfoServices sampleServices()
         late.startTimeStamp = QDateTime(QDate(2026, 1, 1), QTime(22, 0)).toMSecsSinceEpoch();
         late.endTimeStamp = QDateTime(QDate(2026, 1, 1), QTime(23, 59)).toMSecsSinceEpoch();
         late.percentage = 7.25;
-        co_return std::vector{christmas, late};
+        records::catalog::SurchargeModel everyDay;  // applies now: shown filled, with its "On" pill
+        everyDay.title = QStringLiteral("Service charge for large groups");
+        everyDay.availableAllDay = true;
+        everyDay.percentage = 10.0;
+        co_return std::vector{christmas, late, everyDay};
     };
     s.cashUpRequired = {[]() -> QCoro::Task<bool> { co_return true; }, [](bool) -> QCoro::Task<bool> { co_return true; }};
     s.autoApproveAccounts = {[]() -> QCoro::Task<bool> { co_return false; }, [](bool) -> QCoro::Task<bool> { co_return true; }};

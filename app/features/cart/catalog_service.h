@@ -30,10 +30,10 @@ public:
     explicit CatalogService(MenuListController& owner);
     CatalogService(MenuListController& owner, DatabaseHelper& database);
 
-    // Downloads the menu and reads it; writes nothing. The data sync stores the menu and its
-    // time stamp (MenuLocalStore::storeMenuTimestamp) in one transaction, so a menu that could
-    // not be stored never counts as current.
-    QCoro::Task<records::menu::MenuDownload> getMenuDetails(QWidget* context);
+    // Downloads the menu and reads it; writes nothing. The data sync downloads the menu through
+    // it and stores the menu and its time stamp (MenuLocalStore::storeMenuTimestamp) in one
+    // transaction, so a menu that could not be stored never counts as current.
+    static QCoro::Task<records::menu::MenuDownload> getMenuDetails(QWidget* context);
     // Stores the time stamp on its own (none stores NULL: "ask about everything").
     QCoro::Task<DbStatus> insertOrUpdateMenuTimestamp(std::optional<qint64> modifiedAtMs);
     // Whether the back office says the menu of `timestamp` is current: false for any answer

@@ -15,6 +15,7 @@
 #include "features/tables/table_controller.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
+#include "shared/ui/button_builders.h"
 #include "shared/ui/input_builders.h"
 #include "shared/ui/scroll_area.h"
 #include "shared/ui/toasts.h"
@@ -206,18 +207,38 @@ TabInfoDialog::TabInfoDialog(QString confirmText, MenuListController& cart, Cust
     search_->setObjectName(QStringLiteral("searchButton"));
     search_->setIcon(QIcon(assets::tinted(assets::icon("search"), QSize(18, 18), Qt::white)));
     search_->setFixedHeight(48);
-    search_->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;font-size:16px;"
-                                          "font-weight:bold;padding:0 12px;}")
-                               .arg(AppColor::css(AppColor::mainColor())));
+    // The left padding makes room for the progress ring while a look-up runs.
+    const auto searchStyle = [](int left) {
+        return QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:8px;font-size:16px;"
+                              "font-weight:bold;padding:0 12px 0 %2px;}")
+            .arg(AppColor::css(AppColor::mainColor()))
+            .arg(left);
+    };
+    search_->setStyleSheet(searchStyle(12));
     connect(search_, &QPushButton::clicked, this, [this] { searchUserDetails(); });
-    customers_.isSearching.listen(this, [this](bool searching) {
-        // While a look-up runs: "Searching..", faded to 60 %, no taps.
+    // While a look-up runs a small white progress ring stands where the search icon was.
+    auto* ring = new BusySpinner(Qt::white, 2, search_);
+    ring->setObjectName(QStringLiteral("searchProgress"));
+    ring->setFixedSize(16, 16);
+    ring->hide();
+    auto* inside = new QHBoxLayout(search_);
+    inside->setContentsMargins(12, 0, 0, 0);
+    inside->addWidget(ring, 0, Qt::AlignVCenter);
+    inside->addStretch(1);
+    const QIcon searchIcon = search_->icon();
+    const auto showSearching = [this, ring, searchIcon, searchStyle](bool searching) {
+        // While a look-up runs: the ring and "Searching..", faded to 60 %, no taps.
         search_->setEnabled(!searching);
         search_->setText(searching ? QStringLiteral("Searching..") : QStringLiteral("Search"));
+        search_->setIcon(searching ? QIcon() : searchIcon);
+        ring->setVisible(searching);
+        search_->setStyleSheet(searchStyle(searching ? 36 : 12));
         auto* fade = new QGraphicsOpacityEffect(search_);
         fade->setOpacity(searching ? 0.6 : 1.0);
         search_->setGraphicsEffect(fade);
-    });
+    };
+    showSearching(customers_.isSearching.get());  // a look-up may still run from before
+    customers_.isSearching.listen(this, showSearching);
     QLineEdit* name = boundBox(tabName_, QStringLiteral("Enter Tab Name"), QStringLiteral("tabNameField"), customerBlock_);
     name->setMaxLength(60);
     if (phone) {

@@ -14,6 +14,7 @@
 #include "features/till_sync/till_sync_key.h"
 #include "features/till_sync/till_sync_service.h"
 #include "shared/ui/assets.h"
+#include "shared/ui/button_builders.h"
 
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
@@ -495,15 +496,26 @@ void StoreNetworkInfo::rebuild()
     failure->setObjectName(QStringLiteral("network-refresh-failure"));
     failure->setVisible(!failure_.isEmpty());
     refreshRow->addWidget(failure, 1);
-    auto* refreshButton = new QPushButton(refreshing_ ? QStringLiteral("Refreshing\u2026") : QStringLiteral("Refresh"));
+    auto* refreshButton = new QPushButton(QStringLiteral("Refresh"));
     refreshButton->setObjectName(QStringLiteral("network-refresh"));
     refreshButton->setMinimumHeight(44);
     refreshButton->setEnabled(!refreshing_);
-    if (!refreshing_)
+    if (!refreshing_) {
         refreshButton->setIcon(QIcon(assets::tinted(assets::icon("drawer_sync"), QSize(20, 20), kDark)));
+    } else {
+        // While a refresh runs: a small progress circle where the icon was.
+        auto* ring = new BusySpinner(QColor(0x75, 0x75, 0x75), 2, refreshButton);
+        ring->setObjectName(QStringLiteral("network-refresh-progress"));
+        ring->setFixedSize(18, 18);
+        auto* inside = new QHBoxLayout(refreshButton);
+        inside->setContentsMargins(14, 0, 0, 0);
+        inside->addWidget(ring, 0, Qt::AlignVCenter);
+        inside->addStretch(1);
+    }
     refreshButton->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #9E9E9E; border-radius: 8px; background: white;"
-                                                " color: #212121; font-size: 15px; font-weight: 700; padding: 0 16px; }"
-                                                "QPushButton:disabled { color: #9E9E9E; }"));
+                                                " color: #212121; font-size: 15px; font-weight: 700; padding: 0 16px 0 %1px; }"
+                                                "QPushButton:disabled { color: #9E9E9E; }")
+                                     .arg(refreshing_ ? 40 : 16));
     connect(refreshButton, &QPushButton::clicked, this, [this] {
         auto running = refresh();  // not awaited
         Q_UNUSED(running);

@@ -17,6 +17,7 @@
 #include "domain/entities/venue/restaurent_detail_model.h"
 #include "features/auth/auth_api_service.h"
 #include "features/auth/login_controller.h"
+#include "features/cart/catalog_service.h"
 #include "features/cart/menu_list_controller.h"
 #include "features/lock/lock_images_service.h"
 #include "features/cart/menu_remote_sync.h"
@@ -226,11 +227,10 @@ QCoro::Task<StepDownload> downloadMenu(QWidget* context, SharedState, MenuListCo
         co_return StepDownload::failed(QStringLiteral("Menu builder: ") + builderAnswer.message);
     const Json builder = *builderAnswer.value;
 
-    auto askingMenu = SyncRepository::fetchMenu(owner.context());
-    const ApiResponse menuAnswer = co_await std::move(askingMenu);
+    auto askingMenu = CatalogService::getMenuDetails(owner.context());
+    const records::menu::MenuDownload menu = co_await std::move(askingMenu);
     if (owner.gone())
         co_return StepDownload::failed(DownSync::stoppedText());
-    const records::menu::MenuDownload menu = records::menu::menuFromDownload(menuAnswer.statusCode, menuAnswer.data);
     if (!menu.ok())
         co_return StepDownload::failed(QStringLiteral("Menu: ") + menu.error);
     // The flat layout's category icons, one after another, into the images folder; a category

@@ -145,6 +145,39 @@ private:
     QString url_;
 };
 
+// One cell of the surcharge table: its share of the row is fixed by the column's weight, never by
+// its text, so every row's columns stand under the heading's; a text too long for its share is
+// cut with an ellipsis when drawn (the label keeps the whole text).
+class SurchargeCell final : public QLabel {
+public:
+    SurchargeCell(const QString& value, const QColor& ink, bool bold)
+    {
+        setObjectName(QStringLiteral("surcharge-cell"));
+        setText(value);
+        setToolTip(value);
+        QFont f = font();
+        f.setPixelSize(14);
+        f.setBold(bold);
+        setFont(f);
+        QPalette p = palette();
+        p.setColor(QPalette::WindowText, ink);
+        setPalette(p);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    // A cell may get narrower than its text: the text is then cut.
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QRect area = contentsRect();
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
+    }
+};
+
 // Writes a setting; on a failure the switch goes back and staff are told.
 QCoro::Task<> writeSetting(QPointer<QCheckBox> box, TillSetting setting, bool value)
 {
@@ -472,19 +505,33 @@ HolidaySurchargeInfo::HolidaySurchargeInfo(const StoreInfoServices& services, QW
             line->setContentsMargins(12, 6, 12, 6);
             for (int i = 0; i < cells.size(); ++i) {
                 const QColor ink = heading || active ? Qt::white : (i == 0 ? AppColor::mainColor() : kDark);
-                auto* cell = new QLabel;
-                QFont font = cell->font();
-                font.setPixelSize(14);
-                font.setBold(heading || i == 0);
-                cell->setFont(font);
-                cell->setText(QFontMetrics(font).elidedText(cells[i], Qt::ElideRight, 220));
-                cell->setToolTip(cells[i]);
-                cell->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
+                QWidget* cell = new SurchargeCell(cells[i], ink, heading || i == 0);
+                if (i == 0 && active && !heading) {
+                    // The name of a surcharge that applies now, followed by its "On" pill.
+                    auto* holder = new QWidget;
+                    holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+                    auto* pair = new QHBoxLayout(holder);
+                    pair->setContentsMargins(0, 0, 8, 0);
+                    pair->setSpacing(8);
+                    cell->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);  // the pill right after the name
+                    pair->addWidget(cell);
+                    auto* pill = new QLabel(QStringLiteral("On"));
+                    pill->setObjectName(QStringLiteral("surcharge-on"));
+                    pill->setStyleSheet(QStringLiteral("background: white; color: %1; border-radius: 8px; padding: 1px 10px;"
+                                                       " font-size: 12px; font-weight: 700;")
+                                            .arg(AppColor::mainColor().name()));
+                    pill->setMinimumHeight(18);
+                    pair->addWidget(pill, 0, Qt::AlignVCenter);
+                    pair->addStretch(1);
+                    cell = holder;
+                }
                 line->addWidget(cell, widths[i]);
             }
             return band;
         };
         auto* content = new QWidget;
+        // Wide enough for every column's share; a narrower screen scrolls the table sideways.
+        content->setMinimumWidth(900);
         auto* column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(5);
@@ -499,8 +546,6 @@ HolidaySurchargeInfo::HolidaySurchargeInfo(const StoreInfoServices& services, QW
             QString name = s.title.value_or(QString());
             if (name.isEmpty())
                 name = QStringLiteral("-");
-            if (active)
-                name += QStringLiteral("  · On");
             column->addWidget(row({name, when(s.holidayDateTimeStamp, "dd MMM yyyy"),
                                    surchargeAllDay(s) ? QStringLiteral("true") : QStringLiteral("false"),
                                    when(s.startTimeStamp, "HH:mm"), when(s.endTimeStamp, "HH:mm"), surchargePercentLabel(s.percentage)},

@@ -198,6 +198,20 @@ TEST_F(TabInfoDialogTest, TheSearchChecksTheNumberAndNamesTheTabFromAnEarlierDin
         EXPECT_TRUE(ToastHost::visibleToasts(ToastHost::window()).contains(QString::fromLatin1(r.toast)));
         EXPECT_FALSE(customers.isSearching.get());
     }
+    // While a look-up runs the button shows a progress ring and "Searching.." and takes no taps.
+    auto* search = child<QPushButton>(dialog, "searchButton");
+    customers.isSearching.set(true);
+    EXPECT_FALSE(search->isEnabled());
+    EXPECT_EQ(search->text(), QStringLiteral("Searching.."));
+    EXPECT_TRUE(search->icon().isNull());
+    ASSERT_NE(child<QWidget>(search, "searchProgress"), nullptr);
+    EXPECT_FALSE(child<QWidget>(search, "searchProgress")->isHidden());
+    customers.isSearching.set(false);
+    EXPECT_TRUE(search->isEnabled());
+    EXPECT_EQ(search->text(), QStringLiteral("Search"));
+    EXPECT_FALSE(search->icon().isNull());
+    EXPECT_TRUE(child<QWidget>(search, "searchProgress")->isHidden());
+
     number->setText(QStringLiteral("0211234567"));
     QTest::mouseClick(child<QPushButton>(dialog, "searchButton"), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !customers.isSearching.get() && !fields.tabName.text().isEmpty(); }));

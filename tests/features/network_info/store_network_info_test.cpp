@@ -341,6 +341,15 @@ TEST_F(NetworkTab, ShowsLoopbackPrintersAndDisplaysWatchesWhileOpenAndARefreshTh
     ASSERT_NE(button, nullptr);
     button->click();
     EXPECT_TRUE(tab->refreshing());
+    // While it runs the button is disabled and shows a small progress circle instead of its icon.
+    QPushButton* running = nullptr;
+    for (auto* b : tab->findChildren<QPushButton*>(QStringLiteral("network-refresh")))
+        if (!b->isHidden() && b->findChild<QWidget*>(QStringLiteral("network-refresh-progress")))
+            running = b;
+    ASSERT_NE(running, nullptr);
+    EXPECT_FALSE(running->isEnabled());
+    EXPECT_TRUE(running->icon().isNull());
+    EXPECT_EQ(running->text(), QStringLiteral("Refresh"));
     QCoro::waitFor(tab->refresh());  // a second request while one runs is ignored
     ASSERT_TRUE(test::waitUntil([&] { return !tab->refreshing(); }, 15000));
     EXPECT_TRUE(tab->refreshFailure().startsWith(QStringLiteral("Refresh could not check ")));

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -201,6 +202,21 @@ TEST_F(StoreInfo, SurchargesAreListedOrSaidToBeNone)
     QScrollBar* sideways = table->horizontalScrollBar();
     EXPECT_TRUE(sideways->isVisible());
     EXPECT_GE(table->viewport()->width() + sideways->maximum(), table->widget()->minimumSizeHint().width());
+
+    // Every row's columns stand under the heading's, also on the phone, and a surcharge that
+    // applies now (all day, no date) carries the "On" pill after its name.
+    const auto columnsOf = [](QFrame* band) {
+        QList<int> starts;
+        for (int i = 0; band->layout() && i < band->layout()->count(); ++i)
+            starts << band->layout()->itemAt(i)->geometry().x();
+        return starts;
+    };
+    QFrame* heading = screen->tabView()->findChild<QFrame*>(QStringLiteral("surcharge-heading"));
+    ASSERT_NE(heading, nullptr);
+    ASSERT_EQ(columnsOf(heading).size(), 6);
+    for (QFrame* band : screen->tabView()->findChildren<QFrame*>(QStringLiteral("surcharge-row")))
+        EXPECT_EQ(columnsOf(band), columnsOf(heading));
+    EXPECT_EQ(screen->tabView()->findChildren<QLabel*>(QStringLiteral("surcharge-on")).size(), 2);  // both apply all day
 }
 
 TEST_F(StoreInfo, ASettingThatCouldNotBeSavedGoesBackAndTheCashUpSwitchNeedsNoRight)

@@ -287,6 +287,25 @@ TEST_F(CartActionsTest, ClosingDiscardsANeverPlacedOrderAndDropsUnplacedLinesOfA
     EXPECT_TRUE(QCoro::waitFor(cart->printVoidedItemsKotOnClose()));
 }
 
+// A pre-paid order stamped by its pay tap has lines the kitchen has not had, waiting for the
+// payment; a void made before the screen closes prints alone, without them.
+TEST_F(CartActionsTest, TheVoidsPrintedOnCloseAreTheVoidsAloneNotTheLinesWaitingForPayment)
+{
+    openOrder(QStringLiteral("o-pre"), QStringLiteral("TakeAway"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    ASSERT_TRUE(add(QStringLiteral("scone"), 1, 3.0).ok());
+    QCoro::waitFor(cart->payTap(false, QString(), QString(), true));
+    ASSERT_TRUE(tickets->prints.isEmpty()) << "a pre-paid order prints nothing at its pay tap";
+    ASSERT_EQ(cart->cartItems.get().size(), 2);
+    ASSERT_TRUE(cartline::isPlaced(cart->cartItems.get()[1]));
+    ASSERT_TRUE(QCoro::waitFor(order_entry::voidLine(*cart, cart->cartItems.get()[1])).ok());
+
+    EXPECT_TRUE(QCoro::waitFor(cart->printVoidedItemsKotOnClose()));
+    ASSERT_EQ(tickets->prints.size(), 1);
+    EXPECT_EQ(tickets->prints[0].lines, 1) << "the void alone";
+    EXPECT_EQ(tickets->prints[0].action, cartport::PrintAction::none);
+}
+
 TEST_F(CartActionsTest, AnEmptiedOrderIsRemovedCancelledOrKept)
 {
     openOrder(QStringLiteral("o-10"));

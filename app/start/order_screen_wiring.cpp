@@ -47,7 +47,9 @@ namespace {
 using cartport::PrintAction;
 using order_entry::OrderEntryServices;
 
-records::print::PrintAction ticketAction(PrintAction action)
+// A ticket asked for by no action (the voids printed on closing the order screen, a pre-paid
+// order's ticket once it is paid) stores none.
+std::optional<records::print::PrintAction> ticketAction(PrintAction action)
 {
     switch (action) {
     case PrintAction::cartPlaceOrder:
@@ -55,10 +57,11 @@ records::print::PrintAction ticketAction(PrintAction action)
     case PrintAction::settlementPrintKot:
         return records::print::PrintAction::settlementPrintKot;
     case PrintAction::cartUpdateOrder:
+        return records::print::PrintAction::cartUpdateOrder;
     case PrintAction::none:
         break;
     }
-    return records::print::PrintAction::cartUpdateOrder;
+    return std::nullopt;
 }
 
 // The cart's kitchen tickets through the one kitchen ticket service, built from the order's

@@ -23,7 +23,7 @@ using column_text::n;
 using cart_rows::kLineById;
 using cart_rows::kOrderById;
 using cart_rows::kLiveLine;
-using cart_rows::kTaxByLine;
+using cart_rows::deleteItemTaxRecordsByItemId;
 using cart_rows::kOptionByLine;
 using cart_rows::kOptionCellsSql;
 using cart_rows::kLineOfOrderSql;
@@ -178,13 +178,13 @@ DbResult<MoveLineOutcome> CartLineRepository::moveLineIn(SqliteConnection& c, co
                                           {n(Items::isKotSend), wasSent ? QStringLiteral("false") : QStringLiteral("true")},
                                           {n(Items::modifiedAt), now}}),
                                 kLineById, {itemId}));
-        TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
+        TABRUNE_DB_TRY(deleteItemTaxRecordsByItemId(c, itemId));
         TABRUNE_DB_TRY(c.update(n(Orders::table), DbValues({{n(Orders::isDeletedKotItem), QStringLiteral("true")}}),
                                 kOrderById, {sourceOrderId}));
         outcome.voidedInSource = true;
     } else {
         TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {itemId}));
-        TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
+        TABRUNE_DB_TRY(deleteItemTaxRecordsByItemId(c, itemId));
         TABRUNE_DB_TRY(OrderEntryRepository::deleteRecordRegistration(c, itemId));
     }
     return outcome;

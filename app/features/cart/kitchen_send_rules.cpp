@@ -27,7 +27,7 @@ RowMaps unsentLines(const RowMaps& lines)
 {
     RowMaps out;
     for (const RowMap& line : lines)
-        if (cartline::textOf(line.value(QStringLiteral("isKotSend"))) != QStringLiteral("true"))
+        if (cartline::textOf(line.value(QStringLiteral("isKotSend"))) != QStringLiteral("true") || cartline::isVoided(line))
             out.push_back(line);
     return out;
 }

@@ -17,7 +17,8 @@ bool autoKotOn(const MenuListController& cart);
 // Logs the send of `items` as not made, with its reason (nothing without a kitchen display port).
 void recordNotSent(MenuListController& cart, cartport::KdsLogAction action, cartport::KdsLogMessage message,
                    const QString& orderId, cartport::KdsLogReason reason, RowMaps items, QString detail = {});
-// The cart lines the send log lists: the lines not yet sent to the displays.
+// The cart lines the send log lists: the lines not yet sent to the displays, and the voided
+// ones (a void the kitchen must still hear of).
 RowMaps unsentLines(const RowMaps& lines);
 
 }  // namespace tabrune::kitchensend

@@ -1058,9 +1058,10 @@ QCoro::Task<bool> OrderActionsService::printVoidedItemsKotOnClose()
         co_return false;
     const std::shared_ptr<cartport::KitchenTicketPort> tickets = c.ports().kitchenTicket;
     DbStatus printed = portMissing("The kitchen ticket printer");
-    // The ticket takes every line of the order; of them it prints those the kitchen has not had.
+    // The ticket takes the voids alone: a live line the kitchen has not had yet (a pre-paid
+    // order's, waiting for its payment) does not go with them.
     if (tickets)
-        printed = co_await tickets->printKot(id, loaded->lines, PrintAction::none);
+        printed = co_await tickets->printKot(id, voids, PrintAction::none);
     if (!printed.ok()) {
         qDebug().noquote() << "[VOID-CLOSE] Delete KOT print failed: " + printed.error().message;
         AppErrors::report(printed.error().message, {}, QStringLiteral("OrderActionsService.printVoidedItemsKotOnClose"),

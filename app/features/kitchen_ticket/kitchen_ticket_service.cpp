@@ -94,7 +94,7 @@ KitchenTicketService::KitchenTicketService(DatabaseHelper& helper, PrintQueueMan
     contextSource = [cart = std::move(cart)] { return kitchenContextOf(cart ? cart() : nullptr); };
 }
 
-QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendImpl(QString orderId, PrintAction action,
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendImpl(QString orderId, std::optional<PrintAction> action,
                                                                 std::optional<std::vector<DbRow>> orderLines)
 {
         KOTBuilder builder(helper_, queue_);
@@ -205,7 +205,7 @@ QCoro::Task<KitchenTicketOutcome> guarded(QCoro::Task<KitchenTicketOutcome> run,
 }
 }  // namespace
 
-QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendKitchenTicket(QString orderId, PrintAction action)
+QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendKitchenTicket(QString orderId, std::optional<PrintAction> action)
 {
     auto run = sendImpl(orderId, action, std::nullopt);
     const QString tag = QStringLiteral("KotBuilder.printKOT");
@@ -213,7 +213,7 @@ QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendKitchenTicket(QStrin
 }
 
 QCoro::Task<KitchenTicketOutcome> KitchenTicketService::sendKitchenTicketOf(QString orderId, std::vector<DbRow> orderLines,
-                                                                            PrintAction action)
+                                                                            std::optional<PrintAction> action)
 {
     auto run = sendImpl(orderId, action, std::move(orderLines));
     const QString tag = QStringLiteral("KotBuilder.printKOT");

@@ -40,12 +40,14 @@ public:
     KitchenTicketService(DatabaseHelper& helper, PrintQueueManager& queue, CartSource cart);
 
     // Tickets for the order's lines the kitchen has not had yet.
+    // The tickets' jobs store `action` as what asked for them (none: no action, as for the voids
+    // printed when the order screen closes and the ticket of a pre-paid order once it is paid).
     QCoro::Task<KitchenTicketOutcome> sendKitchenTicket(
-        QString orderId, records::print::PrintAction action = records::print::PrintAction::cartPlaceOrder);
+        QString orderId, std::optional<records::print::PrintAction> action = records::print::PrintAction::cartPlaceOrder);
     // The same from `orderLines`, every line of the order as the caller has just read them (in
     // the form `loadOrderLines` gives), without reading them again.
     QCoro::Task<KitchenTicketOutcome> sendKitchenTicketOf(QString orderId, std::vector<DbRow> orderLines,
-                                                          records::print::PrintAction action);
+                                                          std::optional<records::print::PrintAction> action);
     // The lines of the batch `punchTime` (every line of the order when none) again, marked
     // "DUPLICATE KOT"; nothing is stamped or marked.
     QCoro::Task<KitchenTicketOutcome> reprintKitchenTicket(
@@ -67,7 +69,7 @@ public:
     std::function<KitchenContext()> contextSource;
 
 private:
-    QCoro::Task<KitchenTicketOutcome> sendImpl(QString orderId, records::print::PrintAction action,
+    QCoro::Task<KitchenTicketOutcome> sendImpl(QString orderId, std::optional<records::print::PrintAction> action,
                                                std::optional<std::vector<DbRow>> orderLines);
     QCoro::Task<KitchenTicketOutcome> reprintImpl(QString orderId, std::optional<qint64> punchTime,
                                                   records::print::PrintAction action);

@@ -42,7 +42,7 @@ struct KitchenContext {
 
 // One run of the ticket builder.
 struct TicketRun {
-    records::print::PrintAction action = records::print::PrintAction::cartPlaceOrder;
+    std::optional<records::print::PrintAction> action = records::print::PrintAction::cartPlaceOrder;  // none: asked for by no action
     QString orderId;
     bool includePrinted = false;
     bool duplicate = false;     // a reprint: "DUPLICATE KOT", nothing stamped or marked

@@ -1031,7 +1031,6 @@ QCoro::Task<> MenuScreen::chooseOrderType(QString type)
 {
     if (type == menu_.orderType.get())
         co_return;
-    const bool wasPrePaid = prePaid();
     QPointer<MenuScreen> self(this);
     const auto refused = [](const DbStatus& status) {
         AppErrors::report(status.error().message, QString(), QStringLiteral("MenuScreen._onOrderTypeChosen"), ErrorSeverity::recoverable);
@@ -1051,7 +1050,7 @@ QCoro::Task<> MenuScreen::chooseOrderType(QString type)
         refused(cleared);
         co_return;
     }
-    co_await services_.syncDetails(wasPrePaid);
+    co_await services_.syncDetails(prePaid());
 }
 
 QCoro::Task<> MenuScreen::syncEdit()
@@ -1144,7 +1143,8 @@ QCoro::Task<> MenuScreen::closeMenu()
     closing_ = true;
     QPointer<MenuScreen> self(this);
     MenuListController* menu = &menu_;
-    qDebug().noquote() << "Close tapped, orderType=" << menu->orderType.get() << ", isPrePaid=" << menu->isPrePaidOrder();
+    qDebug().noquote() << QStringLiteral("Close tapped, orderType=%1, isPrePaid=%2")
+                              .arg(menu->orderType.get(), menu->isPrePaidOrder() ? QStringLiteral("true") : QStringLiteral("false"));
     // An order left with no live line is offered for deletion instead; the screen stays.
     const QString orderId = menu->orderId.get();
     if (!orderId.isEmpty()) {

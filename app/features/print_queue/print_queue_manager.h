@@ -47,7 +47,7 @@ struct ReprintOutcome {
 
 // The kitchen-ticket batch as the ticket builder hands it over.
 struct KotBatch {
-    records::print::PrintAction action = records::print::PrintAction::cartPlaceOrder;
+    std::optional<records::print::PrintAction> action = records::print::PrintAction::cartPlaceOrder;  // none: asked for by no action
     qint64 copies = 1;
     QString tillName;
     std::optional<QString> kotId;

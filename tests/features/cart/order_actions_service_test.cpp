@@ -287,6 +287,60 @@ TEST_F(CartActionsTest, ClosingDiscardsANeverPlacedOrderAndDropsUnplacedLinesOfA
     EXPECT_TRUE(QCoro::waitFor(cart->printVoidedItemsKotOnClose()));
 }
 
+// A pre-paid order stamped by its pay tap has lines the kitchen has not had, waiting for the
+// payment; a void made before the screen closes prints alone, without them.
+TEST_F(CartActionsTest, TheVoidsPrintedOnCloseAreTheVoidsAloneNotTheLinesWaitingForPayment)
+{
+    openOrder(QStringLiteral("o-pre"), QStringLiteral("TakeAway"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    ASSERT_TRUE(add(QStringLiteral("scone"), 1, 3.0).ok());
+    QCoro::waitFor(cart->payTap(false, QString(), QString(), true));
+    ASSERT_TRUE(tickets->prints.isEmpty()) << "a pre-paid order prints nothing at its pay tap";
+    ASSERT_EQ(cart->cartItems.get().size(), 2);
+    ASSERT_TRUE(cartline::isPlaced(cart->cartItems.get()[1]));
+    ASSERT_TRUE(QCoro::waitFor(order_entry::voidLine(*cart, cart->cartItems.get()[1])).ok());
+
+    EXPECT_TRUE(QCoro::waitFor(cart->printVoidedItemsKotOnClose()));
+    ASSERT_EQ(tickets->prints.size(), 1);
+    EXPECT_EQ(tickets->prints[0].lines, 1) << "the void alone";
+    EXPECT_EQ(tickets->prints[0].action, cartport::PrintAction::none);
+}
+
+// With kitchen tickets not printing by themselves, the skipped send lists the lines the
+// kitchen displays have not had and the voids, a void of a line they had included.
+TEST_F(CartActionsTest, TheSkippedSendListsTheUnsentLinesAndTheVoids)
+{
+    RestaurentDetailModel detail = cart->restaurantDetail.get();
+    detail.autoPrintKot = false;
+    cart->restaurantDetail.set(detail);
+    openOrder(QStringLiteral("o-off"));
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+    ASSERT_TRUE(add(QStringLiteral("scone"), 1, 3.0).ok());
+    ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0, QStringLiteral("no foam")).ok());
+    const DbRows stored = lines(QStringLiteral("o-off"));
+    ASSERT_EQ(stored.size(), 3u);
+    const auto mark = [](const DbRow& row, DbValues values) {
+        ASSERT_TRUE(QCoro::waitFor(DatabaseHelper::instance().update(QStringLiteral("OrderItemTable"), values,
+                                                                     QStringLiteral("itemId = ?"), {row.value(QStringLiteral("itemId"))}))
+                        .ok());
+    };
+    mark(stored[0], DbValues({{QStringLiteral("isKotSend"), QStringLiteral("true")}, {QStringLiteral("deleteFlag"), QStringLiteral("true")}}));
+    mark(stored[1], DbValues({{QStringLiteral("isKotSend"), QStringLiteral("true")}}));
+    ASSERT_TRUE(QCoro::waitFor(cart->fetchCartData()).ok());
+
+    QCoro::waitFor(cart->payTap(true, QStringLiteral("Save"), QString()));
+    EXPECT_TRUE(tickets->prints.isEmpty());
+    ASSERT_EQ(displays->notSent.size(), 1);
+    const cartport::KdsNotSent& skipped = displays->notSent[0];
+    EXPECT_EQ(skipped.reason, cartport::KdsLogReason::autoKotOff);
+    QStringList listed;
+    for (const RowMap& item : skipped.items)
+        listed << item.value(QStringLiteral("localItemId")).toString();
+    EXPECT_EQ(listed, (QStringList{stored[0].value(QStringLiteral("localItemId")).toString(),
+                                   stored[2].value(QStringLiteral("localItemId")).toString()}))
+        << "the void the displays had, and the line they never had";
+}
+
 TEST_F(CartActionsTest, AnEmptiedOrderIsRemovedCancelledOrKept)
 {
     openOrder(QStringLiteral("o-10"));

@@ -15,6 +15,7 @@
 #include "features/home/home_screen.h"
 #include "features/home/merge_order_dialog.h"
 #include "features/home/table_actions.h"
+#include "features/kds/kds_display_port.h"
 #include "features/cart/menu_list_controller.h"
 #include "features/order_entry/order_delete_dialog.h"
 #include "features/order_entry/tax_info_dialog.h"
@@ -27,6 +28,7 @@
 #include "support/async_helpers.h"
 #include "support/home_services_for.h"
 #include "support/navigator_window.h"
+#include "support/scripted_http_server.h"
 #include "support/login_slot.h"
 
 #include <QAbstractButton>
@@ -66,23 +68,6 @@ public:
         co_await std::move(closed);
         co_return true;
     }
-};
-
-// The kitchen displays' link, keeping each message posted with the display it went to.
-class RecordingDisplays final : public cartport::KitchenDisplayPort {
-public:
-    QList<cartport::Json> posted;
-    QCoro::Task<cartport::KdsDeviceResult> postToDevice(QString address, cartport::Json message, cartport::KdsSendContext) override
-    {
-        posted << message;
-        co_return cartport::KdsDeviceResult{address, 200};
-    }
-    QCoro::Task<std::optional<cartport::Json>> withoutKdsExcluded(cartport::Json message, cartport::KdsSendContext) override
-    {
-        co_return message;
-    }
-    void recordNotSent(cartport::KdsNotSent) override {}
-    void showSendResult(const QList<cartport::KdsDeviceResult>&) override {}
 };
 
 class OrderTools : public TablesFixture {
@@ -195,7 +180,7 @@ protected:
     data::CartLineRepository repository{DatabaseHelper::instance()};
     CustomerController customers;  // the order's customer form, as the start builds it
     CustomerRequestService requests;
-    std::shared_ptr<RecordingDisplays> displays = std::make_shared<RecordingDisplays>();
+    std::shared_ptr<kds::KdsDisplayPort> displays = std::make_shared<kds::KdsDisplayPort>();  // the till's own link
     std::shared_ptr<CountingSync> sync;
     MenuListController* cart = nullptr;  // the cart as the start builds it (with the counting sync)
     std::unique_ptr<QWidget> window;
@@ -381,20 +366,23 @@ TEST_F(OrderTools, AMergeSendsTheReceivingOrderToTheDisplaysWithItsOwnGuest)
     cart->orderId.set(QStringLiteral("other-open-order"));
     cart->customerName.set(QStringLiteral("Someone Else"));
     cart->mobileNumber.set(QStringLiteral("0999"));
-    cart->kdsDevices.set({QStringLiteral("http://127.0.0.1:1")});
+    test::ScriptedHttpServer kitchen;  // a kitchen display on loopback
+    kitchen.on("POST", "/receive-data", test::ScriptedResponse::json(200, "{}"));
+    cart->kdsDevices.set({QStringLiteral("127.0.0.1:%1").arg(kitchen.port())});
     const qint64 a = line(QStringLiteral("src"), QStringLiteral("a"), QStringLiteral("Steak"), true);
     line(QStringLiteral("src"), QStringLiteral("b"), QStringLiteral("Chips"), true);
     const MergeResult result = QCoro::waitFor(MergeOrderDialog::applyMerge(
         window.get(), {{{QStringLiteral("itemId"), a}}}, QStringLiteral("src"), QStringLiteral("dst"), tabrune::test::cart(), controller));
     ASSERT_TRUE(result.merged);
-    ASSERT_EQ(displays->posted.size(), 2);
-    const cartport::Json& received = displays->posted[0];
+    const QList<test::RecordedRequest> posted = kitchen.requestsTo("POST", "/receive-data");
+    ASSERT_EQ(posted.size(), 2);
+    const cartport::Json received = cartport::Json::parse(posted[0].body.toStdString());
     EXPECT_EQ(received["orderId"], "dst");
     EXPECT_EQ(received["customerName"], "Ngaio");
     EXPECT_EQ(received["customerMobile"], "0211");
     ASSERT_EQ(received["itemRequestList"].size(), 1u);
     EXPECT_EQ(received["itemRequestList"][0]["title"], "Steak");
-    const cartport::Json& left = displays->posted[1];
+    const cartport::Json left = cartport::Json::parse(posted[1].body.toStdString());
     EXPECT_EQ(left["orderId"], "src");
     ASSERT_EQ(left["itemRequestList"].size(), 2u);
     EXPECT_EQ(left["itemRequestList"][0]["deleteFlag"], "true") << "the moved line is struck where it was";

@@ -401,6 +401,31 @@ TEST_F(KitchenTicketTest, ReprintIsMarkedDuplicateAndChangesNoLine)
     EXPECT_EQ(await(queue->reprintKotJob("missing")).refusal, ReprintRefusal::notFound);
 }
 
+// Each job keeps what asked for it: the order screen's pay and save, and none for a ticket no
+// action asked for (the voids printed on closing the order screen, a pre-paid order once paid).
+TEST_F(KitchenTicketTest, AJobKeepsTheActionThatAskedForItAndNoneWhenNoActionDid)
+{
+    addPrinter("p1", "Kitchen", "127.0.0.1", true);
+    struct Case {
+        const char* order;
+        std::optional<PrintAction> action;
+        const char* stored;  // nullptr: no action stored
+    };
+    for (const Case& c : {Case{"order-pay", PrintAction::cartPlaceOrder, "CART_PLACE_ORDER"},
+                          Case{"order-save", PrintAction::cartUpdateOrder, "CART_UPDATE_ORDER"},
+                          Case{"order-none", std::nullopt, nullptr}}) {
+        addOrder(c.order);
+        addLine(c.order, "Soup", 1);
+        const KitchenTicketOutcome sent = await(service->sendKitchenTicket(c.order, c.action));
+        ASSERT_EQ(sent.jobIds.size(), 1) << c.order;
+        const DbValue stored = rows("SELECT ActionType FROM PrintJobs WHERE JobId = ?", {sent.jobIds.front()}).front().value("ActionType");
+        if (c.stored)
+            EXPECT_EQ(stored.toString(), QString::fromLatin1(c.stored)) << c.order;
+        else
+            EXPECT_TRUE(stored.isNull()) << c.order << " stored " << stored.toString().toStdString();
+    }
+}
+
 TEST_F(KitchenTicketTest, OrderDeletedTicketListsOnlyWhatTheKitchenKnows)
 {
     addPrinter("p1", "Kitchen", "127.0.0.1", true);

@@ -655,7 +655,7 @@ TEST_F(OrderScreenWiringTest, ACopyFromAnotherTillStoredAfterTheStartsCartIsGone
     connectLan(*cart, tables, events, lan);
     int raised = 0;
     QObject listener;
-    tables.orderEventFlag.listen(&listener, [&raised](const QString& flag) { raised += flag == QLatin1String("true"); });
+    tables.eventFlag.listen(&listener, [&raised](const QString& flag) { raised += flag == QLatin1String("true"); });
     cart.reset();
     // Copies stored close together are shown once, after a pause of 400 ms from the last.
     emit lan.inbox->orderUpdated(QStringLiteral("L1"));

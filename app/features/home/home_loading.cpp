@@ -66,7 +66,7 @@ QCoro::Task<bool> HomeLoading::callApi()
     offer(prefixes, services_.customers.tokenPrefixList, services_.customers.selectedTokenPrefix);
     const DbStatus orders = co_await services_.tables.printAllOrders();
     if (!orders)
-        AppErrors::report(orders.error().message, {}, QStringLiteral("TabsScreen.callApi"), ErrorSeverity::recoverable);
+        AppErrors::report(orders.error().message, {}, phone_ ? QStringLiteral("TabsScreenMobile.callApi") : QStringLiteral("TabsScreen.callApi"), ErrorSeverity::recoverable);
     if (!self)
         co_return false;
     (void)co_await services_.tables.getTableListData(false);
@@ -98,7 +98,7 @@ QCoro::Task<> HomeLoading::callApiData()
     // The orders first: a table drawn as taken must find its orders when it is tapped.
     const DbStatus orders = co_await services_.tables.printAllOrders();
     if (!orders)
-        AppErrors::report(orders.error().message, {}, QStringLiteral("TabsScreen.callApiData"), ErrorSeverity::recoverable);
+        AppErrors::report(orders.error().message, {}, phone_ ? QStringLiteral("TabsScreenMobile.callApiData") : QStringLiteral("TabsScreen.callApiData"), ErrorSeverity::recoverable);
     if (self && tables)
         (void)co_await tables->getTableListData(true);
 }
@@ -112,11 +112,11 @@ QCoro::Task<> HomeLoading::triggerEventRefresh()
     refreshRunning_ = true;
     const DbStatus orders = co_await services_.tables.printAllOrders();
     if (!orders)
-        AppErrors::report(orders.error().message, {}, QStringLiteral("TabsScreen.eventRefresh"), ErrorSeverity::recoverable);
+        AppErrors::report(orders.error().message, {}, phone_ ? QStringLiteral("TabsScreenMobile.eventRefresh") : QStringLiteral("TabsScreen.eventRefresh"), ErrorSeverity::recoverable);
     if (self && tables)
         (void)co_await tables->getTableListData(false);
     if (tables)
-        tables->orderEventFlag.set(QStringLiteral("false"));
+        tables->eventFlag.set(QStringLiteral("false"));
     if (self)
         refreshRunning_ = false;
 }

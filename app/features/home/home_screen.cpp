@@ -232,7 +232,7 @@ HomeScreen::HomeScreen(Options options, HomeServices services, QWidget* parent)
         auto refresh = callApiData();
         Q_UNUSED(refresh);
     });
-    tables_->orderEventFlag.listen(this, [this](const QString& value) {
+    tables_->eventFlag.listen(this, [this](const QString& value) {
         if (value == QLatin1String("true") && !refreshRunning()) {
             auto refresh = triggerEventRefresh();
             Q_UNUSED(refresh);

@@ -73,6 +73,9 @@ TableTile::TableTile(FloorTableList table, bool phone, QWidget* parent)
     pressTimer_.setInterval(600);
     connect(&pressTimer_, &QTimer::timeout, this, [this] {
         longFired_ = true;
+        // The menu the press opens takes the mouse, so the release never comes here: the tile
+        // is let go now, not left drawn as pressed once the menu has closed.
+        setDown(false);
         Q_EMIT longPressed(mapToGlobal(pressPos_));
     });
 }
@@ -83,7 +86,8 @@ void TableTile::mousePressEvent(QMouseEvent* event)
 {
     longFired_ = false;
     pressPos_ = event->position().toPoint();
-    if (!phone_)
+    // A long press is a held left button; the right button opens the menu by itself, once.
+    if (!phone_ && event->button() == Qt::LeftButton)
         pressTimer_.start();
     QAbstractButton::mousePressEvent(event);
 }
@@ -103,6 +107,8 @@ void TableTile::contextMenuEvent(QContextMenuEvent* event)
 {
     if (phone_)
         return;
+    pressTimer_.stop();
+    setDown(false);
     Q_EMIT longPressed(event->globalPos());
 }
 

@@ -129,6 +129,7 @@ QCoro::Task<bool> CustomerRequestService::raise(QWidget* context, QString tableN
                                                 CustomerRequestType type)
 {
     QPointer<CustomerRequestService> self(this);
+    const QPointer<QWidget> screen(context);
     const bool online = co_await reachable();
     if (!self)
         co_return false;
@@ -136,6 +137,9 @@ QCoro::Task<bool> CustomerRequestService::raise(QWidget* context, QString tableN
         say(offlineMessage);
         co_return false;
     }
+    // The screen that asked has gone while the link was checked: nothing is sent.
+    if (context && !screen)
+        co_return false;
     try {
         const QString name = links_.employeeName ? links_.employeeName().trimmed() : QString();
         const Json body{{"tableId", tableKey.toStdString()},
@@ -143,7 +147,6 @@ QCoro::Task<bool> CustomerRequestService::raise(QWidget* context, QString tableN
                         {"customerName", name.toStdString()},
                         {"customerMobile", ""}};
         const QString request = QString::fromStdString(body.dump());
-        const QPointer<QWidget> screen(context);
         auto call = send([screen, request] { return SyncRepository::raiseCustomerRequest(screen, request); });
         const ApiResponse answer = co_await std::move(call);
         qDebug().noquote() << "[RAISE-REQUEST]" << type.key << "table=" + tableNumber << "→" << answer.statusCode
@@ -180,6 +183,7 @@ QCoro::Task<bool> CustomerRequestService::complete(QWidget* context, QString typ
                                                    QString tableNumber)
 {
     QPointer<CustomerRequestService> self(this);
+    const QPointer<QWidget> screen(context);
     const bool online = co_await reachable();
     if (!self)
         co_return false;
@@ -187,12 +191,13 @@ QCoro::Task<bool> CustomerRequestService::complete(QWidget* context, QString typ
         say(offlineMessage);
         co_return false;
     }
+    if (context && !screen)
+        co_return false;
     if (pending.requestId.isEmpty()) {
         say(QStringLiteral("Could not complete the request. Try again."));
         co_return false;
     }
     try {
-        const QPointer<QWidget> screen(context);
         const QString requestId = pending.requestId;
         auto call = send([screen, requestId] { return SyncRepository::completeCustomerRequest(screen, requestId); });
         const ApiResponse answer = co_await std::move(call);

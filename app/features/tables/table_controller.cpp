@@ -16,8 +16,8 @@ DatabaseHelper& TableController::database() const { return helper_ ? *helper_ : 
 
 void TableController::raiseOrderEvent()
 {
-    orderEventFlag.set(QStringLiteral("false"));
-    orderEventFlag.set(QStringLiteral("true"));
+    eventFlag.set(QStringLiteral("false"));
+    eventFlag.set(QStringLiteral("true"));
 }
 
 void TableController::raiseTableEvent()

@@ -45,7 +45,7 @@ public:
     Observable<QList<tables::FloorDetailBean>> allFloorList;  // every stored floor, as stored
     Observable<QString> selectedTableUuid;
     Observable<QString> selectedTableId;
-    Observable<QString> orderEventFlag{QStringLiteral("false")};
+    Observable<QString> eventFlag{QStringLiteral("false")};
     Observable<QString> tableEventFlag{QStringLiteral("false")};
     Observable<QString> selectedFloorUuid;
     Observable<int> selectedCovers{0};

@@ -20,6 +20,8 @@
 #include "support/installed_cart.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QSignalSpy>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -290,6 +292,25 @@ TEST_F(Home, RequestChipsAreDrawnOverANeighbouringTile)
         for (int x = strip->x(); x < strip->x() + strip->width(); ++x)
             chipPixels += image.pixelColor(x, y) == QColor::fromRgba(0xFFA7F0D2) ? 1 : 0;
     EXPECT_GT(chipPixels, 20);
+}
+
+TEST_F(Home, AHeldTableOpensItsRequestMenuAndIsLetGoWhileTheMenuTakesTheMouse)
+{
+    TableTile* held = tile(QStringLiteral("1"));
+    ASSERT_TRUE(held);
+    QSignalSpy pressed(held, &TableTile::longPressed);
+    QTest::mousePress(held, Qt::LeftButton, {}, held->rect().center());
+    EXPECT_TRUE(held->isDown());
+    ASSERT_TRUE(test::waitUntil([&] { return pressed.count() == 1; }));
+    // Drawn as let go at once: the menu holds the mouse and the tile never sees the release.
+    EXPECT_FALSE(held->isDown());
+    ASSERT_TRUE(test::waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::activePopupWidget()->objectName(), QStringLiteral("raiseRequestMenu"));
+    QApplication::activePopupWidget()->close();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(held->isDown());
+    EXPECT_EQ(dialog(), nullptr);  // a held table opens no tab
+    EXPECT_EQ(orderScreens, 0);
 }
 
 TEST_F(Home, APlatformOrderAsksForTheProviderThenOpensOnTheDefaultTableWithItsMenu)

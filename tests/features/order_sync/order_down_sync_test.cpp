@@ -424,7 +424,7 @@ TEST_F(OrderDownSyncTest, ARefusedConflictFetchIsShownToStaffAndAStoredOneRefres
     AppController::refreshTablesOnStore(tables);
     int raised = 0;
     QObject listening;
-    tables.orderEventFlag.listen(&listening, [&raised](const QString& flag) {
+    tables.eventFlag.listen(&listening, [&raised](const QString& flag) {
         if (flag == QLatin1String("true"))
             ++raised;
     });

@@ -1051,8 +1051,14 @@ void AppEntry::connectScreenHooks()
     else
         logins_ = std::make_unique<LoginSlot>([this]() -> MenuListController& { return *services_->cart; });
     services_->logins = logins_.get();
-    services_->billSettings = std::make_unique<bill::BillSettingsLink>([cart = services_->cart, logins = logins_.get()] {
-        return bill::billSettingsOf(*cart, &logins->current());
+    services_->billSettings = std::make_unique<bill::BillSettingsLink>([this, cart = services_->cart, logins = logins_.get()] {
+        bill::BillSettings settings = bill::billSettingsOf(*cart, &logins->current());
+        // The payment screen's order and the card surcharge its terminal reported.
+        if (payments_) {
+            settings.paymentOrderId = payments_->orderId.get();
+            settings.paymentCardSurcharge = payments_->card.cardSurchargeAmount.get();
+        }
+        return settings;
     });
     services_->drawerAccess = std::make_unique<DrawerAccess::Link>(logins_.get());
     registerAuthScreens(AuthServices{services_->logins, [] { QCoreApplication::quit(); }});

@@ -5,6 +5,7 @@
 #include "data/repositories/customer_store.h"
 #include "data/repositories/db_jobs.h"
 #include "data/repositories/order_rows_repository.h"
+#include "domain/entities/account/account_rules.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "features/bill/bot_layout.h"
 #include "shared/format/format_utils.h"
@@ -195,9 +196,9 @@ QByteArray accountChargeRows(const kitchen::EscPosGenerator& gen, const AccountC
         out += row(QStringLiteral("Account discount"), amountText(charge->discount));
     out += row(QStringLiteral("Amount"), amountText(charge->amount));
     if (charge->balance) {
-        const double b = *charge->balance;
-        const double due = b > 0 ? round2(b) : 0.0;
-        const double advance = b < 0 ? -round2(b) : 0.0;
+        // What the account owes after the charge, and the advance it still holds.
+        const double due = accounts::AccountCredit::due(*charge->balance);
+        const double advance = accounts::AccountCredit::advance(*charge->balance);
         out += row(QStringLiteral("Account Balance"), amountText(due), true);
         if (advance > 0)
             out += row(QStringLiteral("Advance Left"), amountText(advance));

@@ -29,6 +29,10 @@ struct BillSettings {
     records::venue::RestaurentDetailModel restaurant;
     EmployeeDirectory staff;
     QString tableTitle;      // of the open dine-in order
+    // The order the payment screen settles (empty when none) and the card surcharge its card
+    // terminal reported for the payment in progress (0 when none).
+    QString paymentOrderId;
+    double paymentCardSurcharge = 0;
 };
 
 // What the bill encoder prints besides the receipt, fixed when the bill is gathered from the

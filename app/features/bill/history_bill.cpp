@@ -13,7 +13,6 @@
 #include <QLocale>
 
 #include <cmath>
-#include <stdexcept>
 
 namespace tabrune::bill {
 
@@ -182,7 +181,6 @@ HistoryBill layOutHistoryBill(const OrderDetailModel& order, const QString& orde
     const QString provider = !facts.deliveryProvider.isEmpty() ? facts.deliveryProvider
                                                               : order.deliveryProvider.value_or(QString()).trimmed();
     const QString printed = billDateText(now);
-    Q_UNUSED(orderId);
     // The staff who took the order's first line.
     QString taker;
     if (!order.foodOrderItems.empty() && order.foodOrderItems.front().orderCreatedByUserDetail)
@@ -192,6 +190,16 @@ HistoryBill layOutHistoryBill(const OrderDetailModel& order, const QString& orde
     values.currencySymbol = settings.currencySymbol;
     values.restaurant = settings.restaurant;
     values.tipPercentage = records::convert::realOrNone(order.tipPercentage);
+    // The payment screen's card surcharge belongs on this bill only while that screen settles this
+    // order: another order's fee never shows on a reprint.
+    const QString paying = settings.paymentOrderId.trimmed();
+    if (!paying.isEmpty() && settings.paymentCardSurcharge > 0) {
+        for (const QString& id : {orderId, order.localOrderId.value_or(QString()), order.orderId.value_or(QString())})
+            if (id.trimmed() == paying) {
+                values.paymentCardSurcharge = settings.paymentCardSurcharge;
+                break;
+            }
+    }
     return HistoryBill{ReceiptWidget(taker, provider, duplicate, texts, info.orderNumber, discount, subTotal, taxTotal,
                                      orderTime, QStringList{}, finalAmount, paymentMode, customerMobile, printed, key,
                                      customerName, table, facts.taxWiseTotal, token, options),
@@ -224,10 +232,8 @@ QByteArray printHistoryBillFunction(const ReceiptWidget& r, const HistoryBillVal
     // The tax cut (not rounded) at two decimals.
     const double tax = money::rounded(r.taxTotal(), 2, money::Rounding::cut);
     const double surcharge = r.surchargeTotal().value_or(0.0);
-    // The reprint states the order's tip: a receipt that carries none was not laid out for it.
-    if (!r.tip())
-        throw std::invalid_argument("The history bill's receipt carries no tip");
-    const double tip = *r.tip();
+    // A receipt that carries no tip has none to state: the bill still prints, without a tip row.
+    const double tip = r.tip().value_or(0.0);
 
     PosStyles dividerStyle;
     dividerStyle.align = PosAlign::right;
@@ -235,6 +241,9 @@ QByteArray printHistoryBillFunction(const ReceiptWidget& r, const HistoryBillVal
     out += hbTwoColumns(gen, QStringLiteral("Total (Inclusive GST)"), 8, amountText(itemsSum));
     if (surcharge > 0)
         out += hbTwoColumns(gen, QStringLiteral("Surcharge        "), 8, amountText(surcharge));
+    // The payment screen's card surcharge of the order, then the order's own card charge.
+    if (v.paymentCardSurcharge > 0)
+        out += hbTwoColumns(gen, QStringLiteral("Card Surcharge   "), 8, amountText(v.paymentCardSurcharge));
     if (r.orderCharge() > 0)
         out += hbTwoColumns(gen, QStringLiteral("Card Surcharge   "), 8, amountText(r.orderCharge()));
     if (r.discount() != 0)
@@ -250,7 +259,8 @@ QByteArray printHistoryBillFunction(const ReceiptWidget& r, const HistoryBillVal
     if (!read || !std::isfinite(finalAmount))
         finalAmount = 0;
     // The order's total holds its tip already (as the till uploads it and rebuilds a local order):
-    // only the cash round-off and the card charge come on top, as on the paid bill.
+    // only the cash round-off and the order's card charge come on top (the payment screen's card
+    // surcharge is shown, not added).
     const double total = finalAmount + r.roundOff() + r.orderCharge();
     out += BotLayout::totalLine(gen, v.currencySymbol + amountText(total));
     // The tax the customer paid, the tip's own included, as the paid bill states it: the back

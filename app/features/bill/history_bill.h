@@ -39,6 +39,9 @@ struct HistoryBillValues {
     QString currencySymbol;
     records::venue::RestaurentDetailModel restaurant;
     std::optional<double> tipPercentage;  // of the order, for the tip's tax
+    // The card surcharge the payment screen's terminal reported for this very order's payment in
+    // progress; 0 when the payment screen settles another order or none.
+    double paymentCardSurcharge = 0;
 };
 
 struct HistoryBill {

@@ -681,14 +681,60 @@ TEST(HistoryBill, ItsRowsComeFromTheOrdersOwnFigures)
     EXPECT_EQ(laid.receipt.tokenNumber(), "A7");
     EXPECT_EQ(laid.receipt.customerName(), "Kim");
 
-    // A receipt that carries no tip was not laid out as a reprint: the encode fails, and the queue
-    // keeps the job as an encode failure.
+    // A receipt that carries no tip still prints its bill: no tip row, the same total.
     const ReceiptWidget r = laid.receipt;
     const ReceiptWidget untipped(r.staffName(), r.deliveryProvider(), r.isDuplicate(), r.itemLines(), r.orderNumber(),
                                  r.discount(), r.grandTotal(), r.taxTotal(), r.orderTime(), r.otherItemLines(), r.totalText(),
                                  r.paymentMode(), r.customerPhone(), r.printedTime(), r.captureKey(), r.customerName(),
                                  r.tableNumber(), r.taxWiseTotal(), r.tokenNumber());
-    EXPECT_THROW(printHistoryBillFunction(untipped, laid.values, QString()), std::exception);
+    QString plain;
+    EXPECT_NO_THROW(plain = QString::fromLatin1(printHistoryBillFunction(untipped, laid.values, QString())));
+    EXPECT_FALSE(plain.contains("Voluntary Tip"));
+    EXPECT_TRUE(plain.contains("$22.50")) << plain.toStdString();  // the order total alone: this receipt carries no round-off or card charge
+}
+
+// The card surcharge the payment screen's terminal reported prints on the bill of the order that
+// screen settles, before the order's own card charge, and is not added to the total; the
+// payment screen's surcharge of another order never shows.
+TEST(HistoryBill, ThePaymentScreensCardSurchargeShowsOnlyOnItsOwnOrdersBill)
+{
+    qputenv("TZ", "UTC");
+    tzset();
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(kNow);
+    struct Case {
+        const char* what;
+        const char* paying;  // the payment screen's order
+        double surcharge;    // its terminal's card surcharge
+        const char* localId; // the copy's local order id
+        QStringList rows;    // the "Card Surcharge" figures, in print order
+    };
+    const std::vector<Case> cases = {
+        {"the order on the payment screen by its server id", "BO-77", 1.0, "", {"1.00", "2.50"}},
+        {"the order on the payment screen by its local id", "L-77", 1.0, "L-77", {"1.00", "2.50"}},
+        {"another order on the payment screen", "order-9", 1.0, "L-77", {"2.50"}},
+        {"no payment screen", "", 1.0, "", {"2.50"}},
+        {"no surcharge reported", "BO-77", 0.0, "", {"2.50"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BillSettings settings;
+        settings.currencySymbol = QStringLiteral("$");
+        settings.paymentOrderId = QString::fromLatin1(c.paying);
+        settings.paymentCardSurcharge = c.surcharge;
+        auto order = serverOrder();
+        if (*c.localId)
+            order.localOrderId = QString::fromLatin1(c.localId);
+        const HistoryBill bill = layOutHistoryBill(order, QStringLiteral("BO-77"), QStringLiteral("Card"), settings, {},
+                                                   QStringLiteral("k"), now);
+        const QString text = QString::fromLatin1(printHistoryBillFunction(bill.receipt, bill.values, QString()));
+        QStringList figures;
+        const QRegularExpression row(QStringLiteral("Card Surcharge\\D*?(\\d+\\.\\d\\d)"));
+        for (auto it = row.globalMatch(text); it.hasNext();)
+            figures << it.next().captured(1);
+        EXPECT_EQ(figures, c.rows) << text.toStdString();
+        // 22.50 - 0.03 + the order's card charge 2.50 alone.
+        EXPECT_TRUE(text.contains("$24.97")) << text.toStdString();
+    }
 }
 
 }  // namespace

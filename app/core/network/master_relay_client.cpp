@@ -2,6 +2,7 @@
 
 #include "core/network/network_gate.h"
 #include "core/network/networking_manager.h"
+#include "core/network/relay_policy.h"
 
 namespace tabrune {
 
@@ -47,8 +48,10 @@ QCoro::Task<MasterRelayClient::Result> MasterRelayClient::send(QByteArray method
 {
     // The relay stays with this request even when the master-till role replaces it meanwhile.
     const std::shared_ptr<MasterRelayPort> port = NetworkingManager::sharedRelay();
-    if (!port->wouldRelay(url)) {
-        if (port->mustUseMaster(url))
+    // Inside a flow forced direct (the data sync's run) no call belongs to the master.
+    const bool forcedDirect = RelayPolicy::forcedDirect();
+    if (forcedDirect || !port->wouldRelay(url)) {
+        if (!forcedDirect && port->mustUseMaster(url))
             co_return failed(kMasterOffline);
         auto direct = sendDirect(std::move(method), std::move(url), std::move(headers), std::move(body), timeoutMs);
         Result result = co_await std::move(direct);

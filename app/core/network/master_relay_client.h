@@ -35,7 +35,8 @@ public:
     // the call belongs to a master that reports itself offline ("Master offline"), the master
     // did not carry it and the till may not call directly now ("Offline"), the master refused
     // it while it still must carry it ("Not carried by the master — not sent directly"), or the
-    // direct request failed or took longer than `timeoutMs` of the till's clock.
+    // direct request failed or took longer than `timeoutMs` of the till's clock. Inside a flow
+    // forced direct (`RelayPolicy::direct`, `RelayPolicy::DirectHold`) it always goes direct.
     QCoro::Task<Result> send(QByteArray method, QString url, HeaderList headers, QByteArray body, qint64 timeoutMs);
     QCoro::Task<Result> post(QString url, HeaderList headers, QByteArray body, qint64 timeoutMs)
     {

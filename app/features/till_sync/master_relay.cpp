@@ -174,12 +174,14 @@ QCoro::Task<RelayOutcome> MasterRelay::tryRelay(QString method, QString url, Hea
     }
     if (answer.outcome.status != 200) {
         qDebug().noquote() << QStringLiteral("[MASTER-RELAY] master did not carry ") + method + QLatin1Char(' ') + path +
-                                  QLatin1Char(' ') + QString::number(answer.outcome.status);
+                                  QLatin1Char(' ') + QString::number(answer.outcome.status) + QLatin1Char(' ') +
+                                  QString::fromUtf8(answer.outcome.body.left(2000));
         co_return RelayOutcome{std::nullopt, true};
     }
     const JsonReadResult read = readBoundedJson(answer.outcome.body);
     if (!read || !read->is_object()) {
-        qDebug().noquote() << QStringLiteral("[MASTER-RELAY] bad answer for ") + method + QLatin1Char(' ') + path;
+        qDebug().noquote() << QStringLiteral("[MASTER-RELAY] bad answer for ") + method + QLatin1Char(' ') + path + QStringLiteral(": ") +
+                                  (read ? QStringLiteral("not a JSON object") : read.error().message);
         co_return RelayOutcome{std::nullopt, false};
     }
     const json& doc = *read;

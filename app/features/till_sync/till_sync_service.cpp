@@ -414,9 +414,12 @@ void TillSyncService::reset()
 
 void TillSyncService::forwardFromTill(QString kind, QString id, json payload, QString senderDeviceId)
 {
-    if (!MasterPos::isMaster())
+    if (!MasterPos::isMaster() || payload.is_null())
         return;
-    push(audience(senderDeviceId, true), std::move(kind), std::move(id), std::move(payload));
+    // Orders and customers go to every other till; accounts, as this till's own, only to those
+    // that cannot use the back office while this one can.
+    const bool hub = kind == QLatin1String("order") || kind == QLatin1String("customers");
+    push(audience(senderDeviceId, hub), std::move(kind), std::move(id), std::move(payload));
 }
 
 QCoro::Task<int> TillSyncService::push(std::vector<NearbyTill> tills, QString kind, QString id, json payload)

@@ -3,6 +3,7 @@
 
 #include "core/di/container.h"
 #include "core/network/app_url.h"
+#include "core/network/master_relay_client.h"
 #include "core/network/relay_policy.h"
 #include "core/network/network_gate.h"
 #include "core/network/networking_manager.h"
@@ -144,7 +145,7 @@ TEST_F(MasterRelayTest, ACarriedAnswerComesBackWithoutTheBrandCodeOnTheLan)
     EXPECT_FALSE(sent.body.contains("HARBOUR"));
 }
 
-TEST_F(MasterRelayTest, AnswersThatCannotBeTrustedOrCarriedEndAsThePartSays)
+TEST_F(MasterRelayTest, AnswersThatCannotBeTrustedOrCarriedEndWithoutAnAnswer)
 {
     struct Case {
         const char* name;
@@ -371,6 +372,36 @@ TEST_F(MasterRelayTest, ADataSyncsCallsGoDirectOnASlaveWhileItRuns)
     EXPECT_EQ(direct(), 2) << "both reads of the held flow sent to the back office itself";
     EXPECT_EQ(master.count("POST", "/pos-sync/relay"), 1);
     EXPECT_FALSE(RelayPolicy::forcedDirect()) << "the hold ends with its flow";
+    MasterPos::unwatch();
+    NetworkGate::install(nullptr);
+    NetworkingManager::setRelay(nullptr);
+    Session::instance().authToken.clear();
+}
+
+// The upload client on a slave whose master answers but reports itself offline: an upload is not
+// sent ("Master offline"), but inside a data-sync run (held direct) it goes to the back office.
+TEST_F(MasterRelayTest, TheUploadClientGoesDirectInsideAFlowHeldDirect)
+{
+    backOffice.on("POST", "/api/pos/v1/restaurant-employee/order-sync", ScriptedResponse::json(200, R"({"errorCode":0})"));
+    auto ownGate = slaveOfAMasterThatIsOnline(false, true);
+    ASSERT_TRUE(ownGate);
+    ASSERT_TRUE(relay.mustUseMaster(url));
+    const auto upload = [this] {
+        auto t = start(MasterRelayClient::shared().post(url, {{"Authorization", "tok-B"}}, R"({"order":1})", 5000));
+        EXPECT_TRUE(pumpUntil([&] { return t.done(); }));
+        return t.done() ? t.result() : MasterRelayClient::Result{};
+    };
+    const MasterRelayClient::Result held = [&] {
+        const RelayPolicy::DirectHold direct;
+        return upload();
+    }();
+    ASSERT_TRUE(held.answer.has_value()) << held.error.toStdString();
+    EXPECT_EQ(held.answer->status, 200);
+    const MasterRelayClient::Result plain = upload();
+    EXPECT_FALSE(plain.answer.has_value());
+    EXPECT_EQ(plain.error, QString::fromUtf8(MasterRelayClient::kMasterOffline));
+    EXPECT_EQ(backOffice.count("POST", "/api/pos/v1/restaurant-employee/order-sync"), 1);
+    EXPECT_EQ(master.count("POST", "/pos-sync/relay"), 0);
     MasterPos::unwatch();
     NetworkGate::install(nullptr);
     NetworkingManager::setRelay(nullptr);

@@ -286,6 +286,45 @@ TEST_F(TwoTillsTest, TheMasterForwardsABackOfficeEventThatOnlyItsSlavesTake)
     EXPECT_EQ(got.value("from", ""), "till-M");
 }
 
+// The master "till-M" (this process, online) passes on what the slave "till-S" pushed: an order
+// and customers to every other till, accounts only to those that cannot use the back office, and
+// nothing back to the till that pushed it.
+TEST_F(TwoTillsTest, TheMasterPassesOnASlavesPushToTheOtherTillsOnly)
+{
+    ASSERT_TRUE(NetworkGate::allows());  // no gate here: this till reaches the back office
+    Session::instance().serverDeviceId = QStringLiteral("till-M");
+    MasterPos::applyFromPacket({{"masterPosDeviceId", "till-M"}, {"masterPosDeviceName", "Bar"}});
+    ASSERT_TRUE(MasterPos::isMaster());
+    // Till A shares this process's master role: its own sync service finds no till to pass on to.
+    TillSyncService serviceOfA(storeA, *inboxA, nullptr);
+    receiverA->tills = &serviceOfA;
+    NearbyTill online = tillA;
+    online.online = true;  // till A reaches the back office itself
+    noteAsSeenByAnotherTill(*discovery, online);
+    struct Forward {
+        const char* kind;
+        json payload;
+        const char* sender;
+    };
+    const Forward forwards[] = {
+        {"accounts", json::array({{{"accountId", "acc-1"}}}), "till-S"},  // not for a till that is online
+        {"order", order("L-300"), "till-A"},                             // never back to its sender
+        {"order", json(), "till-S"},                                     // nothing to pass on
+        {"order", order("L-301"), "till-S"},
+        {"customers", {{"customers", json::array()}, {"addresses", json::array()}}, "till-S"},
+        {"order", order("L-399"), "till-S"},  // the last: once it is in, every earlier post is
+    };
+    const int before = inboxA->receivedFromTills.get();
+    for (const Forward& f : forwards)
+        serviceB->forwardFromTill(QString::fromLatin1(f.kind), QStringLiteral("x"), f.payload, QString::fromLatin1(f.sender));
+    ASSERT_TRUE(pumpUntil([&] { return storeA.orders.count(QStringLiteral("L-399")) > 0; }));
+    EXPECT_EQ(inboxA->receivedFromTills.get() - before, 3) << "L-301, the customers and L-399";
+    EXPECT_EQ(storeA.orders.count(QStringLiteral("L-301")), 1u);
+    EXPECT_EQ(storeA.orders.count(QStringLiteral("L-300")), 0u);
+    EXPECT_EQ(serviceB->sentToTills.get(), 3);
+    receiverA->tills = serviceA;
+}
+
 TEST_F(TwoTillsTest, TheMasterGoneAndBack)
 {
     // This process is the slave "till-B"; till A's LAN server answers as the master "till-A".

@@ -204,7 +204,7 @@ QList<QVariantMap> KdsLogEntry::items() const
     return out;
 }
 
-KdsLogEntry KdsLogEntry::fromRow(const DbRow& row)
+KdsLogEntry KdsLogEntry::fromMap(const DbRow& row)
 {
     KdsLogEntry e;
     e.id = integer(row, kl::Id).value_or(0);
@@ -481,7 +481,7 @@ QCoro::Task<KdsLogPage> KdsSendLog::page(KdsLogFilter filter, int limit, std::op
         fail(rows.error());
     KdsLogPage page;
     for (std::size_t i = 0; i < rows->size() && static_cast<int>(i) < limit; ++i)
-        page.entries.push_back(KdsLogEntry::fromRow((*rows)[i]));
+        page.entries.push_back(KdsLogEntry::fromMap((*rows)[i]));
     page.hasMore = static_cast<int>(rows->size()) > limit;
     co_return page;
 }
@@ -505,7 +505,7 @@ QCoro::Task<KdsDeviceStats> KdsSendLog::statsFor(QString kdsIp)
     stats.sentCount = counts->sent;
     stats.failedCount = counts->failed;
     if (counts->last)
-        stats.lastEntry = KdsLogEntry::fromRow(*counts->last);
+        stats.lastEntry = KdsLogEntry::fromMap(*counts->last);
     stats.lastSuccessAtMs = counts->lastSuccessAt;
     co_return stats;
 }

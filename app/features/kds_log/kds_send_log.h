@@ -79,7 +79,7 @@ struct KdsLogEntry {
 
     // From a row of a page read (with "LiveBackendOrderId") or of a plain read. Throws
     // std::runtime_error when an integer column holds something else.
-    static KdsLogEntry fromRow(const DbRow& row);
+    static KdsLogEntry fromMap(const DbRow& row);
 };
 
 // Two reads of the same row in the same upload state.

@@ -109,7 +109,7 @@ QCoro::Task<DbStatus> CartLineRepository::deleteItemByItemId(qint64 itemId)
         if (!order)
             return order.error();
         TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {itemId}));
-        TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
+        TABRUNE_DB_TRY(deleteItemTaxByItemId(c, itemId));
         auto deleted = OrderEntryRepository::deleteRecordRegistration(c, itemId);
         if (!deleted)
             return deleted.error();
@@ -200,10 +200,10 @@ QCoro::Task<DbStatus> CartLineRepository::deleteUnplacedLine(QString orderId, qi
             return {};
         if (isPlaced(placed->front()))
             return DbError{0, placedRefusal};
-        TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
+        TABRUNE_DB_TRY(deleteItemTaxRecordsByItemId(c, itemId));
         TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {itemId}));
         TABRUNE_DB_TRY(OrderEntryRepository::deleteRecordRegistration(c, itemId));
-        return storeOrderTotalsIn(c, orderId);
+        return updateOrderTotal(c, orderId);
     };
     co_return co_await runTransaction(helper_, std::move(job));
 }
@@ -212,7 +212,7 @@ QCoro::Task<DbStatus> CartLineRepository::voidPlacedLine(QString orderId, QStrin
 {
     auto job = [orderId, localItemId, itemId, now](SqliteConnection& c) -> DbStatus {
         TABRUNE_DB_TRY(OrderEntryRepository::markItemAsDeleted(c, localItemId, orderId, now));
-        TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
+        TABRUNE_DB_TRY(deleteItemTaxRecordsByItemId(c, itemId));
         TABRUNE_DB_TRY(OrderEntryRepository::markOrderKOTAsDeleted(c, orderId));
         // The back office must hear of the void, whatever happens to the till next.
         TABRUNE_DB_TRY(OrderOutboxRepository::holdForUpload(c, orderId));
@@ -226,7 +226,7 @@ QCoro::Task<DbStatus> CartLineRepository::removeLines(QList<qint64> itemIds, std
     auto job = [itemIds, after](SqliteConnection& c) -> DbStatus {
         for (qint64 itemId : itemIds) {
             TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {itemId}));
-            TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
+            TABRUNE_DB_TRY(deleteItemTaxRecordsByItemId(c, itemId));
             TABRUNE_DB_TRY(OrderEntryRepository::deleteRecordRegistration(c, itemId));
         }
         return after ? after(c) : DbStatus{};

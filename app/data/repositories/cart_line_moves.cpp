@@ -178,13 +178,13 @@ DbResult<MoveLineOutcome> CartLineRepository::moveLineIn(SqliteConnection& c, co
                                           {n(Items::isKotSend), wasSent ? QStringLiteral("false") : QStringLiteral("true")},
                                           {n(Items::modifiedAt), now}}),
                                 kLineById, {itemId}));
-        TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
+        TABRUNE_DB_TRY(deleteItemTaxRecordsByItemId(c, itemId));
         TABRUNE_DB_TRY(c.update(n(Orders::table), DbValues({{n(Orders::isDeletedKotItem), QStringLiteral("true")}}),
                                 kOrderById, {sourceOrderId}));
         outcome.voidedInSource = true;
     } else {
         TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {itemId}));
-        TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
+        TABRUNE_DB_TRY(deleteItemTaxRecordsByItemId(c, itemId));
         TABRUNE_DB_TRY(OrderEntryRepository::deleteRecordRegistration(c, itemId));
     }
     return outcome;
@@ -205,7 +205,7 @@ QCoro::Task<DbResult<MoveLineOutcome>> CartLineRepository::moveLine(QString sour
         if (!outcome)
             return outcome.error();
         // Both orders' totals and tax rows follow their lines.
-        TABRUNE_DB_TRY(storeOrderTotalsIn(c, sourceOrderId));
+        TABRUNE_DB_TRY(updateOrderTotal(c, sourceOrderId));
         TABRUNE_DB_TRY(storeOrderTotalsIn(c, targetOrderId));
         TABRUNE_DB_TRY(stampOrderTimes(c, sourceOrderId, now));
         TABRUNE_DB_TRY(rebuildOrderTaxesIn(c, sourceOrderId));
@@ -252,7 +252,7 @@ QCoro::Task<DbResult<MergeOutcome>> CartLineRepository::mergeLines(MergeRequest 
             outcome.voidedInSource = outcome.voidedInSource || moved->voidedInSource;
         }
         TABRUNE_DB_TRY(storeOrderTotalsIn(c, request.targetOrderId));
-        TABRUNE_DB_TRY(storeOrderTotalsIn(c, request.sourceOrderId));
+        TABRUNE_DB_TRY(updateOrderTotal(c, request.sourceOrderId));
         TABRUNE_DB_TRY(rebuildOrderTaxesIn(c, request.targetOrderId));
         TABRUNE_DB_TRY(rebuildOrderTaxesIn(c, request.sourceOrderId));
         TABRUNE_DB_TRY(stampOrderTimes(c, request.sourceOrderId, now));

@@ -94,6 +94,8 @@ QString ItemDialog::titleText() const
 
 void ItemDialog::refreshPrice()
 {
+    // The controller holds the running unit price the dialog shows (item, size and options).
+    controller_.customizationPrice.set(draft_.shownPrice());
     title_->setText(titleText());
 }
 

@@ -72,7 +72,8 @@ ItemDraft sampleDraft(MenuListController& controller)
                        sampleGroup(QStringLiteral("Extras"), QStringLiteral("MultiSelection"), 2,
                                    {QStringLiteral("Extra shot"), QStringLiteral("Vanilla"), QStringLiteral("Caramel")}, 10)};
     ItemDraft draft = openingDraft(controller, prepared);
-    draft.variation.select(1);
+    // Neither size has option groups of its own, so the choice is made at once.
+    QCoro::waitFor(draft.variation.select(1));
     draft.options.tap(0, 2);
     draft.options.tap(1, 11);
     draft.removedIngredients = {QStringLiteral("Foam")};

@@ -232,7 +232,7 @@ QCoro::Task<DbResult<MiscLineOutcome>> CartLineRepository::storeMiscLine(MiscLin
                 return outcome;
             const DbValue oldItemId = old->front().value(n(Items::itemId));
             line.orderId = old->front().value(n(Items::orderId)).toString();
-            TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {oldItemId}));
+            TABRUNE_DB_TRY(deleteItemTaxByItemId(c, oldItemId.toInt(-1)));
             TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {oldItemId}));
             TABRUNE_DB_TRY(OrderEntryRepository::deleteRecordRegistration(c, oldItemId.toInt(-1)));
         } else {

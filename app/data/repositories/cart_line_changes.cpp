@@ -24,7 +24,6 @@ namespace Options = db::ItemCustomizationTable;
 using column_text::n;
 using cart_rows::kLineById;
 using cart_rows::kOrderById;
-using cart_rows::deleteItemTaxRecordsByItemId;
 using cart_rows::kOptionByLine;
 using cart_rows::kLineOfOrderSql;
 using cart_rows::cartLineFailure;
@@ -109,7 +108,7 @@ QCoro::Task<DbStatus> CartLineRepository::deleteItemByItemId(qint64 itemId)
         if (!order)
             return order.error();
         TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {itemId}));
-        TABRUNE_DB_TRY(deleteItemTaxRecordsByItemId(c, itemId));
+        TABRUNE_DB_TRY(deleteItemTaxByItemId(c, itemId));
         auto deleted = OrderEntryRepository::deleteRecordRegistration(c, itemId);
         if (!deleted)
             return deleted.error();
@@ -203,7 +202,7 @@ QCoro::Task<DbStatus> CartLineRepository::deleteUnplacedLine(QString orderId, qi
         TABRUNE_DB_TRY(deleteItemTaxRecordsByItemId(c, itemId));
         TABRUNE_DB_TRY(c.remove(n(Options::table), kOptionByLine, {itemId}));
         TABRUNE_DB_TRY(OrderEntryRepository::deleteRecordRegistration(c, itemId));
-        return storeOrderTotalsIn(c, orderId);
+        return updateOrderTotal(c, orderId);
     };
     co_return co_await runTransaction(helper_, std::move(job));
 }

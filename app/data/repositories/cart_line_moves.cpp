@@ -23,7 +23,6 @@ using column_text::n;
 using cart_rows::kLineById;
 using cart_rows::kOrderById;
 using cart_rows::kLiveLine;
-using cart_rows::deleteItemTaxRecordsByItemId;
 using cart_rows::kOptionByLine;
 using cart_rows::kOptionCellsSql;
 using cart_rows::kLineOfOrderSql;
@@ -205,7 +204,7 @@ QCoro::Task<DbResult<MoveLineOutcome>> CartLineRepository::moveLine(QString sour
         if (!outcome)
             return outcome.error();
         // Both orders' totals and tax rows follow their lines.
-        TABRUNE_DB_TRY(storeOrderTotalsIn(c, sourceOrderId));
+        TABRUNE_DB_TRY(updateOrderTotal(c, sourceOrderId));
         TABRUNE_DB_TRY(storeOrderTotalsIn(c, targetOrderId));
         TABRUNE_DB_TRY(stampOrderTimes(c, sourceOrderId, now));
         TABRUNE_DB_TRY(rebuildOrderTaxesIn(c, sourceOrderId));
@@ -252,7 +251,7 @@ QCoro::Task<DbResult<MergeOutcome>> CartLineRepository::mergeLines(MergeRequest 
             outcome.voidedInSource = outcome.voidedInSource || moved->voidedInSource;
         }
         TABRUNE_DB_TRY(storeOrderTotalsIn(c, request.targetOrderId));
-        TABRUNE_DB_TRY(storeOrderTotalsIn(c, request.sourceOrderId));
+        TABRUNE_DB_TRY(updateOrderTotal(c, request.sourceOrderId));
         TABRUNE_DB_TRY(rebuildOrderTaxesIn(c, request.targetOrderId));
         TABRUNE_DB_TRY(rebuildOrderTaxesIn(c, request.sourceOrderId));
         TABRUNE_DB_TRY(stampOrderTimes(c, request.sourceOrderId, now));

@@ -178,7 +178,7 @@ DbResult<LineTaxSplit> CartLineRepository::priceLineIn(SqliteConnection& c, cons
         return priced.error();
     if (*priced == 0)
         return cartLineFailure(QStringLiteral("The line to price is not in order ") + orderId);
-    TABRUNE_DB_TRY(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
+    TABRUNE_DB_TRY(deleteItemTaxByItemId(c, itemId));
     for (const TaxShare& share : split.shares) {
         TABRUNE_DB_TRY(c.insert(n(ItemTaxes::table),
                                 DbValues({{n(ItemTaxes::itemId), itemId},
@@ -237,6 +237,16 @@ QCoro::Task<DbStatus> CartLineRepository::storeOrderTotals(QString orderId)
 {
     auto job = [orderId](SqliteConnection& c) { return storeOrderTotalsIn(c, orderId); };
     co_return co_await runTransaction(helper_, std::move(job));
+}
+
+DbStatus CartLineRepository::deleteItemTaxByItemId(SqliteConnection& c, qint64 itemId)
+{
+    return deleteItemTaxRecordsByItemId(c, itemId);
+}
+
+DbStatus CartLineRepository::deleteItemTaxRecordsByItemId(SqliteConnection& c, qint64 itemId)
+{
+    return DbStatus(c.remove(n(ItemTaxes::table), kTaxByLine, {itemId}));
 }
 
 DbStatus CartLineRepository::storeOrderTotalsIn(SqliteConnection& c, const QString& orderId)

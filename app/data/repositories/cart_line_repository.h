@@ -314,6 +314,16 @@ public:
                                                 const QString& now);
     // The tax uuids stored for a line, in the order they were written, joined by ", ".
     static DbResult<QString> lineTaxUuidsIn(SqliteConnection& c, qint64 itemId);
+    // A line's "ItemTaxTable" rows go: the edit and replace of a line, before its taxes are
+    // written again for its new amount, and the removal of a line with its options.
+    static DbStatus deleteItemTaxByItemId(SqliteConnection& c, qint64 itemId);
+    // The same for a line that leaves its order's taxes: a void, a move, a merge, the removal of
+    // an unplaced line (by hand or when the order screen closes).
+    static DbStatus deleteItemTaxRecordsByItemId(SqliteConnection& c, qint64 itemId);
+    // The order a line left (removed, moved or merged away) takes its totals from the lines it
+    // keeps, so the line's amount and its tax both leave them; a total is never lowered by a
+    // difference, which would keep the tax of a line whose tax rows are already gone.
+    static DbStatus updateOrderTotal(SqliteConnection& c, const QString& orderId) { return storeOrderTotalsIn(c, orderId); }
 
 protected:
     DatabaseHelper& helper_;

@@ -77,14 +77,6 @@ bool isPlacedLineRow(const DbRow& row)
     return wholeOf(row.value(n(Items::itemSequenceNo)), 0) != 0 || wholeOf(row.value(n(Items::punchAt)), 0) >= 1;
 }
 
-DbStatus deleteItemTaxRecordsByItemId(SqliteConnection& c, qint64 itemId)
-{
-    auto removed = c.remove(n(ItemTaxes::table), kTaxByLine, {itemId});
-    if (!removed)
-        return removed.error();
-    return {};
-}
-
 DbStatus writeLineOptionRow(SqliteConnection& c, qint64 itemId, const QString& localItemId, const std::vector<DbRow>& options)
 {
     return c.insert(n(Options::table), DbValues({{n(Options::itemId), itemId},

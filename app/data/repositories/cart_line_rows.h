@@ -46,9 +46,6 @@ std::vector<nlohmann::ordered_json> decodeOptionCells(const DbRows& rows);
 DbStatus stampOrderTimes(SqliteConnection& c, const QString& orderId, const QString& now);
 // A line the kitchen was sent: it has a sequence number or a punch time.
 bool isPlacedLineRow(const DbRow& row);
-// Deletes the tax rows of the line `itemId`, inside the caller's transaction (a void, a move
-// or a removal of the line): a failure undoes the whole change.
-DbStatus deleteItemTaxRecordsByItemId(SqliteConnection& c, qint64 itemId);
 // Writes the line's one option row.
 DbStatus writeLineOptionRow(SqliteConnection& c, qint64 itemId, const QString& localItemId, const std::vector<DbRow>& options);
 

@@ -147,7 +147,8 @@ public:
     // Whether an order of `type` is paid before it is served in a store with `detail`.
     static bool isPrePaidOrderType(const QString& type, const RestaurentDetailModel& detail);
     bool isThirdPartyOrder() const { return !thirdPartyProviderUuid.get().isEmpty(); }
-    // Any cart line placed (`cartline::isPlaced`), acknowledged by the back office or not.
+    // Any cart line whose "itemSequenceNo" (absent: 0) is not 0: a line the back office has
+    // numbered. A line only punched is placed (`isPlacedItem`) but does not make the order so.
     bool isOrderPlaced() const;
     static bool isPlacedItem(const RowMap& line) { return cartline::isPlaced(line); }
     // "Captain Till:-" on a captain till, "Cashier Till:-" otherwise.

@@ -298,9 +298,7 @@ void HistoryDataService::applyCartData(const data::OrderRows& rows)
     if (!coupon.isNull())
         c.discountValue.set(hdNumber(coupon));
     c.sno.set(static_cast<qint64>(hdNumber(order.value(hdCol(hd_ot::sno)))));
-    c.tipAmount.set(hdNumber(order.value(hdCol(hd_ot::tipAmount))));
-    c.tipPercentage.set(hdNumber(order.value(hdCol(hd_ot::tipPercentage))));
-    c.tipTitle.set(order.value(hdCol(hd_ot::tipTitle)).toString());
+    calculateTipAmount(order);
     if (rows.lines.empty()) {
         c.taxTotal.set(0);
         c.surchargeTotal.set(0);
@@ -316,7 +314,6 @@ void HistoryDataService::applyCartData(const data::OrderRows& rows)
     for (const DbRow& o : rows.lineOptions)
         optionsByLine[lineKeyOf(o, hd_opt::itemId, hd_opt::localItemId)].push_back(o);
     QList<QVariantMap> lines;
-    double surcharge = 0;
     for (const DbRow& row : rows.lines) {
         QVariantMap line;
         for (const auto& [name, value] : row.cells())
@@ -326,13 +323,28 @@ void HistoryDataService::applyCartData(const data::OrderRows& rows)
         const QString found = taxByLine.contains(id) || optionsByLine.contains(id) ? id : local;
         line.insert(QStringLiteral("customizations"), customizationsOf(optionsByLine.value(found), id));
         line.insert(QStringLiteral("itemTotalTax"), taxByLine.value(found, 0.0));
-        if (row.value(hdCol(hd_li::deleteFlag)).toString() == QLatin1String("false"))
-            surcharge += hdNumber(row.value(hdCol(hd_li::itemSurchargeAmount)));
         lines << line;
     }
     c.cartItems.set(lines);
     c.taxTotal.set(calculateCartTaxTotal(rows));
-    c.surchargeTotal.set(surcharge);
+    c.surchargeTotal.set(calculateCartSurchargeTotal(rows));
+}
+
+void HistoryDataService::calculateTipAmount(const DbRow& order)
+{
+    HistoryController& c = controller_;
+    c.tipAmount.set(hdNumber(order.value(hdCol(hd_ot::tipAmount))));
+    c.tipPercentage.set(hdNumber(order.value(hdCol(hd_ot::tipPercentage))));
+    c.tipTitle.set(order.value(hdCol(hd_ot::tipTitle)).toString());
+}
+
+double HistoryDataService::calculateCartSurchargeTotal(const data::OrderRows& rows)
+{
+    double surcharge = 0;
+    for (const DbRow& row : rows.lines)
+        if (row.value(hdCol(hd_li::deleteFlag)).toString() == QLatin1String("false"))
+            surcharge += hdNumber(row.value(hdCol(hd_li::itemSurchargeAmount)));
+    return surcharge;
 }
 
 QCoro::Task<> HistoryDataService::fetchCartData(QString orderId)

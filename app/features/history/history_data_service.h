@@ -67,6 +67,11 @@ public:
     static QString getSettlementType(const nlohmann::ordered_json& settlements);
     // The tax of the live lines (deleteFlag "false") of an order's rows.
     static double calculateCartTaxTotal(const data::OrderRows& rows);
+    // The surcharge of the live lines (deleteFlag "false") of an order's rows.
+    static double calculateCartSurchargeTotal(const data::OrderRows& rows);
+    // The order row's tip amount, percentage and title into the controller (0, 0 and empty when
+    // absent).
+    void calculateTipAmount(const DbRow& order);
 
     // The back office's detail of `orderId`; none when it could not be read.
     QCoro::Task<std::optional<OrderDetailModel>> serverDetail(QWidget* context, QString orderId);

@@ -94,6 +94,8 @@ QString ItemDialog::titleText() const
 
 void ItemDialog::refreshPrice()
 {
+    // The controller holds the running unit price the dialog shows (item, size and options).
+    controller_.customizationPrice.set(draft_.shownPrice());
     title_->setText(titleText());
 }
 
@@ -160,11 +162,12 @@ void ItemDialog::rebuildBody()
 
 QCoro::Task<> ItemDialog::pickVariation(int index)
 {
-    const int call = ++variationCalls_;
     QPointer<ItemDialog> self(this);
+    // The copy shares the selection's serial with `draft_`, so a later tap overtakes this one.
     ItemDraft next = draft_;
-    co_await chooseVariation(next, index);
-    if (!self || call != variationCalls_)
+    auto choosing = chooseVariation(next, index);
+    const bool current = co_await std::move(choosing);
+    if (!self || !current)
         co_return;
     // The controller holds the groups of the variation now chosen, never those of a call that
     // a later tap overtook.

@@ -63,7 +63,6 @@ private:
     ItemHeader header_;
     qint64 itemId_;
     bool addInProgress_ = false;   // while "Add" (or "Update") stores; a press meanwhile is ignored
-    int variationCalls_ = 0;
     QLabel* title_ = nullptr;
     QLineEdit* note_ = nullptr;
     QVBoxLayout* body_ = nullptr;

@@ -354,12 +354,12 @@ ItemVariationSelector::ItemVariationSelector(const ItemVariationSelection& selec
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, outerSpacing, 0, outerSpacing);
     const auto& variations = selection.variations();
-    column->addWidget(sectionLabel(selection.label() + (variations.size() >= 2 ? QStringLiteral(" (Select one)") : QString())));
+    column->addWidget(sectionLabel(selection.choiceLabel() + (variations.size() >= 2 ? QStringLiteral(" (Select one)") : QString())));
     QList<QWidget*> chips;
     auto select = std::make_shared<std::function<void(int)>>(std::move(onSelected));
     for (int i = 0; i < static_cast<int>(variations.size()); ++i) {
         const ItemVariation& v = variations[i];
-        const bool chosen = selection.chosen() == std::optional<int>(i);
+        const bool chosen = selection.selectedIndex() == std::optional<int>(i);
         auto* button = chip(v.title, QStringLiteral("+") + currencySymbol + sectionMoney(v.price), chosen);
         button->setObjectName(QStringLiteral("variation-%1").arg(i));
         QObject::connect(button, &QPushButton::clicked, this, [button, chosen, select, i] {

@@ -92,6 +92,17 @@ QCoro::Task<std::vector<OptionGroup>> MobileItemDialog::setActiveModifications(Q
     co_return buildOptionGroups(optionRows, customizationUuids, details);
 }
 
+QCoro::Task<data::ItemCategoryTitles> MobileItemDialog::getCategoryTitles(DbRow item, QString sourcePrefix)
+{
+    data::MenuRepository menus(DatabaseHelper::instance());
+    auto reading = menus.categoryTitlesOfItem(std::move(item));
+    const DbResult<data::ItemCategoryTitles> titles = co_await std::move(reading);
+    if (titles)
+        co_return *titles;
+    AppErrors::report(titles.error().message, {}, sourcePrefix + QStringLiteral(".categoryTitles"), ErrorSeverity::recoverable);
+    co_return data::ItemCategoryTitles{};
+}
+
 QCoro::Task<PreparedItem> prepareItem(MenuListController& controller, DbRow item, QString sourcePrefix)
 {
     PreparedItem prepared;
@@ -102,15 +113,10 @@ QCoro::Task<PreparedItem> prepareItem(MenuListController& controller, DbRow item
     // The line names the item's own category: its title is that category's, never the title of
     // the category the screen happens to show (none at all before the first tap, another one
     // after a search).
-    data::MenuRepository menus(DatabaseHelper::instance());
-    auto titles = co_await menus.categoryTitlesOfItem(item);
-    if (titles) {
-        prepared.parentTitle = titles->parent;
-        prepared.subTitle = titles->sub;
-    } else {
-        AppErrors::report(titles.error().message, {}, sourcePrefix + QStringLiteral(".categoryTitles"),
-                          ErrorSeverity::recoverable);
-    }
+    auto reading = MobileItemDialog::getCategoryTitles(item, sourcePrefix);
+    const data::ItemCategoryTitles titles = co_await std::move(reading);
+    prepared.parentTitle = titles.parent;
+    prepared.subTitle = titles.sub;
     QStringList customizations =
         readUuids(item, "itemCustomizationUuids", sourcePrefix + QStringLiteral(".parseItemCustomizationUuids"));
     if (ItemVariationSelection::itemHasVariations(item))
@@ -148,13 +154,16 @@ ItemDraft openingDraft(MenuListController& controller, PreparedItem prepared)
     return draft;
 }
 
-QCoro::Task<> chooseVariation(ItemDraft& draft, int index)
+QCoro::Task<bool> chooseVariation(ItemDraft& draft, int index)
 {
-    draft.variation.select(index);
-    const QStringList uuids = draft.variation.customizationUuids();
-    auto groups = co_await MobileItemDialog::setActiveModifications(uuids);
-    draft.prepared.groups = groups;
-    draft.options = OptionSelection(std::move(groups));
+    auto selecting = draft.variation.select(index);
+    std::optional<std::vector<OptionGroup>> groups = co_await std::move(selecting);
+    if (!groups)
+        co_return false;
+    draft.prepared.groups = *groups;
+    // The new variation's options start from their defaults (`OptionSelection::resetActiveStates`).
+    draft.options = OptionSelection(std::move(*groups));
+    co_return true;
 }
 
 namespace {

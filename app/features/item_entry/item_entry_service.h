@@ -7,6 +7,7 @@
 #include "features/item_entry/cart_line_store.h"
 #include "features/item_entry/option_rules.h"
 #include "features/cart/menu_list_controller.h"
+#include "data/repositories/menu_repository.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
@@ -77,7 +78,8 @@ QCoro::Task<PreparedItem> prepareItem(MenuListController& controller, DbRow item
 // The dialog's starting state for the open order (quantity 1, serve type, pack flag, prices).
 ItemDraft openingDraft(MenuListController& controller, PreparedItem prepared);
 // Moves the draft to another variation and loads that variation's groups; choices are reset.
-QCoro::Task<> chooseVariation(ItemDraft& draft, int index);
+// False (the draft's groups and choices untouched) when a later choice overtook this one.
+QCoro::Task<bool> chooseVariation(ItemDraft& draft, int index);
 
 // Checks the draft and stores it as a line of the open order (till: merged into an equal
 // unplaced line; phone: always a new line, then the pay action). Nothing is stored when a
@@ -102,6 +104,9 @@ public:
     // The option groups of these customisations, in their order (a uuid without options gives
     // none, one listed twice gives its group twice).
     static QCoro::Task<std::vector<OptionGroup>> setActiveModifications(QStringList customizationUuids);
+    // The titles of the item's own category and sub-category (`data::MenuRepository`); empty,
+    // with the failure reported under `sourcePrefix` + ".categoryTitles", when they cannot be read.
+    static QCoro::Task<data::ItemCategoryTitles> getCategoryTitles(DbRow item, QString sourcePrefix);
     // A tap on an unplaced cart line: the draft of the stored line (its options, variation,
     // quantity, note, pack flag and removed ingredients), priced at the serve type's price that
     // an update stores; none when the line or its menu item is gone.

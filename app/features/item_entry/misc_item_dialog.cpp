@@ -364,7 +364,7 @@ QCoro::Task<> MiscItemDialog::misDialog(QWidget* context, MenuListController& co
     // The phone's own dialog only adds; a misc line tapped in the phone's cart opens this dialog
     // in its update form, as on the till.
     if (isPhoneWindow(context) && localItemId.isEmpty()) {
-        co_await MiscItemMobileDialog::show(context, controller, std::move(header), std::move(localItemId));
+        co_await misMobileDialog(context, controller, std::move(header));
         co_return;
     }
     QPointer<QWidget> screen(context);
@@ -372,6 +372,11 @@ QCoro::Task<> MiscItemDialog::misDialog(QWidget* context, MenuListController& co
     if (closed || !screen)
         co_return;
     co_await openMiscDialog(screen, controller, std::move(header), std::move(localItemId), false);
+}
+
+QCoro::Task<> MiscItemDialog::misMobileDialog(QWidget* context, MenuListController& controller, ItemHeader header)
+{
+    co_await MiscItemMobileDialog::show(context, controller, std::move(header));
 }
 
 QCoro::Task<> MiscItemMobileDialog::show(QWidget* context, MenuListController& controller, ItemHeader header, QString localItemId)

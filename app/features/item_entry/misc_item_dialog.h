@@ -40,6 +40,9 @@ public:
     // update, whose values fill the fields. Completes when the dialog has closed.
     static QCoro::Task<> misDialog(QWidget* context, MenuListController& controller, ItemHeader header,
                                    QString localItemId = {});
+    // The phone's add: its own misc dialog at once (`MiscItemMobileDialog::show`), without
+    // asking about an order closed on another till.
+    static QCoro::Task<> misMobileDialog(QWidget* context, MenuListController& controller, ItemHeader header);
 
     MiscItemDialog(MenuListController& controller, MiscEntry entry, ItemHeader header, bool phone, bool update);
 

@@ -4,6 +4,7 @@
 #include "core/json/bounded_json.h"
 #include "data/repositories/order_store_support.h"
 #include "features/item_entry/cart_line_store.h"
+#include "features/item_entry/item_entry_service.h"
 #include "domain/entities/record/json_field_text.h"
 #include "domain/entities/record/converters.h"
 
@@ -183,7 +184,12 @@ QString tooManyOptionsMessage(qint64 maximum)
 
 OptionSelection::OptionSelection(std::vector<OptionGroup> groups) : groups_(std::move(groups))
 {
-    chosen_.resize(groups_.size());
+    resetActiveStates();
+}
+
+double OptionSelection::resetActiveStates()
+{
+    chosen_.assign(groups_.size(), {});
     for (std::size_t g = 0; g < groups_.size(); ++g) {
         if (groups_[g].type != kSingle)
             continue;
@@ -194,6 +200,7 @@ OptionSelection::OptionSelection(std::vector<OptionGroup> groups) : groups_(std:
             }
         }
     }
+    return chosenPrice();
 }
 
 void OptionSelection::chooseStored(const std::vector<DbRow>& storedOptions)
@@ -328,9 +335,9 @@ ItemVariationSelection ItemVariationSelection::fromItem(const DbRow& item, const
     choice.itemVariationUuid_ = item.value(QStringLiteral("itemVariationUuid")).toString();
     const QString label = item.value(QStringLiteral("itemVariationTitle")).toString();
     choice.itemVariationTitle_ = label;
-    choice.label_ = label.isEmpty() ? QStringLiteral("Variant") : label;
+    choice.choiceLabel_ = label.isEmpty() ? QStringLiteral("Variant") : label;
     choice.variations_ = ItemVariation::decodeList(item.value(QStringLiteral("itemVariationRefList")).toVariant());
-    choice.chosen_ = initialIndex(choice.variations_, lineRow);
+    choice.selectedIndex_ = initialIndex(choice.variations_, lineRow);
     return choice;
 }
 
@@ -345,17 +352,27 @@ bool ItemVariationSelection::itemHasVariations(const DbRow& item)
     return fromItem(item).hasVariations();
 }
 
-void ItemVariationSelection::select(int index)
+QCoro::Task<std::optional<std::vector<OptionGroup>>> ItemVariationSelection::select(int index)
 {
     if (index >= 0 && index < variations_.size())
-        chosen_ = index;
+        selectedIndex_ = index;
+    const std::shared_ptr<int> serial = selectionSerial_;
+    const int mine = ++*serial;
+    const QStringList uuids = customizationUuids();
+    if (uuids.isEmpty())
+        co_return std::vector<OptionGroup>();
+    auto loading = MobileItemDialog::setActiveModifications(uuids);
+    std::vector<OptionGroup> groups = co_await std::move(loading);
+    if (*serial != mine)
+        co_return std::nullopt;
+    co_return groups;
 }
 
 std::optional<ItemVariation> ItemVariationSelection::current() const
 {
-    if (!chosen_)
+    if (!selectedIndex_)
         return std::nullopt;
-    return variations_[*chosen_];
+    return variations_[*selectedIndex_];
 }
 
 double ItemVariationSelection::price() const
@@ -366,23 +383,23 @@ double ItemVariationSelection::price() const
 
 QStringList ItemVariationSelection::customizationUuids() const
 {
-    return chosen_ ? variations_[*chosen_].customizationUuids() : QStringList();
+    return selectedIndex_ ? variations_[*selectedIndex_].customizationUuids() : QStringList();
 }
 
 std::optional<data::OrderLineVariation> ItemVariationSelection::line() const
 {
-    if (!chosen_)
+    if (!selectedIndex_)
         return std::nullopt;
-    const ItemVariation& v = variations_[*chosen_];
+    const ItemVariation& v = variations_[*selectedIndex_];
     // The line keeps the item's own name of the choice: "Variant" only words the question.
     return data::OrderLineVariation{itemVariationUuid_, itemVariationTitle_, v.title, v.sequenceNumber, v.price};
 }
 
 std::optional<double> ItemVariationSelection::dishPreparationTime(const DbRow& item) const
 {
-    if (!chosen_)
+    if (!selectedIndex_)
         return std::nullopt;
-    const ItemVariation& v = variations_[*chosen_];
+    const ItemVariation& v = variations_[*selectedIndex_];
     if (v.dishPreparationTime)
         return v.dishPreparationTime;
     return optionalNumber(item.value(QStringLiteral("dishPreparationTime")));

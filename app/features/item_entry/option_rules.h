@@ -13,6 +13,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <QCoro/QCoroTask>
+
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -73,9 +76,13 @@ struct OptionTap {
 class OptionSelection {
 public:
     OptionSelection() = default;
-    // The groups with their default choices: the first active option of each single-choice
-    // group; nothing in the other groups.
+    // The groups with their default choices (`resetActiveStates`).
     explicit OptionSelection(std::vector<OptionGroup> groups);
+
+    // Puts every choice back to its default: the first active option of each single-choice
+    // group; nothing in the multiple and fixed choice groups. Answers the price of the options
+    // so chosen (one unit).
+    double resetActiveStates();
 
     // Chooses what a stored line carries: an entry with an id chooses the option of that id; one
     // without an id chooses by title (the first such option of a single-choice group).
@@ -118,14 +125,20 @@ public:
 
     bool hasVariations() const { return !variations_.empty(); }
     const QList<ItemVariation>& variations() const { return variations_; }
-    std::optional<int> chosen() const { return chosen_; }
+    std::optional<int> selectedIndex() const { return selectedIndex_; }
     // The chosen variation, none when nothing is chosen.
     std::optional<ItemVariation> current() const;
-    void select(int index);
-    QString label() const { return label_; }
+    // Chooses the variation at `index` and loads the option groups of its customisations (none
+    // for a variation without any). Answers none when a later choice of this selection, or of a
+    // copy of it, overtook this one while the groups loaded, so a slow load never replaces the
+    // groups of the variation chosen after it.
+    QCoro::Task<std::optional<std::vector<OptionGroup>>> select(int index);
+    // How many choices were made (shared by the copies of one dialog's selection).
+    int selectionSerial() const { return *selectionSerial_; }
+    QString choiceLabel() const { return choiceLabel_; }
     double price() const;
-    bool isMissingSelection() const { return hasVariations() && !chosen_; }
-    QString missingSelectionMessage() const { return missingVariationMessage(label_); }
+    bool isMissingSelection() const { return hasVariations() && !selectedIndex_; }
+    QString missingSelectionMessage() const { return missingVariationMessage(choiceLabel_); }
     // The customisation uuids of the chosen variation (none when nothing is chosen).
     QStringList customizationUuids() const;
     std::optional<data::OrderLineVariation> line() const;
@@ -134,9 +147,10 @@ public:
 private:
     QString itemVariationUuid_;
     QString itemVariationTitle_;  // the item's name of the choice ("Size"), empty when it has none
-    QString label_;
+    QString choiceLabel_;
     QList<ItemVariation> variations_;
-    std::optional<int> chosen_;
+    std::optional<int> selectedIndex_;
+    std::shared_ptr<int> selectionSerial_ = std::make_shared<int>(0);
 };
 
 // A line's amount for all units before tax: (unit price + variation price) × quantity + the

@@ -34,6 +34,35 @@ TEST_F(MenuListControllerTest, TheHomeViewChoiceMovesItsThreeValuesTogether)
     EXPECT_EQ(menu.homeViewMode.get(), QStringLiteral("Tables"));
 }
 
+// An order is placed once the back office has numbered one of its lines; a line only punched
+// is placed itself, which does not make the order so.
+TEST_F(MenuListControllerTest, AnOrderIsPlacedOnceALineHasASequenceNumber)
+{
+    struct Case {
+        QVariant sequence;
+        QVariant punchAt;
+        bool linePlaced;
+        bool orderPlaced;
+    };
+    const Case cases[] = {
+        {QVariant(), QVariant(), false, false},
+        {QVariant(qint64(0)), QVariant(QStringLiteral("0")), false, false},
+        {QVariant(qint64(0)), QVariant(QStringLiteral("1798605126674")), true, false},
+        {QVariant(qint64(4)), QVariant(), true, true},
+    };
+    MenuListController& menu = tabrune::test::cart();
+    for (const Case& c : cases) {
+        RowMap line;
+        if (c.sequence.isValid())
+            line.insert(QStringLiteral("itemSequenceNo"), c.sequence);
+        if (c.punchAt.isValid())
+            line.insert(QStringLiteral("punchAt"), c.punchAt);
+        EXPECT_EQ(MenuListController::isPlacedItem(line), c.linePlaced) << c.sequence.toString().toStdString();
+        menu.cartItems.set({RowMap{{QStringLiteral("itemSequenceNo"), qint64(0)}}, line});
+        EXPECT_EQ(menu.isOrderPlaced(), c.orderPlaced) << c.sequence.toString().toStdString();
+    }
+}
+
 TEST_F(MenuListControllerTest, ACaptainTillIsKnownInAnyCase)
 {
     MenuListController& menu = tabrune::test::cart();

@@ -131,7 +131,7 @@ protected:
         EXPECT_TRUE(item.ok() && *item);
         PreparedItem prepared = QCoro::waitFor(prepareItem(controller(), **item, QStringLiteral("mobile_item_dialog")));
         ItemDraft draft = openingDraft(controller(), prepared);
-        EXPECT_EQ(draft.variation.chosen(), std::optional<int>(0));
+        EXPECT_EQ(draft.variation.selectedIndex(), std::optional<int>(0));
         EXPECT_FALSE(draft.options.isEmpty());
         const qint64 shot = draft.options.groups().front().options.front().id;
         EXPECT_TRUE(draft.options.tap(0, shot).changed);
@@ -316,6 +316,35 @@ TEST_F(CartLineStoreTest, PricingALineTwiceNeverAddsItsTaxTwice)
     EXPECT_DOUBLE_EQ(taxes[1].value(QStringLiteral("amount")).toDouble(), 0.67);
     ASSERT_TRUE(QCoro::waitFor(store.deleteItemByItemId(itemId)).ok());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM OrderTaxTable")).toInt(), 0);
+}
+
+// Two sizes tapped one after the other: the first size's options may load last, yet the dialog
+// keeps those of the size chosen last; a size without option groups of its own shows none.
+TEST_F(CartLineStoreTest, TheSizeChosenLastKeepsItsOwnOptionsWhicheverLoadsLast)
+{
+    addCoffee();  // the Extras group
+    DbRow item;
+    item.set(QStringLiteral("itemVariationTitle"), QStringLiteral("Size"));
+    item.set(QStringLiteral("itemVariationRefList"),
+             QStringLiteral(R"([{"sequenceNumber":1,"title":"Small","price":0,"itemCustomizationUuids":[{"uuid":"extras"}]},
+                                {"sequenceNumber":2,"title":"Large","price":1.0,"itemCustomizationUuids":[{"uuid":"extras"}]},
+                                {"sequenceNumber":3,"title":"Plain","price":0}])"));
+    ItemVariationSelection shown = ItemVariationSelection::fromItem(item);
+    ItemVariationSelection working = shown;  // the dialog chooses on a copy of what it shows
+    auto first = working.select(0);
+    auto second = shown.select(1);
+    const auto overtaken = QCoro::waitFor(std::move(first));
+    const auto chosen = QCoro::waitFor(std::move(second));
+    EXPECT_FALSE(overtaken);
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(chosen->size(), 1u);
+    EXPECT_EQ(chosen->front().title, QStringLiteral("Extras"));
+    EXPECT_EQ(shown.current()->title, QStringLiteral("Large"));
+    EXPECT_EQ(shown.selectionSerial(), 2);
+
+    const auto plain = QCoro::waitFor(shown.select(2));
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->empty());
 }
 
 // ---- moving a line ----

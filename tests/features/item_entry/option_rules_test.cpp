@@ -254,7 +254,10 @@ TEST(ItemVariationSelectionTest, SeveralVariationsStartUnchosenAndAskForOne)
     EXPECT_TRUE(choice.isMissingSelection());
     EXPECT_EQ(choice.missingSelectionMessage(), QStringLiteral("Please select a Size option"));
     EXPECT_EQ(choice.variations().front().title, QStringLiteral("Small"));
-    choice.select(1);
+    // A variation without option groups of its own shows none.
+    const auto groups = QCoro::waitFor(choice.select(1));
+    ASSERT_TRUE(groups);
+    EXPECT_TRUE(groups->empty());
     EXPECT_DOUBLE_EQ(choice.price(), 1.0);
     ASSERT_TRUE(choice.line());
     EXPECT_EQ(choice.line()->variationTitle, QStringLiteral("Large"));
@@ -262,8 +265,8 @@ TEST(ItemVariationSelectionTest, SeveralVariationsStartUnchosenAndAskForOne)
 
     DbRow line;
     line.set(QStringLiteral("variationTitle"), QStringLiteral("Huge"));
-    EXPECT_EQ(ItemVariationSelection::fromItem(item, line).chosen(), std::optional<int>(2));
-    EXPECT_EQ(ItemVariationSelection::fromItem(itemWithVariations(R"([{"title":"Only","price":1}])", "")).chosen(),
+    EXPECT_EQ(ItemVariationSelection::fromItem(item, line).selectedIndex(), std::optional<int>(2));
+    EXPECT_EQ(ItemVariationSelection::fromItem(itemWithVariations(R"([{"title":"Only","price":1}])", "")).selectedIndex(),
               std::optional<int>(0));
     EXPECT_EQ(ItemVariationSelection::fromItem(itemWithVariations("[]", "")).missingSelectionMessage(),
               QStringLiteral("Please select a Variant option"));
@@ -298,7 +301,7 @@ TEST(ItemVariationSelectionTest, AListThatCannotBeReadWholeOffersNoVariation)
     line.set(QStringLiteral("variationTitle"), QStringLiteral("Medium"));
     line.set(QStringLiteral("variationSequenceNumber"), 2);
     const DbRow item = itemWithVariations(R"([{"sequenceNumber":1,"title":"Small"},{"sequenceNumber":2,"title":"Mid"}])");
-    EXPECT_EQ(ItemVariationSelection::fromItem(item, line).chosen(), std::optional<int>(1));
+    EXPECT_EQ(ItemVariationSelection::fromItem(item, line).selectedIndex(), std::optional<int>(1));
 }
 
 TEST(PricingTest, ServeTypePricesFallBackAsTheMenuSays)

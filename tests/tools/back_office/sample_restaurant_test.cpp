@@ -505,13 +505,11 @@ TEST(SampleRestaurantData, ASizeCostsTheItemsPricePlusWhatTheSizeAdds)
             if (item.value(QStringLiteral("title")).toString() == QLatin1String(c.item))
                 row = &item;
         ASSERT_NE(row, nullptr) << c.item;
-        item_entry::ItemVariationSelection choice = item_entry::ItemVariationSelection::fromItem(*row);
-        std::optional<int> index;
-        for (int i = 0; i < int(choice.variations().size()); ++i)
-            if (choice.variations()[i].title == QLatin1String(c.size))
-                index = i;
-        ASSERT_TRUE(index) << c.item << " has no " << c.size;
-        choice.select(*index);
+        // A line of that size: the dialog opens on it.
+        DbRow line;
+        line.set(QStringLiteral("variationTitle"), QString::fromUtf8(c.size));
+        item_entry::ItemVariationSelection choice = item_entry::ItemVariationSelection::fromItem(*row, line);
+        ASSERT_TRUE(choice.current() && choice.current()->title == QString::fromUtf8(c.size)) << c.item << " has no " << c.size;
         const double amount = item_entry::lineAmount(item_entry::priceForServeType(*row, QLatin1String(c.serveType)),
                                                      choice.price(), 1, 0.0);
         EXPECT_NEAR(amount, c.amount, 1e-9) << c.item << ' ' << c.size;

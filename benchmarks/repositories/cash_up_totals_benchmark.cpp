@@ -133,8 +133,8 @@ void BM_OpenDayTipsAndRoundOffOver2000Orders(benchmark::State& state)
     data::OfflineCashUpTotalsService totals(*day.helper);
     const QString device = QStringLiteral("dev-1");
     for (auto _ : state) {
-        auto tips = awaitDay(totals.tipsByTender(device));
-        auto roundOff = awaitDay(totals.cashRoundOff(100, device));
+        auto tips = awaitDay(totals.getOfflineTipByTender(device));
+        auto roundOff = awaitDay(totals.getOfflineCashRoundOff(100, device));
         benchmark::DoNotOptimize(tips);
         benchmark::DoNotOptimize(roundOff);
     }
@@ -177,8 +177,8 @@ void BM_OfflineCashUpOfADayWithHalfItsOrdersUploaded(benchmark::State& state)
     bench::againstBaseline(
         state,
         [&] {
-            auto roundOff = awaitDay(totals.cashRoundOff(100, device));
-            auto tips = awaitDay(totals.tipsByTender(device));
+            auto roundOff = awaitDay(totals.getOfflineCashRoundOff(100, device));
+            auto tips = awaitDay(totals.getOfflineTipByTender(device));
             auto row = awaitDay(days.openDayRow());
             auto figures = awaitDay(totals.currentDayFigures(device));
             auto accounts = awaitDay(totals.currentDayAccounts(device));

@@ -225,7 +225,7 @@ QCoro::Task<DbResult<std::optional<AccountFigures>>> OfflineCashUpTotalsService:
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<TipsByTender>> OfflineCashUpTotalsService::tipsByTender(QString deviceId)
+QCoro::Task<DbResult<TipsByTender>> OfflineCashUpTotalsService::getOfflineTipByTender(QString deviceId)
 {
     auto job = [deviceId](SqliteConnection& c) -> DbResult<TipsByTender> {
         auto day = currentBounds(c);
@@ -250,7 +250,7 @@ QCoro::Task<DbResult<TipsByTender>> OfflineCashUpTotalsService::tipsByTender(QSt
     co_return co_await runJob(helper_, std::move(job));
 }
 
-QCoro::Task<DbResult<double>> OfflineCashUpTotalsService::cashRoundOff(std::optional<int> subdivision, QString deviceId)
+QCoro::Task<DbResult<double>> OfflineCashUpTotalsService::getOfflineCashRoundOff(std::optional<int> subdivision, QString deviceId)
 {
     auto job = [subdivision, deviceId](SqliteConnection& c) -> DbResult<double> {
         auto day = currentBounds(c);

@@ -91,10 +91,10 @@ public:
     QCoro::Task<DbResult<std::map<QString, double>>> pendingAccountPayments(QString deviceId);
     // Tips shared between cash and card in proportion to what each paid of the order, each
     // rounded to cents; (0, 0) without a current day.
-    QCoro::Task<DbResult<TipsByTender>> tipsByTender(QString deviceId);
+    QCoro::Task<DbResult<TipsByTender>> getOfflineTipByTender(QString deviceId);
     // The cash round-off (stored in minor units) of the current day's orders still stored on the
     // till, in major units: the back office's figure holds the others.
-    QCoro::Task<DbResult<double>> cashRoundOff(std::optional<int> subdivision, QString deviceId);
+    QCoro::Task<DbResult<double>> getOfflineCashRoundOff(std::optional<int> subdivision, QString deviceId);
     // 'Other' tenders by type in minor units: settlements and account top-ups; `pendingOnly`
     // counts only what the back office has not received (tenders of orders still on the till).
     QCoro::Task<DbResult<std::map<QString, double>>> otherSettlementSummary(std::optional<int> subdivision,

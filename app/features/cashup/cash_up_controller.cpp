@@ -216,7 +216,7 @@ QCoro::Task<> CashUpController::clearEditedMark(QString uuid, std::optional<qint
     auto clearing = data_.clearEditedMark(dayOpeningAt, false, id);
     const DbStatus cleared = co_await std::move(clearing);
     if (!cleared)
-        AppErrors::report(cleared.error().message, {}, QStringLiteral("CashUpController.clearEditedMark"),
+        AppErrors::report(cleared.error().message, {}, QStringLiteral("CashUpDataService.clearEditedMark"),
                           ErrorSeverity::recoverable);
 }
 
@@ -281,7 +281,7 @@ QCoro::Task<> CashUpController::resolveTips(std::optional<double> serverCash, st
 {
     data::TipsByTender local;
     if (!serverCash || !serverCard) {
-        auto tips = co_await totals_.tipsByTender(deviceId());
+        auto tips = co_await totals_.getOfflineTipByTender(deviceId());
         if (!tips)
             throw std::runtime_error(tips.error().message.toStdString());
         local = *tips;
@@ -292,7 +292,7 @@ QCoro::Task<> CashUpController::resolveTips(std::optional<double> serverCash, st
 
 QCoro::Task<double> CashUpController::getOfflineCashRoundOff()
 {
-    auto local = co_await totals_.cashRoundOff(subdivision(), deviceId());
+    auto local = co_await totals_.getOfflineCashRoundOff(subdivision(), deviceId());
     if (!local)
         throw std::runtime_error(local.error().message.toStdString());
     co_return *local;

@@ -372,7 +372,7 @@ TEST_F(CashUpDays, NoCurrentDayGivesNoFigures)
     settle("o1", "Cash", 10.0, kOpened + 1);
     EXPECT_FALSE(await(totals->currentDayFigures({}))->has_value());
     EXPECT_FALSE(await(totals->currentDayAccounts({}))->has_value());
-    const auto tips = await(totals->tipsByTender({}));
+    const auto tips = await(totals->getOfflineTipByTender({}));
     EXPECT_EQ(tips->cash, 0.0);
     EXPECT_EQ(tips->card, 0.0);
 }
@@ -386,12 +386,12 @@ TEST_F(CashUpDays, TipsAreSharedByWhatEachTenderPaidAndTheRoundOffIsTakenInMajor
     settle("o1", "Card", 40.0, kOpened + 2);
     settle("o2", "Cash", 50.0, kOpened + 3);
     settle("o2", "Card", 50.0, kOpened + 4, "dev-other");
-    const auto tips = await(totals->tipsByTender(QStringLiteral("dev-1")));
+    const auto tips = await(totals->getOfflineTipByTender(QStringLiteral("dev-1")));
     ASSERT_TRUE(tips.ok());
     EXPECT_DOUBLE_EQ(tips->cash, 11.0);  // 6.00 + 5.00
     EXPECT_DOUBLE_EQ(tips->card, 4.0);
-    EXPECT_DOUBLE_EQ(*await(totals->cashRoundOff(100, QStringLiteral("dev-1"))), 2.55);
-    EXPECT_DOUBLE_EQ(*await(totals->cashRoundOff(0, QStringLiteral("dev-1"))), 2.55);
+    EXPECT_DOUBLE_EQ(*await(totals->getOfflineCashRoundOff(100, QStringLiteral("dev-1"))), 2.55);
+    EXPECT_DOUBLE_EQ(*await(totals->getOfflineCashRoundOff(0, QStringLiteral("dev-1"))), 2.55);
 }
 
 // The till removes a finished order once the back office has it. A closing without the back
@@ -436,10 +436,10 @@ TEST_F(CashUpDays, AnOrderRemovedOnceUploadedStillCountsInTheDaysClosing)
         EXPECT_DOUBLE_EQ((*figures)->cash(), k.cash);
         EXPECT_DOUBLE_EQ((*figures)->card(), k.card);
         EXPECT_DOUBLE_EQ((*figures)->of("Other").amount, k.other);
-        const auto tips = await(totals->tipsByTender(QStringLiteral("dev-1")));
+        const auto tips = await(totals->getOfflineTipByTender(QStringLiteral("dev-1")));
         EXPECT_DOUBLE_EQ(tips->cash, k.cashTip);
         EXPECT_DOUBLE_EQ(tips->card, k.cardTip);
-        EXPECT_DOUBLE_EQ(*await(totals->cashRoundOff(100, QStringLiteral("dev-1"))), k.roundOff);
+        EXPECT_DOUBLE_EQ(*await(totals->getOfflineCashRoundOff(100, QStringLiteral("dev-1"))), k.roundOff);
         auto onTill = await(totals->currentDayFigures(QStringLiteral("dev-1"), data::TenderScope::stillOnTill));
         ASSERT_TRUE(onTill.ok() && onTill->has_value());
         EXPECT_DOUBLE_EQ((*onTill)->cash(), k.onTillCash);
@@ -501,10 +501,10 @@ protected:
             d.byMode[mode] = {centsOf(f.amount), centsOf(f.cashOut)};
             d.countByMode[mode] = f.count;
         }
-        const auto tips = await(totals->tipsByTender(device));
+        const auto tips = await(totals->getOfflineTipByTender(device));
         d.cashTip = tips->cash;
         d.cardTip = tips->card;
-        d.roundOff = *await(totals->cashRoundOff(100, device));
+        d.roundOff = *await(totals->getOfflineCashRoundOff(100, device));
         const auto others = await(totals->otherSettlementSummary(100, device, false));
         for (const auto& [type, minor] : *others)
             d.other[type] = minor;

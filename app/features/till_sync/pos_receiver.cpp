@@ -138,6 +138,14 @@ PosReceiver::PosReceiver(TillDiscoveryService* discovery) : discovery_(discovery
         const DbStatus s = co_await data::KitchenBumpStore(DatabaseHelper::instance()).resetOrderBumpStatus(orderId);
         co_return s.ok();
     };
+    takePush = [this](QString fromName, QString id, QString kind, const json& payload, QString fromDeviceId) {
+        TillSyncService* service = tills;
+        if (!service)
+            return;
+        auto storing = service->inbox().receive(std::move(fromName), id, kind, payload);  // not awaited
+        Q_UNUSED(storing);
+        service->forwardFromTill(std::move(kind), std::move(id), payload, std::move(fromDeviceId));
+    };
 }
 
 PosReceiver::~PosReceiver() = default;
@@ -411,10 +419,8 @@ QCoro::Task<LanReply> PosReceiver::tillPush(LanRequest r)
     // own name, never the server's generic 500.
     try {
         const json payload = doc.contains("payload") ? doc["payload"] : json();
-        if (TillSyncService* service = tills) {
-            service->inbox().receive(fromName, id, kind, payload);
-            service->forwardFromTill(kind, id, payload, textOf(from, "deviceId"));
-        }
+        if (takePush)
+            takePush(fromName, id, kind, payload, textOf(from, "deviceId"));
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("PosReceiver._handleTillPush"), ErrorSeverity::recoverable);
         co_return LanReply::json(400, {{"status", "error"}});

@@ -65,6 +65,11 @@ public:
     std::function<void(const nlohmann::ordered_json&)> onMasterEvent;
     // The order exchange the other tills' pushes and catch-ups go to (none: "not ready").
     TillSyncService* tills = nullptr;
+    // Where one pushed change goes, not awaited: the inbox of `tills` stores it and, on the
+    // master, the exchange passes it on to the other tills (no exchange: nowhere). A failure of
+    // the hand-over is the push's own (400).
+    std::function<void(QString fromName, QString id, QString kind, const nlohmann::ordered_json& payload, QString fromDeviceId)>
+        takePush;
 
 signals:
     // Neither port could be bound, twice: "PosReceiver: could not open port <kds> or <till>".

@@ -239,6 +239,50 @@ TEST_F(PosReceiverTest, TheTillPortRefusesAWrongKeyBeforeTheBodyAndASizeOverTheC
     EXPECT_EQ(statusOf(rawExchange(till, request("GET", "/pos-sync/changes?since=abc", {}, {}, true))), 503);
 }
 
+// A push is answered before it is stored: 200 when it was handed over (also with nowhere to
+// hand it), and a hand-over that fails at once is the push's own bad request, reported under the
+// push route's name rather than answered 500 by the server.
+TEST_F(PosReceiverTest, APushIsAnsweredOnceHandedOverAndAHandOverThatThrowsIs400)
+{
+    const ReportCapture capture;
+    const QByteArray body = R"({"kind":"order","id":"L-1","from":{"deviceId":"till-B","deviceName":"Bar"},"payload":{"a":1}})";
+    struct Case {
+        const char* name;
+        bool throws;
+        bool taker;
+        int status;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"handed over", false, true, 200, R"({"status":"ok"})"},
+        {"nowhere to hand it", false, false, 200, R"({"status":"ok"})"},
+        {"hand-over throws", true, true, 400, R"({"status":"error"})"},
+    };
+    for (const Case& c : cases) {
+        std::vector<QString> taken;
+        if (c.taker)
+            receiver->takePush = [&taken, throws = c.throws](QString fromName, QString id, QString kind, const nlohmann::ordered_json& payload,
+                                                             QString fromDeviceId) {
+                if (throws)
+                    throw std::runtime_error("the inbox is gone");
+                taken = {fromName, id, kind, QString::fromStdString(payload.dump()), fromDeviceId};
+            };
+        else
+            receiver->takePush = nullptr;
+        const QByteArray answer = rawExchange(till, request("POST", "/pos-sync/push", body, {}, true));
+        EXPECT_EQ(statusOf(answer), c.status) << c.name;
+        EXPECT_EQ(bodyOf(answer), c.answer) << c.name;
+        if (c.taker && !c.throws) {
+            EXPECT_EQ(taken, (std::vector<QString>{"Bar", "L-1", "order", R"({"a":1})", "till-B"})) << c.name;
+        }
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(capture.reports.size(), 1);
+    const QVariantMap report = capture.reports.front().toMap();
+    EXPECT_EQ(report.value(QStringLiteral("reason")).toString(), QStringLiteral("PosReceiver._handleTillPush"));
+    EXPECT_EQ(report.value(QStringLiteral("severity")).toString(), QStringLiteral("ErrorSeverity.recoverable"));
+}
+
 // Keyed requests captured on the LAN and replayed: refused at once, and refused after the till
 // was killed and started again within their window, since the nonces its earlier life accepted
 // are gone with it. A request made after the start is answered.

@@ -130,13 +130,11 @@ int queryNumber(const QUrlQuery& query, const char* name, int fallback)
 
 PosReceiver::PosReceiver(TillDiscoveryService* discovery) : discovery_(discovery)
 {
-    markServed = [](QString address, QString orderId) -> QCoro::Task<bool> {
-        const DbStatus s = co_await data::KitchenBumpStore(DatabaseHelper::instance()).updateKdsServedStatus(address, orderId);
-        co_return s.ok();
+    markServed = [](QString address, QString orderId) -> QCoro::Task<DbStatus> {
+        co_return co_await data::KitchenBumpStore(DatabaseHelper::instance()).updateKdsServedStatus(address, orderId);
     };
-    recallOrder = [](QString orderId) -> QCoro::Task<bool> {
-        const DbStatus s = co_await data::KitchenBumpStore(DatabaseHelper::instance()).resetOrderBumpStatus(orderId);
-        co_return s.ok();
+    recallOrder = [](QString orderId) -> QCoro::Task<DbStatus> {
+        co_return co_await data::KitchenBumpStore(DatabaseHelper::instance()).resetOrderBumpStatus(orderId);
     };
     takePush = [this](QString fromName, QString id, QString kind, const json& payload, QString fromDeviceId) {
         TillSyncService* service = tills;
@@ -332,23 +330,20 @@ QCoro::Task<LanReply> PosReceiver::kdsServeOrder(LanRequest r)
     const QString device = textOf(*read, "kdsDeviceIp");
     if (orderId.isEmpty() || action.isEmpty())
         co_return LanReply::json(400, {{"error", "Missing orderId/posId or action"}});
-    if (action == QLatin1String("served")) {
-        bool stored = false;
-        if (markServed)
-            stored = co_await markServed(device, orderId);
-        if (!stored)
-            co_return LanReply::json(500, {{"status", "error"}, {"message", "Could not store the served state"}});
-        co_return LanReply::json(200, {{"status", "success"}, {"message", "Order marked as served"}});
+    const bool served = action == QLatin1String("served");
+    if (!served && action != QLatin1String("recall"))
+        co_return LanReply::json(400, {{"error", "Invalid action: " + str(action)}});
+    // The till's own failure (its database): the display is told why, and so is the till.
+    DbStatus stored = DbError{1, QStringLiteral("the kitchen state cannot be stored here")};
+    if (served ? bool(markServed) : bool(recallOrder))
+        stored = served ? co_await markServed(device, orderId) : co_await recallOrder(orderId);
+    if (!stored.ok()) {
+        const QString why = stored.error().message;
+        AppErrors::report(why, {}, QStringLiteral("PosReceiver._handleKdsServeOrder"), ErrorSeverity::critical);
+        co_return LanReply::json(500, {{"status", "error"}, {"message", str(why)}});
     }
-    if (action == QLatin1String("recall")) {
-        bool recalled = false;
-        if (recallOrder)
-            recalled = co_await recallOrder(orderId);
-        if (!recalled)
-            co_return LanReply::json(500, {{"status", "error"}, {"message", "Could not recall the order"}});
-        co_return LanReply::json(200, {{"status", "success"}, {"message", "Order recalled successfully"}});
-    }
-    co_return LanReply::json(400, {{"error", "Invalid action: " + str(action)}});
+    co_return LanReply::json(200, {{"status", "success"},
+                                   {"message", served ? "Order marked as served" : "Order recalled successfully"}});
 }
 
 QCoro::Task<LanReply> PosReceiver::posCheck(LanRequest r)

@@ -97,11 +97,11 @@ protected:
     {
         LanTest::SetUp();
         receiver = std::make_unique<PosReceiver>();
-        receiver->markServed = [this](QString address, QString orderId) -> QCoro::Task<bool> {
+        receiver->markServed = [this](QString address, QString orderId) -> QCoro::Task<DbStatus> {
             if (orderId == QLatin1String("store-fails"))
-                co_return false;  // the till's own failure
+                co_return DbError{10, QStringLiteral("disk I/O error")};  // the till's own failure
             served.push_back({address, orderId});
-            co_return true;
+            co_return DbStatus::success();
         };
         ASSERT_TRUE(receiver->startServer(QHostAddress::LocalHost, 0, 0));
         kds = receiver->kdsPort();
@@ -164,6 +164,8 @@ TEST_F(PosReceiverTest, RouteTablesNameMethodPathWhoMayCallAndTheLargestBody)
 
 TEST_F(PosReceiverTest, AnswersOfTheKitchenDisplayPort)
 {
+    const ReportCapture capture;
+    PeerInputReports::forgetForTests();
     struct Case {
         const char* name;
         QByteArray raw;
@@ -184,7 +186,7 @@ TEST_F(PosReceiverTest, AnswersOfTheKitchenDisplayPort)
         {"serve array", request("POST", "/kds-serve-order", "[1]"), 400, "not a JSON object"},
         {"serve numbers", request("POST", "/kds-serve-order", R"({"orderId":5,"action":7})"), 400, "Missing orderId"},
         {"serve not stored", request("POST", "/kds-serve-order", R"({"orderId":"store-fails","action":"served"})"), 500,
-         "Could not store the served state"},
+         R"({"status":"error","message":"disk I/O error"})"},
         {"a length of 2^63", "POST /receive-data HTTP/1.1\r\nHost: x\r\nContent-Length: 9223372036854775808\r\n\r\n", 413,
          "too large"},
         {"a length of 2^64", "POST /kds-serve-order HTTP/1.1\r\nHost: x\r\nContent-Length: 18446744073709551616\r\n\r\n",
@@ -210,6 +212,14 @@ TEST_F(PosReceiverTest, AnswersOfTheKitchenDisplayPort)
     }
     ASSERT_EQ(served.size(), 1u);
     EXPECT_EQ(served[0], std::make_pair(QStringLiteral("10.0.0.7"), QStringLiteral("L1")));
+    // The served state the till could not store is the till's own failure, told as critical.
+    QCoreApplication::processEvents();
+    QStringList critical;
+    for (const QVariant& r : capture.reports)
+        if (r.toMap().value(QStringLiteral("severity")).toString() == QLatin1String("ErrorSeverity.critical"))
+            critical << r.toMap().value(QStringLiteral("reason")).toString() + QLatin1Char(' ') + r.toMap().value(QStringLiteral("error")).toString();
+    EXPECT_EQ(critical, QStringList{QStringLiteral("PosReceiver._handleKdsServeOrder disk I/O error")});
+    PeerInputReports::forgetForTests();
     EXPECT_TRUE(bodyOf(rawExchange(kds, request("HEAD", "/kds-check"))).isEmpty());
 }
 

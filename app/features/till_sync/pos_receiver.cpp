@@ -335,8 +335,12 @@ QCoro::Task<LanReply> PosReceiver::kdsServeOrder(LanRequest r)
         co_return LanReply::json(400, {{"error", "Invalid action: " + str(action)}});
     // The till's own failure (its database): the display is told why, and so is the till.
     DbStatus stored = DbError{1, QStringLiteral("the kitchen state cannot be stored here")};
-    if (served ? bool(markServed) : bool(recallOrder))
-        stored = served ? co_await markServed(device, orderId) : co_await recallOrder(orderId);
+    try {
+        if (served ? bool(markServed) : bool(recallOrder))
+            stored = served ? co_await markServed(device, orderId) : co_await recallOrder(orderId);
+    } catch (const std::exception& e) {
+        stored = DbError{1, QString::fromUtf8(e.what())};
+    }
     if (!stored.ok()) {
         const QString why = stored.error().message;
         AppErrors::report(why, {}, QStringLiteral("PosReceiver._handleKdsServeOrder"), ErrorSeverity::critical);
@@ -453,10 +457,15 @@ QCoro::Task<LanReply> PosReceiver::masterRelay(LanRequest r)
         PeerInputReports::report(r.remoteAddress, faultKind(read), faultText(read), QStringLiteral("PosReceiver._handleMasterRelay"));
         co_return LanReply::json(faultStatus(read), {{"status", "error"}});
     }
-    const auto answer = co_await MasterRelay::carry(*read);
-    if (!answer)
-        co_return LanReply::json(503, {{"status", "cannot relay"}});
-    co_return LanReply::json(200, *answer);
+    try {
+        const auto answer = co_await MasterRelay::carry(*read);
+        if (!answer)
+            co_return LanReply::json(503, {{"status", "cannot relay"}});
+        co_return LanReply::json(200, *answer);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("PosReceiver._handleMasterRelay"), ErrorSeverity::recoverable);
+    }
+    co_return LanReply::json(503, {{"status", "error"}});
 }
 
 QCoro::Task<LanReply> PosReceiver::masterEvent(LanRequest r)
@@ -474,8 +483,13 @@ QCoro::Task<LanReply> PosReceiver::masterEvent(LanRequest r)
     }
     if (!self)
         co_return LanReply::json(503, {{"status", "error"}});
-    if (read->is_object() && onMasterEvent)
-        onMasterEvent(*read);
+    try {
+        if (read->is_object() && onMasterEvent)
+            onMasterEvent(*read);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("PosReceiver._handleMasterEvent"), ErrorSeverity::recoverable);
+        co_return LanReply::json(400, {{"status", "error"}});
+    }
     co_return LanReply::json(200, {{"status", "ok"}});
 }
 

@@ -100,6 +100,8 @@ protected:
         receiver->markServed = [this](QString address, QString orderId) -> QCoro::Task<DbStatus> {
             if (orderId == QLatin1String("store-fails"))
                 co_return DbError{10, QStringLiteral("disk I/O error")};  // the till's own failure
+            if (orderId == QLatin1String("store-throws"))
+                throw std::runtime_error("database closed");
             served.push_back({address, orderId});
             co_return DbStatus::success();
         };
@@ -187,6 +189,8 @@ TEST_F(PosReceiverTest, AnswersOfTheKitchenDisplayPort)
         {"serve numbers", request("POST", "/kds-serve-order", R"({"orderId":5,"action":7})"), 400, "Missing orderId"},
         {"serve not stored", request("POST", "/kds-serve-order", R"({"orderId":"store-fails","action":"served"})"), 500,
          R"({"status":"error","message":"disk I/O error"})"},
+        {"serve throws", request("POST", "/kds-serve-order", R"({"orderId":"store-throws","action":"served"})"), 500,
+         R"({"status":"error","message":"database closed"})"},
         {"a length of 2^63", "POST /receive-data HTTP/1.1\r\nHost: x\r\nContent-Length: 9223372036854775808\r\n\r\n", 413,
          "too large"},
         {"a length of 2^64", "POST /kds-serve-order HTTP/1.1\r\nHost: x\r\nContent-Length: 18446744073709551616\r\n\r\n",
@@ -218,7 +222,8 @@ TEST_F(PosReceiverTest, AnswersOfTheKitchenDisplayPort)
     for (const QVariant& r : capture.reports)
         if (r.toMap().value(QStringLiteral("severity")).toString() == QLatin1String("ErrorSeverity.critical"))
             critical << r.toMap().value(QStringLiteral("reason")).toString() + QLatin1Char(' ') + r.toMap().value(QStringLiteral("error")).toString();
-    EXPECT_EQ(critical, QStringList{QStringLiteral("PosReceiver._handleKdsServeOrder disk I/O error")});
+    EXPECT_EQ(critical, (QStringList{QStringLiteral("PosReceiver._handleKdsServeOrder disk I/O error"),
+                                     QStringLiteral("PosReceiver._handleKdsServeOrder database closed")}));
     PeerInputReports::forgetForTests();
     EXPECT_TRUE(bodyOf(rawExchange(kds, request("HEAD", "/kds-check"))).isEmpty());
 }

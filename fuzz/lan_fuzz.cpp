@@ -68,8 +68,8 @@ void settle(LanHttpServer& server)
 }
 
 // The kitchen state behind the serve route is the database's: here every change is taken.
-QCoro::Task<bool> served(QString, QString) { co_return true; }
-QCoro::Task<bool> recalled(QString) { co_return true; }
+QCoro::Task<tabrune::DbStatus> served(QString, QString) { co_return tabrune::DbStatus::success(); }
+QCoro::Task<tabrune::DbStatus> recalled(QString) { co_return tabrune::DbStatus::success(); }
 
 void callHandlers(const QByteArray& body)
 {

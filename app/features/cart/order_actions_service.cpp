@@ -481,15 +481,20 @@ QCoro::Task<> OrderActionsService::printKOTAndSendOrderToKds(QString orderId, Kd
     if (!*alive)
         co_return;
     qDebug().noquote() << QStringLiteral("[KOT] kdsOrderJson generation time: %1ms").arg(build.elapsed());
-    const QStringList devices = c.kdsDevices.get();
     const bool empty = !message.is_object() || message.empty();
+    if (!empty) {
+        // The lines the admin keeps off the displays go first: a message of only those is no
+        // send, known displays or not (logged as excluded, never as "no display").
+        const cartport::KdsSendContext context{log, KdsLogMessage::newItems, orderId};
+        std::optional<Json> kept = co_await display->withoutKdsExcluded(message, context);
+        if (!*alive || !kept)
+            co_return;
+        message = std::move(*kept);
+    }
+    const QStringList devices = c.kdsDevices.get();
     if (!empty && !devices.isEmpty()) {
         const cartport::KdsSendContext context{log, KdsLogMessage::newItems, orderId};
-        const std::optional<Json> kept = co_await display->withoutKdsExcluded(message, context);
-        if (!*alive)
-            co_return;
-        if (kept)
-            deliverToDisplays(orderId, *kept, devices, context);  // not awaited: payment opens meanwhile
+        deliverToDisplays(orderId, message, devices, context);  // not awaited: payment opens meanwhile
     } else {
         recordNotSent(c, log, KdsLogMessage::newItems, orderId,
                       empty ? KdsLogReason::nothingToSend : KdsLogReason::noKdsFound, itemsOfMessage(message));

@@ -214,21 +214,28 @@ QCoro::Task<> KdsHealth::runChecks()
     const std::shared_ptr<bool> alive = alive_;
     running_ = true;
     isChecking.set(true);
-    std::vector<QCoro::Task<KdsCheck>> probes;
+    // All at once; each display's answer is shown as it comes, not after slower ones before it.
+    std::vector<QCoro::Task<>> probes;
     for (const QString& ip : list)
-        probes.push_back(KdsDeviceProbe::check(ip));
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const KdsCheck check = co_await std::move(probes[std::size_t(i)]);
-        if (!*alive)
-            co_return;
-        std::map<QString, KdsCheck> map = results.get();
-        map[list[i]] = check;
-        results.set(std::move(map));
-    }
+        probes.push_back(probe(ip, alive));
+    for (auto& p : probes)
+        co_await std::move(p);
+    if (!*alive)
+        co_return;
     lastCheckedAt.set(Clock::instance().nowMs());
     running_ = false;
     ++runsEnded_;
     isChecking.set(false);
+}
+
+QCoro::Task<> KdsHealth::probe(QString ip, std::shared_ptr<bool> alive)
+{
+    const KdsCheck check = co_await KdsDeviceProbe::check(ip);
+    if (!*alive)
+        co_return;
+    std::map<QString, KdsCheck> map = results.get();
+    map[ip] = check;
+    results.set(std::move(map));
 }
 
 QCoro::Task<> KdsHealth::refresh()

@@ -105,6 +105,8 @@ public:
 
 private:
     QCoro::Task<> runChecks();
+    // One display's probe; its answer goes to `results` unless the watch is gone (`alive`).
+    QCoro::Task<> probe(QString ip, std::shared_ptr<bool> alive);
     void arm();
     MenuListController& cart_;
     int watchers_ = 0;

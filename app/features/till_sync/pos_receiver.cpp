@@ -130,13 +130,19 @@ int queryNumber(const QUrlQuery& query, const char* name, int fallback)
 
 PosReceiver::PosReceiver(TillDiscoveryService* discovery) : discovery_(discovery)
 {
-    markServed = [](QString address, QString orderId) -> QCoro::Task<bool> {
-        const DbStatus s = co_await data::KitchenBumpStore(DatabaseHelper::instance()).updateKdsServedStatus(address, orderId);
-        co_return s.ok();
+    markServed = [](QString address, QString orderId) -> QCoro::Task<DbStatus> {
+        co_return co_await data::KitchenBumpStore(DatabaseHelper::instance()).updateKdsServedStatus(address, orderId);
     };
-    recallOrder = [](QString orderId) -> QCoro::Task<bool> {
-        const DbStatus s = co_await data::KitchenBumpStore(DatabaseHelper::instance()).resetOrderBumpStatus(orderId);
-        co_return s.ok();
+    recallOrder = [](QString orderId) -> QCoro::Task<DbStatus> {
+        co_return co_await data::KitchenBumpStore(DatabaseHelper::instance()).resetOrderBumpStatus(orderId);
+    };
+    takePush = [this](QString fromName, QString id, QString kind, const json& payload, QString fromDeviceId) {
+        TillSyncService* service = tills;
+        if (!service)
+            return;
+        auto storing = service->inbox().receive(std::move(fromName), id, kind, payload);  // not awaited
+        Q_UNUSED(storing);
+        service->forwardFromTill(std::move(kind), std::move(id), payload, std::move(fromDeviceId));
     };
 }
 
@@ -324,23 +330,24 @@ QCoro::Task<LanReply> PosReceiver::kdsServeOrder(LanRequest r)
     const QString device = textOf(*read, "kdsDeviceIp");
     if (orderId.isEmpty() || action.isEmpty())
         co_return LanReply::json(400, {{"error", "Missing orderId/posId or action"}});
-    if (action == QLatin1String("served")) {
-        bool stored = false;
-        if (markServed)
-            stored = co_await markServed(device, orderId);
-        if (!stored)
-            co_return LanReply::json(500, {{"status", "error"}, {"message", "Could not store the served state"}});
-        co_return LanReply::json(200, {{"status", "success"}, {"message", "Order marked as served"}});
+    const bool served = action == QLatin1String("served");
+    if (!served && action != QLatin1String("recall"))
+        co_return LanReply::json(400, {{"error", "Invalid action: " + str(action)}});
+    // The till's own failure (its database): the display is told why, and so is the till.
+    DbStatus stored = DbError{1, QStringLiteral("the kitchen state cannot be stored here")};
+    try {
+        if (served ? bool(markServed) : bool(recallOrder))
+            stored = served ? co_await markServed(device, orderId) : co_await recallOrder(orderId);
+    } catch (const std::exception& e) {
+        stored = DbError{1, QString::fromUtf8(e.what())};
     }
-    if (action == QLatin1String("recall")) {
-        bool recalled = false;
-        if (recallOrder)
-            recalled = co_await recallOrder(orderId);
-        if (!recalled)
-            co_return LanReply::json(500, {{"status", "error"}, {"message", "Could not recall the order"}});
-        co_return LanReply::json(200, {{"status", "success"}, {"message", "Order recalled successfully"}});
+    if (!stored.ok()) {
+        const QString why = stored.error().message;
+        AppErrors::report(why, {}, QStringLiteral("PosReceiver._handleKdsServeOrder"), ErrorSeverity::critical);
+        co_return LanReply::json(500, {{"status", "error"}, {"message", str(why)}});
     }
-    co_return LanReply::json(400, {{"error", "Invalid action: " + str(action)}});
+    co_return LanReply::json(200, {{"status", "success"},
+                                   {"message", served ? "Order marked as served" : "Order recalled successfully"}});
 }
 
 QCoro::Task<LanReply> PosReceiver::posCheck(LanRequest r)
@@ -411,10 +418,8 @@ QCoro::Task<LanReply> PosReceiver::tillPush(LanRequest r)
     // own name, never the server's generic 500.
     try {
         const json payload = doc.contains("payload") ? doc["payload"] : json();
-        if (TillSyncService* service = tills) {
-            service->inbox().receive(fromName, id, kind, payload);
-            service->forwardFromTill(kind, id, payload, textOf(from, "deviceId"));
-        }
+        if (takePush)
+            takePush(fromName, id, kind, payload, textOf(from, "deviceId"));
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("PosReceiver._handleTillPush"), ErrorSeverity::recoverable);
         co_return LanReply::json(400, {{"status", "error"}});
@@ -452,10 +457,15 @@ QCoro::Task<LanReply> PosReceiver::masterRelay(LanRequest r)
         PeerInputReports::report(r.remoteAddress, faultKind(read), faultText(read), QStringLiteral("PosReceiver._handleMasterRelay"));
         co_return LanReply::json(faultStatus(read), {{"status", "error"}});
     }
-    const auto answer = co_await MasterRelay::carry(*read);
-    if (!answer)
-        co_return LanReply::json(503, {{"status", "cannot relay"}});
-    co_return LanReply::json(200, *answer);
+    try {
+        const auto answer = co_await MasterRelay::carry(*read);
+        if (!answer)
+            co_return LanReply::json(503, {{"status", "cannot relay"}});
+        co_return LanReply::json(200, *answer);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("PosReceiver._handleMasterRelay"), ErrorSeverity::recoverable);
+    }
+    co_return LanReply::json(503, {{"status", "error"}});
 }
 
 QCoro::Task<LanReply> PosReceiver::masterEvent(LanRequest r)
@@ -473,8 +483,13 @@ QCoro::Task<LanReply> PosReceiver::masterEvent(LanRequest r)
     }
     if (!self)
         co_return LanReply::json(503, {{"status", "error"}});
-    if (read->is_object() && onMasterEvent)
-        onMasterEvent(*read);
+    try {
+        if (read->is_object() && onMasterEvent)
+            onMasterEvent(*read);
+    } catch (const std::exception& e) {
+        AppErrors::report(e, QStringLiteral("PosReceiver._handleMasterEvent"), ErrorSeverity::recoverable);
+        co_return LanReply::json(400, {{"status", "error"}});
+    }
     co_return LanReply::json(200, {{"status", "ok"}});
 }
 

@@ -15,6 +15,7 @@
 // whole list whenever it fits, as displays have always read it). A peer's unreadable input is
 // reported once per peer address and kind (`PeerInputReports`).
 
+#include "core/database/db_result.h"
 #include "core/json/bounded_json.h"
 #include "core/time/clock.h"
 #include "features/till_sync/received_kds_orders.h"
@@ -55,9 +56,9 @@ public:
     kds::ReceivedKdsOrders receivedOrders;
 
     // Served and recalled orders (kitchen state in the local database); the default uses the
-    // kitchen bump store.
-    std::function<QCoro::Task<bool>(QString displayAddress, QString orderId)> markServed;
-    std::function<QCoro::Task<bool>(QString orderId)> recallOrder;
+    // kitchen bump store. A failure is answered 500 with its text and reported as critical.
+    std::function<QCoro::Task<DbStatus>(QString displayAddress, QString orderId)> markServed;
+    std::function<QCoro::Task<DbStatus>(QString orderId)> recallOrder;
     // This till's device id in the restaurant's account, as "/pos-check" answers it (the
     // session's; tests that run two tills in one process give the second its own).
     std::function<QString()> ownDeviceId;
@@ -65,6 +66,11 @@ public:
     std::function<void(const nlohmann::ordered_json&)> onMasterEvent;
     // The order exchange the other tills' pushes and catch-ups go to (none: "not ready").
     TillSyncService* tills = nullptr;
+    // Where one pushed change goes, not awaited: the inbox of `tills` stores it and, on the
+    // master, the exchange passes it on to the other tills (no exchange: nowhere). A failure of
+    // the hand-over is the push's own (400).
+    std::function<void(QString fromName, QString id, QString kind, const nlohmann::ordered_json& payload, QString fromDeviceId)>
+        takePush;
 
 signals:
     // Neither port could be bound, twice: "PosReceiver: could not open port <kds> or <till>".

@@ -278,7 +278,9 @@ QCoro::Task<bool> TillSyncInbox::apply(QString fromName, QString id, QString kin
     }
     if (!payload.is_object())
         co_return true;
-    const QString localId = textOf(payload, "localOrderId").isEmpty() ? id : textOf(payload, "localOrderId");
+    // The order is the one its copy names: a copy without its own id is nothing to store (and
+    // no finish to remember), whatever the push calls it.
+    const QString localId = textOf(payload, "localOrderId");
     if (localId.isEmpty())
         co_return true;
     const QString status = textOf(payload, "orderStatus");

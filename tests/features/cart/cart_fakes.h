@@ -194,9 +194,12 @@ public:
     }
     QCoro::Task<std::optional<Json>> withoutKdsExcluded(Json message, cartport::KdsSendContext) override
     {
+        if (excludeEverything)
+            co_return std::nullopt;  // every line's item is kept off the displays by the admin
         co_return message;
     }
     void recordNotSent(cartport::KdsNotSent entry) override { notSent.push_back(std::move(entry)); }
+    bool excludeEverything = false;
     void showSendResult(const QList<cartport::KdsDeviceResult>& results) override { shown.push_back(results); }
 
 private:

@@ -5,6 +5,11 @@
 #include "features/cart/order_actions_service.h"
 #include "support/async_helpers.h"
 #include "support/scripted_http_server.h"
+#include "shared/ui/toasts.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <algorithm>
 
 #include <map>
 
@@ -78,6 +83,37 @@ TEST_F(KdsMarksTest, NewLinesGoToEveryDisplayAtOnceAndEachDisplaysStateFollowsIt
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), sending);
     EXPECT_FALSE(allSent(QStringLiteral("o-both"))) << "the bar's display refused";
+}
+
+// With no display known, new lines are still weighed for the admin's exclusions first: an order
+// of excluded items alone is no send at all (no "no display" row, no toast), while other lines
+// are logged as not sent for want of a display and staff are told so.
+TEST_F(KdsMarksTest, WithNoDisplayKnownAnOrderOfExcludedItemsIsNoSend)
+{
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+    struct Case {
+        const char* name;
+        bool excluded;
+        bool toldNoDisplay;
+    };
+    const Case cases[] = {{"excluded items only", true, false}, {"items for the kitchen", false, true}};
+    int n = 0;
+    for (const Case& c : cases) {
+        displays->notSent.clear();
+        displays->excludeEverything = c.excluded;
+        cart->kdsDevices.set({});
+        openOrder(QStringLiteral("o-none-%1").arg(++n));
+        ASSERT_TRUE(add(QStringLiteral("latte"), 1, 4.0).ok());
+        QCoro::waitFor(cart->payTap(true, QStringLiteral("Save"), QString()));
+        QCoreApplication::processEvents();
+        const bool logged = std::any_of(displays->notSent.begin(), displays->notSent.end(), [](const cartport::KdsNotSent& e) {
+            return e.reason == cartport::KdsLogReason::noKdsFound;
+        });
+        EXPECT_EQ(logged, c.toldNoDisplay) << c.name;
+        EXPECT_EQ(ToastHost::visibleToasts(&window).contains(QStringLiteral("KDS device not found")), c.toldNoDisplay) << c.name;
+    }
 }
 
 }  // namespace

@@ -162,6 +162,42 @@ TEST_F(KdsScanTest, ReachabilityIsProbedEveryTenSecondsWhileAScreenWatches)
     EXPECT_EQ(clock.pendingTimers(), 0);
 }
 
+// The probes of one run go out together and each display's answer shows as it comes: one that
+// answers at once shows reachable while a slower one before it in the list is still asked.
+TEST_F(KdsScanTest, EachDisplaysAnswerShowsAsItComes)
+{
+    QTcpServer displays;  // both displays, answering when the test says
+    ASSERT_TRUE(displays.listen(QHostAddress::AnyIPv4));
+    KdsScan::port = displays.serverPort();
+    const QString slow = QStringLiteral("127.0.0.1");
+    const QString quick = QStringLiteral("127.0.0.2");
+    cart.kdsDevices.set({slow, quick});
+    KdsHealth health(cart);
+    auto run = start(health.checkAll());
+    std::map<QString, QTcpSocket*> asked;
+    ASSERT_TRUE(waitUntil([&] {
+        while (displays.hasPendingConnections()) {
+            QTcpSocket* socket = displays.nextPendingConnection();
+            asked[socket->localAddress().toString()] = socket;
+        }
+        return asked.size() == 2 && asked[slow]->bytesAvailable() > 0 && asked[quick]->bytesAvailable() > 0;
+    }));
+    const QByteArray body = R"({"status":"KDS_DEVICE"})";
+    const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+                              "\r\nConnection: close\r\n\r\n" + body;
+    asked[quick]->write(answer);
+    ASSERT_TRUE(waitUntil([&] { return health.results.get().count(quick) == 1; }));
+    EXPECT_TRUE(health.results.get().at(quick).isReachable);
+    EXPECT_EQ(health.results.get().count(slow), 0u);
+    EXPECT_TRUE(health.isChecking.get());
+    EXPECT_FALSE(health.lastCheckedAt.get().has_value());
+    asked[slow]->write(answer);
+    ASSERT_TRUE(waitUntil([&] { return run.done(); }));
+    EXPECT_TRUE(health.results.get().at(slow).isReachable);
+    EXPECT_TRUE(health.lastCheckedAt.get().has_value());
+    EXPECT_FALSE(health.isChecking.get());
+}
+
 // The start builds a new watch at each start: a run still waiting for a display when its watch
 // goes ends at the answer without touching what is gone.
 TEST_F(KdsScanTest, ARunOutlivesItsWatchWithoutTouchingIt)

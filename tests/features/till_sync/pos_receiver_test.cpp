@@ -97,11 +97,13 @@ protected:
     {
         LanTest::SetUp();
         receiver = std::make_unique<PosReceiver>();
-        receiver->markServed = [this](QString address, QString orderId) -> QCoro::Task<bool> {
+        receiver->markServed = [this](QString address, QString orderId) -> QCoro::Task<DbStatus> {
             if (orderId == QLatin1String("store-fails"))
-                co_return false;  // the till's own failure
+                co_return DbError{10, QStringLiteral("disk I/O error")};  // the till's own failure
+            if (orderId == QLatin1String("store-throws"))
+                throw std::runtime_error("database closed");
             served.push_back({address, orderId});
-            co_return true;
+            co_return DbStatus::success();
         };
         ASSERT_TRUE(receiver->startServer(QHostAddress::LocalHost, 0, 0));
         kds = receiver->kdsPort();
@@ -164,6 +166,8 @@ TEST_F(PosReceiverTest, RouteTablesNameMethodPathWhoMayCallAndTheLargestBody)
 
 TEST_F(PosReceiverTest, AnswersOfTheKitchenDisplayPort)
 {
+    const ReportCapture capture;
+    PeerInputReports::forgetForTests();
     struct Case {
         const char* name;
         QByteArray raw;
@@ -184,7 +188,9 @@ TEST_F(PosReceiverTest, AnswersOfTheKitchenDisplayPort)
         {"serve array", request("POST", "/kds-serve-order", "[1]"), 400, "not a JSON object"},
         {"serve numbers", request("POST", "/kds-serve-order", R"({"orderId":5,"action":7})"), 400, "Missing orderId"},
         {"serve not stored", request("POST", "/kds-serve-order", R"({"orderId":"store-fails","action":"served"})"), 500,
-         "Could not store the served state"},
+         R"({"status":"error","message":"disk I/O error"})"},
+        {"serve throws", request("POST", "/kds-serve-order", R"({"orderId":"store-throws","action":"served"})"), 500,
+         R"({"status":"error","message":"database closed"})"},
         {"a length of 2^63", "POST /receive-data HTTP/1.1\r\nHost: x\r\nContent-Length: 9223372036854775808\r\n\r\n", 413,
          "too large"},
         {"a length of 2^64", "POST /kds-serve-order HTTP/1.1\r\nHost: x\r\nContent-Length: 18446744073709551616\r\n\r\n",
@@ -210,6 +216,15 @@ TEST_F(PosReceiverTest, AnswersOfTheKitchenDisplayPort)
     }
     ASSERT_EQ(served.size(), 1u);
     EXPECT_EQ(served[0], std::make_pair(QStringLiteral("10.0.0.7"), QStringLiteral("L1")));
+    // The served state the till could not store is the till's own failure, told as critical.
+    QCoreApplication::processEvents();
+    QStringList critical;
+    for (const QVariant& r : capture.reports)
+        if (r.toMap().value(QStringLiteral("severity")).toString() == QLatin1String("ErrorSeverity.critical"))
+            critical << r.toMap().value(QStringLiteral("reason")).toString() + QLatin1Char(' ') + r.toMap().value(QStringLiteral("error")).toString();
+    EXPECT_EQ(critical, (QStringList{QStringLiteral("PosReceiver._handleKdsServeOrder disk I/O error"),
+                                     QStringLiteral("PosReceiver._handleKdsServeOrder database closed")}));
+    PeerInputReports::forgetForTests();
     EXPECT_TRUE(bodyOf(rawExchange(kds, request("HEAD", "/kds-check"))).isEmpty());
 }
 
@@ -237,6 +252,50 @@ TEST_F(PosReceiverTest, TheTillPortRefusesAWrongKeyBeforeTheBodyAndASizeOverTheC
     EXPECT_EQ(statusOf(rawExchange(till, request("POST", "/pos-sync/event", "{}", {}, true))), 403);
     // Changes without the service: not ready.
     EXPECT_EQ(statusOf(rawExchange(till, request("GET", "/pos-sync/changes?since=abc", {}, {}, true))), 503);
+}
+
+// A push is answered before it is stored: 200 when it was handed over (also with nowhere to
+// hand it), and a hand-over that fails at once is the push's own bad request, reported under the
+// push route's name rather than answered 500 by the server.
+TEST_F(PosReceiverTest, APushIsAnsweredOnceHandedOverAndAHandOverThatThrowsIs400)
+{
+    const ReportCapture capture;
+    const QByteArray body = R"({"kind":"order","id":"L-1","from":{"deviceId":"till-B","deviceName":"Bar"},"payload":{"a":1}})";
+    struct Case {
+        const char* name;
+        bool throws;
+        bool taker;
+        int status;
+        QByteArray answer;
+    };
+    const Case cases[] = {
+        {"handed over", false, true, 200, R"({"status":"ok"})"},
+        {"nowhere to hand it", false, false, 200, R"({"status":"ok"})"},
+        {"hand-over throws", true, true, 400, R"({"status":"error"})"},
+    };
+    for (const Case& c : cases) {
+        std::vector<QString> taken;
+        if (c.taker)
+            receiver->takePush = [&taken, throws = c.throws](QString fromName, QString id, QString kind, const nlohmann::ordered_json& payload,
+                                                             QString fromDeviceId) {
+                if (throws)
+                    throw std::runtime_error("the inbox is gone");
+                taken = {fromName, id, kind, QString::fromStdString(payload.dump()), fromDeviceId};
+            };
+        else
+            receiver->takePush = nullptr;
+        const QByteArray answer = rawExchange(till, request("POST", "/pos-sync/push", body, {}, true));
+        EXPECT_EQ(statusOf(answer), c.status) << c.name;
+        EXPECT_EQ(bodyOf(answer), c.answer) << c.name;
+        if (c.taker && !c.throws) {
+            EXPECT_EQ(taken, (std::vector<QString>{"Bar", "L-1", "order", R"({"a":1})", "till-B"})) << c.name;
+        }
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(capture.reports.size(), 1);
+    const QVariantMap report = capture.reports.front().toMap();
+    EXPECT_EQ(report.value(QStringLiteral("reason")).toString(), QStringLiteral("PosReceiver._handleTillPush"));
+    EXPECT_EQ(report.value(QStringLiteral("severity")).toString(), QStringLiteral("ErrorSeverity.recoverable"));
 }
 
 // Keyed requests captured on the LAN and replayed: refused at once, and refused after the till

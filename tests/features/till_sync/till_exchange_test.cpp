@@ -75,6 +75,20 @@ protected:
     MemoryStore storeA, storeB;
 };
 
+// A copy that does not name its own order is passed over, also when it says it was finished: it
+// is no failure (a catch-up moves on), nothing is stored and no finish is remembered.
+TEST_F(TillExchangeTest, AnOrderCopyWithoutItsOwnIdIsPassedOver)
+{
+    for (const char* status : {"Placed", "Delivered"}) {
+        const json copy{{"orderStatus", status}, {"itemRequestList", json::array({{{"itemName", "Soup"}}})}};
+        auto received = start(inboxA->receive(QStringLiteral("Bar"), QStringLiteral("L-9"), QStringLiteral("order"), copy));
+        ASSERT_TRUE(waitUntil([&] { return received.done(); })) << status;
+        EXPECT_TRUE(received.result()) << status;
+    }
+    EXPECT_TRUE(storeA.orders.empty());
+    EXPECT_FALSE(FinishedOrdersMemo::lookup(QStringLiteral("L-9")).has_value());
+}
+
 TEST_F(TillExchangeTest, ACatchUpBringsCustomersAndFinishedOrdersButNeverDeletesAnOrderWithAnUnsentPayment)
 {
     customerOn(*dbA, "c-1", "Ana");

@@ -12,6 +12,7 @@
 #include "features/till_sync/pos_receiver.h"
 #include "features/till_sync/till_sync_service.h"
 #include "lan_fixture.h"
+#include "support/report_capture.h"
 #include "two_till_wiring.h"
 #include "memory_store.h"
 #include "support/async_helpers.h"
@@ -284,6 +285,21 @@ TEST_F(TwoTillsTest, TheMasterForwardsABackOfficeEventThatOnlyItsSlavesTake)
     }
     EXPECT_EQ(events, 1);
     EXPECT_EQ(got.value("from", ""), "till-M");
+
+    // An event the slave fails to take is answered 400 and reported under the event route.
+    const ReportCapture capture;
+    receiverA->onMasterEvent = [](const json&) { throw std::runtime_error("events stopped"); };
+    Session::instance().serverDeviceId = QStringLiteral("till-M");
+    auto refused = start(TillSyncService::forwardEventToTills(discovery, {{"message", "MenuUpdated"}}));
+    Session::instance().serverDeviceId = QStringLiteral("till-A");
+    ASSERT_TRUE(pumpUntil([&] { return refused.done(); }));
+    EXPECT_EQ(refused.result(), 0);
+    QCoreApplication::processEvents();
+    QStringList reasons;
+    for (const QVariant& r : capture.reports)
+        reasons << r.toMap().value(QStringLiteral("reason")).toString();
+    EXPECT_TRUE(reasons.contains(QStringLiteral("PosReceiver._handleMasterEvent"))) << reasons.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(reasons.contains(QStringLiteral("LanHttpServer.serve")));
 }
 
 // The master "till-M" (this process, online) passes on what the slave "till-S" pushed: an order

@@ -333,7 +333,8 @@ TEST_F(TwoTillsTest, TheMasterPassesOnASlavesPushToTheOtherTillsOnly)
     const int before = inboxA->receivedFromTills.get();
     for (const Forward& f : forwards)
         serviceB->forwardFromTill(QString::fromLatin1(f.kind), QStringLiteral("x"), f.payload, QString::fromLatin1(f.sender));
-    ASSERT_TRUE(pumpUntil([&] { return storeA.orders.count(QStringLiteral("L-399")) > 0; }));
+    // Till A stores the last order before the master has read A's answer to it: wait for both.
+    ASSERT_TRUE(pumpUntil([&] { return storeA.orders.count(QStringLiteral("L-399")) > 0 && serviceB->sentToTills.get() >= 3; }));
     EXPECT_EQ(inboxA->receivedFromTills.get() - before, 3) << "L-301, the customers and L-399";
     EXPECT_EQ(storeA.orders.count(QStringLiteral("L-301")), 1u);
     EXPECT_EQ(storeA.orders.count(QStringLiteral("L-300")), 0u);

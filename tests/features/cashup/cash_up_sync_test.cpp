@@ -696,7 +696,7 @@ bool confirm(cashup::CashUpScreen* screen, cashup::ClosingScreen* wizard)
 
 }  // namespace
 
-TEST_F(CashUpWithBackOffice, AClosedDayIsCorrectedOnlyWithTheEditRightAndLeavesItsLogRows)
+TEST_F(CashUpWithBackOffice, WhoeverWorksTheScreenCorrectsAClosedDayAndLeavesItsLogRows)
 {
     cash->online = true;
     ASSERT_TRUE(openByHand(50.0));
@@ -705,19 +705,13 @@ TEST_F(CashUpWithBackOffice, AClosedDayIsCorrectedOnlyWithTheEditRightAndLeavesI
     ASSERT_TRUE(test::waitUntil([&] { return !screen->days().isEmpty(); }, 10000));
     const records::cashup::CashUpListModel day = *records::cashup::CashUpListModel::tryFromJson(backOfficeDays()[0]);
     ASSERT_TRUE(day.dayClosing.value_or(false));
-
-    // Without the right nothing opens and nothing is written.
-    grant({"cashUp"});
-    EXPECT_FALSE(screen->canEditCashUp(day));
-    auto refused = test::start(screen->startEditClosing(day));
-    ASSERT_TRUE(test::waitUntil([&] { return refused.done(); }, 5000));
-    EXPECT_EQ(refused.result(), nullptr);
-    EXPECT_EQ(navigator->top(), screen);
     EXPECT_EQ(logTypes(), (QStringList{"MANUAL_OPEN_DAY", "MANUAL_CLOSE_DAY"}));
 
-    // With it: the wizard opens on the day's own count; a five found makes 5 over.
-    grant({"cashUp", "cashUpEdit"});
+    // No right of the employee beyond the screen itself is asked: the list offers the correction
+    // and the wizard opens on the day's own count; a five found makes 5 over.
+    grant({"cashUp"});
     EXPECT_TRUE(screen->canEditCashUp(day));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QToolButton*>(QStringLiteral("editDay-0")) != nullptr; }, 5000));
     auto started = test::start(screen->startEditClosing(day));
     ASSERT_TRUE(test::waitUntil([&] { return started.done(); }, 5000));
     cashup::ClosingScreen* wizard = started.result();

@@ -827,7 +827,7 @@ QCoro::Task<bill::BillPrintResult> CashUpScreen::printDay(CashUpListModel day)
     if (services_.printDay)
         result = co_await services_.printDay(std::move(day));
     if (result.status == bill::BillPrintStatus::queued)
-        Utils::showToast(QStringLiteral("CashUp report printed successfully"));
+        Utils::showToast1(QStringLiteral("CashUp report printed successfully"));
     else if (result.status == bill::BillPrintStatus::noPrinter)
         Utils::showToast(QStringLiteral("No printer configured: the report can be printed later from this list"));
     else

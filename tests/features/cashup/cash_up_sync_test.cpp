@@ -1157,3 +1157,22 @@ TEST_F(CashUpWithBackOffice, ADrawerCountOutlivesAClosedWizardUntilTheDayIsClose
     EXPECT_TRUE(nextDay->findChild<QLineEdit*>(QStringLiteral("pettyCash"))->text().isEmpty());
     navigator->pop();
 }
+
+// The print icon says the report was printed only once its ticket is queued for a printer.
+TEST_F(CashUpWithBackOffice, ThePrintIconClaimsAPrintOnlyWhenTheTicketIsQueued)
+{
+    cash->online = false;
+    ASSERT_TRUE(openByHand(200.0));
+    ASSERT_TRUE(QCoro::waitFor(cash->controller->data().markDayClosedLocally(Json{{"remark", "counted"}}, clock.nowMs())).ok());
+    auto* screen = showScreen(*cash, navigator);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QToolButton*>(QStringLiteral("printDay-0")) != nullptr; }, 5000));
+    screen->findChild<QToolButton*>(QStringLiteral("printDay-0"))->click();
+    QStringList toasts;
+    ASSERT_TRUE(test::waitUntil([&] {
+        toasts = ToastHost::visibleToasts(window.get());
+        return std::any_of(toasts.begin(), toasts.end(), [](const QString& t) { return t.contains(QStringLiteral("No printer")); });
+    }, 5000)) << toasts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(std::none_of(toasts.begin(), toasts.end(),
+                             [](const QString& t) { return t == QStringLiteral("CashUp report printed successfully"); }))
+        << toasts.join(QStringLiteral(" | ")).toStdString();
+}

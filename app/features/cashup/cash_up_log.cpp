@@ -269,6 +269,8 @@ logupload::LogUploadMember CashUpLogSyncService::member()
     m.disabledText = QStringLiteral("DISABLED — no endpoint");
     m.summaryLabel = kSummaryLabel;
     m.typeStem = QStringLiteral("CashUpLogSync");
+    m.endpointMissing = QStringLiteral("cash-up log endpoint not set");
+    m.marksSynced = true;
     return m;
 }
 

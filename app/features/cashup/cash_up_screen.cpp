@@ -9,7 +9,6 @@
 #include "core/time/clock.h"
 #include "data/repositories/cash_up_units.h"
 #include "domain/entities/money/decimal_rounding.h"
-#include "features/access/drawer_access.h"
 #include "features/cashup/cash_up_controller.h"
 #include "features/cashup/cash_up_settings.h"
 #include "features/cashup/day_cycle.h"
@@ -588,7 +587,7 @@ void CashUpScreen::rebuildList()
         actionsRow->setContentsMargins(2, 2, 6, 2);
         actionsRow->addStretch(1);
         const QPointer<CashUpScreen> self(this);
-        if (withinCorrectionWindow(day, now) && DrawerAccess::currentAllowsAction(ActionPermission::cashUpEdit)) {
+        if (withinCorrectionWindow(day, now)) {
             auto* edit = new QToolButton(actions);
             edit->setObjectName(QStringLiteral("editDay-%1").arg(i));
             edit->setText(QStringLiteral("✎"));
@@ -828,7 +827,7 @@ QCoro::Task<bill::BillPrintResult> CashUpScreen::printDay(CashUpListModel day)
     if (services_.printDay)
         result = co_await services_.printDay(std::move(day));
     if (result.status == bill::BillPrintStatus::queued)
-        Utils::showToast(QStringLiteral("CashUp report printed successfully"));
+        Utils::showToast1(QStringLiteral("CashUp report printed successfully"));
     else if (result.status == bill::BillPrintStatus::noPrinter)
         Utils::showToast(QStringLiteral("No printer configured: the report can be printed later from this list"));
     else
@@ -872,19 +871,15 @@ records::cashup::CashUpModel dayForCorrection(const CashUpListModel& day, std::o
     return m;
 }
 
+// Whoever works the Cash Up screen may correct a day it lists, once closed and for 48 hours.
 bool CashUpScreen::canEditCashUp(const CashUpListModel& day) const
 {
-    return withinCorrectionWindow(day, Clock::instance().nowMs()) &&
-           DrawerAccess::currentAllowsAction(ActionPermission::cashUpEdit);
+    return withinCorrectionWindow(day, Clock::instance().nowMs());
 }
 
 QCoro::Task<ClosingScreen*> CashUpScreen::startEditClosing(CashUpListModel day)
 {
-    // Fail closed: the right is asked again at the tap, whatever the list showed.
-    if (!DrawerAccess::currentAllowsAction(ActionPermission::cashUpEdit)) {
-        Utils::showToast(QStringLiteral("You do not have permission to edit a cash up"));
-        co_return nullptr;
-    }
+    // The window is asked again at the tap: the list may have been drawn a while ago.
     if (!withinCorrectionWindow(day, Clock::instance().nowMs())) {
         Utils::showToast(QStringLiteral("Only a day closed within the last 48 hours can be edited"));
         co_return nullptr;
@@ -920,10 +915,6 @@ QCoro::Task<bool> CashUpScreen::submitCashUpEdit(ClosingScreen* wizard)
 {
     if (busy_ || !wizard || !wizard->correction())
         co_return false;
-    if (!DrawerAccess::currentAllowsAction(ActionPermission::cashUpEdit)) {
-        Utils::showToast(QStringLiteral("You do not have permission to edit a cash up"));
-        co_return false;
-    }
     busy_ = true;
     const QPointer<CashUpScreen> self(this);
     const QPointer<ClosingScreen> page(wizard);

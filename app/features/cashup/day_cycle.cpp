@@ -367,7 +367,8 @@ QCoro::Task<bool> DayAutoCycleService::startDay(QString employeeUuid)
     if (open) {
         CashUpDayMarker::recordStart(controller_.currentSessionKey(false), now);
         const QString name = services.menu.employeeName.get();
-        auto logging = controller_.log().logAutoOpenDay(now, name, employeeUuid);
+        const qint64 openedAt = (co_await dayState_.openedAt()).value_or(now);
+        auto logging = controller_.log().logAutoOpenDay(openedAt, name, employeeUuid);
         co_await std::move(logging);
         autoToast(QStringLiteral("Your day was opened automatically by the system."));
     }

@@ -1,6 +1,7 @@
 #include "features/cashup/day_session.h"
 
 #include "core/settings/shared_pref.h"
+#include "core/time/clock.h"
 
 #include <QDebug>
 #include <QSettings>
@@ -227,6 +228,8 @@ void CashUpDayMarker::recordClose(std::optional<qint64> closedDayOpenedAt, std::
         qDebug().noquote() << "📌 cash-up: could not mark day close — the preferences are not loaded";
         return;
     }
+    if (closedAtMillis <= 0)
+        closedAtMillis = Clock::instance().nowMs();
     p->setValue(QString::fromLatin1(kCloseAt), closedAtMillis);
     if (closedDayOpenedAt && *closedDayOpenedAt > 0)
         p->setValue(QString::fromLatin1(kClosedDayOpenedAt), *closedDayOpenedAt);

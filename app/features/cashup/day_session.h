@@ -65,6 +65,7 @@ public:
 
     // Every access first moves the marks of the older per-suffix form (once).
     static void recordStart(std::optional<qint64> sessionKey, qint64 atMillis);
+    // A close time of 0 or less: now. An opening time of none or 0 keeps the mark it had.
     static void recordClose(std::optional<qint64> closedDayOpenedAt, std::optional<qint64> sessionKey, qint64 closedAtMillis);
     static std::optional<qint64> lastClosedDayOpenedAt();
     static std::optional<qint64> lastCloseSession();

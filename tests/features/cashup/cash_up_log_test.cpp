@@ -1,6 +1,7 @@
 #include "features/cashup/cash_up_log.h"
 
 #include "support/log_batches.h"
+#include "support/log_capture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -152,6 +153,7 @@ TEST_F(CashUpLogTest, UploadsInBatchesOfAHundredAtMostFiveARun)
 
 TEST_F(CashUpLogTest, OnlyTheStructuredAcknowledgementCounts)
 {
+    test::LogCapture debug;
     openings(100);
     // 60 named in the list: those are synced, the run ends partial, the rest go first next time.
     batches.answer = [](const std::vector<std::string>& ids) {
@@ -160,6 +162,7 @@ TEST_F(CashUpLogTest, OnlyTheStructuredAcknowledgementCounts)
     LogUploadResult r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.summary(CashUpLogSyncService::kSummaryLabel), "cash-up log sync: 60/100 row(s) accepted — rest left PENDING");
     EXPECT_EQ(synced(), 60);
+    EXPECT_TRUE(debug.all().contains(QStringLiteral("[CASHUPLOGSYNC] ✅ 60/100 acknowledged → SYNCED")));
 
     // Ids only as keys, or with an errorCode other than 0: nothing is taken.
     batches.answer = [](const std::vector<std::string>& ids) {
@@ -170,6 +173,8 @@ TEST_F(CashUpLogTest, OnlyTheStructuredAcknowledgementCounts)
     };
     r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.outcome, LogUploadOutcome::retryable);
+    EXPECT_TRUE(debug.all().contains(
+        QStringLiteral("[CASHUPLOGSYNC] HTTP 200 but the response named none of the 40 log id(s) sent — nothing marked SYNCED")));
     batches.answer = [](const std::vector<std::string>& ids) {
         return test::BackOfficeStandIn::envelope(Json{{"acceptedLogIds", ids}}, 3, "Refused");
     };
@@ -181,6 +186,8 @@ TEST_F(CashUpLogTest, OnlyTheStructuredAcknowledgementCounts)
     batches.answer = [](const std::vector<std::string>&) { return ScriptedResponse::json(422, "{}"); };
     r = QCoro::waitFor(sync->runOnce());
     EXPECT_EQ(r.outcome, LogUploadOutcome::permanent);
+    EXPECT_TRUE(debug.all().contains(
+        QStringLiteral("[CASHUPLOGSYNC] ❌ HTTP 422 — batch rejected, backing off hard. Rows stay PENDING. Body: ")));
     EXPECT_EQ(CashUpLogSyncResult(r).toString(), "cash-up log sync rejected: HTTP 422 — rows kept");
     EXPECT_EQ(CashUpLogSyncResponse::permanent(QStringLiteral("HTTP 422")).toString(QStringLiteral("CashUpLogSync")),
               "CashUpLogSyncResponse(accepted: 0, retryable: false, HTTP 422)");

@@ -7,6 +7,7 @@
 #include "core/navigation/route_registry.h"
 #include "features/auth/login_controller.h"
 #include "features/cashup/cash_up_screen.h"
+#include "features/cashup/day_session.h"
 #include "features/cashup/cash_up_settings.h"
 #include "features/cart/menu_list_controller.h"
 #include "features/order_sync/outbox_up_sync.h"
@@ -696,7 +697,7 @@ bool confirm(cashup::CashUpScreen* screen, cashup::ClosingScreen* wizard)
 
 }  // namespace
 
-TEST_F(CashUpWithBackOffice, AClosedDayIsCorrectedOnlyWithTheEditRightAndLeavesItsLogRows)
+TEST_F(CashUpWithBackOffice, WhoeverWorksTheScreenCorrectsAClosedDayAndLeavesItsLogRows)
 {
     cash->online = true;
     ASSERT_TRUE(openByHand(50.0));
@@ -705,19 +706,13 @@ TEST_F(CashUpWithBackOffice, AClosedDayIsCorrectedOnlyWithTheEditRightAndLeavesI
     ASSERT_TRUE(test::waitUntil([&] { return !screen->days().isEmpty(); }, 10000));
     const records::cashup::CashUpListModel day = *records::cashup::CashUpListModel::tryFromJson(backOfficeDays()[0]);
     ASSERT_TRUE(day.dayClosing.value_or(false));
-
-    // Without the right nothing opens and nothing is written.
-    grant({"cashUp"});
-    EXPECT_FALSE(screen->canEditCashUp(day));
-    auto refused = test::start(screen->startEditClosing(day));
-    ASSERT_TRUE(test::waitUntil([&] { return refused.done(); }, 5000));
-    EXPECT_EQ(refused.result(), nullptr);
-    EXPECT_EQ(navigator->top(), screen);
     EXPECT_EQ(logTypes(), (QStringList{"MANUAL_OPEN_DAY", "MANUAL_CLOSE_DAY"}));
 
-    // With it: the wizard opens on the day's own count; a five found makes 5 over.
-    grant({"cashUp", "cashUpEdit"});
+    // No right of the employee beyond the screen itself is asked: the list offers the correction
+    // and the wizard opens on the day's own count; a five found makes 5 over.
+    grant({"cashUp"});
     EXPECT_TRUE(screen->canEditCashUp(day));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QToolButton*>(QStringLiteral("editDay-0")) != nullptr; }, 5000));
     auto started = test::start(screen->startEditClosing(day));
     ASSERT_TRUE(test::waitUntil([&] { return started.done(); }, 5000));
     cashup::ClosingScreen* wizard = started.result();
@@ -1162,4 +1157,71 @@ TEST_F(CashUpWithBackOffice, ADrawerCountOutlivesAClosedWizardUntilTheDayIsClose
         EXPECT_TRUE(nextDay->countField(i)->text().isEmpty()) << i;
     EXPECT_TRUE(nextDay->findChild<QLineEdit*>(QStringLiteral("pettyCash"))->text().isEmpty());
     navigator->pop();
+}
+
+// The print icon says the report was printed only once its ticket is queued for a printer.
+TEST_F(CashUpWithBackOffice, ThePrintIconClaimsAPrintOnlyWhenTheTicketIsQueued)
+{
+    cash->online = false;
+    ASSERT_TRUE(openByHand(200.0));
+    ASSERT_TRUE(QCoro::waitFor(cash->controller->data().markDayClosedLocally(Json{{"remark", "counted"}}, clock.nowMs())).ok());
+    auto* screen = showScreen(*cash, navigator);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->findChild<QToolButton*>(QStringLiteral("printDay-0")) != nullptr; }, 5000));
+    screen->findChild<QToolButton*>(QStringLiteral("printDay-0"))->click();
+    QStringList toasts;
+    ASSERT_TRUE(test::waitUntil([&] {
+        toasts = ToastHost::visibleToasts(window.get());
+        return std::any_of(toasts.begin(), toasts.end(), [](const QString& t) { return t.contains(QStringLiteral("No printer")); });
+    }, 5000)) << toasts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(std::none_of(toasts.begin(), toasts.end(),
+                             [](const QString& t) { return t == QStringLiteral("CashUp report printed successfully"); }))
+        << toasts.join(QStringLiteral(" | ")).toStdString();
+}
+
+// Online the automatic opening asks the back office first: a day of today's window it already
+// holds (here closed) opens nothing and marks the session as run; an opening it refuses stores
+// nothing and the cycle waits for the next day's start.
+TEST_F(CashUpWithBackOffice, TheAutomaticCycleTakesTodaysDayFromTheBackOfficeAndStoresNoOpeningItRefuses)
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const auto at = [&zone](int h, int m) { return QDateTime(QDate(2026, 1, 10), QTime(h, m), zone).toMSecsSinceEpoch(); };
+    clock.setNow(at(12, 0));
+    records::venue::RestaurentDetailModel r = tabrune::test::cart().restaurantDetail.get();
+    r.cashupForceOpenTimeStamp = at(9, 0);
+    r.cashupForceCloseTimeStamp = at(23, 0);
+    tabrune::test::cart().restaurantDetail.set(r);
+    AppUrl::baseLive = backOffice.baseUrl();
+    cash->online = true;
+    const QByteArray list = QByteArray("/pos/v1/restaurant-employee/employee-cashup-list/") + employee.toUtf8();
+    const QByteArray opening = QByteArray("/pos/v1/restaurant-employee/day-opening/") + employee.toUtf8();
+    // One run of the cycle; when its timer is set for.
+    const auto runCycle = [this] {
+        auto started = test::start(cash->dayCycle->start());
+        EXPECT_TRUE(test::waitUntil([&] { return started.done(); }, 10000));
+        const auto armed = cash->dayCycle->armedForMs();
+        cash->dayCycle->stop();
+        return armed;
+    };
+    const qint64 tomorrowAtNine = at(9, 0) + 86'400'000 + 1000;
+
+    // Nothing of today on the back office, and it refuses the opening.
+    backOffice.answer("POST", list, test::BackOfficeStandIn::envelope(Json::array()));
+    backOffice.answer("POST", opening, test::BackOfficeStandIn::envelope(Json::object(), 1, "Day already open elsewhere"));
+    EXPECT_EQ(runCycle(), tomorrowAtNine);
+    EXPECT_EQ(backOffice.server().count("POST", opening), 1);
+    EXPECT_EQ(count("1 = 1"), 0);
+    EXPECT_EQ(cash->dayCycle->revision.get(), 0);
+    EXPECT_EQ(cashup::CashUpDayMarker::lastStartSession(), std::nullopt);
+
+    // The back office holds a closed day opened at 09:05 today: no opening, the session counts as run.
+    const Json day = {{"uuid", "DAY-TODAY"},
+                      {"dayOpening", true},
+                      {"dayOpeningAtTimeStamp", at(9, 5)},
+                      {"dayClosing", true},
+                      {"dayClosingAtTimeStamp", at(11, 0)}};
+    backOffice.answer("POST", list, test::BackOfficeStandIn::envelope(Json::array({day})));
+    EXPECT_EQ(runCycle(), tomorrowAtNine);
+    EXPECT_EQ(backOffice.server().count("POST", opening), 1);  // not asked again
+    EXPECT_EQ(count("1 = 1"), 0);
+    EXPECT_EQ(cashup::CashUpDayMarker::lastStartSession(), at(9, 0));
 }

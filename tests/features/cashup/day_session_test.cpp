@@ -1,6 +1,12 @@
 #include "features/cashup/day_session.h"
 #include "features/cashup/payment_gate.h"
 #include "london_time.h"
+#include "core/settings/shared_pref.h"
+#include "support/manual_clock.h"
+
+#include <QCoro/QCoroTask>
+#include <QSettings>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -108,4 +114,69 @@ TEST(DaySession, TheCycleAndGateResultsHaveTheirTextForms)
     };
     for (const auto& [shown, expected] : cases)
         EXPECT_EQ(shown, expected);
+}
+
+namespace {
+
+// A preferences store of the test's own, loaded for the test and forgotten after it.
+class DayMarks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        tabrune::SharedPref::unload();
+        ASSERT_TRUE(folder.isValid());
+        (void)QCoro::waitFor(tabrune::SharedPref::warmUp(folder.filePath(QStringLiteral("preferences.ini"))));
+        clock.install();
+    }
+    void TearDown() override { tabrune::SharedPref::unload(); }
+    static QSettings& prefs() { return *tabrune::SharedPref::preferences(); }
+
+    QTemporaryDir folder;
+    tabrune::test::ManualClock clock{1'767'000'000'000};
+};
+
+}  // namespace
+
+TEST_F(DayMarks, MarksOfTheOlderFormMoveToTheDeviceOnceAndStay)
+{
+    prefs().setValue(QStringLiteral("cashup_last_start_emp-a"), 1000);
+    prefs().setValue(QStringLiteral("cashup_last_start_session_emp-a"), 900);
+    prefs().setValue(QStringLiteral("cashup_last_start_emp-b"), 3000);
+    prefs().setValue(QStringLiteral("cashup_last_start_session_emp-b"), 2900);
+    prefs().setValue(QStringLiteral("cashup_last_start_emp-c"), 3000);  // equal: the earlier key keeps it
+    prefs().setValue(QStringLiteral("cashup_last_close_at_emp-a"), 5000);
+    prefs().setValue(QStringLiteral("cashup_last_closed_day_opened_at_emp-a"), 4000);
+    prefs().setValue(QStringLiteral("cashup_last_close_session_emp-a"), 0);  // not above 0: not copied
+    prefs().setValue(QStringLiteral("cashup_last_close_at_emp-b"), -1);
+
+    EXPECT_EQ(CashUpDayMarker::lastStartSession(), 2900);
+    EXPECT_EQ(prefs().value(QString::fromLatin1(CashUpDayMarker::kStart)).toLongLong(), 3000);
+    EXPECT_EQ(prefs().value(QString::fromLatin1(CashUpDayMarker::kCloseAt)).toLongLong(), 5000);
+    EXPECT_EQ(CashUpDayMarker::lastClosedDayOpenedAt(), 4000);
+    EXPECT_EQ(CashUpDayMarker::lastCloseSession(), std::nullopt);
+    EXPECT_TRUE(prefs().value(QString::fromLatin1(CashUpDayMarker::kMigrated)).toBool());
+    EXPECT_EQ(prefs().value(QStringLiteral("cashup_last_start_emp-b")).toLongLong(), 3000);  // the older keys stay
+
+    // Once moved, later marks of the older form are not looked at again.
+    prefs().setValue(QStringLiteral("cashup_last_start_session_emp-d"), 9999);
+    prefs().setValue(QStringLiteral("cashup_last_start_emp-d"), 9999);
+    EXPECT_EQ(CashUpDayMarker::lastStartSession(), 2900);
+}
+
+TEST_F(DayMarks, AStartOrCloseWithoutASessionRemovesItsSessionAndAnUnknownOpeningKeepsTheOldOne)
+{
+    CashUpDayMarker::recordStart(1'766'995'200'000, 1'767'000'000'000);
+    EXPECT_EQ(CashUpDayMarker::lastStartSession(), 1'766'995'200'000);
+    CashUpDayMarker::recordStart(std::nullopt, 0);  // a given time is written as it is, also 0
+    EXPECT_EQ(CashUpDayMarker::lastStartSession(), std::nullopt);
+    EXPECT_EQ(prefs().value(QString::fromLatin1(CashUpDayMarker::kStart)).toLongLong(), 0);
+
+    CashUpDayMarker::recordClose(1'766'995'300'000, 1'766'995'200'000, 1'767'000'100'000);
+    EXPECT_EQ(CashUpDayMarker::lastClosedDayOpenedAt(), 1'766'995'300'000);
+    EXPECT_EQ(CashUpDayMarker::lastCloseSession(), 1'766'995'200'000);
+    // No opening time and no close time: the earlier opening stays, the close is now.
+    CashUpDayMarker::recordClose(std::nullopt, std::nullopt, 0);
+    EXPECT_EQ(CashUpDayMarker::lastClosedDayOpenedAt(), 1'766'995'300'000);
+    EXPECT_EQ(CashUpDayMarker::lastCloseSession(), std::nullopt);
+    EXPECT_EQ(prefs().value(QString::fromLatin1(CashUpDayMarker::kCloseAt)).toLongLong(), clock.nowMs());
 }

@@ -308,8 +308,7 @@ void CashUpScreen::gateChanged(bool open)
     waitingForUploads_ = true;
     lastPendingCount_.reset();
     const int generation = sourceGeneration_;
-    // Each finished cycle of an upload worker counts again at once; between cycles (and without
-    // the workers) the count is looked at again every 5 s.
+    // Each finished cycle of an upload worker (the order outbox, the account sync) counts again.
     if (services_.watchUploads) {
         uploadWatch_ = new QObject(this);
         const QPointer<CashUpScreen> self(this);
@@ -320,28 +319,11 @@ void CashUpScreen::gateChanged(bool open)
             }
         });
     }
-    gateRecheckArm(generation);
     auto checking = checkUploads(generation);
     Q_UNUSED(checking);
 }
 
 bool CashUpScreen::checkIsCurrent(int generation) const { return waitingForUploads_ && generation == sourceGeneration_; }
-
-void CashUpScreen::gateRecheckArm(int generation)
-{
-    const QPointer<CashUpScreen> self(this);
-    uploadRecheck_ = Clock::instance().startTimer(5000, [self, generation] {
-        // Copies: re-arming below replaces the timer that runs this.
-        const QPointer<CashUpScreen> screen = self;
-        const int current = generation;
-        if (!screen || !screen->checkIsCurrent(current))
-            return;
-        auto checking = screen->checkUploads(current);
-        Q_UNUSED(checking);
-        if (screen && screen->checkIsCurrent(current))
-            screen->gateRecheckArm(current);
-    });
-}
 
 QCoro::Task<> CashUpScreen::checkUploads(int generation)
 {
@@ -379,7 +361,6 @@ void CashUpScreen::stopUploadWait()
     waitingForUploads_ = false;
     lastPendingCount_.reset();
     uploadWaitTimer_.reset();
-    uploadRecheck_.reset();
     if (uploadWatch_)
         uploadWatch_->deleteLater();  // a watcher may be running now
     uploadWatch_ = nullptr;

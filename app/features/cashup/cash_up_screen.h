@@ -130,7 +130,6 @@ private:
     void stopUploadWait();
     void switchSource();
     bool checkIsCurrent(int generation) const;
-    void gateRecheckArm(int generation);
     bool screenIsTop() const;
 
     CashUpScreenServices services_;
@@ -156,7 +155,6 @@ private:
     std::optional<int> lastPendingCount_;
     int sourceGeneration_ = 0;
     std::unique_ptr<ClockTimer> uploadWaitTimer_;
-    std::unique_ptr<ClockTimer> uploadRecheck_;
     QPointer<QObject> uploadWatch_;  // holds the upload workers' watchers during a wait
 };
 

@@ -226,8 +226,7 @@ void CashUpLogScreen::rebuild()
     const CashUpLogController& c = controller_;
     pending_->setText(c.pendingCount > 0 ? QStringLiteral("%1 Not synced").arg(c.pendingCount) : QString());
     pending_->setVisible(c.pendingCount > 0);
-    reload_->setEnabled(!c.loading);
-    reload_->setText(c.loading ? QStringLiteral("◌") : QStringLiteral("⟳"));
+    logs::showReloading(reload_, c.loading);
     while (QLayoutItem* item = list_->takeAt(0)) {
         if (item->widget()) {
             item->widget()->hide();

@@ -229,6 +229,18 @@ TEST_F(AccountStoreTest, ATillCopyNeverDeletesAndMarksItsRowsFromAnotherTill)
     EXPECT_TRUE(found);
 }
 
+// A back-office copy that lacks the account's id (an answer that echoes the account by its local
+// id only) never takes away the id the till already holds: later uploads would number it again.
+TEST_F(AccountStoreTest, AServerCopyWithoutTheBackOfficesIdKeepsTheOneKnown)
+{
+    account("s-1", 100, "ACTIVE", "SYNCED", "ACC-9");
+    const Json copy = {{"localAccountId", "s-1"}, {"name", "From Office"}, {"limit", 10000}, {"accountStatus", "ACTIVE"}};
+    merge(copy);
+    const DbRow a = accountRow("s-1");
+    EXPECT_EQ(a.value("name").toString(), "From Office");
+    EXPECT_EQ(a.value("accountId").toString(), "ACC-9");
+}
+
 TEST_F(AccountStoreTest, AnUploadMarksOnlyWhatDidNotChangeMeanwhile)
 {
     account("p-1", 100, "ACTIVE", "PENDING");

@@ -741,6 +741,19 @@ TEST_F(Road, ATakeawayPaidFromTheCartPrintsItsKitchenTicketAfterThePayment)
     // The back office hears that the lines went to the kitchen.
     for (const Json& line : stored["itemRequestList"])
         EXPECT_EQ(line["isKotPrint"], "true") << line["title"];
+
+    // What asked for each kitchen ticket, as its print job keeps it: the dine-in's "Place Order"
+    // saved the order (CART_UPDATE_ORDER); the takeaway's tickets were sent by its payment, which
+    // is no cart action, so their jobs keep none.
+    auto actions = QCoro::waitFor(DatabaseHelper::instance().rawQuery(
+        QStringLiteral("SELECT IFNULL(ActionType, 'none') AS action FROM PrintJobs WHERE PrintType = 'KOT' ORDER BY CreatedAt, rowid"), {}));
+    ASSERT_TRUE(actions.ok()) << actions.error().message.toStdString();
+    QStringList asked;
+    for (const DbRow& row : *actions)
+        if (const QString action = row.value(QStringLiteral("action")).toVariant().toString(); !asked.contains(action))
+            asked << action;
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("CART_UPDATE_ORDER"), QStringLiteral("none")}))
+        << dump(QStringLiteral("SELECT PrintType, ActionType, Status FROM PrintJobs"));
 }
 
 // Runs after the takeaway, on the same till: the takeaway, paid with $20.00 cash for $14.90 and

@@ -783,19 +783,45 @@ QCoro::Task<bool> CashUpScreen::submitClosing(ClosingScreen* wizard)
                                : QStringLiteral("Day closed"));
         co_await callApi();
         if (self)
-            co_await autoPrint(std::move(done.day));
+            co_await autoPrint(std::move(done.day), inputs.day.dayOpeningAtTimeStamp);
     }
     if (self)
         Q_EMIT closingFinished(taken);
     co_return taken;
 }
 
-QCoro::Task<> CashUpScreen::autoPrint(std::optional<CashUpListModel> closed)
+std::optional<CashUpListModel> closedDayToPrint(const QList<CashUpListModel>& days, std::optional<qint64> openedAt,
+                                               qint64 nowMs)
+{
+    QList<CashUpListModel> closed;
+    for (const CashUpListModel& day : days)
+        if (day.dayClosing.value_or(false))
+            closed << day;
+    if (openedAt && *openedAt >= 1)
+        for (const CashUpListModel& day : closed)
+            if (day.dayOpeningAtTimeStamp == openedAt)
+                return day;
+    const qint64 cutoff = nowMs - 300 * 1000;
+    std::optional<CashUpListModel> latest;
+    for (const CashUpListModel& day : closed) {
+        const qint64 at = day.dayClosingAtTimeStamp.value_or(0);
+        if (at >= cutoff && (!latest || at > latest->dayClosingAtTimeStamp.value_or(0)))
+            latest = day;
+    }
+    return latest;
+}
+
+QCoro::Task<> CashUpScreen::autoPrint(std::optional<CashUpListModel> closed, std::optional<qint64> openedAt)
 {
     if (!services_.controller.services().menu.restaurantDetail.get().autoPrintCashUp.value_or(false))
         co_return;
+    // The closing hands back the day as it closed it; when it could not, the reloaded list has it.
+    if (!closed)
+        closed = closedDayToPrint(days_, openedAt, Clock::instance().nowMs());
     if (!closed) {
-        qDebug().noquote() << QStringLiteral("[CASHUP] auto print: the closed day could not be read back — nothing printed");
+        qDebug().noquote() << QStringLiteral("[CASHUP] auto print: closed day not found in history (openedAt=") +
+                                  (openedAt ? QString::number(*openedAt) : QStringLiteral("null")) +
+                                  QStringLiteral(") — nothing printed");
         co_return;
     }
     qDebug().noquote() << QStringLiteral("[CASHUP] auto print: closed day ") + closed->uuid.value_or(QString());

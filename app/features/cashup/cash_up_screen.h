@@ -50,6 +50,12 @@ class DayStateService;
 records::cashup::CashUpModel dayForCorrection(const records::cashup::CashUpListModel& day, std::optional<int> subdivision);
 class ClosingScreen;
 
+// The closed day a closing prints when the closing could not hand its day back: among the
+// listed closed days, the one opened at `openedAt` (when it is 1 or more), else the one closed
+// last within the 300 seconds before `nowMs`; none when neither is listed.
+std::optional<records::cashup::CashUpListModel> closedDayToPrint(const QList<records::cashup::CashUpListModel>& days,
+                                                                 std::optional<qint64> openedAt, qint64 nowMs);
+
 // The drawer's counts and petty cash as typed: the Cash Up screen keeps them when the wizard is
 // closed without confirming and gives them to the next one, so a recount is never needed.
 struct DrawerDraft {
@@ -123,7 +129,7 @@ private:
     void rebuildList();
     void showLoading(bool loading);
     // Prints the day just closed when the store prints its cash-ups by itself.
-    QCoro::Task<> autoPrint(std::optional<records::cashup::CashUpListModel> closed);
+    QCoro::Task<> autoPrint(std::optional<records::cashup::CashUpListModel> closed, std::optional<qint64> openedAt);
     QCoro::Task<bool> submitCashUpEdit(ClosingScreen* wizard);
     QCoro::Task<> checkUploads(int generation);
     void finishUploadWait(const QString& reason);

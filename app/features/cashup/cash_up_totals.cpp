@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tabrune::cashup {
@@ -98,15 +99,20 @@ ClosingTotals closingTotals(const ClosingInputs& in)
         if (!replaced)
             t.settlementCounts.emplace_back(mode.label, typed);
     }
-    if (in.settlement.empty() && day.cashupSettlementModeCount) {
-        // No mode to count them in: what the day took in those modes stands on both sides.
+    if (day.cashupSettlementModeCount) {
+        // What the day took under a label no mode counts (every label, with no modes at all)
+        // stands on both sides: it is in the day's takings, and nobody counts it here.
         const double unit = in.settlementUnit > 0 ? double(in.settlementUnit) : 1.0;
         double recorded = 0.0;
-        for (const auto& [label, value] : day.cashupSettlementModeCount.json().items())
-            if (value.is_number())
+        for (const auto& [label, value] : day.cashupSettlementModeCount.json().items()) {
+            const QString name = QString::fromStdString(label);
+            const bool counted = std::any_of(in.settlement.begin(), in.settlement.end(),
+                                             [&name](const SettlementEntry& mode) { return mode.label == name; });
+            if (value.is_number() && !counted)
                 recorded += value.get<double>() / unit;
-        t.posSettlement = recorded;
-        t.actualSettlement = recorded;
+        }
+        t.posSettlement += recorded;
+        t.actualSettlement += recorded;
     }
     t.settlementDifference = t.posSettlement - t.actualSettlement;
     t.complimentary = figureOrZero(day.complementarySaleCount);

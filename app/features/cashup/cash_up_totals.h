@@ -9,7 +9,7 @@
 //   POS card     = card sales + card account settlements
 //   actual card  = Eftpos + Visa + Master Card + Other Card
 //   settlement   = the modes' POS amounts (minor units ÷ subdivision) against the typed amounts;
-//                  with no mode to count them in, the day's recorded amounts on both sides
+//                  an amount under a label no mode counts stands as recorded on both sides
 //   grand totals = cash + card + settlement (+ complimentary in the stored/sent totals)
 //   discounts    = the day's order discounts (manual and coupons): shown beside the totals as
 //                  information, never added to them (no money was taken for them)

@@ -522,6 +522,29 @@ TEST_F(CashUpWithBackOffice, AClosingCountedOfflineIsKeptWithItsCountsAndSyncsLa
     EXPECT_EQ(count("1 = 1"), 0);
 }
 
+// A store that prints its cash-ups by itself gets the closed day's ticket as the closing ends
+// (here with no printer set up, which the till says); with the setting off nothing is printed.
+TEST_F(CashUpWithBackOffice, AClosingPrintsTheClosedDayOnlyWhenTheStorePrintsCashUpsByItself)
+{
+    cash->online = false;
+    MenuListController& menu = tabrune::test::cart();
+    const auto before = menu.restaurantDetail.get();
+    for (const bool autoPrint : {false, true}) {
+        auto detail = before;
+        detail.autoPrintCashUp = autoPrint;
+        menu.restaurantDetail.set(detail);
+        ASSERT_TRUE(openByHand(100.0));
+        auto* screen = showScreen(*cash, navigator);
+        ASSERT_TRUE(closeWithCounts(screen, {{0, QStringLiteral("1")}}, {}, navigator));
+        const QStringList toasts = ToastHost::visibleToasts(window.get());
+        const bool printed = std::any_of(toasts.begin(), toasts.end(),
+                                         [](const QString& t) { return t.startsWith(QStringLiteral("No printer configured")); });
+        EXPECT_EQ(printed, autoPrint) << toasts.join(QStringLiteral(" | ")).toStdString();
+        navigator->pop();
+    }
+    menu.restaurantDetail.set(before);
+}
+
 // The Cash Up screen given a day record whose cash count no day has: the till's own figures
 // stand (its own open day and float), and staff are told why.
 TEST_F(CashUpWithBackOffice, TheCashUpScreenShowsTheTillsOwnFiguresWhenTheBackOfficesCannotBeRight)

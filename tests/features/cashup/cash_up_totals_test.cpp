@@ -124,14 +124,18 @@ TEST(ClosingTotals, SettlementAmountsWithoutAModeCountOnBothSides)
         EXPECT_DOUBLE_EQ(t.counted, 10.0 + recorded);
         EXPECT_TRUE(t.matched());
     }
-    // Listed modes are counted as typed: the recorded amounts of other labels add nothing.
+    // Listed modes are counted as typed; a label no mode counts (a tender of an "Other" type
+    // that is no cash-up mode) stands on both sides, so the day's takings are all in the totals.
     ClosingInputs listed = sampleDay();
-    listed.day.cashupSettlementModeCount = records::Map(Json{{"Uber", 1250}});
+    listed.day.cashupSettlementModeCount = records::Map(Json{{"Uber", 1250}, {"Voucher", 999}});
     listed.settlementUnit = 100;
-    listed.settlement[0].typed = QStringLiteral("12.50");
+    listed.settlement[0].typed = QStringLiteral("10.00");
     const ClosingTotals t = closingTotals(listed);
-    EXPECT_DOUBLE_EQ(t.posSettlement, 12.5);
-    EXPECT_DOUBLE_EQ(t.actualSettlement, 12.5);
+    EXPECT_DOUBLE_EQ(t.posSettlement, 12.5 + 12.5);
+    EXPECT_DOUBLE_EQ(t.actualSettlement, 10.0 + 12.5);
+    EXPECT_DOUBLE_EQ(t.settlementDifference, 2.5);
+    ASSERT_EQ(t.settlementCounts.size(), 1u);  // the body's map names the counted modes only
+    EXPECT_EQ(t.settlementCounts[0].first, QStringLiteral("Voucher"));
 }
 
 TEST(ClosingTotals, BadCountsCountNothingAndBigCountsCountInFull)

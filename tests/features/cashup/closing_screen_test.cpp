@@ -154,3 +154,41 @@ TEST(ClosingScreenRows, TheDrawerRowsAndTheRoundOffReadAsCounted)
     EXPECT_FALSE(plain.findChild<QLabel*>(QStringLiteral("roundOffPos")));
     EXPECT_FALSE(plain.findChild<QLabel*>(QStringLiteral("cashTipPos")));
 }
+
+// The closed day a closing prints when it could not hand its day back: the one opened at the
+// closing's opening time, else the one closed last within the five minutes before now.
+TEST(ClosingScreenAutoPrint, PicksTheDayOpenedThenElseTheLatestClosedWithinFiveMinutes)
+{
+    const qint64 now = 1'800'000'000'000;
+    const auto day = [](const char* uuid, qint64 openedAt, std::optional<qint64> closedAt, bool closed = true) {
+        records::cashup::CashUpListModel d;
+        d.uuid = QString::fromLatin1(uuid);
+        d.dayOpeningAtTimeStamp = openedAt;
+        d.dayClosingAtTimeStamp = closedAt;
+        d.dayClosing = closed;
+        return d;
+    };
+    struct Case {
+        const char* name;
+        QList<records::cashup::CashUpListModel> days;
+        std::optional<qint64> openedAt;
+        const char* printed;  // uuid, or "" for none
+    } cases[] = {
+        {"the day opened then", {day("a", 100, now - 900'000), day("b", 200, now - 10'000)}, 100, "a"},
+        {"an opening not listed: the latest closed lately",
+         {day("a", 100, now - 200'000), day("b", 200, now - 100'000), day("c", 300, now - 150'000)},
+         999,
+         "b"},
+        {"no opening time", {day("a", 100, now - 20'000)}, std::nullopt, "a"},
+        {"an opening time of 0 is none", {day("a", 0, now - 20'000), day("b", 5, now - 30'000)}, 0, "a"},
+        {"closed exactly 300 s ago", {day("a", 100, now - 300'000)}, 7, "a"},
+        {"closed 301 s ago", {day("a", 100, now - 301'000)}, 7, ""},
+        {"an open day is never printed", {day("a", 100, now - 10'000, false)}, 100, ""},
+        {"no closing time counts 0", {day("a", 100, std::nullopt)}, 7, ""},
+        {"an empty list", {}, 100, ""},
+    };
+    for (const Case& c : cases) {
+        const auto chosen = cashup::closedDayToPrint(c.days, c.openedAt, now);
+        EXPECT_EQ(chosen ? chosen->uuid.value_or(QString()) : QString(), QString::fromLatin1(c.printed)) << c.name;
+    }
+}

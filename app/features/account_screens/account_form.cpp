@@ -104,8 +104,8 @@ QString newAccountStatus(std::optional<bool> autoApprove, double limit)
 {
     if (!autoApprove || !*autoApprove)
         return QString::fromLatin1(accounts::AccountStatus::kPending);
-    return accounts::round2(limit) > 0 ? QString::fromLatin1(accounts::AccountStatus::kActive)
-                                       : QString::fromLatin1(accounts::AccountStatus::kHold);
+    // Approved: the balance rule on nothing owed, so a limit of 0 starts on hold.
+    return accounts::AccountStatus::afterBalance(QString::fromLatin1(accounts::AccountStatus::kActive), 0.0, limit);
 }
 
 DbValues accountFormColumns(const AccountFormValues& v, qint64 nowMs)

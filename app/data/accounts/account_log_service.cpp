@@ -89,6 +89,12 @@ DbArgs argsOf(const QString& text, qint64 number)
 
 using namespace account_log_impl;
 
+AccountLogService& AccountLogService::instance()
+{
+    static AccountLogService log(DatabaseHelper::instance());
+    return log;
+}
+
 std::optional<Json> AccountLogService::normalised(const QString& key, const DbValue& value)
 {
     for (const ProfileField& f : kProfile) {

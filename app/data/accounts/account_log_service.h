@@ -23,6 +23,8 @@ public:
 
     // Holds nothing but the helper it runs on: a plain value, made where it is used.
     explicit AccountLogService(DatabaseHelper& helper) : helper_(helper) {}
+    // The till's one account log, on the till's database.
+    static AccountLogService& instance();
 
     // `account`: the new "accountTable" row as stored.
     QCoro::Task<> logCreated(DbRow account);

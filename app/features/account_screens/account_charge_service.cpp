@@ -122,7 +122,7 @@ QCoro::Task<ChargeResult> AccountChargeService::charge(QString chargeId, QString
 
     const data::LedgerMovement& m = written->movement;
     try {
-        data::AccountLogService accountLog(DatabaseHelper::instance());
+        data::AccountLogService& accountLog = data::AccountLogService::instance();
         auto awaited3 = accountLog.logTransaction(m.row);
         co_await std::move(awaited3);
         auto awaited4 = accountLog.logStatusChange(m.limit, m.statusBefore, localAccountId, QStringLiteral("After a charge"),

@@ -104,8 +104,8 @@ QString newAccountStatus(std::optional<bool> autoApprove, double limit)
 {
     if (!autoApprove || !*autoApprove)
         return QString::fromLatin1(accounts::AccountStatus::kPending);
-    return accounts::round2(limit) > 0 ? QString::fromLatin1(accounts::AccountStatus::kActive)
-                                       : QString::fromLatin1(accounts::AccountStatus::kHold);
+    // Approved: the balance rule on nothing owed, so a limit of 0 starts on hold.
+    return accounts::AccountStatus::afterBalance(QString::fromLatin1(accounts::AccountStatus::kActive), 0.0, limit);
 }
 
 DbValues accountFormColumns(const AccountFormValues& v, qint64 nowMs)
@@ -158,7 +158,7 @@ QCoro::Task<std::optional<QString>> insertAccountExample(AccountFormValues value
     if (!inserted)
         co_return std::nullopt;
     qDebug().noquote() << QStringLiteral("Account inserted with record ID: ") + id;
-    data::AccountLogService accountLog(DatabaseHelper::instance());
+    data::AccountLogService& accountLog = data::AccountLogService::instance();
     auto awaited3 = accountLog.logCreated(row);
     co_await std::move(awaited3);
     accounts::AccountSyncWorker::kickIfRunning();
@@ -195,7 +195,7 @@ QCoro::Task<bool> updateAccountExample(AccountFormValues values, QString localAc
     qDebug().noquote() << QStringLiteral("Account with record ID ") + localAccountId + QStringLiteral(" updated. Rows affected: ")
                               + QString::number(*updated);
     if (!before.isEmpty()) {
-        data::AccountLogService accountLog(DatabaseHelper::instance());
+        data::AccountLogService& accountLog = data::AccountLogService::instance();
         auto awaited7 = accountLog.logEdited(row, before, localAccountId);
         co_await std::move(awaited7);
         auto awaited8 = accountLog.logStatusChange(limit, statusBefore, localAccountId, QStringLiteral("Credit limit changed"),
@@ -253,7 +253,7 @@ AccountFormValues valuesOf(const DbRow& existing, const QStringList& isdCodes, c
 AccountFormDialog::AccountFormDialog(const DbRow& existing, QStringList isdCodes, std::function<void(QString)> notice, bool wide,
                                      const MenuListController* cart, QWidget* parent)
     : QWidget(parent), localAccountId_(rowText(existing, "localAccountId")), notice_(std::move(notice)),
-      autoApprove_(AccountAutoApproveSetting::read()),
+      autoApprove_(AccountAutoApproveSetting::isEnabled()),
       restaurantId_(cart ? cart->restaurantDetail.get().uuid.value_or(QString()) : QString())
 {
     const QString currencySymbol = cart ? cart->currencySymbol.get() : QString();

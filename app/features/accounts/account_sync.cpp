@@ -45,6 +45,18 @@ std::optional<qint64> wholeOf(const Json& v)
 
 bool sessionEnded(const ApiResponse& r) { return r.message == QLatin1String(ApiResponse::kSessionEndedMessage); }
 
+// An answer came but its body was not a JSON object (the client gives no status for it).
+bool unreadable(const ApiResponse& r) { return r.statusCode == -1 && !r.isNetworkError && !r.isOffline; }
+const QString kUnparseable = QStringLiteral("unparseable response");
+
+// A pull that got no usable answer: its status, or what the client says went wrong.
+QString pullFailure(const ApiResponse& r)
+{
+    if (unreadable(r))
+        return kUnparseable;
+    return r.statusCode > 0 ? QStringLiteral("HTTP %1").arg(r.statusCode) : r.message;
+}
+
 // The answer's "errorCode" as text ("" when none).
 QString errorCodeOf(const ApiResponse& r)
 {
@@ -155,6 +167,8 @@ QCoro::Task<AccountPushResult> HttpAccountSyncApi::push(Json body)
     if (status >= 400 && status < 500)
         co_return AccountPushResult::rejected(QStringLiteral("HTTP %1").arg(status));
     if (status < 200 || status > 299) {
+        if (unreadable(r))
+            co_return AccountPushResult::retry(kUnparseable);
         if (status <= 0)
             co_return AccountPushResult::retry(r.message.isEmpty() ? QStringLiteral("no answer") : r.message);
         co_return AccountPushResult::retry(QStringLiteral("HTTP %1").arg(status));
@@ -179,7 +193,7 @@ QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchOne(QString accountId)
         co_return AccountPullResult::failed(kNoToken);
     const ApiResponse r = co_await VoucherApi::getAccountDetail(accountId);
     if (r.statusCode < 200 || r.statusCode > 299)
-        co_return AccountPullResult::failed(r.statusCode > 0 ? QStringLiteral("HTTP %1").arg(r.statusCode) : r.message);
+        co_return AccountPullResult::failed(pullFailure(r));
     if (isSuccess(r))
         co_return AccountPullResult::success(accountsOf(r.data));
     if (sessionEnded(r))
@@ -193,7 +207,7 @@ QCoro::Task<AccountPullResult> HttpAccountSyncApi::fetchAll()
         co_return AccountPullResult::failed(kNoToken);
     const ApiResponse r = co_await VoucherApi::getAccountListForSync();
     if (r.statusCode < 200 || r.statusCode > 299)
-        co_return AccountPullResult::failed(r.statusCode > 0 ? QStringLiteral("HTTP %1").arg(r.statusCode) : r.message);
+        co_return AccountPullResult::failed(pullFailure(r));
     if (!isSuccess(r))
         co_return AccountPullResult::failed(sessionEnded(r) ? QStringLiteral("errorCode 100") : refusalOf(r));
     co_return AccountPullResult::success(accountsOf(r.data));

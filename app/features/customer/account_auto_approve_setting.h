@@ -2,8 +2,6 @@
 // Whether an account created on this till is active at once ("account_auto_approve_new", on when
 // absent) or waits for approval in the back office's admin panel.
 
-#include <optional>
-
 namespace tabrune {
 
 class AccountAutoApproveSetting {
@@ -11,9 +9,6 @@ public:
     static constexpr const char* kKey = "account_auto_approve_new";
     // The stored flag; true when absent or when the store cannot be read.
     static bool isEnabled();
-    // The stored flag for a new account: none when the store is not loaded, cannot be read or
-    // holds something other than an on/off value (a new account then waits for approval).
-    static std::optional<bool> read();
     // Stores the flag; false when the settings store could not keep it.
     static bool setEnabled(bool enabled);
 };

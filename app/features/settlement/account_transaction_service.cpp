@@ -123,7 +123,7 @@ QCoro::Task<bool> AccountTransactionService::insertAccountTransactionTable(QStri
         lastPayment_ = Pending{localAccountId, written->owedBefore, written->owedAfter, written->limit, written->statusBefore,
                                written->statusAfter};
     }
-    data::AccountLogService accountLog(DatabaseHelper::instance());
+    data::AccountLogService& accountLog = data::AccountLogService::instance();
     auto logging = accountLog.logTransaction(written->row);
     co_await std::move(logging);
     accounts::AccountSyncWorker::kickIfRunning();
@@ -137,7 +137,7 @@ QCoro::Task<> AccountTransactionService::updateAccountLimit(QString localAccount
         co_return;  // no account row: nothing changes
     const Pending p = *lastPayment_;
     lastPayment_.reset();
-    data::AccountLogService accountLog(DatabaseHelper::instance());
+    data::AccountLogService& accountLog = data::AccountLogService::instance();
     auto logging = accountLog.logStatusChange(p.limit, p.statusBefore, localAccountId, QStringLiteral("After a payment"),
                                               records::logs::AccountLogSource::system, p.owedAfter,
                                               accounts::round2(p.owedAfter + amount), p.statusAfter);

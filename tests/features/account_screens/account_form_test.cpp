@@ -210,8 +210,9 @@ TEST_F(AccountFormDialogTest, ALongEmojiNameIsCutToTheFieldAndTheAccountIsStored
     ASSERT_TRUE(tabrune::test::waitUntil([&] { return !saved.isEmpty(); }));
     EXPECT_EQ(saved.size(), 24);
     EXPECT_EQ(scalar("SELECT name FROM accountTable WHERE localAccountId = ?", {saved}).toString(), kept);
-    EXPECT_EQ(scalar("SELECT accountStatus FROM accountTable WHERE localAccountId = ?", {saved}).toString(),
-              newAccountStatus(AccountAutoApproveSetting::read(), 250.0));
+    // The approval setting was never stored (nor its store loaded): new accounts are approved.
+    EXPECT_EQ(scalar("SELECT accountStatus FROM accountTable WHERE localAccountId = ?", {saved}).toString(), "ACTIVE");
+    EXPECT_EQ(scalar("SELECT Remark FROM AccountLogs WHERE LogType = 'ACCOUNT_CREATED'").toString(), "Auto-approved");
     EXPECT_EQ(scalar("SELECT syncStatus FROM accountTable WHERE localAccountId = ?", {saved}).toString(), "PENDING");
     EXPECT_EQ(scalar("SELECT isdCode FROM accountTable WHERE localAccountId = ?", {saved}).toString(), "");
     EXPECT_GE(scalar("SELECT COUNT(*) FROM AccountLogs").toInt(), 1);

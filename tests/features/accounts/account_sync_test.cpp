@@ -190,6 +190,31 @@ TEST_F(AccountSyncTest, AnUploadIsTakenByItsErrorCodeOrItsSuccessFlagAndARefusal
     }
 }
 
+// An answer that is not JSON is tried again later and says so on the account; a pull of one
+// fails rather than telling the account is gone.
+TEST_F(AccountSyncTest, AnAnswerThatIsNotJsonIsRetriedAndAPullOfItFails)
+{
+    for (const QByteArray& body : {QByteArray("<html>busy</html>"), QByteArray("[1,2]")}) {
+        SCOPED_TRACE(body.toStdString());
+        emptyDatabase();
+        pendingAccount(QStringLiteral("acc-u"), 10);
+        backOffice.answerOnce("POST", kSyncAccount, ScriptedResponse::json(200, body));
+        const AccountPushSummary summary = QCoro::waitFor(service->pushPending());
+        EXPECT_EQ(summary.toString(), "AccountPushSummary(pushed: 0, retryable: 1, rejected: 0)");
+        EXPECT_EQ(account(QStringLiteral("acc-u")).value("syncError").toString(), "unparseable response");
+
+        backOffice.answerOnce("GET", "/pos/v1/restaurant-employee/get-account-detail/ACC-1", ScriptedResponse::json(200, body));
+        AccountEventMessage event;
+        event.accountId = QStringLiteral("ACC-1");
+        EXPECT_EQ(toString(QCoro::waitFor(service->onAccountEvent(event))), "AccountEventOutcome.failed");
+        HttpAccountSyncApi api;
+        backOffice.answerOnce("GET", "/pos/v1/restaurant-employee/get-account-list", ScriptedResponse::json(200, body));
+        const AccountPullResult all = QCoro::waitFor(api.fetchAll());
+        EXPECT_FALSE(all.accounts.has_value());
+        EXPECT_EQ(all.message.value_or(QString()), "unparseable response");
+    }
+}
+
 TEST_F(AccountSyncTest, TheWorkerBacksOffAfterARetryableRunAndKicksFoldIntoOneRun)
 {
     pendingAccount(QStringLiteral("acc-w"), 10);

@@ -43,7 +43,23 @@ protected:
                                                     {QStringLiteral("tableInstruction"), tableInstruction}})));
         ASSERT_TRUE(inserted.ok()) << inserted.error().message.toStdString();
     }
+    // An item dialog that only counts how often it was opened.
+    ItemDialogOpener countingOpener()
+    {
+        return [this](QWidget*, RowMap, ItemTapHeader) -> QCoro::Task<DbStatus> {
+            ++dialogsOpened;
+            co_return DbStatus{};
+        };
+    }
+    // A tap on the latte's tile.
+    static MenuItemTap latteTap()
+    {
+        MenuItemTap tap;
+        tap.item = RowMap{{QStringLiteral("uuid"), QStringLiteral("latte")}};
+        return tap;
+    }
     std::shared_ptr<RecordingPayment> payment = std::make_shared<RecordingPayment>();
+    int dialogsOpened = 0;
 };
 
 TEST_F(OpenOrderTest, AnOrderOpensWithItsOwnGuestNeverThePreviousOrdersAndWithoutItsDiscount)
@@ -73,13 +89,9 @@ TEST_F(OpenOrderTest, AnOrderOpensWithItsOwnGuestNeverThePreviousOrdersAndWithou
 TEST_F(OpenOrderTest, AMenuTapOnAnOrderClosedElsewhereOpensNoDialog)
 {
     openOrder(QStringLiteral("o-closed"));
-    int opened = 0;
-    const ItemDialogOpener opener = [&opened](QWidget*, RowMap, ItemTapHeader) -> QCoro::Task<DbStatus> {
-        ++opened;
-        co_return DbStatus{};
-    };
-    MenuItemTap tap;
-    tap.item = RowMap{{QStringLiteral("uuid"), QStringLiteral("latte")}};
+    const int& opened = dialogsOpened;
+    const ItemDialogOpener opener = countingOpener();
+    const MenuItemTap tap = latteTap();
     sync->closedElsewhere = true;
     ASSERT_TRUE(QCoro::waitFor(cart->menuItemTap(nullptr, tap, opener)).ok());
     EXPECT_EQ(opened, 0);
@@ -91,13 +103,9 @@ TEST_F(OpenOrderTest, AMenuTapOnAnOrderClosedElsewhereOpensNoDialog)
 TEST_F(OpenOrderTest, TheTillsOwnAddItemDialogOpensWithoutTheClosedElsewhereQuestion)
 {
     openOrder(QStringLiteral("o-till"));
-    int opened = 0;
-    const ItemDialogOpener opener = [&opened](QWidget*, RowMap, ItemTapHeader) -> QCoro::Task<DbStatus> {
-        ++opened;
-        co_return DbStatus{};
-    };
-    MenuItemTap tap;
-    tap.item = RowMap{{QStringLiteral("uuid"), QStringLiteral("latte")}};
+    const int& opened = dialogsOpened;
+    const ItemDialogOpener opener = countingOpener();
+    MenuItemTap tap = latteTap();
     sync->closedElsewhere = true;
     ASSERT_TRUE(QCoro::waitFor(cart->showItemDialog(nullptr, tap, opener)).ok());
     EXPECT_EQ(opened, 1) << "the Add of the dialog asks instead";

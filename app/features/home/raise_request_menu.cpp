@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 
 namespace tabrune::home {
@@ -50,9 +51,12 @@ public:
             row->addSpacing(4);  // 16 from the text with the row's spacing
             auto* pill = new QLabel(QStringLiteral("Complete"), this);
             pill->setObjectName(QStringLiteral("completePill"));
-            pill->setStyleSheet(QStringLiteral("background: #157F4F; color: white; font-weight: bold; font-size: 13px; "
-                                               "border-radius: 16px; padding: 6px 14px;"));
-            row->addWidget(pill);
+            const QString look = QStringLiteral("background: #157F4F; color: white; font-weight: bold; font-size: 13px; "
+                                                "padding: 6px 14px; border-radius: %1px;");
+            pill->setStyleSheet(look.arg(16));
+            // A radius beyond half the pill's height is not drawn at all: the ends are kept round.
+            pill->setStyleSheet(look.arg(std::min(16, pill->sizeHint().height() / 2)));
+            row->addWidget(pill, 0, Qt::AlignVCenter);  // its own height, centred in the row
         }
     }
 

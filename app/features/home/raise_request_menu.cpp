@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QWidgetAction>
 #include <QIcon>
 #include <QMenu>
@@ -77,6 +79,26 @@ private:
     QPointer<QMenu> menu_;
 };
 
+// Keeps a popup's window shape a rounded rectangle of the given radius as it is sized.
+class RoundedCorners : public QObject {
+public:
+    RoundedCorners(QWidget* popup, int radius) : QObject(popup), radius_(radius) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            auto* popup = static_cast<QWidget*>(watched);
+            QPainterPath outline;
+            outline.addRoundedRect(QRectF(popup->rect()), radius_, radius_);
+            popup->setMask(QRegion(outline.toFillPolygon().toPolygon()));
+        }
+        return false;
+    }
+
+private:
+    int radius_;
+};
+
 }  // namespace
 
 QAction* RaiseRequestMenu::item(QMenu& menu, const CustomerRequestType& type, const std::optional<CustomerRequest>& pending)
@@ -101,8 +123,11 @@ QCoro::Task<std::optional<RaiseMenuChoice>> RaiseRequestMenu::show(QWidget* cont
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QString::fromLatin1(kObjectName));
     menu->setMinimumWidth(240);
+    // Rounded by the window's shape, not by a see-through background: see-through corners need a
+    // compositing window manager, which a kiosk till does not run.
+    menu->installEventFilter(new RoundedCorners(menu, 10));
     menu->setStyleSheet(QStringLiteral(
-        "QMenu { background: white; border-radius: 10px; padding: 4px 0; }"
+        "QMenu { background: white; border: none; padding: 4px 0; }"
         "QMenu::item { min-height: 52px; padding: 0 16px 0 12px; font-size: 16px; font-weight: 600; color: rgba(0,0,0,0.87); }"
         "QMenu::item:disabled { color: rgba(0,0,0,0.54); }"
         "QMenu::icon { padding-left: 12px; }"

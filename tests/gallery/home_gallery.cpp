@@ -10,6 +10,7 @@
 #include "features/home/delivery_provider_dialog.h"
 #include "features/home/home_screen.h"
 #include "features/home/merge_order_dialog.h"
+#include "features/home/raise_request_menu.h"
 #include "features/home/table_actions.h"
 #include "features/till_sync/pos_receiver.h"
 #include "shared/ui/dialog_route.h"
@@ -18,6 +19,7 @@
 #include "support/login_slot.h"
 #include "support/installed_cart.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QFile>
 #include <QTemporaryDir>
@@ -205,6 +207,23 @@ TABRUNE_GALLERY("home-list-empty", [](Stage& s) {
     galleryTables().scheduledOrders.set({});
     home->setListView(true);
     home->rebuild();
+});
+// The long-press menu of table 2, a cleaning request pending on it: drawn inside the window.
+TABRUNE_GALLERY("menu-raise-request", [](Stage& s) {
+    HomeScreen* home = showHome(s, false);
+    const QList<CustomerRequestType> types{{QStringLiteral("CleanTable"), QStringLiteral("Clean Table"), QStringLiteral("bx-brush")},
+                                           {QStringLiteral("CallCaptain"), QStringLiteral("Call Captain"), QStringLiteral("bx-user-voice")},
+                                           {QStringLiteral("Napkins"), QString(), QString()}};
+    QMap<QString, CustomerRequest> pending;
+    pending.insert(QStringLiteral("CleanTable"), CustomerRequest{QStringLiteral("r-1"), QStringLiteral("t-2"), QStringLiteral("2"),
+                                                                 QStringLiteral("CleanTable"), QStringLiteral("Clean Table")});
+    auto flow = home::RaiseRequestMenu::show(home, home->mapToGlobal(QPoint(40, 40)), pending, QStringLiteral("2"), types);
+    Q_UNUSED(flow);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(home::RaiseRequestMenu::kObjectName) && w->isVisible()) {
+            s.embed(w);
+            break;
+        }
 });
 TABRUNE_GALLERY("dialog-start-tab", [](Stage& s) {
     HomeScreen* home = showHome(s, false);

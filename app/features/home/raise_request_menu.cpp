@@ -9,11 +9,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QWidgetAction>
 #include <QIcon>
 #include <QMenu>
 #include <QPointer>
 
+#include <algorithm>
 #include <memory>
 
 namespace tabrune::home {
@@ -50,9 +53,12 @@ public:
             row->addSpacing(4);  // 16 from the text with the row's spacing
             auto* pill = new QLabel(QStringLiteral("Complete"), this);
             pill->setObjectName(QStringLiteral("completePill"));
-            pill->setStyleSheet(QStringLiteral("background: #157F4F; color: white; font-weight: bold; font-size: 13px; "
-                                               "border-radius: 16px; padding: 6px 14px;"));
-            row->addWidget(pill);
+            const QString look = QStringLiteral("background: #157F4F; color: white; font-weight: bold; font-size: 13px; "
+                                                "padding: 6px 14px; border-radius: %1px;");
+            pill->setStyleSheet(look.arg(16));
+            // A radius beyond half the pill's height is not drawn at all: the ends are kept round.
+            pill->setStyleSheet(look.arg(std::min(16, pill->sizeHint().height() / 2)));
+            row->addWidget(pill, 0, Qt::AlignVCenter);  // its own height, centred in the row
         }
     }
 
@@ -71,6 +77,26 @@ protected:
 private:
     QPointer<QAction> action_;
     QPointer<QMenu> menu_;
+};
+
+// Keeps a popup's window shape a rounded rectangle of the given radius as it is sized.
+class RoundedCorners : public QObject {
+public:
+    RoundedCorners(QWidget* popup, int radius) : QObject(popup), radius_(radius) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
+            auto* popup = static_cast<QWidget*>(watched);
+            QPainterPath outline;
+            outline.addRoundedRect(QRectF(popup->rect()), radius_, radius_);
+            popup->setMask(QRegion(outline.toFillPolygon().toPolygon()));
+        }
+        return false;
+    }
+
+private:
+    int radius_;
 };
 
 }  // namespace
@@ -97,8 +123,11 @@ QCoro::Task<std::optional<RaiseMenuChoice>> RaiseRequestMenu::show(QWidget* cont
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QString::fromLatin1(kObjectName));
     menu->setMinimumWidth(240);
+    // Rounded by the window's shape, not by a see-through background: see-through corners need a
+    // compositing window manager, which a kiosk till does not run.
+    menu->installEventFilter(new RoundedCorners(menu, 10));
     menu->setStyleSheet(QStringLiteral(
-        "QMenu { background: white; border-radius: 10px; padding: 4px 0; }"
+        "QMenu { background: white; border: none; padding: 4px 0; }"
         "QMenu::item { min-height: 52px; padding: 0 16px 0 12px; font-size: 16px; font-weight: 600; color: rgba(0,0,0,0.87); }"
         "QMenu::item:disabled { color: rgba(0,0,0,0.54); }"
         "QMenu::icon { padding-left: 12px; }"

@@ -94,6 +94,13 @@ TEST(RaiseRequestMenu, ARowRaisesItsTypeOrCompletesTheTablesPendingOneAndDismiss
     ASSERT_TRUE(test::waitUntil([] { return openMenu() != nullptr; }, 5000));
     QMenu* menu = openMenu();
     EXPECT_EQ(rowTexts(menu), (QStringList{"Table 5", "Raise: Clean Table", "Raise: Napkins"}));
+    // At least 240 wide, its window cut to round corners of radius 10 (no see-through corners).
+    EXPECT_GE(menu->width(), 240);
+    const QRegion shape = menu->mask();
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(menu->width() - 1, menu->height() - 1)));
+    EXPECT_TRUE(shape.contains(QPoint(10, 10)));
+    EXPECT_TRUE(shape.contains(QPoint(menu->width() / 2, 0)));
     // The pending type's row ends with the green "Complete" pill; the other row has none.
     const QList<QLabel*> pills = menu->findChildren<QLabel*>(QStringLiteral("completePill"));
     ASSERT_EQ(pills.size(), 1);

@@ -116,6 +116,10 @@ BrandCodeScreen::BrandCodeScreen(LoginController& controller, bool phone, QWidge
         column->addWidget(SetupCode::orDivider(4));
         withCode_ = SetupCode::button(this, 52, controller_.data());
         column->addWidget(withCode_);
+    } else {
+        // The phone's box is 0.4 of the screen high, its content in the middle.
+        column->insertStretch(0, 1);
+        column->addStretch(1);
     }
     pageLayout->addStretch(1);
     pageLayout->addWidget(card_, 0, Qt::AlignHCenter);
@@ -134,6 +138,8 @@ void BrandCodeScreen::resizeEvent(QResizeEvent* event)
     card_->setFixedWidth(std::max(300, std::min(width() - 32, static_cast<int>(width() * share))));
     const int buttonHeight = std::max(52, static_cast<int>(height() * (phone_ ? 0.065 : 0.07)));
     proceed_->setFixedHeight(buttonHeight);
+    if (phone_)
+        card_->setMinimumHeight(static_cast<int>(height() * 0.4));
     if (withCode_)
         withCode_->setFixedHeight(buttonHeight);
 }

@@ -84,11 +84,13 @@ LabelledField::LabelledField(const QString& label, const QString& hint, QWidget*
     auto* title = new QLabel(label, this);
     title->setObjectName(QStringLiteral("fieldLabel"));
     title->setStyleSheet(QStringLiteral("color: #3F3D3D; font-size: 16px; font-weight: 600;"));
-    field_ = new QLineEdit(this);
+    // Made without a parent and styled before it joins the screen: a line edit made inside a
+    // styled screen keeps the style's password character and not the one given here.
+    field_ = new QLineEdit;
     field_->setPlaceholderText(hint);
     field_->setMinimumHeight(52);
     field_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #9E9E9E; border-radius: 8px; padding: 0 12px; "
-                                         "font-size: 18px; color: #212121; background: white; }"
+                                         "font-size: 18px; color: #212121; background: white; lineedit-password-character: 8226; }"
                                          "QLineEdit:focus { border: 2px solid %1; }"
                                          "QLineEdit:disabled { background: #F0F0F0; }")
                               .arg(AppColor::mainColor().name()));
@@ -144,6 +146,44 @@ QWidget* sidePicture(QWidget* parent)
     picture->setObjectName(QStringLiteral("sidePicture"));
     picture->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     return picture;
+}
+
+QPixmap linePicture(LineCorner corner, int width)
+{
+    const QString name = corner == LineCorner::topRight ? QStringLiteral("ic_line_top") : QStringLiteral("ic_line_bottom");
+    // The pictures are 320 by 220; a narrower one keeps their shape.
+    return assets::pixmap(assets::editionWebp(name), QSize(width, width * 220 / 320));
+}
+
+LinedPage::LinedPage(QList<LineCorner> corners, int width, QWidget* parent)
+    : QWidget(parent), corners_(std::move(corners)), width_(width)
+{
+}
+
+void LinedPage::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    for (const LineCorner corner : corners_) {
+        const QPixmap picture = linePicture(corner, width_);
+        if (picture.isNull())
+            continue;
+        if (corner == LineCorner::topRight)
+            p.drawPixmap(width() - picture.width(), 0, picture);
+        else
+            p.drawPixmap(0, height() - picture.height(), picture);
+    }
+}
+
+QLabel* lineOverlay(LineCorner corner, int width, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(corner == LineCorner::topRight ? QStringLiteral("lineTop") : QStringLiteral("lineBottom"));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setStyleSheet(QStringLiteral("background: transparent;"));
+    const QPixmap picture = linePicture(corner, width);
+    label->setPixmap(picture);
+    label->setFixedSize(picture.isNull() ? QSize(0, 0) : picture.size());
+    return label;
 }
 
 void paintWhite(QWidget* page)

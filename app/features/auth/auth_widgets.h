@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QToolButton>
 #include <QWidget>
@@ -71,6 +73,26 @@ QToolButton* iconButton(const QString& asset, int size, const QColor& color, std
 
 // The side picture of the till layouts, filling its place.
 QWidget* sidePicture(QWidget* parent = nullptr);
+
+// The login screens' decorative line pictures: the top one sits at a screen's top-right corner,
+// the bottom one at its bottom-left corner, `width` wide (their height follows the picture).
+enum class LineCorner { topRight, bottomLeft };
+QPixmap linePicture(LineCorner corner, int width);
+// A page that draws line pictures of `width` behind what it holds, in its `corners`.
+class LinedPage : public QWidget {
+    Q_OBJECT
+public:
+    LinedPage(QList<LineCorner> corners, int width, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QList<LineCorner> corners_;
+    int width_;
+};
+// A line picture laid over a screen's corner, letting every tap through; the screen places it.
+QLabel* lineOverlay(LineCorner corner, int width, QWidget* parent);
 
 // A white full-screen page with the main colour's font defaults.
 void paintWhite(QWidget* page);

@@ -14,6 +14,7 @@
 #include "shared/ui/app_color.h"
 #include "shared/ui/button_builders.h"
 #include "shared/ui/common_dialogs.h"
+#include "shared/ui/dimen.h"
 #include "shared/ui/input_builders.h"
 #include "shared/ui/toasts.h"
 
@@ -88,11 +89,15 @@ BrandCodeScreen::BrandCodeScreen(LoginController& controller, bool phone, QWidge
         }
         validate();
     });
-    QPointer<BrandCodeScreen> self(this);
-    connect(edit, &QLineEdit::returnPressed, this, [self] {
-        if (self)
-            self->callBrand();
+    // The keyboard's action key moves on to the next field (it does not submit the code).
+    connect(edit, &QLineEdit::returnPressed, edit, [edit] {
+        for (QWidget* next = edit->nextInFocusChain(); next && next != edit; next = next->nextInFocusChain())
+            if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(edit->window()) && next->isEnabled()) {
+                next->setFocus(Qt::TabFocusReason);
+                return;
+            }
     });
+    QPointer<BrandCodeScreen> self(this);
     column->addWidget(field_);
 
     DoneButtonOptions options;
@@ -111,6 +116,10 @@ BrandCodeScreen::BrandCodeScreen(LoginController& controller, bool phone, QWidge
         column->addWidget(SetupCode::orDivider(4));
         withCode_ = SetupCode::button(this, 52, controller_.data());
         column->addWidget(withCode_);
+    } else {
+        // The phone's box is 0.4 of the screen high, its content in the middle.
+        column->insertStretch(0, 1);
+        column->addStretch(1);
     }
     pageLayout->addStretch(1);
     pageLayout->addWidget(card_, 0, Qt::AlignHCenter);
@@ -123,10 +132,14 @@ BrandCodeScreen::BrandCodeScreen(LoginController& controller, bool phone, QWidge
 void BrandCodeScreen::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // Later screens size themselves from the measurements taken here.
+    Dimen::record(this);
     const double share = phone_ ? 0.85 : (controller_ && !controller_->compactLayout.get() ? 0.5 : 0.42);
     card_->setFixedWidth(std::max(300, std::min(width() - 32, static_cast<int>(width() * share))));
     const int buttonHeight = std::max(52, static_cast<int>(height() * (phone_ ? 0.065 : 0.07)));
     proceed_->setFixedHeight(buttonHeight);
+    if (phone_)
+        card_->setMinimumHeight(static_cast<int>(height() * 0.4));
     if (withCode_)
         withCode_->setFixedHeight(buttonHeight);
 }
@@ -156,6 +169,7 @@ QCoro::Task<> BrandCodeScreen::callBrand()
         Utils::showToast(QStringLiteral("Internet connection is not available"));
         co_return;
     }
+    Utils::hideCurrentSnackBar(this);
     const QString code = field_->field()->text();
     if (code.isEmpty()) {
         Utils::showSnackBar(this, QStringLiteral("Please Enter the Details"), SnackBarOptions{AppColor::mainColor(), 1000});

@@ -32,6 +32,12 @@ namespace tabrune {
 
 using Json = nlohmann::ordered_json;
 
+namespace {
+// The decorative line pictures' width: the phone's are narrower.
+constexpr int kTillLineWidth = 320;
+constexpr int kPhoneLineWidth = 180;
+}  // namespace
+
 LoginScreen::LoginScreen(LoginController& controller, bool phone, std::function<void()> exitApplication, QWidget* parent)
     : QWidget(parent), phone_(phone), exitApplication_(std::move(exitApplication)), controller_(&controller)
 {
@@ -47,13 +53,18 @@ LoginScreen::LoginScreen(LoginController& controller, bool phone, std::function<
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: #F4F6F9; }"));
     left_ = scroll;
-    auto* page = new QWidget;
+    // The decorative lines: bottom-left behind the card; top-right too where the page is the
+    // whole screen (phone), else over the side picture (below).
+    auto* page = phone_ ? new LinedPage({LineCorner::topRight, LineCorner::bottomLeft}, kPhoneLineWidth)
+                        : new LinedPage({LineCorner::bottomLeft}, kTillLineWidth);
     auto* pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(16, 64, 16, 24);
     scroll->setWidget(page);
     row->addWidget(scroll, 1);
-    if (!phone_)
+    if (!phone_) {
         row->addWidget(sidePicture(this), 1);
+        lineTop_ = lineOverlay(LineCorner::topRight, kTillLineWidth, this);
+    }
 
     card_ = authCard(page);
     auto* column = new QVBoxLayout(card_);
@@ -157,6 +168,10 @@ void LoginScreen::resizeEvent(QResizeEvent* event)
     card_->setFixedWidth(std::max(300, std::min(available - 32, wanted)));
     const int top = static_cast<int>(height() * 0.04);
     const int right = static_cast<int>(height() * 0.03);
+    if (lineTop_) {
+        lineTop_->move(width() - lineTop_->width(), 0);
+        lineTop_->raise();
+    }
     swap_->move(width() - right - swap_->width(), top);
     swap_->raise();
     swapBusy_->move(swap_->x() + (swap_->width() - swapBusy_->width()) / 2, swap_->y() + (swap_->height() - swapBusy_->height()) / 2);
@@ -209,6 +224,7 @@ bool LoginScreen::validatePassword(const QString& text)
 
 bool LoginScreen::loginValidation()
 {
+    Utils::hideCurrentSnackBar(this);
     if (user_->field()->text().isEmpty() && password_->field()->text().isEmpty()) {
         Utils::showSnackBar(this, QStringLiteral("Please Enter Correct Detail"), SnackBarOptions{AppColor::mainColor(), 1000});
         return false;

@@ -57,6 +57,7 @@ private:
     LabelledField* password_ = nullptr;
     QFrame* card_ = nullptr;
     QWidget* left_ = nullptr;
+    QLabel* lineTop_ = nullptr;
     QToolButton* swap_ = nullptr;
     BusySpinner* swapBusy_ = nullptr;
     QLabel* welcome_ = nullptr;

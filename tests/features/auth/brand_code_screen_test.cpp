@@ -219,6 +219,38 @@ TEST_F(BrandCodeTest, AnEmptyCodeAsksForTheDetails)
     EXPECT_EQ(backOffice.requests().size(), 0);
 }
 
+TEST_F(BrandCodeTest, ASecondProceedReplacesTheSnackBarInsteadOfQueueingIt)
+{
+    BrandCodeScreen* s = open();
+    QCoro::waitFor(s->callBrand());
+    QCoro::waitFor(s->callBrand());
+    EXPECT_EQ(ToastHost::visibleSnackBars(s), QStringList{QStringLiteral("Please Enter the Details")});
+    // One bar's time later nothing is left waiting behind it.
+    clock.advance(1000);
+    QApplication::processEvents();
+    EXPECT_EQ(ToastHost::visibleSnackBars(s), QStringList{});
+}
+
+TEST_F(BrandCodeTest, TheKeyboardsActionKeyMovesOnWithoutSubmitting)
+{
+    BrandCodeScreen* s = open();
+    QWidget* window = s->window();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QLineEdit* edit = s->codeField()->field();
+    edit->insert(QStringLiteral("KEL01"));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    // The focus went on to a later control; no lookup was started.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_NE(QApplication::focusWidget(), edit);
+    EXPECT_TRUE(s->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(backOffice.requests().size(), 0);
+    EXPECT_EQ(topName(), routes::brandCode);
+}
+
 TEST_F(BrandCodeTest, ABrandWithoutATitleStopsAfterItsCodeAndUuid)
 {
     backOffice.answer("GET", "/auth/brand-detail-by-brand-code/KEL01",

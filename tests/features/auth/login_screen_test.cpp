@@ -6,6 +6,8 @@
 #include "features/auth/login_screen.h"
 #include "features/auth/auth_widgets.h"
 
+#include <QLabel>
+
 using namespace tabrune;
 using Json = nlohmann::ordered_json;
 using test::BackOfficeStandIn;
@@ -147,9 +149,34 @@ TEST_F(LoginScreenTest, TwoBackRequestsWithinTwoSecondsEndTheProgram)
     EXPECT_EQ(exits, 1);
 }
 
+TEST_F(LoginScreenTest, ASecondLoginTapReplacesTheSnackBarInsteadOfQueueingIt)
+{
+    LoginScreen* s = open();
+    QCoro::waitFor(s->callLogin());
+    QCoro::waitFor(s->callLogin());
+    clock.advance(1000);
+    QApplication::processEvents();
+    EXPECT_EQ(ToastHost::visibleSnackBars(s), QStringList{});
+}
+
+TEST_F(LoginScreenTest, TheTillLayoutHasItsLinePicturesInTwoCorners)
+{
+    for (const LineCorner corner : {LineCorner::topRight, LineCorner::bottomLeft})
+        EXPECT_FALSE(linePicture(corner, 320).isNull());
+    LoginScreen* s = open();
+    auto* top = s->findChild<QLabel*>(QStringLiteral("lineTop"));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->geometry().topRight(), QPoint(s->width() - 1, 0));
+    EXPECT_TRUE(top->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
 TEST_F(LoginScreenTest, ThePasswordEyeShowsAndHidesThePassword)
 {
     LoginScreen* s = open();
+    QLineEdit* field = s->passwordField()->field();
+    // Hidden characters show as bullets.
+    field->setText(QStringLiteral("pw"));
+    EXPECT_EQ(field->displayText(), QStringLiteral("\u2022\u2022"));
     EXPECT_EQ(s->passwordField()->field()->echoMode(), QLineEdit::Password);
     s->togglePasswordHidden();
     EXPECT_EQ(s->passwordField()->field()->echoMode(), QLineEdit::Normal);

@@ -259,7 +259,11 @@ QCoro::Task<DbResult<QHash<QString, QVariantList>>> AccountStatementService::loc
         const QString orderId = cleanText(r.value(QString::fromLatin1(aord::orderID)));
         if (orderId.isEmpty())
             continue;
-        const JsonReadResult read = readBoundedJson(r.value(QString::fromLatin1(aord::orderJSON)).toString().toUtf8());
+        // A missing JSON reads as the text "null": no lines, and nothing to report.
+        const DbValue json = r.value(QString::fromLatin1(aord::orderJSON));
+        if (json.isNull())
+            continue;
+        const JsonReadResult read = readBoundedJson(json.toString().toUtf8());
         if (!read) {
             AppErrors::report(std::runtime_error(read.error().message.toStdString()),
                               QStringLiteral("AccountStatementService.localOrderItems(") + orderId + QLatin1Char(')'),

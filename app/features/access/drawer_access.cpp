@@ -36,7 +36,6 @@ Named named(ActionPermission action)
     case ActionPermission::deleteOrder: return {"deleteOrder", "Delete Order"};
     case ActionPermission::discount: return {"discount", "Discount & Coupon"};
     case ActionPermission::voidItem: return {"voidItem", "Void Item"};
-    case ActionPermission::cashUpEdit: return {"cashUpEdit", "Cash Up Edit"};
     }
     return {"", ""};
 }
@@ -63,8 +62,7 @@ const QList<DrawerSection>& allDrawerSections()
 const QList<ActionPermission>& allActionPermissions()
 {
     static const QList<ActionPermission> all{ActionPermission::refund, ActionPermission::deleteOrder,
-                                             ActionPermission::discount, ActionPermission::voidItem,
-                                             ActionPermission::cashUpEdit};
+                                             ActionPermission::discount, ActionPermission::voidItem};
     return all;
 }
 
@@ -88,8 +86,7 @@ std::optional<RestaurentEmployeList> DrawerAccess::employeeIn(LoginSlot* logins)
 bool DrawerAccess::allowsKey(const std::optional<RestaurentEmployeList>& employee, const QString& key)
 {
     if (!employee)
-        return false;  // nobody we know: deny
-    // An absent "drawerAccess" and rights of an unknown shape deny (see drawerAccessAllows).
+        return true;  // nobody signed in, or not in the list: the back office restricts nobody
     return records::staff::drawerAccessAllows(employee->drawerAccess, key);
 }
 

@@ -3,10 +3,12 @@
 // actions they may perform, decided from the rights the back office sends with each employee
 // record ("drawerAccess"), and whether this till is a captain till that takes no payment.
 //
-// Rights fail closed: nobody signed in, an employee the list does not hold, a record without
-// rights and rights of a shape not understood all deny. Every answer is computed afresh from
-// the current session and employee list, so a screen that rebuilds after a sign-in reflects
-// the new employee. Nothing here throws.
+// The back office restricts what it names: with nobody signed in, an employee the list does not
+// hold, a record without rights or rights of a shape not understood, everything is allowed (an
+// explicitly empty or null list allows nothing). The guarded screens are reached only through
+// the picture-card sign-in. Every answer is computed afresh from the current session and
+// employee list, so a screen that rebuilds after a sign-in reflects the new employee. Nothing
+// here throws.
 
 #include "core/lifecycle/scoped_link.h"
 #include "domain/entities/staff/restaurent_employee_list_model.h"
@@ -37,7 +39,7 @@ enum class DrawerSection {
     logout,
 };
 
-enum class ActionPermission { refund, deleteOrder, discount, voidItem, cashUpEdit };
+enum class ActionPermission { refund, deleteOrder, discount, voidItem };
 
 // The name under which the back office grants the value (equal to the value's name).
 QString key(DrawerSection section);

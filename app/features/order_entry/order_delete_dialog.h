@@ -47,7 +47,7 @@ struct DeleteOrderOptions {
     static DeleteOrderOptions forOrderScreen(MenuListController& cart);
 };
 
-// Whether the signed-in employee may delete orders (fail closed).
+// Whether the signed-in employee may delete orders.
 bool mayDeleteOrders();
 // The refusal shown to staff without the right.
 QString deleteRefusedText();

@@ -3,6 +3,9 @@
 // pricing of one stored line.
 #include "data/accounts/account_statement.h"
 #include "data/repositories/repository_fixtures.h"
+#include "support/report_capture.h"
+
+#include <QCoreApplication>
 
 #include <ctime>
 
@@ -120,7 +123,7 @@ TEST_F(AccountStatementTest, KindsTotalsAdvanceAndRowsOfTheSameTimeInTheirWritte
 
 TEST_F(AccountStatementTest, StoredOrderLinesSkipBadRowsAndKeepObjectsOnly)
 {
-    auto order = [this](DbValue id, const QString& json) {
+    auto order = [this](DbValue id, DbValue json) {
         insertRow(QStringLiteral("accountOrderTable"),
                   DbValues({{QStringLiteral("accountId"), QStringLiteral("acc-1")}, {QStringLiteral("orderID"), id}, {QStringLiteral("orderJSON"), json}}));
     };
@@ -130,10 +133,15 @@ TEST_F(AccountStatementTest, StoredOrderLinesSkipBadRowsAndKeepObjectsOnly)
     order(DbValue(), QStringLiteral(R"([{"itemTitle":"Lost"}])"));
     order(QStringLiteral("o-2"), QStringLiteral("{not json"));
     order(QStringLiteral("o-3"), QStringLiteral(R"({"itemTitle":"An object"})"));
+    order(QStringLiteral("o-4"), DbValue());  // no JSON at all: nothing, and nothing to report
+    test::ReportCapture capture;
     AccountStatementService service(helper());
     auto items = await(service.localOrderItems(QStringLiteral("acc-1")));
     ASSERT_TRUE(items.ok());
     EXPECT_EQ(items->keys(), QStringList({"o-1"}));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(capture.reports.size(), 1);  // only the row that is not JSON
+    EXPECT_EQ(capture.reports[0].toMap().value(QStringLiteral("reason")).toString(), "AccountStatementService.localOrderItems(o-2)");
     const QVariantList lines = items->value(QStringLiteral("o-1"));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines[0].toMap().value(QStringLiteral("itemTitle")).toString(), "Soup");

@@ -52,17 +52,24 @@ TEST_F(DrawerAccessTest, RightsTableForTheDiscountAction)
         {R"({"uuid": "e", "drawerAccess": {"discount": "0"}})", true},
         {R"({"uuid": "e", "drawerAccess": {"discount": 0}})", true},
         {R"({"uuid": "e", "drawerAccess": {"refund": true}})", false},
-        // fail closed: no rights, null rights, rights of an unknown shape
-        {R"({"uuid": "e"})", false},
+        // no rights sent restricts nothing; a null list grants nothing
+        {R"({"uuid": "e"})", true},
         {R"({"uuid": "e", "drawerAccess": null})", false},
-        {R"({"uuid": "e", "drawerAccess": "discount"})", false},
-        {R"({"uuid": "e", "drawerAccess": 7})", false},
-        {R"({"uuid": "e", "drawerAccess": true})", false},
+        // rights of a shape not understood restrict nothing
+        {R"({"uuid": "e", "drawerAccess": "discount"})", true},
+        {R"({"uuid": "e", "drawerAccess": "refund"})", true},
+        {R"({"uuid": "e", "drawerAccess": 7})", true},
+        {R"({"uuid": "e", "drawerAccess": false})", true},
     };
     for (const auto& c : cases) {
         const auto employee = employeeFrom(c.employee);
         EXPECT_EQ(DrawerAccess::allows(employee, ActionPermission::discount), c.allowed) << c.employee;
     }
+    // No record at all: every section and action.
+    for (DrawerSection s : allDrawerSections())
+        EXPECT_TRUE(DrawerAccess::allows(std::nullopt, s)) << toString(s).toStdString();
+    for (ActionPermission a : allActionPermissions())
+        EXPECT_TRUE(DrawerAccess::allows(std::nullopt, a)) << toString(a).toStdString();
 }
 
 TEST_F(DrawerAccessTest, OpeningTheCashDrawerSectionFollowsTheSignedInEmployee)
@@ -71,10 +78,11 @@ TEST_F(DrawerAccessTest, OpeningTheCashDrawerSectionFollowsTheSignedInEmployee)
                  employeeFrom(R"({"uuid": "bob", "drawerAccess": {"cashUp": false, "logs": true}})")};
     test::logins().current().employees.set(employees);
 
-    // nobody signed in: denied
+    // nobody signed in: everything
     EXPECT_FALSE(DrawerAccess::current());
-    EXPECT_FALSE(DrawerAccess::currentAllowsSection(DrawerSection::cashUp));
-    EXPECT_FALSE(DrawerAccess::currentAllowsAction(ActionPermission::refund));
+    EXPECT_TRUE(DrawerAccess::currentAllowsSection(DrawerSection::cashUp));
+    for (ActionPermission a : allActionPermissions())
+        EXPECT_TRUE(DrawerAccess::currentAllowsAction(a)) << toString(a).toStdString();
 
     Session::instance().employeeUuid = QStringLiteral("ann");
     ASSERT_TRUE(DrawerAccess::current());
@@ -87,15 +95,17 @@ TEST_F(DrawerAccessTest, OpeningTheCashDrawerSectionFollowsTheSignedInEmployee)
     EXPECT_FALSE(DrawerAccess::currentAllowsSection(DrawerSection::cashUp));
     EXPECT_TRUE(DrawerAccess::currentAllowsSection(DrawerSection::logs));
 
-    // a signed-in employee the list does not hold, or a list not loaded: denied
+    // a signed-in employee the list does not hold, or a list not loaded: everything
     Session::instance().employeeUuid = QStringLiteral("carol");
-    EXPECT_FALSE(DrawerAccess::currentAllowsSection(DrawerSection::logs));
+    EXPECT_FALSE(DrawerAccess::current());
+    EXPECT_TRUE(DrawerAccess::currentAllowsSection(DrawerSection::cashUp));
+    EXPECT_TRUE(DrawerAccess::currentAllowsAction(ActionPermission::voidItem));
     test::logins().renew();
-    Session::instance().employeeUuid = QStringLiteral("ann");
-    EXPECT_FALSE(DrawerAccess::currentAllowsSection(DrawerSection::cashUp));  // a fresh controller: no list yet
+    Session::instance().employeeUuid = QStringLiteral("bob");
+    EXPECT_TRUE(DrawerAccess::currentAllowsSection(DrawerSection::cashUp));  // a fresh controller: no list yet
     // By default the rights come from the sign-in controller's employee list.
     test::logins().current().employees.set(employees);
-    EXPECT_TRUE(DrawerAccess::currentAllowsSection(DrawerSection::cashUp));
+    EXPECT_FALSE(DrawerAccess::currentAllowsSection(DrawerSection::cashUp));
     EXPECT_FALSE(DrawerAccess::currentAllowsAction(ActionPermission::discount));
 }
 
@@ -136,7 +146,7 @@ TEST_F(DrawerAccessTest, KeysLabelsAndTextForms)
     EXPECT_EQ(toString(ActionPermission::deleteOrder), QStringLiteral("ActionPermission.deleteOrder"));
     EXPECT_EQ(toString(DrawerSection::cashUp), QStringLiteral("DrawerSection.cashUp"));
     EXPECT_EQ(allDrawerSections().size(), 11);
-    EXPECT_EQ(allActionPermissions().size(), 5);
+    EXPECT_EQ(allActionPermissions().size(), 4);
 }
 
 }  // namespace

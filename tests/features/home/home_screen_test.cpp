@@ -434,6 +434,10 @@ TEST_F(Home, TheBellCountsTheLinesKitchenDisplaysReported)
 TEST_F(Home, OrderCardsShowTheRowAndTheDeleteBadgeOnlyWithTheRight)
 {
     auto& tables = controller;
+    const QString me = Session::instance().employeeUuid;
+    // Signed in without the delete right.
+    test::logins().current().employees.set(QList<records::staff::RestaurentEmployeList>{
+        records::staff::RestaurentEmployeList::fromJson(Json{{"uuid", me.toStdString()}, {"drawerAccess", Json::array({"refund"})}})});
     QVariantMap row{{QStringLiteral("orderId"), QStringLiteral("o1")}, {QStringLiteral("sno"), 123456},
                     {QStringLiteral("tillName"), QStringLiteral("Front Counter 1")}, {QStringLiteral("orderType"), QStringLiteral("DineIn")},
                     {QStringLiteral("customerName"), QString(200, QLatin1Char('N'))}};
@@ -446,9 +450,8 @@ TEST_F(Home, OrderCardsShowTheRowAndTheDeleteBadgeOnlyWithTheRight)
     // A 200-character name stays on its line inside the card.
     auto* name = cards[0]->findChild<QLabel*>(QStringLiteral("cardCustomer"));
     EXPECT_LE(name->sizeHint().width(), cards[0]->width());
-    EXPECT_EQ(cards[0]->findChild<QPushButton*>(QStringLiteral("cardDelete")), nullptr);  // nobody may delete
+    EXPECT_EQ(cards[0]->findChild<QPushButton*>(QStringLiteral("cardDelete")), nullptr);  // this employee may not delete
 
-    const QString me = Session::instance().employeeUuid;
     test::logins().current().employees.set(QList<records::staff::RestaurentEmployeList>{
         records::staff::RestaurentEmployeList::fromJson(
             Json{{"uuid", me.toStdString()}, {"drawerAccess", Json::array({"deleteOrder"})}})});

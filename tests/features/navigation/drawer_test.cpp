@@ -65,6 +65,8 @@ const char* kAllRights = R"(["onlineOrder","inventory","customerRequest","histor
 TEST_F(DrawerTest, TheEntriesFollowTheRightsTheStoreAndTheTill)
 {
     const QStringList always = {"Home", "Sync Device", "Lock Device", "Store Info"};
+    const QStringList everything = {"Home", "Online Order", "Inventory", "Customer Request", "History", "Table Builder", "Account",
+                                    "Printers & KDS", "Logs", "Cash Up", "Sync Device", "Reservation", "Lock Device", "Store Info", "Logout"};
     struct Case {
         const char* who;
         const char* rights;  // null: nobody signed in
@@ -72,7 +74,7 @@ TEST_F(DrawerTest, TheEntriesFollowTheRightsTheStoreAndTheTill)
         DrawerState store;
         QStringList shown;
     } cases[] = {
-        {"nobody signed in: only what needs no right", nullptr, false, {true, true}, always},
+        {"nobody signed in: the back office restricts nobody", nullptr, false, {true, true}, everything},
         {"every right", kAllRights, false, {true, true},
          {"Home", "Online Order", "Inventory", "Customer Request", "History", "Table Builder", "Account", "Printers & KDS", "Logs",
           "Cash Up", "Sync Device", "Reservation", "Lock Device", "Store Info", "Logout"}},
@@ -83,7 +85,8 @@ TEST_F(DrawerTest, TheEntriesFollowTheRightsTheStoreAndTheTill)
           "Sync Device", "Lock Device", "Store Info", "Logout"}},
         {"a waiter", R"(["history", "logs"])", false, {true, true},
          {"Home", "History", "Logs", "Sync Device", "Lock Device", "Store Info"}},
-        {"rights that cannot be read", R"("everything")", false, {true, true}, always},
+        {"rights that cannot be read restrict nothing", R"("everything")", false, {true, true}, everything},
+        {"no rights at all: nothing but what needs none", "[]", false, {true, true}, always},
     };
     for (const Case& c : cases) {
         employees.clear();

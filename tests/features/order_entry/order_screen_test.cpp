@@ -221,6 +221,7 @@ TEST_F(OrderScreenTest, ASaveLogsTheOrderProcessOnlyAfterAnItemWasAddedOnThisVis
 
 TEST_F(OrderScreenTest, APlacedLineIsNotEditedAsANewOne)
 {
+    signInAs(R"({"uuid": "waiter", "drawerAccess": ["refund"]})");
     MenuScreen* screen = openTill();
     add(QStringLiteral("burger"));
     QList<RowMap> edited;
@@ -804,7 +805,7 @@ TEST(TotalsBoxInfo, TheTaxInfoButtonShowsOnlyWithAnActionAndATax)
 namespace {
 
 // An empty order's "Delete" is offered only to staff who may delete orders, on the tablet and on
-// the phone's cart page; nobody signed in counts as no right.
+// the phone's cart page; a back office that sends no rights restricts nobody.
 TEST_F(OrderScreenTest, AnEmptyOrderOffersDeleteOnlyToStaffWithTheDeleteRight)
 {
     const struct {
@@ -815,8 +816,9 @@ TEST_F(OrderScreenTest, AnEmptyOrderOffersDeleteOnlyToStaffWithTheDeleteRight)
         {R"({"uuid": "mgr", "drawerAccess": {"deleteOrder": true}})", true},
         {R"({"uuid": "waiter", "drawerAccess": ["refund"]})", false},
         {R"({"uuid": "waiter", "drawerAccess": {"deleteOrder": false}})", false},
-        {R"({"uuid": "waiter"})", false},
-        {nullptr, false},
+        {R"({"uuid": "waiter", "drawerAccess": []})", false},
+        {R"({"uuid": "waiter"})", true},  // a back office that sends no rights restricts nobody
+        {nullptr, true},
     };
     for (const auto& role : roles) {
         SCOPED_TRACE(role.employee ? role.employee : "nobody");

@@ -219,6 +219,10 @@ TEST_F(AccountPaymentScreenTest, TheTendersAndSectionsOnViewFollowTheModeTheSect
 {
     order("o1", "Ordered");
     line("o1", 1, "L1", 10.00, 0.0);
+    // A waiter whose rights leave out the discount.
+    test::logins().current().employees.set(
+        {RestaurentEmployeList::fromJson(nlohmann::ordered_json::parse(R"({"uuid": "waiter", "drawerAccess": ["refund"]})"))});
+    Session::instance().employeeUuid = QStringLiteral("waiter");
     PaymentScreen* plain = openOrder("o1");
     EXPECT_EQ(plain->shownTenders(), (QStringList{"Cash", "Card", "Pay Later", "Other", "Account"}));
     pc().paymentIndex.set(Section::partial);

@@ -134,8 +134,7 @@ TEST_F(StoreInfo, TheEmployeeTabShowsWhatTheStoreHasAndTheRightsOfTheTill)
         if (chip->property("allowed").toBool())
             allowed << text;
     }
-    EXPECT_EQ(chips, (QStringList{"Logs", "Reservation", "Logout", "Refund", "Delete Order", label(ActionPermission::discount), "Void Item",
-                               "Cash Up Edit"}));
+    EXPECT_EQ(chips, (QStringList{"Logs", "Reservation", "Logout", "Refund", "Delete Order", label(ActionPermission::discount), "Void Item"}));
     EXPECT_EQ(allowed, (QStringList{"Logs", "Refund"}));
     EXPECT_TRUE(labelsIn(screen->tabView()).contains("Captain Till:- Front Till"));
 }

@@ -49,7 +49,7 @@ bool drawerAccessAllows(const Json& drawerAccess, const QString& key)
             return jsonText(*it).trimmed().toLower() != QLatin1String("false");
         return true;
     }
-    return false;  // none or an unknown kind of rights: deny
+    return true;  // no rights sent, or a kind the back office restricts nothing with
 }
 
 List<RestaurentEmployeList> employeeListFromJson(const QByteArray& text)

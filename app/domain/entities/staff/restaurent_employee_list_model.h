@@ -36,11 +36,12 @@ struct RestaurentEmployeList {
     QString displayName() const;
 };
 
-// Whether `drawerAccess` grants `key` (a drawer section or a guarded action). Rights fail
-// closed: no rights at all (an absent key) and a kind of rights that is neither a list nor
-// an object deny. A list grants a key that equals the trimmed text form of one element; an
-// object grants a key it holds when the value is true, a text other than "false" (trimmed,
-// any case) or any other value.
+// Whether `drawerAccess` grants `key` (a drawer section or a guarded action). Where the back
+// office restricts nothing, everything is granted: no rights at all (an absent key) and a kind of
+// rights that is neither a list nor an object allow every key. A list grants a key that equals
+// the trimmed text form of one element (a null list arrives as an empty one: nothing); an object
+// grants a key it holds when the value is true, a text other than "false" (trimmed, any case) or
+// any other value.
 bool drawerAccessAllows(const Json& drawerAccess, const QString& key);
 
 // Reads the JSON array text kept in the employee cache.

@@ -41,7 +41,7 @@ TEST(Employee, DrawerAccessKeepsAbsentApartFromNull)
     EXPECT_THROW(RestaurentEmployeList::fromJson(j(R"({"restaurantDetail":"R"})")), RecordTypeError);
 }
 
-TEST(Employee, RightsFailClosed)
+TEST(Employee, RightsRestrictOnlyWhatTheyName)
 {
     struct Case {
         const char* access;
@@ -49,7 +49,7 @@ TEST(Employee, RightsFailClosed)
         bool allowed;
     };
     const Case cases[] = {
-        {"null", "cashup", false},                      // no rights given at all
+        {"null", "cashup", true},                       // no rights given at all
         {"[]", "cashup", false},
         {R"([" cashup ","refund"])", "cashup", true},
         {R"([12])", "12", true},                        // numbers match through their text form
@@ -60,9 +60,9 @@ TEST(Employee, RightsFailClosed)
         {R"({"cashup":"no"})", "cashup", true},
         {R"({"cashup":1})", "cashup", true},
         {R"({"refund":true})", "cashup", false},        // key not held
-        {R"("everything")", "cashup", false},           // unknown kind of rights
-        {"true", "cashup", false},
-        {"7", "cashup", false},
+        {R"("everything")", "cashup", true},            // unknown kind of rights
+        {"false", "cashup", true},
+        {"7", "cashup", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(drawerAccessAllows(j(c.access), QLatin1String(c.key)), c.allowed) << c.access << " / " << c.key;

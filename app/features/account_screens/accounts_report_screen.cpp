@@ -2,6 +2,7 @@
 
 #include "core/config/app_string.h"
 #include "core/database/database_helper.h"
+#include "core/errors/app_errors.h"
 #include "core/navigation/navigator.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
@@ -339,8 +340,14 @@ QCoro::Task<> AccountsReportScreen::reload()
     const int seq = ++loadSeq_;
     auto loading = AccountsSummaryData::load(DatabaseHelper::instance(), from_, to_);
     auto rows = co_await std::move(loading);
-    if (!self || seq != loadSeq_ || !rows)
-        co_return;  // gone, replaced by a later load, or failed (the previous rows stay)
+    if (!rows) {
+        // Not handled here: the previous rows (or the progress indicator) stay, and the failure
+        // goes where the till's unhandled errors go.
+        AppErrors::report(rows.error().message, {}, QStringLiteral("uncaught-zone"), ErrorSeverity::critical);
+        co_return;
+    }
+    if (!self || seq != loadSeq_)
+        co_return;  // gone, or replaced by a later load
     setRows(std::move(*rows));
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/config/app_string.h"
 #include "core/database/database_helper.h"
+#include "core/errors/app_errors.h"
 #include "core/navigation/navigator.h"
 #include "core/session/session.h"
 #include "core/time/clock.h"
@@ -159,29 +160,6 @@ std::optional<Badge> badgeFor(const QString& status)
         return Badge{QStringLiteral("Suspended"), QColor(0xC6, 0x28, 0x28)};
     return std::nullopt;
 }
-
-// A chooser tick whose lines are shortened with "…" to the width it gets, so a long account name
-// never runs into the amount beside it.
-class ElidedCheckBox : public QCheckBox {
-public:
-    explicit ElidedCheckBox(QString full) : full_(std::move(full)) { setToolTip(full_); }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QCheckBox::resizeEvent(event);
-        const int room = width() - 32;  // the tick and its gap
-        QStringList lines = full_.split(QLatin1Char('\n'));
-        for (QString& line : lines)
-            line = fontMetrics().elidedText(line, Qt::ElideRight, std::max(room, 20));
-        const QString text = lines.join(QLatin1Char('\n'));
-        if (text != this->text())
-            setText(text);
-    }
-
-private:
-    QString full_;
-};
 
 }  // namespace accounts_report_impl
 
@@ -362,8 +340,14 @@ QCoro::Task<> AccountsReportScreen::reload()
     const int seq = ++loadSeq_;
     auto loading = AccountsSummaryData::load(DatabaseHelper::instance(), from_, to_);
     auto rows = co_await std::move(loading);
-    if (!self || seq != loadSeq_ || !rows)
-        co_return;  // gone, replaced by a later load, or failed (the previous rows stay)
+    if (!rows) {
+        // Not handled here: the previous rows (or the progress indicator) stay, and the failure
+        // goes where the till's unhandled errors go.
+        AppErrors::report(rows.error().message, {}, QStringLiteral("uncaught-zone"), ErrorSeverity::critical);
+        co_return;
+    }
+    if (!self || seq != loadSeq_)
+        co_return;  // gone, or replaced by a later load
     setRows(std::move(*rows));
 }
 
@@ -900,32 +884,44 @@ DialogRoute* AccountsReportScreen::openPrintChooser(QWidget* context, AccountsSu
         }
         for (const auto& r : shared->rows) {
             const QString id = r.localAccountId;
-            QString text = r.displayName().isEmpty() ? QStringLiteral("—") : r.displayName();
-            if (!r.businessName.isEmpty() && !r.name.isEmpty())
-                text += QStringLiteral("\n") + r.name;
-            auto* tick = new ElidedCheckBox(text);
-            tick->setObjectName(QStringLiteral("chooserTick-") + id);
-            tick->setChecked(selected->count(id) > 0);
-            tick->setText(text);
-            tick->setMinimumWidth(1);
-            tick->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            tick->setStyleSheet(QStringLiteral("QCheckBox { font-size: 14px; padding: 8px 4px; border-bottom: 1px solid #EEEEEE; }"));
-            QObject::connect(tick, &QCheckBox::clicked, host, [selected, id, weak](bool on) {
-                if (on)
-                    selected->insert(id);
-                else
+            // Tapping anywhere on the entry, or its tick, flips it.
+            const auto flip = [selected, id, weak] {
+                if (selected->count(id))
                     selected->erase(id);
+                else
+                    selected->insert(id);
                 if (auto f = weak.lock())
                     QTimer::singleShot(0, *f);
-            });
-            auto* entry = new QHBoxLayout;
-            entry->setSpacing(10);
-            entry->setContentsMargins(0, 0, 10, 0);
-            entry->addWidget(tick, 1);
+            };
+            auto* entry = new ReportRow(flip);
+            entry->setObjectName(QStringLiteral("chooserEntry-") + id);
+            entry->setStyleSheet(QStringLiteral("#%1 { border-bottom: 1px solid #EEEEEE; }").arg(entry->objectName()));
+            auto* line = new QHBoxLayout(entry);
+            line->setSpacing(10);
+            line->setContentsMargins(4, 8, 10, 8);
+            auto* tick = new QCheckBox;
+            tick->setObjectName(QStringLiteral("chooserTick-") + id);
+            tick->setChecked(selected->count(id) > 0);
+            QObject::connect(tick, &QCheckBox::clicked, host, [flip](bool) { flip(); });
+            line->addWidget(tick, 0, Qt::AlignTop);
+            auto* names = new QVBoxLayout;
+            names->setSpacing(0);
+            const bool business = !r.businessName.isEmpty();
+            auto* shownName = new ElidedLine(r.displayName().isEmpty() ? QStringLiteral("—") : r.displayName());
+            shownName->setObjectName(QStringLiteral("chooserName"));
+            shownName->setStyleSheet(QStringLiteral("font-size: 14px; color: #212121;"));
+            names->addWidget(shownName);
+            if (business && !r.name.isEmpty()) {
+                auto* person = new ElidedLine(r.name);
+                person->setObjectName(QStringLiteral("chooserPerson"));
+                person->setStyleSheet(QStringLiteral("font-size: 12px; color: #9E9E9E;"));
+                names->addWidget(person);
+            }
+            line->addLayout(names, 1);
             auto* due = new QLabel(symbol + money::fixed(r.due(), 2, money::Rounding::decimal));
             due->setStyleSheet(QStringLiteral("font-size: 14px; color: #212121;"));
-            entry->addWidget(due);
-            list->addLayout(entry);
+            line->addWidget(due, 0, Qt::AlignTop);
+            list->addWidget(entry);
         }
         list->addStretch(1);
         auto* listScroll = new QScrollArea;

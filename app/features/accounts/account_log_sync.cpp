@@ -40,6 +40,12 @@ public:
         co_return *done;
     }
 
+    QCoro::Task<qint64> pendingCount() override
+    {
+        auto held = co_await log_.pendingCount();
+        co_return held ? *held : qint64(-1);
+    }
+
 private:
     data::AccountLogService log_;
 };
@@ -63,6 +69,9 @@ logupload::LogUploadMember AccountLogSyncService::member()
     m.disabledText = QStringLiteral("DISABLED — no endpoint");
     m.summaryLabel = kSummaryLabel;
     m.typeStem = QStringLiteral("AccountLogSync");
+    m.endpointMissing = QStringLiteral("account log endpoint not set");
+    // An entry goes from "PENDING" to "SYNCED" when the back office names it; the lines say so.
+    m.marksSynced = true;
     return m;
 }
 

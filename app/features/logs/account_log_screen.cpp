@@ -357,8 +357,7 @@ void AccountLogScreen::rebuild()
 {
     const AccountLogController& c = controller_;
     chips_.choose(std::find(chipKinds_.begin(), chipKinds_.end(), c.type) - chipKinds_.begin());
-    reload_->setEnabled(!c.loading);
-    reload_->setText(c.loading ? QStringLiteral("◌") : QStringLiteral("⟳"));
+    showReloading(reload_, c.loading);  // a small ring in its place while the first page loads
     clear_->setEnabled(c.isFiltered());
     clearSearch_->setVisible(!c.search.isEmpty());
     for (int i = 0; i < list_->count(); ++i)

@@ -15,6 +15,7 @@
 #include "features/account_screens/account_charge_service.h"
 #include "features/account_screens/account_statement_dialog.h"
 #include "features/account_screens/accounts_report_screen.h"
+#include "features/account_screens/ticket_preview_kit.h"
 #include "features/account_screens/accounts_screen.h"
 #include "features/cart/menu_list_controller.h"
 #include "core/time/clock.h"
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPointer>
+#include <QTest>
 
 using namespace tabrune;
 using namespace tabrune::account_screens;
@@ -729,6 +731,74 @@ TEST_F(AccountChargeTest, TheBrowsedAccountOpensItsStatementAndTheReportChoosesA
     reportScreen->tapRow("acc-2");
     EXPECT_EQ(navigator->top(), screen);
     EXPECT_EQ(screen->selectedId(), "acc-2");
+}
+
+// In the print chooser an entry flips wherever it is tapped; a business's personal name stands in
+// a smaller grey line of its own, and the count, the print button and the preview follow.
+TEST_F(AccountChargeTest, TheReportChooserFlipsAnEntryTappedAnywhereOnIt)
+{
+    data::AccountsSummaryData report;
+    report.from = report.to = QDate(2026, 12, 30);
+    data::AccountsSummaryRow club;
+    club.localAccountId = QStringLiteral("a");
+    club.name = QStringLiteral("Ann Lee");
+    club.businessName = QStringLiteral("Harbour Rowing Club");
+    club.limit = 500;
+    club.balance = 74.5;
+    data::AccountsSummaryRow maya;
+    maya.localAccountId = QStringLiteral("b");
+    maya.name = QStringLiteral("Maya Chen");
+    maya.limit = 200;
+    report.rows = {club, maya};
+    DialogRoute* route = AccountsReportScreen::openPrintChooser(navigator->top(), report, QDateTime(report.to, QTime(9, 0)));
+    ASSERT_NE(route, nullptr);
+    QApplication::processEvents();
+    // Each tick rebuilds the chooser; the widgets it replaced go once their deletion is delivered.
+    const auto settled = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    const auto count = [&] {
+        settled();
+        return route->findChild<QLabel*>("chooserCount")->text();
+    };
+    const auto printButton = [&] { return route->findChild<QAbstractButton*>("chooserPrint"); };
+    const auto preview = [&] {
+        settled();
+        // The preview is no QObject class of its own: found by its name.
+        auto* paper = static_cast<TicketPreviewKit*>(route->findChild<QWidget*>("accountsReportTicketPreview"));
+        return paper ? paper->texts().join('\n') : QString();
+    };
+    const auto shownEntry = [&](const char* name) -> QWidget* {
+        QWidget* found = nullptr;
+        tabrune::test::waitUntil([&] {
+            settled();
+            found = route->findChild<QWidget*>(name);
+            return found && found->isVisible();
+        });
+        return found && found->isVisible() ? found : nullptr;
+    };
+    QWidget* entry = shownEntry("chooserEntry-a");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(count(), "2 of 2 selected");
+    auto* person = entry->findChild<QLabel*>("chooserPerson");
+    ASSERT_NE(person, nullptr);
+    EXPECT_EQ(person->text(), "Ann Lee");
+    EXPECT_TRUE(person->styleSheet().contains("#9E9E9E"));
+    QTest::mouseClick(person, Qt::LeftButton);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return count() == "1 of 2 selected"; })) << count().toStdString();
+    EXPECT_EQ(printButton()->text(), "Print (1)");
+    EXPECT_FALSE(preview().contains("Harbour Rowing"));
+    EXPECT_TRUE(preview().contains("Accounts (1)"));
+
+    // A single-name account has no second line; its tick flips it as well.
+    entry = shownEntry("chooserEntry-b");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->findChild<QLabel*>("chooserPerson"), nullptr);
+    entry->findChild<QAbstractButton*>("chooserTick-b")->click();
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return count() == "0 of 2 selected"; }));
+    EXPECT_FALSE(printButton()->isEnabled());
+    QTest::mouseClick(shownEntry("chooserEntry-a")->findChild<QLabel*>("chooserName"), Qt::LeftButton);
+    ASSERT_TRUE(tabrune::test::waitUntil([&] { return count() == "1 of 2 selected"; }));
+    EXPECT_TRUE(preview().contains("Harbour Rowing"));
+    route->dismiss();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "features/accounts/voucher_controller.h"
 #include "core/network/networking_manager.h"
 #include "core/session/session.h"
+#include "support/log_capture.h"
 
 #include <QTemporaryDir>
 
@@ -364,6 +365,52 @@ TEST_F(AccountSyncTest, AnAccountLogRowThatCannotBeReadIsSetAsideAndTheRestGoesU
     EXPECT_EQ(Json::parse(bodies->front().toStdString())["logs"][0]["accountName"], "Maya Chen");
     EXPECT_EQ(QCoro::waitFor(log.pendingCount()).valueOr(-1), 1) << "the damaged row stays, untouched";
     EXPECT_EQ(QCoro::waitFor(log.recent(QString(), std::nullopt, 0)).size(), 1u) << "the screen lists the readable entry";
+}
+
+// The account log's upload tells in its own words what became of a batch: the entries the back
+// office named are "SYNCED", the others stay "PENDING".
+TEST_F(AccountSyncTest, TheAccountLogUploadSaysWhichEntriesBecameSynced)
+{
+    constexpr const char* kAccountLogs = "/pos/v1/restaurant-employee/sync-bulk-account-audit-log";
+    struct Case {
+        const char* name;
+        int status;
+        bool namesTheEntry;  // the answer names the entry it was sent
+        const char* line;
+        const char* summary;
+    };
+    const std::vector<Case> cases = {
+        {"taken", 200, true, "[ACCOUNTLOGSYNC] ✅ 1/1 acknowledged → SYNCED", "account log sync: 1 row(s) uploaded"},
+        {"none named", 200, false,
+         "[ACCOUNTLOGSYNC] HTTP 200 but the response named none of the 1 log id(s) sent — nothing marked SYNCED",
+         "account log sync failed after 0 row(s): HTTP 200 acknowledged no log ids"},
+        {"rejected", 422, false, "[ACCOUNTLOGSYNC] ❌ HTTP 422 — batch rejected, backing off hard. Rows stay PENDING. Body: ",
+         "account log sync rejected: HTTP 422 — rows kept"},
+    };
+    data::AccountLogService log(DatabaseHelper::instance());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emptyDatabase();
+        QCoro::waitFor(log.logCreated(DbRow({{QStringLiteral("localAccountId"), QStringLiteral("acc-l")},
+                                             {QStringLiteral("name"), QStringLiteral("Harbour Rowing Club")},
+                                             {QStringLiteral("accountStatus"), QStringLiteral("ACTIVE")}})));
+        const std::vector<records::logs::AccountLog> pending = QCoro::waitFor(log.pending()).value();
+        ASSERT_EQ(pending.size(), 1u);
+        const std::string logId = pending.front().logId.toStdString();
+        if (c.status == 200)
+            backOffice.answerOnce("POST", kAccountLogs,
+                                  tabrune::test::BackOfficeStandIn::envelope(
+                                      Json{{"acceptedLogIds", c.namesTheEntry ? Json::array({logId}) : Json::array()}}));
+        else
+            backOffice.answerOnce("POST", kAccountLogs, ScriptedResponse::json(c.status, R"({"errorCode":1,"message":"bad"})"));
+        AccountLogSyncService sync(log);
+        sync.online = [] { return true; };
+        tabrune::test::LogCapture capture;
+        const AccountLogSyncResult r(QCoro::waitFor(sync.runOnce()));
+        EXPECT_EQ(r.summary(), c.summary);
+        EXPECT_TRUE(capture.all().contains(QString::fromUtf8(c.line))) << capture.all().toStdString();
+        EXPECT_EQ(QCoro::waitFor(log.pendingCount()).valueOr(-1), c.namesTheEntry ? 0 : 1);
+    }
 }
 
 }  // namespace

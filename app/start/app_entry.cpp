@@ -294,26 +294,15 @@ QCoro::Task<> AppStartController::checkApkVersion()
     if (!reachable || !self)
         co_return;
     try {
-        auto call = AuthApi::getApkVersion(nullptr);
-        const ApiResponse answer = co_await std::move(call);
+        auto fetch = logins_->current().getApkVersion(nullptr);
+        const AppUpdateService::PublishedVersion published = co_await std::move(fetch);
         if (!self)
             co_return;
-        Json record = Json::object();
-        if (answer.statusCode == 200) {
-            if (!answer.data.is_object())
-                throw std::runtime_error("the version record is not a JSON object");
-            record = answer.data;
-        }
-        const bool force = record.contains("forceUpdate") && record["forceUpdate"].is_boolean() &&
-                           record["forceUpdate"].get<bool>();
+        const bool force = published.record.forceUpdate.value_or(false);
         forceUpdate.set(force);
         logins_->current().isForceUpdate.set(force);
-        QString published = QStringLiteral("0.0.0");
-        if (record.contains("settingValue") && !record["settingValue"].is_null()) {
-            published = records::jsonFieldText(record["settingValue"]);
-        }
-        newerVersion.set(Versioning::isNewer(published, appVersion().version));
-        logins_->current().publishedVersion.set(published);
+        newerVersion.set(Versioning::isNewer(published.versionText, appVersion().version));
+        logins_->current().publishedVersion.set(published.versionText);
         logins_->current().isUpdateAvailable.set(newerVersion.get());
     } catch (const std::exception& e) {
         AppErrors::report(e, QStringLiteral("main.apkVersionCheck"), ErrorSeverity::recoverable);

@@ -529,6 +529,12 @@ TEST_F(Entry, TheVersionCheckSetsTheUpdateFlagsFromTheBackOffice)
     // The sign-in controller it was handed shows the update (the employee sign-in's dialog).
     EXPECT_TRUE(logins.current().isForceUpdate.get());
     EXPECT_TRUE(logins.current().isUpdateAvailable.get());
+    // A dotted version travels as text and is compared as sent.
+    backOffice.answerOnce("GET", path, test::BackOfficeStandIn::envelope(Json{{"forceUpdate", false}, {"settingValue", "99.0.10"}}));
+    QCoro::waitFor(controller.checkApkVersion());
+    EXPECT_FALSE(logins.current().isForceUpdate.get());
+    EXPECT_TRUE(logins.current().isUpdateAvailable.get());
+    EXPECT_EQ(logins.current().publishedVersion.get(), QStringLiteral("99.0.10"));
     backOffice.answerOnce("GET", path, test::BackOfficeStandIn::serverError(503, "Down"));
     QCoro::waitFor(controller.checkApkVersion());
     EXPECT_FALSE(controller.forceUpdate.get());

@@ -1,10 +1,10 @@
 #include "features/auth/auth_widgets.h"
 
 #include "features/auth/brand_pictures.h"
+#include "features/auth/setup_code.h"
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QImageReader>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -66,13 +66,7 @@ void BrandLogoView::paintEvent(QPaintEvent*)
 QFrame* authCard(QWidget* parent)
 {
     auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("authCard"));
-    card->setStyleSheet(QStringLiteral("QFrame#authCard { background: white; border-radius: 20px; }"));
-    auto* shadow = new QGraphicsDropShadowEffect(card);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 40));
-    card->setGraphicsEffect(shadow);
+    SetupCode::cardDecoration(card);
     return card;
 }
 

@@ -50,7 +50,7 @@ private:
     bool fallback_ = true;
 };
 
-// The white card of the brand-code and login screens: corners of 20 and a soft shadow.
+// The white card of the brand-code and login screens (SetupCode::cardDecoration).
 QFrame* authCard(QWidget* parent = nullptr);
 
 // A label above a one-line field and a red error line below it (hidden while empty).

@@ -6,6 +6,7 @@
 #include "core/network/network_gate.h"
 #include "core/session/session.h"
 #include "data/repositories/server_repositories.h"
+#include "domain/entities/record/json_field_text.h"
 #include "features/auth/auth_api_service.h"
 #include "features/auth/auth_widgets.h"
 #include "features/auth/login_controller.h"
@@ -15,12 +16,14 @@
 #include "shared/ui/assets.h"
 #include "shared/ui/button_builders.h"
 #include "shared/ui/toasts.h"
+#include "shared/ui/top_bars.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -31,6 +34,35 @@ namespace tabrune {
 Q_LOGGING_CATEGORY(lcDeviceTap, "tabrune.devicetap", QtWarningMsg)
 
 using Json = nlohmann::ordered_json;
+
+namespace {
+// The bands of lines over the till layout's background (top right and bottom left); taps pass
+// through to what lies below.
+class LineBands : public QWidget {
+public:
+    // `below`: the panel the lines pass under.
+    LineBands(QWidget* below, QWidget* parent) : QWidget(parent), below_(below)
+    {
+        setObjectName(QStringLiteral("lineBands"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        if (below_ && below_->isVisible()) {
+            const QRect panel(mapFromGlobal(below_->mapToGlobal(QPoint(0, 0))), below_->size());
+            p.setClipRegion(QRegion(rect()) - QRegion(panel));
+        }
+        Utils::lineBandsDecoration(p, rect());
+    }
+
+private:
+    QPointer<QWidget> below_;
+};
+}  // namespace
 
 DeviceScreen::DeviceScreen(LoginController& controller, bool phone, QWidget* parent)
     : QWidget(parent), phone_(phone), controller_(&controller)
@@ -80,6 +112,9 @@ DeviceScreen::DeviceScreen(LoginController& controller, bool phone, QWidget* par
     row->addWidget(left, 1);
     if (!phone_)
         row->addWidget(sidePicture(this), 1);
+
+    if (!phone_)
+        new LineBands(panel_, this);
 
     QPointer<DeviceScreen> self(this);
     auto* power = iconButton(authAssets::power, 40, QColor(0xC6, 0x28, 0x28),
@@ -132,6 +167,10 @@ void DeviceScreen::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (!phone_)
         panel_->setFixedHeight(std::max(200, height() / 2));
+    if (auto* bands = findChild<QWidget*>(QStringLiteral("lineBands"), Qt::FindDirectChildrenOnly)) {
+        bands->setGeometry(rect());
+        bands->raise();
+    }
     if (auto* power = findChild<QWidget*>(QStringLiteral("signOut"))) {
         power->move(width() - power->width() - 12, 8);
         power->raise();
@@ -326,30 +365,26 @@ QCoro::Task<> isDeviceActive(QWidget* context, QString serverDeviceId)
     if (!answer.data.is_object())
         co_return;
     const Json& data = answer.data;
-    try {
-        auto text = [&](const char* key) -> std::optional<QString> {
-            auto it = data.find(key);
-            if (it == data.end() || it->is_null())
-                return std::nullopt;
-            if (!it->is_string())
-                throw std::runtime_error(std::string("\"") + key + "\" is not a text");
-            return QString::fromStdString(it->get<std::string>());
-        };
-        const auto posDeviceId = text("posDeviceId");
-        const auto title = text("posDeviceTitle");
-        std::optional<QString> map;
-        if (auto it = data.find("posPaymentDeviceMap"); it != data.end() && it->is_object())
-            map = QString::fromStdString(it->dump());
-        if (posDeviceId)
-            co_await s.setServerDeviceId(*posDeviceId);
-        if (title)
-            co_await s.setDeviceName(*title);
-        if (map)
-            co_await s.setPosPaymentDeviceIds(*map);
-        AuthApiService::takeMasterPosOf(data);
-    } catch (const std::exception& e) {
-        AppErrors::report(e, QStringLiteral("DeviceActivationService.isDeviceActive"), ErrorSeverity::recoverable);
-    }
+    // Loosely typed values are read as their text (a numbered device id as its digits); a list
+    // or a map where a text belongs counts as absent.
+    auto text = [&](const char* key) -> std::optional<QString> {
+        auto it = data.find(key);
+        if (it == data.end() || it->is_null() || it->is_structured())
+            return std::nullopt;
+        return records::jsonFieldText(*it);
+    };
+    const auto posDeviceId = text("posDeviceId");
+    const auto title = text("posDeviceTitle");
+    std::optional<QString> map;
+    if (auto it = data.find("posPaymentDeviceMap"); it != data.end() && it->is_object())
+        map = QString::fromStdString(it->dump());
+    if (posDeviceId)
+        co_await s.setServerDeviceId(*posDeviceId);
+    if (title)
+        co_await s.setDeviceName(*title);
+    if (map)
+        co_await s.setPosPaymentDeviceIds(*map);
+    AuthApiService::takeMasterPosOf(data);
 }
 
 }  // namespace DeviceActivationService

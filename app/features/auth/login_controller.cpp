@@ -48,7 +48,7 @@ AppUpdateService& LoginController::appUpdate()
     return *appUpdate_;
 }
 
-QCoro::Task<records::device::ApkModel> LoginController::getApkVersion(QWidget* context)
+QCoro::Task<AppUpdateService::PublishedVersion> LoginController::getApkVersion(QWidget* context)
 {
     return appUpdate().getApkVersion(context);
 }

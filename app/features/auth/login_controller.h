@@ -15,6 +15,7 @@
 #include "domain/entities/staff/lock_char_details.h"
 #include "domain/entities/staff/restaurent_employee_list_model.h"
 #include "domain/entities/venue/restaurent_detail_model.h"
+#include "features/device/app_update_service.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -99,7 +100,7 @@ public:
     // The published version's text, set with `isUpdateAvailable` (the update dialog names it).
     Observable<QString> publishedVersion;
     AppUpdateService& appUpdate();
-    QCoro::Task<records::device::ApkModel> getApkVersion(QWidget* context);
+    QCoro::Task<AppUpdateService::PublishedVersion> getApkVersion(QWidget* context);
     void showUpdateDialog(QWidget* context);
 
     // Stops the lock-out countdown (run when the controller goes).

@@ -24,6 +24,7 @@
 #include "shared/ui/dimen.h"
 #include "domain/entities/record/json_field_text.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -555,7 +556,7 @@ namespace SetupCode {
 
 QWidget* button(QWidget* context, int height, LoginController* controller)
 {
-    auto* button = new QPushButton(QStringLiteral("LOGIN WITH CODE"));
+    auto* button = new QPushButton(QStringLiteral("Login With Code").toUpper());
     button->setObjectName(QStringLiteral("loginWithCode"));
     button->setIcon(QIcon(assets::tinted(authAssets::key, QSize(48, 48), AppColor::mainColor())));
     button->setIconSize(QSize(22, 22));
@@ -572,6 +573,17 @@ QWidget* button(QWidget* context, int height, LoginController* controller)
         showDialog(over, signIn.data());
     });
     return button;
+}
+
+void cardDecoration(QFrame* card)
+{
+    card->setObjectName(QStringLiteral("authCard"));
+    card->setStyleSheet(QStringLiteral("QFrame#authCard { background: white; border-radius: 20px; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(card);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 4);
+    shadow->setColor(QColor(0, 0, 0, 40));
+    card->setGraphicsEffect(shadow);
 }
 
 QWidget* orDivider(int spacing)

@@ -122,9 +122,11 @@ private:
 };
 
 namespace SetupCode {
-// The full-width "LOGIN WITH CODE" button with a key icon, outlined in the main colour on
+// The full-width "Login With Code" button (shown in capitals) with a key icon, outlined in the main colour on
 // white; opens the dialog over `context`, pairing for the sign-in `controller`.
 QWidget* button(QWidget* context, int height, LoginController* controller);
+// The card of the brand-code and login screens: white, corners of 20, one soft shadow below.
+void cardDecoration(QFrame* card);
 // A thin line, the bold "OR" and a second line.
 QWidget* orDivider(int spacing);
 // Opens "Enter Login Code" over `context`; the code when the pairing succeeded, else none.

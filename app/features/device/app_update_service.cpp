@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace tabrune {
@@ -30,15 +31,29 @@ QString AppUpdateService::versionText(const nlohmann::ordered_json& settingValue
     return records::jsonText(settingValue);
 }
 
-QCoro::Task<ApkModel> AppUpdateService::getApkVersion(QWidget* context)
+QCoro::Task<AppUpdateService::PublishedVersion> AppUpdateService::getApkVersion(QWidget* context)
 {
     auto call = AuthApi::getApkVersion(context);
     const ApiResponse answer = co_await std::move(call);
     if (answer.statusCode != 200)
-        co_return ApkModel{};
+        co_return PublishedVersion{};
     if (!answer.data.is_object())
         throw std::runtime_error("the published version record is not a JSON object");
-    co_return ApkModel::fromJson(answer.data);
+    nlohmann::ordered_json fields = answer.data;
+    PublishedVersion published;
+    if (auto it = fields.find("settingValue"); it != fields.end()) {
+        published.versionText = versionText(*it);
+        if (it->is_string()) {
+            bool isNumber = false;
+            const double number = published.versionText.trimmed().toDouble(&isNumber);
+            if (isNumber && std::isfinite(number))
+                *it = number;
+            else
+                fields.erase(it);
+        }
+    }
+    published.record = ApkModel::fromJson(fields);
+    co_return published;
 }
 
 DialogRoute* AppUpdateService::showUpdateDialog(QWidget* context)

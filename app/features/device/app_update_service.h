@@ -25,9 +25,16 @@ public:
     // opens. `publishedVersion`: the published version's text (empty when unknown).
     explicit AppUpdateService(std::function<bool()> isForceUpdate, std::function<QString()> publishedVersion = {});
 
-    // The published version record; an empty record when the back office did not answer with
-    // status 200. Data that is not a JSON object, or a record of the wrong shape, throws.
-    QCoro::Task<records::device::ApkModel> getApkVersion(QWidget* context);
+    // The published version record with the text of its "settingValue" as sent: a version
+    // such as "4.0.10" keeps its text, which the record's number cannot hold (the record then
+    // holds the number only when the text is one).
+    struct PublishedVersion {
+        records::device::ApkModel record;
+        QString versionText = QStringLiteral("0.0.0");  // "0.0.0" when none was published
+    };
+    // An empty record when the back office did not answer with status 200. Data that is not a
+    // JSON object, or a record of the wrong shape, throws.
+    QCoro::Task<PublishedVersion> getApkVersion(QWidget* context);
 
     // Opens the update dialog over `context` and returns at once (the dialog's route).
     DialogRoute* showUpdateDialog(QWidget* context);

@@ -19,12 +19,12 @@
 #include "shared/ui/assets.h"
 #include "shared/ui/app_dialog.h"
 #include "shared/ui/toasts.h"
+#include "shared/ui/top_bars.h"
 #include "shared/widgets/plain_pages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
 #include <QUuid>
@@ -247,24 +247,8 @@ void SyncScreen::showEvent(QShowEvent* event)
 void SyncScreen::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    // Two decorative bands of lines: top right and bottom left.
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QColor line = AppColor::mainColor();
-    line.setAlpha(60);
-    p.setPen(QPen(line, 2));
-    const int w = std::min(600, width() / 2);
-    const int h = std::min(230, height() / 3);
-    for (int i = 0; i < 6; ++i) {
-        QPainterPath top;
-        top.moveTo(width() - w + i * 18, 0);
-        top.cubicTo(width() - w / 2.0, h * 0.9 - i * 12, width() - w / 4.0, h * 0.2, width(), h - i * 22);
-        p.drawPath(top);
-        QPainterPath bottom;
-        bottom.moveTo(0, height() - h + i * 22);
-        bottom.cubicTo(w / 4.0, height() - h * 0.2, w / 2.0, height() - h * 0.9 + i * 12, w - i * 18, height());
-        p.drawPath(bottom);
-    }
+    Utils::lineBandsDecoration(p, rect());
 }
 
 QCoro::Task<> SyncScreen::start()

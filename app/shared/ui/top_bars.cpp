@@ -13,8 +13,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tabrune {
@@ -132,6 +134,32 @@ QToolButton* iconButton(const char* icon, int side, const QColor& color, const Q
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+void lineBandsDecoration(QPainter& painter, const QRect& rect)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(rect.topLeft());
+    QColor line = AppColor::mainColor();
+    line.setAlpha(60);
+    painter.setPen(QPen(line, 2));
+    painter.setBrush(Qt::NoBrush);
+    const int width = rect.width();
+    const int height = rect.height();
+    const int w = std::min(600, width / 2);
+    const int h = std::min(230, height / 3);
+    for (int i = 0; i < 6; ++i) {
+        QPainterPath top;
+        top.moveTo(width - w + i * 18, 0);
+        top.cubicTo(width - w / 2.0, h * 0.9 - i * 12, width - w / 4.0, h * 0.2, width, h - i * 22);
+        painter.drawPath(top);
+        QPainterPath bottom;
+        bottom.moveTo(0, height - h + i * 22);
+        bottom.cubicTo(w / 4.0, height - h * 0.2, w / 2.0, height - h * 0.9 + i * 12, w - i * 18, height);
+        painter.drawPath(bottom);
+    }
+    painter.restore();
 }
 
 void appThemeBoxDecoration(QPainter& painter, const QRect& rect)

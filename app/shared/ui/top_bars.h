@@ -43,6 +43,9 @@ QWidget* customAppBarSubWidget(const QString& title);
 // Paints the themed background into `rect`: the main colour covered by the edition's splash
 // picture at 80 % opacity, scaled to cover.
 void appThemeBoxDecoration(QPainter& painter, const QRect& rect);
+// Paints the two decorative bands of thin lines in the main colour over `rect`: one in the top
+// right corner, one in the bottom left.
+void lineBandsDecoration(QPainter& painter, const QRect& rect);
 
 }  // namespace Utils
 }  // namespace tabrune

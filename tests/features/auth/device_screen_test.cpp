@@ -180,6 +180,14 @@ TEST_F(DeviceScreenTest, AnInactiveDeviceSignsTheAccountOutAndAnActiveOneRefresh
     EXPECT_EQ(Session::instance().serverDeviceId, QStringLiteral("pos-dev-3"));
     EXPECT_EQ(seen["masterPosDeviceId"], "m");
 
+    // Loosely typed: a numbered device id is stored as its digits, a map in place of a title
+    // is passed over.
+    backOffice.answerOnce("GET", path, BackOfficeStandIn::envelope(Json{{"posDeviceId", 3}, {"posDeviceTitle", Json::object()}}));
+    QCoro::waitFor(DeviceActivationService::isDeviceActive(nullptr, QStringLiteral("pos-dev-3")));
+    EXPECT_EQ(Session::instance().serverDeviceId, QStringLiteral("3"));
+    EXPECT_EQ(Session::instance().deviceName, QStringLiteral("Renamed"));
+    QCoro::waitFor(Session::instance().setServerDeviceId(QStringLiteral("pos-dev-3")));
+
     backOffice.answerOnce("GET", path, BackOfficeStandIn::serverError(500, "down"));
     QCoro::waitFor(DeviceActivationService::isDeviceActive(nullptr, QStringLiteral("pos-dev-3")));
     EXPECT_TRUE(Session::instance().loggedIn);

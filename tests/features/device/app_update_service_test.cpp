@@ -17,7 +17,7 @@ const QByteArray kVersionPath = "/guest/get-apk-version/PosApp";
 class AppUpdateCheck : public NetworkFixture {};
 
 // Whether the task ended with an exception (a blocking wait would not end then).
-QCoro::Task<bool> throwsFrom(QCoro::Task<records::device::ApkModel> task)
+QCoro::Task<bool> throwsFrom(QCoro::Task<AppUpdateService::PublishedVersion> task)
 {
     try {
         co_await std::move(task);
@@ -33,7 +33,9 @@ TEST_F(AppUpdateCheck, ThePublishedRecordIsReadFromAnAnswerWithStatus200)
                       test::BackOfficeStandIn::envelope(Json{{"uuid", "v-1"}, {"settingKey", "POS_APP_VERSION"},
                                                              {"forceUpdate", true}, {"settingValue", 4.2}}));
     AppUpdateService service([] { return false; });
-    const auto record = QCoro::waitFor(service.getApkVersion(nullptr));
+    const auto published = QCoro::waitFor(service.getApkVersion(nullptr));
+    const auto& record = published.record;
+    EXPECT_EQ(published.versionText, QStringLiteral("4.2"));
     EXPECT_EQ(record.uuid, QStringLiteral("v-1"));
     EXPECT_EQ(record.forceUpdate, true);
     EXPECT_EQ(record.settingValue, 4.2);
@@ -47,10 +49,36 @@ TEST_F(AppUpdateCheck, AnotherStatusGivesAnEmptyRecordAndDataOfTheWrongShapeIsAn
 {
     AppUpdateService service([] { return false; });
     backOffice.answer("GET", kVersionPath, test::BackOfficeStandIn::serverError(500, "down"));
-    EXPECT_EQ(QCoro::waitFor(service.getApkVersion(nullptr)), records::device::ApkModel{});
+    const auto empty = QCoro::waitFor(service.getApkVersion(nullptr));
+    EXPECT_EQ(empty.record, records::device::ApkModel{});
+    EXPECT_EQ(empty.versionText, QStringLiteral("0.0.0"));
 
     backOffice.answer("GET", kVersionPath, test::BackOfficeStandIn::envelope(Json::array({1, 2})));
     EXPECT_TRUE(QCoro::waitFor(throwsFrom(service.getApkVersion(nullptr))));
+}
+
+TEST_F(AppUpdateCheck, APublishedVersionSentAsTextKeepsItsText)
+{
+    struct Case {
+        Json value;
+        QString text;
+        std::optional<double> number;
+    };
+    const std::vector<Case> cases = {
+        {Json("4.0.10"), QStringLiteral("4.0.10"), std::nullopt},
+        {Json("4.10"), QStringLiteral("4.10"), 4.1},
+        {Json(5), QStringLiteral("5"), 5.0},
+    };
+    AppUpdateService service([] { return false; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        backOffice.answer("GET", kVersionPath,
+                          test::BackOfficeStandIn::envelope(Json{{"uuid", "v-2"}, {"forceUpdate", false}, {"settingValue", c.value}}));
+        const auto published = QCoro::waitFor(service.getApkVersion(nullptr));
+        EXPECT_EQ(published.versionText, c.text);
+        EXPECT_EQ(published.record.settingValue, c.number);
+        EXPECT_EQ(published.record.uuid, QStringLiteral("v-2"));
+    }
 }
 
 TEST(AppUpdateVersionText, ThePublishedValueKeepsItsText)

@@ -1526,7 +1526,7 @@ QCoro::Task<bool> AppEntry::run(AppViewController* controller, std::vector<Step>
     }
     services_->printQueue = printQueue_.get();
     if (!idleLock_)
-        idleLock_ = std::make_unique<IdleLockService>([this] { return IdleLockConfig::timeoutOf(services_ ? services_->cart : nullptr); });
+        idleLock_ = std::make_unique<IdleLockService>([this] { return IdleLockConfig::currentTimeout(services_ ? services_->cart : nullptr); });
     if (!paymentLog_)
         paymentLog_ = std::make_unique<paymentlog::PaymentLogService>(DatabaseHelper::instance());
     if (!accountSync_)

@@ -39,7 +39,7 @@ std::optional<qint64> IdleLockConfig::resolve(const records::venue::RestaurentDe
     return std::min(*seconds, kLongestTimeoutSeconds) * 1000;
 }
 
-std::optional<qint64> IdleLockConfig::timeoutOf(const MenuListController* cart)
+std::optional<qint64> IdleLockConfig::currentTimeout(const MenuListController* cart)
 {
     return cart ? resolve(cart->restaurantDetail.get()) : std::nullopt;
 }

@@ -51,7 +51,7 @@ public:
     // ("deviceIdleDurationSeconds" missing or below 1).
     static std::optional<qint64> resolve(const records::venue::RestaurentDetailModel& detail);
     // `resolve` of the restaurant detail held by `cart` (none: no cart, no time-out).
-    static std::optional<qint64> timeoutOf(const MenuListController* cart);
+    static std::optional<qint64> currentTimeout(const MenuListController* cart);
 };
 
 class IdleLockService {
@@ -62,7 +62,7 @@ public:
     // The till has one, built once for the process by the start: the application-wide input
     // filter counts activity into it, the sign-in screens arm and disarm it and card terminal
     // work holds it. `timeoutSource`: where the time-out comes from (the start hands in its running
-    // cart's `IdleLockConfig::timeoutOf`; none: never armed).
+    // cart's `IdleLockConfig::currentTimeout`; none: never armed).
     explicit IdleLockService(std::function<std::optional<qint64>()> timeoutSource = {}) : timeoutSource(std::move(timeoutSource)) {}
     ~IdleLockService();
     IdleLockService(const IdleLockService&) = delete;

@@ -141,7 +141,10 @@ QCoro::Task<> LockScreenService::signIn(records::staff::RestaurentEmployeList em
     const QString last = employee.lastName.value_or(QString());
     menu_.employeeName.set(first + QLatin1Char(' ') + last);
     menu_.employeeUuid.set(uuid);
-    // The session is the process's; nothing of this service is touched after these waits.
+    // The session is the process's; nothing of this service is touched after these waits (what
+    // follows them is taken now).
+    SignInDayCycle* dayCycle = dayCycle_;
+    IdleLockService* idleLock = idleLock_;
     auto& session = Session::instance();
     const PrefResult a = co_await session.setEmployeeUuid(uuid);
     const PrefResult b = co_await session.setEmpFirstName(first);
@@ -154,11 +157,11 @@ QCoro::Task<> LockScreenService::signIn(records::staff::RestaurentEmployeList em
     Navigator* nav = Navigator::instance();
     if (!nav)
         co_return;  // stored, but no screen to open: the idle lock stays off
-    if (dayCycle_)
-        dayCycle_->hydrate(uuid);
+    if (dayCycle)
+        dayCycle->hydrate(uuid);
     replaceAllWith(*nav, routes::home, routes::homeMobile);
-    if (idleLock_)
-        idleLock_->arm();
+    if (idleLock)
+        idleLock->arm();
 }
 
 void LockScreenService::startLockout(int seconds)

@@ -285,12 +285,12 @@ TEST(IdleLockConfigTest, TheRestaurantsIdleSettingGivesTheTimeOut)
 
 TEST(IdleLockConfigTest, TheTimeOutFollowsTheCartsRestaurant)
 {
-    EXPECT_EQ(IdleLockConfig::timeoutOf(nullptr), std::nullopt);
+    EXPECT_EQ(IdleLockConfig::currentTimeout(nullptr), std::nullopt);
     MenuListController& cart = tabrune::test::installCart();
-    EXPECT_EQ(IdleLockConfig::timeoutOf(&cart), std::nullopt);
+    EXPECT_EQ(IdleLockConfig::currentTimeout(&cart), std::nullopt);
     cart.restaurantDetail.set(records::venue::RestaurentDetailModel::fromJson(
         records::Json::parse(R"({"deviceIdleDurationSeconds": 120})")));
-    EXPECT_EQ(IdleLockConfig::timeoutOf(&cart), 120'000);
+    EXPECT_EQ(IdleLockConfig::currentTimeout(&cart), 120'000);
     Container::instance().reset();
 }
 

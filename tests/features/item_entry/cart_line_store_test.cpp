@@ -331,10 +331,16 @@ TEST_F(CartLineStoreTest, TheSizeChosenLastKeepsItsOwnOptionsWhicheverLoadsLast)
                                 {"sequenceNumber":3,"title":"Plain","price":0}])"));
     ItemVariationSelection shown = ItemVariationSelection::fromItem(item);
     ItemVariationSelection working = shown;  // the dialog chooses on a copy of what it shows
+    // The database's one worker is kept busy first, so the first size's options are still loading
+    // when the second size is tapped (a query answered at once would end the first tap before).
+    auto busy = DatabaseHelper::instance().rawQuery(
+        QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000000) SELECT COUNT(*) FROM n"), {});
     auto first = working.select(0);
+    ASSERT_FALSE(first.isReady());
     auto second = shown.select(1);
     const auto overtaken = QCoro::waitFor(std::move(first));
     const auto chosen = QCoro::waitFor(std::move(second));
+    QCoro::waitFor(std::move(busy));
     EXPECT_FALSE(overtaken);
     ASSERT_TRUE(chosen);
     ASSERT_EQ(chosen->size(), 1u);

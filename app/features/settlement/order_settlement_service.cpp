@@ -304,16 +304,6 @@ QCoro::Task<> OrderSettlementService::markOrderAsDelivered2(QString orderId)
     }
 }
 
-QCoro::Task<bool> OrderSettlementService::uploadOpenOrder(QString orderId, bool background, bool surfaceErrors)
-{
-    co_return co_await uploadOpenThrough(upload_, std::move(orderId), background, surfaceErrors);
-}
-
-QCoro::Task<> OrderSettlementService::orderUpSyncApiCall(bool force, QString orderId)
-{
-    co_await drainThrough(upload_, force, std::move(orderId));
-}
-
 QCoro::Task<bool> OrderSettlementService::healUnsettledPaidOrder(QString orderId)
 {
     if (orderId.isEmpty() || !(pc_.remainingAmount.get() < 0.02))

@@ -54,13 +54,6 @@ public:
     // After a part payment: the order's times are stamped and the still open order is uploaded
     // (not awaited) when the till may sync; the other tills are told.
     QCoro::Task<> markOrderAsDelivered2(QString orderId);
-    // Uploads the still open order; true when the back office accepted it (its unsent lines are
-    // then placed). `background`: built from its stored rows alone. Failures are reported
-    // (critical and shown with `surfaceErrors`) and give false.
-    QCoro::Task<bool> uploadOpenOrder(QString orderId, bool background = false, bool surfaceErrors = false);
-    // The one drain of every finished order still held here (shared by the whole till); completes
-    // when it ends. Without an outbox drain the order outbox is asked for a cycle instead.
-    QCoro::Task<> orderUpSyncApiCall(bool force = false, QString orderId = {});
     // Cancels the order ("CancelByPos") with its "orderDelete" status-log entry (the note and the
     // employee) in one transaction, and hands it to the order outbox, which uploads it and, once
     // the back office accepted it, removes it with the kitchen cancel. True when it was open and

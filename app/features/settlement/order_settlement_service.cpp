@@ -203,6 +203,7 @@ QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, 
                                                                bool unlessDeliveredLogged, std::optional<bool> notifyKdsOnDelete,
                                                                bool drainUpSyncQueue)
 {
+    (void)drainUpSyncQueue;
     const bool cancel = orderStatus != QLatin1String("Delivered");
     try {
         CloseRequest request;
@@ -227,7 +228,7 @@ QCoro::Task<bool> OrderSettlementService::markOrderAsDelivered(QString orderId, 
             pc_.notice.show(QStringLiteral("Order not found. maybe order already settled"));
             co_return false;
         }
-        afterClosed(orderId, orderStatus, notifyKdsOnDelete.value_or(cancel), drainUpSyncQueue);
+        afterClosed(orderId, orderStatus, notifyKdsOnDelete.value_or(cancel));
         if (navigateToCashOut && orderStatus == QLatin1String("Delivered"))
             PostSettlementNavigator::leave(pc_, true);
         co_return true;
@@ -254,13 +255,12 @@ QCoro::Task<DbResult<bool>> OrderSettlementService::cancelOrder(QString orderId,
         co_return closed.error();
     if (!closed->closed)
         co_return false;
-    afterClosed(orderId, request.orderStatus, true, true);
+    afterClosed(orderId, request.orderStatus, true);
     co_return true;
 }
 
-void OrderSettlementService::afterClosed(const QString& orderId, const QString& orderStatus, bool notifyKds, bool drainUpSyncQueue)
+void OrderSettlementService::afterClosed(const QString& orderId, const QString& orderStatus, bool notifyKds)
 {
-    (void)drainUpSyncQueue;  // the outbox's one drain carries this order with any other waiting
     const bool cancel = orderStatus != QLatin1String("Delivered");
     // Changes other tills send never reopen it.
     upload_.finished(orderId, orderStatus);

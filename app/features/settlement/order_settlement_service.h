@@ -41,8 +41,8 @@ public:
     // already records a delivery.
     // `notifyKdsOnDelete` (none: true for a cancel, false for a delivery): a cancel's kitchen
     // cancel once the back office has it, and the kitchen-display log's "NOT_SENT" entries when
-    // it cannot be uploaded. `drainUpSyncQueue`: the background upload also waits for the
-    // outbox's drain of every finished order.
+    // it cannot be uploaded. `drainUpSyncQueue` changes nothing: the background upload always
+    // goes through the outbox's one drain of every finished order.
     QCoro::Task<bool> markOrderAsDelivered(QString orderId, bool navigateToCashOut = true,
                                            QString orderStatus = QStringLiteral("Delivered"),
                                            std::optional<QString> cancelNote = std::nullopt, QString statusLogAction = {},
@@ -76,7 +76,7 @@ public:
 private:
     // Steps after the local close: the memo, the background upload (or the offline "NOT_SENT"
     // entry), the recount, the other tills.
-    void afterClosed(const QString& orderId, const QString& orderStatus, bool notifyKds, bool drainUpSyncQueue);
+    void afterClosed(const QString& orderId, const QString& orderStatus, bool notifyKds);
     // The kitchen ticket of an order paid now whose stored order type (`orderType`) is pre-paid.
     QCoro::Task<> sendIfPrePaid(QString orderId, QString orderType);
 

@@ -16,10 +16,6 @@
 
 namespace tabrune::settlement {
 
-namespace {
-
-}  // namespace
-
 double PaymentCartTotalsService::getItemTotalCartAmount() const
 {
     double sum = 0.0;

@@ -22,8 +22,6 @@ public:
     // The price of the ticked units (their share of each live line's item price).
     double getItemTotalCartAmount() const;
 
-    int generation() const { return generation_; }
-
 private:
     payment::PaymentState& pc_;
     int generation_ = 0;

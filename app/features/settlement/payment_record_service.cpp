@@ -183,7 +183,7 @@ bool PaymentRecordService::onlyZeroItemsLeftUnpaid() const
     bool any = false;
     for (const QVariantMap& line : pc_.paymentCartList.get()) {
         if (order_json::isVoidedLine(line) ||
-            paid.contains(line.value(QStringLiteral("localItemId")).toString()))
+            paid.contains(order_json::lineLocalId(line)))
             continue;
         any = true;
         if (lenientNumber(line.value(QStringLiteral("itemTotalPrice"))) - lenientNumber(line.value(QStringLiteral("itemDiscount"))) > 0.01)

@@ -225,10 +225,14 @@ QCoro::Task<DbResult<std::vector<Json>>> UploadStore::orders(QStringList orderId
     co_return co_await future;
 }
 
-QCoro::Task<DbResult<std::optional<Json>>> UploadStore::orderOfTill(QString localOrderId)
+QCoro::Task<DbResult<std::optional<Json>>> UploadStore::order(QString id)
 {
-    auto future = worker_->submit(
-        [localOrderId](SqliteConnection& c) -> DbResult<std::optional<Json>> { return keptOrderBody(c, "localOrderId", localOrderId); });
+    auto future = worker_->submit([id](SqliteConnection& c) -> DbResult<std::optional<Json>> {
+        auto byOwnId = keptOrderBody(c, "orderId", id);
+        if (byOwnId && *byOwnId)
+            return byOwnId;
+        return keptOrderBody(c, "localOrderId", id);
+    });
     co_return co_await future;
 }
 

@@ -1305,16 +1305,12 @@ QCoro::Task<std::optional<Json>> BackOfficeServer::keptOrder(QString orderId)
     for (const Json& order : restaurant_.pastOrders)
         if (textOf(order, "orderId") == orderId)
             co_return order;
-    const QStringList one(orderId);  // built first: GCC 12 cannot keep a braced list in a coroutine's frame
-    auto found = co_await store_.orders(one);
-    if (found && !found->empty())
-        co_return found->front();
     // A till names an order by its own id where it kept no other (a charge on an account's
     // ledger, reprinted from the statement once the order left the till).
-    auto ofTill = co_await store_.orderOfTill(orderId);
-    if (!ofTill)
+    auto found = co_await store_.order(orderId);
+    if (!found)
         co_return std::nullopt;
-    co_return *ofTill;
+    co_return *found;
 }
 
 QCoro::Task<HttpAnswer> BackOfficeServer::orderHistoryDetail(QString orderId)

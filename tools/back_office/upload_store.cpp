@@ -52,6 +52,18 @@ QString textOf(const Json& value)
     return {};
 }
 
+// The "body" of the first row `sql` selects, read as JSON (its fault kept); none when it selects
+// no row.
+DbResult<std::optional<JsonReadResult>> firstBody(SqliteConnection& c, const QString& sql, const DbArgs& args = {})
+{
+    auto rows = c.query(sql, args);
+    if (!rows)
+        return rows.error();
+    if (rows->empty())
+        return std::optional<JsonReadResult>();
+    return std::optional<JsonReadResult>(readBoundedJson(rows->front().value(QStringLiteral("body")).toString().toUtf8()));
+}
+
 }  // namespace
 
 UploadStore::UploadStore() : worker_(std::make_unique<DbWorker>()) {}
@@ -187,15 +199,12 @@ namespace {
 // there is no such order or its body does not read.
 DbResult<std::optional<Json>> keptOrderBody(SqliteConnection& c, const char* column, const QString& id)
 {
-    auto rows = c.query(QStringLiteral("SELECT body FROM orders WHERE %1 = ?").arg(QLatin1String(column)), {id});
-    if (!rows)
-        return rows.error();
-    if (rows->empty())
+    auto body = firstBody(c, QStringLiteral("SELECT body FROM orders WHERE %1 = ?").arg(QLatin1String(column)), {id});
+    if (!body)
+        return body.error();
+    if (!*body || !(*body)->ok())
         return std::optional<Json>();
-    auto read = readBoundedJson(rows->front().value(QStringLiteral("body")).toString().toUtf8());
-    if (!read.ok())
-        return std::optional<Json>();
-    return std::optional<Json>(std::move(read).value());
+    return std::optional<Json>(std::move(**body).value());
 }
 
 }  // namespace
@@ -216,10 +225,14 @@ QCoro::Task<DbResult<std::vector<Json>>> UploadStore::orders(QStringList orderId
     co_return co_await future;
 }
 
-QCoro::Task<DbResult<std::optional<Json>>> UploadStore::orderOfTill(QString localOrderId)
+QCoro::Task<DbResult<std::optional<Json>>> UploadStore::order(QString id)
 {
-    auto future = worker_->submit(
-        [localOrderId](SqliteConnection& c) -> DbResult<std::optional<Json>> { return keptOrderBody(c, "localOrderId", localOrderId); });
+    auto future = worker_->submit([id](SqliteConnection& c) -> DbResult<std::optional<Json>> {
+        auto byOwnId = keptOrderBody(c, "orderId", id);
+        if (byOwnId && *byOwnId)
+            return byOwnId;
+        return keptOrderBody(c, "localOrderId", id);
+    });
     co_return co_await future;
 }
 
@@ -509,12 +522,12 @@ QCoro::Task<DbStatus> UploadStore::saveFloors(Json floors, qint64 nowMs)
 DbResult<std::optional<Json>> UploadStore::savedFloors()
 {
     auto future = worker_->submit([](SqliteConnection& c) -> DbResult<std::optional<Json>> {
-        auto rows = c.query(QStringLiteral("SELECT body FROM floorPlan WHERE id = 1"));
-        if (!rows)
-            return rows.error();
-        if (rows->empty())
+        auto body = firstBody(c, QStringLiteral("SELECT body FROM floorPlan WHERE id = 1"));
+        if (!body)
+            return body.error();
+        if (!*body)
             return std::optional<Json>();
-        auto read = readBoundedJson(rows->front().value(QStringLiteral("body")).toString().toUtf8());
+        JsonReadResult& read = **body;
         if (!read.ok())
             return DbError{1, QStringLiteral("The saved floor plan is not JSON: ") + read.error().message};
         if (!read.value().is_array())
@@ -616,15 +629,14 @@ namespace {
 
 DbResult<std::optional<Json>> dayRow(SqliteConnection& c, const QString& sql, const DbArgs& args)
 {
-    auto rows = c.query(sql, args);
-    if (!rows)
-        return rows.error();
-    if (rows->empty())
+    auto body = firstBody(c, sql, args);
+    if (!body)
+        return body.error();
+    if (!*body)
         return std::optional<Json>();
-    auto read = readBoundedJson(rows->front().value(QStringLiteral("body")).toString().toUtf8());
-    if (!read.ok())
+    if (!(*body)->ok())
         return DbError{1, QStringLiteral("A stored day cannot be read")};
-    return std::optional<Json>(std::move(read).value());
+    return std::optional<Json>(std::move(**body).value());
 }
 
 DbStatus keepDay(SqliteConnection& c, const Json& day, qint64 nowMs)

@@ -58,9 +58,10 @@ public:
     // when no such order is kept.
     QCoro::Task<DbResult<bool>> countBillPrinted(QString orderId);
     // The stored orders with these back-office ids, in the order asked (unknown ids left out).
-    // The order a till uploaded under its own id (its "localOrderId"), as kept; none when unknown.
-    QCoro::Task<DbResult<std::optional<Json>>> orderOfTill(QString localOrderId);
     QCoro::Task<DbResult<std::vector<Json>>> orders(QStringList orderIds);
+    // The stored order with this back-office id or, where none has it, the one a till uploaded
+    // under this id of its own (its "localOrderId"), as kept; none when unknown.
+    QCoro::Task<DbResult<std::optional<Json>>> order(QString id);
     // The back-office ids of the stored orders that are not finished.
     QCoro::Task<DbResult<QStringList>> liveOrderIds();
     // The status of each order uploaded at or after `sinceMs`, by back-office id: the live ones,

@@ -15,6 +15,16 @@
 
 namespace tabrune {
 
+namespace {
+
+// Where a failed load is reported from: the step of the phone's or the wide home screen.
+QString screenStep(bool phone, const char* step)
+{
+    return (phone ? QStringLiteral("TabsScreenMobile.") : QStringLiteral("TabsScreen.")) + QLatin1String(step);
+}
+
+}  // namespace
+
 HomeLoading::HomeLoading(HomeServices services, bool phone, QWidget* screen)
     : QObject(screen), services_(std::move(services)), phone_(phone), screen_(screen)
 {
@@ -66,7 +76,7 @@ QCoro::Task<bool> HomeLoading::callApi()
     offer(prefixes, services_.customers.tokenPrefixList, services_.customers.selectedTokenPrefix);
     const DbStatus orders = co_await services_.tables.printAllOrders();
     if (!orders)
-        AppErrors::report(orders.error().message, {}, phone_ ? QStringLiteral("TabsScreenMobile.callApi") : QStringLiteral("TabsScreen.callApi"), ErrorSeverity::recoverable);
+        AppErrors::report(orders.error().message, {}, screenStep(phone_, "callApi"), ErrorSeverity::recoverable);
     if (!self)
         co_return false;
     (void)co_await services_.tables.getTableListData(false);
@@ -98,7 +108,7 @@ QCoro::Task<> HomeLoading::callApiData()
     // The orders first: a table drawn as taken must find its orders when it is tapped.
     const DbStatus orders = co_await services_.tables.printAllOrders();
     if (!orders)
-        AppErrors::report(orders.error().message, {}, phone_ ? QStringLiteral("TabsScreenMobile.callApiData") : QStringLiteral("TabsScreen.callApiData"), ErrorSeverity::recoverable);
+        AppErrors::report(orders.error().message, {}, screenStep(phone_, "callApiData"), ErrorSeverity::recoverable);
     if (self && tables)
         (void)co_await tables->getTableListData(true);
 }
@@ -112,7 +122,7 @@ QCoro::Task<> HomeLoading::triggerEventRefresh()
     refreshRunning_ = true;
     const DbStatus orders = co_await services_.tables.printAllOrders();
     if (!orders)
-        AppErrors::report(orders.error().message, {}, phone_ ? QStringLiteral("TabsScreenMobile.eventRefresh") : QStringLiteral("TabsScreen.eventRefresh"), ErrorSeverity::recoverable);
+        AppErrors::report(orders.error().message, {}, screenStep(phone_, "eventRefresh"), ErrorSeverity::recoverable);
     if (self && tables)
         (void)co_await tables->getTableListData(false);
     if (tables)

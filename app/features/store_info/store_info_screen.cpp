@@ -10,6 +10,7 @@
 #include "shared/ui/app_color.h"
 #include "shared/ui/assets.h"
 #include "shared/ui/network_image_cache.h"
+#include "shared/ui/text_builders.h"
 #include "shared/ui/toasts.h"
 
 #include <QCheckBox>
@@ -147,36 +148,20 @@ private:
 
 // One cell of the surcharge table: its share of the row is fixed by the column's weight, never by
 // its text, so every row's columns stand under the heading's; a text too long for its share is
-// cut with an ellipsis when drawn (the label keeps the whole text).
-class SurchargeCell final : public QLabel {
-public:
-    SurchargeCell(const QString& value, const QColor& ink, bool bold)
-    {
-        setObjectName(QStringLiteral("surcharge-cell"));
-        setText(value);
-        setToolTip(value);
-        QFont f = font();
-        f.setPixelSize(14);
-        f.setBold(bold);
-        setFont(f);
-        QPalette p = palette();
-        p.setColor(QPalette::WindowText, ink);
-        setPalette(p);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    // A cell may get narrower than its text: the text is then cut.
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(palette().color(QPalette::WindowText));
-        const QRect area = contentsRect();
-        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter, fontMetrics().elidedText(text(), Qt::ElideRight, area.width()));
-    }
-};
+// cut with an ellipsis (the whole text is the tooltip).
+QLabel* surchargeCell(const QString& value, const QColor& ink, bool bold)
+{
+    auto* cell = new ElidedLine(value);
+    cell->setObjectName(QStringLiteral("surcharge-cell"));
+    QFont f = cell->font();
+    f.setPixelSize(14);
+    f.setBold(bold);
+    cell->setFont(f);
+    QPalette p = cell->palette();
+    p.setColor(QPalette::WindowText, ink);
+    cell->setPalette(p);
+    return cell;
+}
 
 // Writes a setting; on a failure the switch goes back and staff are told.
 QCoro::Task<> writeSetting(QPointer<QCheckBox> box, TillSetting setting, bool value)
@@ -505,7 +490,7 @@ HolidaySurchargeInfo::HolidaySurchargeInfo(const StoreInfoServices& services, QW
             line->setContentsMargins(12, 6, 12, 6);
             for (int i = 0; i < cells.size(); ++i) {
                 const QColor ink = heading || active ? Qt::white : (i == 0 ? AppColor::mainColor() : kDark);
-                QWidget* cell = new SurchargeCell(cells[i], ink, heading || i == 0);
+                QWidget* cell = surchargeCell(cells[i], ink, heading || i == 0);
                 if (i == 0 && active && !heading) {
                     // The name of a surcharge that applies now, followed by its "On" pill.
                     auto* holder = new QWidget;

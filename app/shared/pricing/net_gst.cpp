@@ -1,5 +1,6 @@
 #include "shared/pricing/net_gst.h"
 
+#include "core/database/db_value.h"
 #include "data/repositories/order_rows_repository.h"
 #include "domain/entities/money/decimal_rounding.h"
 #include "domain/entities/record/json_value.h"
@@ -74,9 +75,8 @@ double NetGst::accountDiscountOf(const std::vector<DbRow>& settlements)
 {
     double sum = 0.0;
     for (const DbRow& row : settlements) {
-        bool ok = false;
-        const double v = row.value(QStringLiteral("accountDiscountAmount")).toString().trimmed().toDouble(&ok);
-        if (ok && std::isfinite(v) && v > 0)
+        const double v = lenientNumber(row.value(QStringLiteral("accountDiscountAmount")).toString());
+        if (v > 0)
             sum += v;
     }
     return sum;

@@ -149,18 +149,18 @@ QPixmap linePicture(LineCorner corner, int width)
     return assets::pixmap(assets::editionWebp(name), QSize(width, width * 220 / 320));
 }
 
-LinedPage::LinedPage(QList<LineCorner> corners, int width, QWidget* parent)
-    : QWidget(parent), corners_(std::move(corners)), width_(width)
+LinedPage::LinedPage(QList<LineCorner> corners, int width, QWidget* parent) : QWidget(parent)
 {
+    // Read and scaled once: the page paints them at every repaint.
+    for (const LineCorner corner : corners)
+        if (QPixmap picture = linePicture(corner, width); !picture.isNull())
+            pictures_.append({corner, std::move(picture)});
 }
 
 void LinedPage::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    for (const LineCorner corner : corners_) {
-        const QPixmap picture = linePicture(corner, width_);
-        if (picture.isNull())
-            continue;
+    for (const auto& [corner, picture] : pictures_) {
         if (corner == LineCorner::topRight)
             p.drawPixmap(width() - picture.width(), 0, picture);
         else

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 namespace tabrune {
 
@@ -88,8 +89,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QList<LineCorner> corners_;
-    int width_;
+    QList<std::pair<LineCorner, QPixmap>> pictures_;  // the corners' pictures, as read
 };
 // A line picture laid over a screen's corner, letting every tap through; the screen places it.
 QLabel* lineOverlay(LineCorner corner, int width, QWidget* parent);

@@ -32,16 +32,6 @@ namespace hd_opt = db::ItemCustomizationTable;
 
 QString hdCol(const char* name) { return QString::fromLatin1(name); }
 
-// A stored number: reals and whole numbers as they are, texts parsed; 0 otherwise.
-double hdNumber(const DbValue& v)
-{
-    if (v.isInteger() || v.isReal())
-        return v.toDouble();
-    bool ok = false;
-    const double parsed = v.toString().trimmed().toDouble(&ok);
-    return ok ? parsed : 0.0;
-}
-
 // The key a line's option and tax rows name it by: its row id, else its local id.
 QString lineKeyOf(const DbRow& row, const char* itemId, const char* localItemId)
 {
@@ -296,8 +286,8 @@ void HistoryDataService::applyCartData(const data::OrderRows& rows)
     const DbRow& order = rows.order;
     const DbValue coupon = order.value(hdCol(hd_ot::couponDiscountAmount));
     if (!coupon.isNull())
-        c.discountValue.set(hdNumber(coupon));
-    c.sno.set(static_cast<qint64>(hdNumber(order.value(hdCol(hd_ot::sno)))));
+        c.discountValue.set(coupon.toFiniteNumber());
+    c.sno.set(static_cast<qint64>(order.value(hdCol(hd_ot::sno)).toFiniteNumber()));
     calculateTipAmount(order);
     if (rows.lines.empty()) {
         c.taxTotal.set(0);
@@ -308,7 +298,7 @@ void HistoryDataService::applyCartData(const data::OrderRows& rows)
     QHash<QString, double> taxByLine;
     for (const DbRow& t : rows.lineTaxes) {
         const QString key = lineKeyOf(t, hd_tx::itemId, hd_tx::localItemId);
-        taxByLine[key] += hdNumber(t.value(hdCol(hd_tx::taxAmount)));
+        taxByLine[key] += t.value(hdCol(hd_tx::taxAmount)).toFiniteNumber();
     }
     QHash<QString, DbRows> optionsByLine;
     for (const DbRow& o : rows.lineOptions)
@@ -333,8 +323,8 @@ void HistoryDataService::applyCartData(const data::OrderRows& rows)
 void HistoryDataService::calculateTipAmount(const DbRow& order)
 {
     HistoryController& c = controller_;
-    c.tipAmount.set(hdNumber(order.value(hdCol(hd_ot::tipAmount))));
-    c.tipPercentage.set(hdNumber(order.value(hdCol(hd_ot::tipPercentage))));
+    c.tipAmount.set(order.value(hdCol(hd_ot::tipAmount)).toFiniteNumber());
+    c.tipPercentage.set(order.value(hdCol(hd_ot::tipPercentage)).toFiniteNumber());
     c.tipTitle.set(order.value(hdCol(hd_ot::tipTitle)).toString());
 }
 
@@ -343,7 +333,7 @@ double HistoryDataService::calculateCartSurchargeTotal(const data::OrderRows& ro
     double surcharge = 0;
     for (const DbRow& row : rows.lines)
         if (row.value(hdCol(hd_li::deleteFlag)).toString() == QLatin1String("false"))
-            surcharge += hdNumber(row.value(hdCol(hd_li::itemSurchargeAmount)));
+            surcharge += row.value(hdCol(hd_li::itemSurchargeAmount)).toFiniteNumber();
     return surcharge;
 }
 
@@ -416,7 +406,7 @@ double HistoryDataService::calculateCartTaxTotal(const data::OrderRows& rows)
         const QString local = QStringLiteral("L:") + t.value(hdCol(hd_tx::localItemId)).toString();
         if ((!t.value(hdCol(hd_tx::itemId)).isNull() && live.contains(id)) ||
             (t.value(hdCol(hd_tx::itemId)).isNull() && live.contains(local)))
-            total += hdNumber(t.value(hdCol(hd_tx::taxAmount)));
+            total += t.value(hdCol(hd_tx::taxAmount)).toFiniteNumber();
     }
     return total;
 }

@@ -24,17 +24,7 @@ using Json = nlohmann::ordered_json;
 
 QString ldCol(const char* name) { return QString::fromLatin1(name); }
 
-// A stored number: reals and whole numbers as they are, texts parsed; 0 otherwise.
-double numberOf(const DbValue& v)
-{
-    if (v.isInteger() || v.isReal())
-        return v.toDouble();
-    bool ok = false;
-    const double parsed = v.toString().trimmed().toDouble(&ok);
-    return ok ? parsed : 0.0;
-}
-
-double cell(const DbRow& row, const char* column) { return numberOf(row.value(ldCol(column))); }
+double cell(const DbRow& row, const char* column) { return row.value(ldCol(column)).toFiniteNumber(); }
 QString text(const DbRow& row, const char* column) { return row.value(ldCol(column)).toString(); }
 
 qint64 minorOf(double major, double k) { return money::scaled(major, static_cast<qint64>(k), money::Rounding::decimal); }
@@ -140,7 +130,7 @@ OrderDetailModel LocalOrderDetail::apply(const data::OrderRows& rows, const Loca
         item.itemType = text(line, ld_li::itemType);
         item.title = text(line, ld_li::itemTitle);
         const DbValue quantity = line.value(ldCol(ld_li::quantity));
-        item.quantity = quantity.isNull() ? Json(1) : Json(numberOf(quantity));
+        item.quantity = quantity.isNull() ? Json(1) : Json(quantity.toFiniteNumber());
         item.itemSpecialInstruction = text(line, ld_li::itemSpecialInstruction);
         item.itemTotalTax = static_cast<double>(minorOf(tax, k));
         item.itemTotalPrice = static_cast<double>(minorOf(cell(line, ld_li::itemTotalPrice), k));
@@ -206,9 +196,9 @@ OrderDetailModel LocalOrderDetail::apply(const data::OrderRows& rows, const Loca
     d.orderTotal = minor(totals.billCents() + minorOf(tip, k) - minorOf(coupon, k) - minorOf(accountOff, k));
     d.orderBillPrintCount = cell(order, ld_ot::orderBillPrintCount);
     const DbValue created = order.value(ldCol(ld_ot::createdAt));
-    d.createdAtTimestamp = created.isNull() ? Json() : Json(static_cast<qint64>(numberOf(created)));
+    d.createdAtTimestamp = created.isNull() ? Json() : Json(static_cast<qint64>(created.toFiniteNumber()));
     const DbValue settled = order.value(ldCol(ld_ot::orderSettledDateTime));
-    d.orderSettledDateTimestamp = settled.isNull() ? Json() : Json(static_cast<qint64>(numberOf(settled)));
+    d.orderSettledDateTimestamp = settled.isNull() ? Json() : Json(static_cast<qint64>(settled.toFiniteNumber()));
     Json settlements = Json::array();
     for (const DbRow& s : rows.settlements)
         settlements.push_back(settlementFromRow(s, k).toJson());

@@ -219,10 +219,9 @@ bool OrderOutboxScreen::narrow() const { return width() < kLogPhoneWidth; }
 
 QWidget* OrderOutboxScreen::rowWidget(const DbRow& row, bool narrow) const
 {
-    bool ok = false;
-    const double amount = text(row, "orderTotal").toDouble(&ok);
+    const double amount = row.value(QStringLiteral("orderTotal")).toFiniteNumber();
     const QString total = (source_.currencySymbol ? source_.currencySymbol() : QString()) +
-                          money::fixed(ok ? amount : 0, 2, money::Rounding::decimal);
+                          money::fixed(amount, 2, money::Rounding::decimal);
     const auto failure = failures_.find(text(row, "orderId"));
     const bool refused = failure != failures_.end() && failure->kind != OrderSyncFailureKind::transport;
     const QColor stateColour = refused ? LogColours::red() : isFinished(row) ? kOutboxDark : AppColor::mainColor();
@@ -345,10 +344,9 @@ void OrderOutboxScreen::showDetail(const DbRow& row)
     add(QStringLiteral("Status"), text(row, "orderStatus"));
     add(QStringLiteral("Order Type"), text(row, "orderType"));
     add(QStringLiteral("Token"), text(row, "tokenNumber"));
-    bool ok = false;
-    const double total = text(row, "orderTotal").toDouble(&ok);
+    const double total = row.value(QStringLiteral("orderTotal")).toFiniteNumber();
     add(QStringLiteral("Total"), (source_.currencySymbol ? source_.currencySymbol() : QString()) +
-                                     money::fixed(ok ? total : 0, 2, money::Rounding::decimal));
+                                     money::fixed(total, 2, money::Rounding::decimal));
     add(QStringLiteral("Created"), timeOf(text(row, "createdAt")));
     add(QStringLiteral("Last Change"), timeOf(text(row, "modifiedAt")));
     add(QStringLiteral("Settled"), timeOf(text(row, "orderSettledDateTime")));

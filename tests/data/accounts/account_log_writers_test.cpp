@@ -18,7 +18,7 @@ protected:
         RepositoryTest::SetUp();
         clock.install();
         Session& s = Session::instance();
-        saved = {s.employeeUuid, s.empFirstName, s.empLastName, s.serverDeviceId, s.deviceName};
+        s.resetForTests();
         s.employeeUuid = QStringLiteral("emp-7");
         s.empFirstName = QStringLiteral("Ana");
         s.empLastName = QStringLiteral("Reyes");
@@ -28,12 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        Session& s = Session::instance();
-        s.employeeUuid = saved.employeeUuid;
-        s.empFirstName = saved.empFirstName;
-        s.empLastName = saved.empLastName;
-        s.serverDeviceId = saved.serverDeviceId;
-        s.deviceName = saved.deviceName;
+        Session::instance().resetForTests();
         RepositoryTest::TearDown();
     }
 
@@ -71,9 +66,6 @@ protected:
     int count() { return scalar(QStringLiteral("SELECT COUNT(*) FROM AccountLogs")).toInt(); }
 
     test::ManualClock clock{1'767'260'260'000};
-    struct SessionNames {
-        QString employeeUuid, empFirstName, empLastName, serverDeviceId, deviceName;
-    } saved;
     std::unique_ptr<data::AccountLogService> log;
 };
 

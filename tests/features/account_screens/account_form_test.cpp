@@ -146,10 +146,11 @@ protected:
         host.reset();
         OrderSyncFixture::TearDown();
     }
-    AccountFormDialog* openForm(QStringList* told, QString* savedId)
+    // The form over `existing` (none: a new account).
+    AccountFormDialog* openForm(QStringList* told, QString* savedId, const DbRow& existing = DbRow())
     {
         DialogRoute* route = AccountFormDialog::open(
-            host.get(), DbRow(), {"+64", "+61"}, [told](const QString& m) { told->append(m); },
+            host.get(), existing, {"+64", "+61"}, [told](const QString& m) { told->append(m); },
             [savedId](const QString& id) { *savedId = id; }, &cart);
         return route->panel()->findChild<AccountFormDialog*>() ? route->panel()->findChild<AccountFormDialog*>()
                                                                 : qobject_cast<AccountFormDialog*>(route->panel());
@@ -237,11 +238,7 @@ TEST_F(AccountFormDialogTest, AnAccountWithoutAnEmailTakesOneWhenItIsEdited)
     ASSERT_TRUE(stored.ok() && stored->size() == 1u);
     QStringList told;
     QString saved;
-    DialogRoute* route = AccountFormDialog::open(
-        host.get(), stored->front(), {"+64", "+61"}, [&told](const QString& m) { told.append(m); },
-        [&saved](const QString& id) { saved = id; }, &cart);
-    auto* form = route->panel()->findChild<AccountFormDialog*>() ? route->panel()->findChild<AccountFormDialog*>()
-                                                                  : qobject_cast<AccountFormDialog*>(route->panel());
+    AccountFormDialog* form = openForm(&told, &saved, stored->front());
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(form->findChild<QLineEdit*>("accountName")->isReadOnly());
     QLineEdit* email = form->findChild<QLineEdit*>("accountEmail");

@@ -21,6 +21,7 @@
 #include "shared/ui/dialog_route.h"
 #include "shared/ui/pull_to_refresh.h"
 #include "shared/ui/text_builders.h"
+#include "support/back_office_stand_in.h"
 #include "support/manual_clock.h"
 #include "support/report_capture.h"
 #include "support/host_table.h"
@@ -1202,10 +1203,7 @@ TEST_F(History, AHistoryPageOfAnotherShapeIsReportedAndItsReadableEntriesListed)
 {
     test::ScriptedHttpServer office;
     AppUrl::baseLive = office.baseUrl();
-    const auto answer = [](const Json& packet) {
-        return test::ScriptedResponse::json(200, QByteArray::fromStdString(
-                                                     Json{{"errorCode", 0}, {"message", ""}, {"responsePacket", packet}}.dump()));
-    };
+    const auto answer = [](const Json& packet) { return test::BackOfficeStandIn::envelope(packet, 0, ""); };
     const Json first = {{"orderId", "BO-3001"}, {"orderStatus", "Delivered"}, {"orderTotal", 1200}};
     const Json second = {{"orderId", "BO-3002"}, {"orderStatus", "Delivered"}, {"orderTotal", "8.50"}};
     const Json odd = {{"orderId", "BO-3003"}, {"uuid", 7}};
@@ -1247,10 +1245,7 @@ TEST_F(History, AServerOrdersDetailGivesItsEntryThePaymentsItsPageLeftOut)
 {
     test::ScriptedHttpServer office;
     AppUrl::baseLive = office.baseUrl();
-    const auto answer = [](const Json& packet) {
-        return test::ScriptedResponse::json(200, QByteArray::fromStdString(
-                                                     Json{{"errorCode", 0}, {"message", ""}, {"responsePacket", packet}}.dump()));
-    };
+    const auto answer = [](const Json& packet) { return test::BackOfficeStandIn::envelope(packet, 0, ""); };
     const auto settlement = [](std::optional<int> seq, const char* type, int amount) {
         Json s = {{"settlementType", type}, {"amount", amount}, {"createdAtTimestamp", 1'800'000'000'000}};
         if (seq)

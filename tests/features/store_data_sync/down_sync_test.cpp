@@ -20,6 +20,15 @@ namespace {
 
 class DownSyncTest : public SyncFixture {};
 
+// Whether a report of `capture` came under `reason`.
+bool reportedUnder(const tabrune::test::ReportCapture& capture, const char* reason)
+{
+    for (const QVariant& r : capture.reports)
+        if (r.toMap().value(QStringLiteral("reason")).toString() == QLatin1String(reason))
+            return true;
+    return false;
+}
+
 TEST_F(DownSyncTest, AFirstSyncFillsEveryTableOfTheStore)
 {
     // A customer taken on this till and not yet sent to the back office.
@@ -245,13 +254,7 @@ TEST_F(DownSyncTest, AProviderListWithAMapThatDoesNotReadIsReportedAndStoresNoth
             EXPECT_TRUE(scalar(menuOf).isNull());
         else
             EXPECT_EQ(rows(QStringLiteral("SELECT * FROM DeliveryProviderTable ORDER BY rowid")), before);
-        const auto reported = [&] {
-            for (const QVariant& r : capture.reports)
-                if (r.toMap().value(QStringLiteral("reason")).toString() == QLatin1String("DeliveryProviderSyncService.sync"))
-                    return true;
-            return false;
-        };
-        EXPECT_TRUE(tabrune::test::waitUntil(reported));
+        EXPECT_TRUE(tabrune::test::waitUntil([&] { return reportedUnder(capture, "DeliveryProviderSyncService.sync"); }));
     }
 }
 
@@ -322,13 +325,7 @@ TEST_F(DownSyncTest, AListItsTableRefusesIsDroppedOnItsOwnAndTheRestIsStored)
     ASSERT_TRUE(outcome.ok) << outcome.failedStep.toStdString() << ": " << outcome.error.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT maximumRetailPrice FROM itemTable WHERE uuid = 'item-0'")), DbValue(99.0));
     EXPECT_EQ(rows(QStringLiteral("SELECT * FROM PaymentTypeTable ORDER BY rowid")), paymentTypes);
-    const auto reported = [&] {
-        for (const QVariant& r : capture.reports)
-            if (r.toMap().value(QStringLiteral("reason")).toString() == QLatin1String("MenuLocalStore.storePaymentTypeInLocalDB"))
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(tabrune::test::waitUntil(reported));
+    EXPECT_TRUE(tabrune::test::waitUntil([&] { return reportedUnder(capture, "MenuLocalStore.storePaymentTypeInLocalDB"); }));
 }
 
 }  // namespace

@@ -65,14 +65,19 @@ qint64 lineQuantity(const RowMap& line, qint64 fallback)
 
 bool isVoided(const RowMap& line) { return textOf(line.value(QStringLiteral("deleteFlag"))) == kTrue; }
 
-bool isPlaced(const RowMap& line)
+bool hasSequenceNumber(const RowMap& line)
 {
     const QVariant seq = line.value(QStringLiteral("itemSequenceNo"));
-    if (seq.isValid() && !seq.isNull()) {
-        const auto n = numberOf(seq);
-        if (!n || *n != 0.0)
-            return true;
-    }
+    if (!seq.isValid() || seq.isNull())
+        return false;
+    const auto n = numberOf(seq);
+    return !n || *n != 0.0;
+}
+
+bool isPlaced(const RowMap& line)
+{
+    if (hasSequenceNumber(line))
+        return true;
     bool ok = false;
     const qint64 punch = textOf(line.value(QStringLiteral("punchAt"))).toLongLong(&ok);
     return ok && punch >= 1;

@@ -39,7 +39,9 @@ qint64 lineQuantity(const RowMap& line, qint64 fallback = 1);
 
 // "deleteFlag" as text is exactly "true".
 bool isVoided(const RowMap& line);
-// Sent to the kitchen: a non-zero "itemSequenceNo" or a "punchAt" of 1 or more.
+// Numbered by the back office: an "itemSequenceNo" (absent: 0) that is not 0.
+bool hasSequenceNumber(const RowMap& line);
+// Sent to the kitchen: a sequence number (`hasSequenceNumber`) or a "punchAt" of 1 or more.
 bool isPlaced(const RowMap& line);
 // Neither voided nor placed.
 bool isLiveUnplaced(const RowMap& line);

@@ -234,14 +234,7 @@ bool MenuListController::isPrePaidOrderType(const QString& type, const Restauren
 bool MenuListController::isOrderPlaced() const
 {
     const RowMaps& lines = cartItems.get();
-    return std::any_of(lines.begin(), lines.end(), [](const RowMap& line) {
-        const QVariant sequence = line.value(QStringLiteral("itemSequenceNo"));
-        if (!sequence.isValid() || sequence.isNull())
-            return false;
-        bool ok = false;
-        const double number = sequence.toDouble(&ok);
-        return !ok || number != 0.0;
-    });
+    return std::any_of(lines.begin(), lines.end(), [](const RowMap& line) { return cartline::hasSequenceNumber(line); });
 }
 
 QString MenuListController::tillNameLabel() const

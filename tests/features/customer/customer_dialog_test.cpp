@@ -82,6 +82,12 @@ protected:
         return route ? route->findChild<TakeawayDeliveryPanel*>() : nullptr;
     }
     static QCoro::Task<> noStep() { co_return; }
+    // The add-address dialog on top of the window, none while it is not open.
+    AddAddressPanel* addressDialog() const
+    {
+        DialogRoute* top = DialogRoute::topmost(window.get());
+        return top ? top->findChild<AddAddressPanel*>() : nullptr;
+    }
 
     CustomerController customers;  // the order's customer form, as the start builds it
     CustomerController* form = nullptr;
@@ -321,10 +327,6 @@ TEST_F(CustomerDialogTest, TheAddressFormKeepsWhatWasTypedUntilASavedAddressIsRe
     ASSERT_NE(panel, nullptr);
     form->mobileField.setText(QStringLiteral("0217654322"));
     form->nameField.setText(QStringLiteral("Rua"));
-    const auto addressDialog = [&]() -> AddAddressPanel* {
-        DialogRoute* top = DialogRoute::topmost(window.get());
-        return top ? top->findChild<AddAddressPanel*>() : nullptr;
-    };
     auto* add = panel->findChild<QPushButton*>(QStringLiteral("addAddress"));
     ASSERT_NE(add, nullptr);
     add->click();
@@ -373,10 +375,6 @@ TEST_F(CustomerDialogTest, ANewAddressOfACustomerTheBackOfficeDoesNotKnowYetStay
         ASSERT_NE(panel, nullptr);
         form->mobileField.setText(phone ? QStringLiteral("0217654325") : QStringLiteral("0217654326"));
         form->nameField.setText(QStringLiteral("Hemi"));
-        const auto addressDialog = [&]() -> AddAddressPanel* {
-            DialogRoute* top = DialogRoute::topmost(window.get());
-            return top ? top->findChild<AddAddressPanel*>() : nullptr;
-        };
         panel->findChild<QPushButton*>(QStringLiteral("addAddress"))->click();
         ASSERT_TRUE(waitUntil([&] { return addressDialog() != nullptr; }));
         form->addressLine1Field.setText(QStringLiteral("7 Tide Rd"));
@@ -415,10 +413,6 @@ TEST_F(CustomerDialogTest, AnAddressSavedForACustomerTheBackOfficeDoesNotKnowYet
     form->mobileField.setText(QStringLiteral("0217654329"));
     form->nameField.setText(QStringLiteral("Cara"));
     form->instructionField.setText(QStringLiteral("Ring the bell"));
-    const auto addressDialog = [&]() -> AddAddressPanel* {
-        DialogRoute* top = DialogRoute::topmost(window.get());
-        return top ? top->findChild<AddAddressPanel*>() : nullptr;
-    };
     auto* add = panel->findChild<QPushButton*>(QStringLiteral("addAddress"));
     ASSERT_NE(add, nullptr);
     int saves = 0;
@@ -497,10 +491,6 @@ TEST_F(CustomerDialogTest, ThePhoneLooksThePositionUpForANewAddress)
         form->mobileField.setText(phone ? QStringLiteral("0217654323") : QStringLiteral("0217654324"));
         form->nameField.setText(QStringLiteral("Mere"));
         panel->findChild<QPushButton*>(QStringLiteral("addAddress"))->click();
-        const auto addressDialog = [&]() -> AddAddressPanel* {
-            DialogRoute* top = DialogRoute::topmost(window.get());
-            return top ? top->findChild<AddAddressPanel*>() : nullptr;
-        };
         ASSERT_TRUE(waitUntil([&] { return addressDialog() != nullptr; }));
         if (!phone) {
             EXPECT_TRUE(calls.isEmpty());

@@ -2,6 +2,7 @@
 #include "data/accounts/account_log_service.h"
 #include "data/repositories/repository_fixtures.h"
 #include "support/manual_clock.h"
+#include "support/signed_in_staff.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,13 +18,8 @@ protected:
     {
         RepositoryTest::SetUp();
         clock.install();
-        Session& s = Session::instance();
-        s.resetForTests();
-        s.employeeUuid = QStringLiteral("emp-7");
-        s.empFirstName = QStringLiteral("Ana");
-        s.empLastName = QStringLiteral("Reyes");
-        s.serverDeviceId = QStringLiteral("dev-2");
-        s.deviceName = QStringLiteral("Front Till");
+        tabrune::testing::signInStaff({.employeeUuid = QStringLiteral("emp-7"), .firstName = QStringLiteral("Ana"), .lastName = QStringLiteral("Reyes"),
+                              .serverDeviceId = QStringLiteral("dev-2"), .deviceName = QStringLiteral("Front Till")});
         log = std::make_unique<data::AccountLogService>(helper());
     }
     void TearDown() override

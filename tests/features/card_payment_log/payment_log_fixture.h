@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "features/card_payment_log/payment_log_service.h"
 #include "support/manual_clock.h"
+#include "support/signed_in_staff.h"
 
 #include <memory>
 
@@ -20,13 +21,8 @@ protected:
     {
         RepositoryTest::SetUp();
         clock.install();
-        Session& s = Session::instance();
-        s.resetForTests();
-        s.employeeUuid = QStringLiteral("emp-7");
-        s.empFirstName = QStringLiteral("Ana");
-        s.empLastName = QStringLiteral("Ruiz");
-        s.serverDeviceId = QStringLiteral("srv-dev-3");
-        s.deviceName = QStringLiteral("Till 3");
+        tabrune::testing::signInStaff({.employeeUuid = QStringLiteral("emp-7"), .firstName = QStringLiteral("Ana"), .lastName = QStringLiteral("Ruiz"),
+                              .serverDeviceId = QStringLiteral("srv-dev-3"), .deviceName = QStringLiteral("Till 3")});
         service = std::make_unique<paymentlog::PaymentLogService>(helper());
     }
 

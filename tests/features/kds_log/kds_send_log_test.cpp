@@ -14,6 +14,7 @@
 #include "support/async_helpers.h"
 #include "support/closed_port.h"
 #include "support/manual_clock.h"
+#include "support/signed_in_staff.h"
 #include "support/scripted_http_server.h"
 
 #include <QAction>
@@ -46,13 +47,8 @@ protected:
     {
         RepositoryTest::SetUp();
         clock.install();
-        Session& s = Session::instance();
-        s.resetForTests();
-        s.employeeUuid = QStringLiteral("emp-7");
-        s.empFirstName = QStringLiteral("Ana");
-        s.empLastName = QStringLiteral("Ruiz");
-        s.deviceName = QStringLiteral("Front Till");
-        s.posDeviceId = QStringLiteral("pos-1");
+        tabrune::testing::signInStaff({.employeeUuid = QStringLiteral("emp-7"), .firstName = QStringLiteral("Ana"), .lastName = QStringLiteral("Ruiz"),
+                              .deviceName = QStringLiteral("Front Till"), .posDeviceId = QStringLiteral("pos-1")});
         log = std::make_unique<KdsSendLog>(helper(), nullptr);
         log->menu = [this] { return menu.get(); };
         menu = std::make_unique<MenuListController>();
